@@ -1,0 +1,39 @@
+#include "app/message_boxes_ui.h"
+
+#include <wx/msgdlg.h>
+
+#include <utility>
+
+#include "common/app_error.h"
+#include "common/failure_report.h"
+
+namespace quillbay {
+namespace {
+
+MessageBoxHook& Hook() {
+  static MessageBoxHook hook;
+  return hook;
+}
+
+void Show(BoxKind kind, const std::string& text) {
+  if (Hook()) {
+    Hook()(kind, kApplicationTitle, text);
+    return;
+  }
+  const long style = wxOK | (kind == BoxKind::kError ? wxICON_ERROR : 0);
+  wxMessageDialog box(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(kApplicationTitle),
+                      style);
+  box.ShowModal();
+}
+
+}  // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+void ShowErrorBox(const std::string& message) { Show(BoxKind::kError, ErrorBoxText(message)); }
+
+void ShowNoticeBox(const std::string& message) { Show(BoxKind::kNotice, message); }
+
+void InstallErrorBoxAsFailureReporter() { SetFailureReporter(&ShowErrorBox); }
+
+}  // namespace quillbay

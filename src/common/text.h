@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillbay {
+
+// Replaces every occurrence of `pattern` in `text`, scanning left to right
+// without overlap and without looking into inserted text. ASCII letters match
+// regardless of case (the patterns this program uses are ASCII).
+std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
+                                 std::string_view replacement);
+
+// Splits text into lines: a line ends at CR LF, a lone CR or a lone LF. A
+// NUL character ends the text. A final line without a line end is kept; an
+// empty text has no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+}  // namespace quillbay

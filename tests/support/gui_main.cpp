@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "common/failure_report.h"
+#include "support/test_environment.h"
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+// wx and the browser engine start once per test program, when the first test
+// runs, so that listing the tests needs no display.
+class GuiEnvironment : public ::testing::Environment {
+ public:
+  GuiEnvironment(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  void SetUp() override {
+    wxApp::SetInstance(new TestApp);
+    ASSERT_TRUE(wxEntryStart(argc_, argv_)) << "no display?";
+    ASSERT_TRUE(wxTheApp->CallOnInit());
+  }
+  void TearDown() override {
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quillbay::test::IsolateUserFolders();
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv));
+  return RUN_ALL_TESTS();
+}

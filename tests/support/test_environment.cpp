@@ -1,0 +1,42 @@
+#include "support/test_environment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace quillbay::test {
+namespace {
+std::string g_home;
+}
+
+void IsolateUserFolders() {
+  char pattern[] = "/tmp/quillbay-test-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  if (!dir) throw std::runtime_error("cannot create a temporary home");
+  g_home = dir;
+  namespace fs = std::filesystem;
+  for (const char* sub : {".config", ".cache", ".local/share", "runtime"})
+    fs::create_directories(fs::path(g_home) / sub);
+  fs::permissions(fs::path(g_home) / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  setenv("HOME", g_home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_home + "/.config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (g_home + "/.cache").c_str(), 1);
+  setenv("XDG_DATA_HOME", (g_home + "/.local/share").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (g_home + "/runtime").c_str(), 1);
+  // Keep the fixture servers and the browser off any proxy of the machine.
+  for (const char* var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                          "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    unsetenv(var);
+  // No accessibility bus: it would outlive the test run.
+  setenv("NO_AT_BRIDGE", "1", 1);
+}
+
+const std::string& TestHome() { return g_home; }
+
+std::string MakeTempDir(const std::string& hint) {
+  std::string pattern = g_home + "/" + hint + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+  return pattern;
+}
+
+}  // namespace quillbay::test
