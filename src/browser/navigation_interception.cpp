@@ -1,0 +1,44 @@
+#include "browser/navigation_interception.h"
+
+#include "common/text.h"
+
+namespace quillbay {
+
+std::string TextAfter(std::string_view marker, std::string_view text) {
+  const auto pos = text.find(marker);
+  if (pos == std::string_view::npos) return {};
+  return std::string(text.substr(pos + marker.size()));
+}
+
+std::string TextAfterLast(std::string_view marker, std::string_view text) {
+  const auto pos = text.rfind(marker);
+  if (pos == std::string_view::npos) return {};
+  return std::string(text.substr(pos + marker.size()));
+}
+
+void InterceptNavigation(NavigationState& state, std::string& address, bool& cancel,
+                         const std::function<void(const std::string& page)>& showPage) {
+  if (address == "about:blank") return;
+  state.CurrentAddress = address;
+  if (StartsWith(address, "http")) return;
+  if (StartsWith(address, "mailto:")) return;
+
+  address = ReplaceAllIgnoreCase(address, "about:", "");
+  cancel = true;
+
+  std::string page;
+  if (!state.StartPageShown) {
+    state.StartPageShown = true;
+    // The start page is "res://" + program path + "/P1". Program paths here
+    // are separated by "/", and a folder such as "/home/user/Projects" holds
+    // "/P" too, so the page name follows the last "/P", not the first.
+    page = "P" + TextAfterLast("/P", address);
+  } else {
+    // A link "P2" in a written page arrives as "about:blankP2"; with "about:"
+    // gone above, removing "blank" leaves the page name.
+    page = ReplaceAllIgnoreCase(address, "blank", "");
+  }
+  showPage(page);
+}
+
+}  // namespace quillbay

@@ -1,0 +1,51 @@
+#include "browser/resource_scheme.h"
+
+#include <webkit2/webkit2.h>
+
+#include <set>
+#include <string>
+
+#include "common/embedded_resources.h"
+
+namespace quillbay {
+namespace {
+
+const char* MimeTypeOf(std::string_view data) {
+  if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
+      static_cast<unsigned char>(data[1]) == 0xD8)
+    return "image/jpeg";
+  if (data.size() >= 8 && data.substr(1, 3) == "PNG") return "image/png";
+  if (data.size() >= 2 && data.substr(0, 2) == "BM") return "image/bmp";
+  return "text/html";
+}
+
+extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
+  const char* pathText = webkit_uri_scheme_request_get_path(request);
+  std::string path = pathText ? pathText : "";
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto resource = FindEmbeddedResource(name);
+  if (!resource) {
+    GError* error = g_error_new(g_quark_from_static_string("quillbay-resource"), 1,
+                                "Resource %s not found", name.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  // The bytes live in the program file for its whole run: no copy needed.
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(resource->data(), static_cast<gssize>(resource->size()), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(resource->size()),
+                                   MimeTypeOf(*resource));
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void RegisterResourceScheme(WebKitWebContext* context) {
+  static std::set<WebKitWebContext*> registered;
+  if (!registered.insert(context).second) return;
+  webkit_web_context_register_uri_scheme(context, "res", ServeResource, nullptr, nullptr);
+}
+
+}  // namespace quillbay

@@ -1,0 +1,279 @@
+#include "browser/webkit_browser_host_ui.h"
+
+#include <webkit2/webkit2.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "browser/dom_script.h"
+#include "browser/resource_scheme.h"
+#include "common/failure_report.h"
+#include "common/text.h"
+
+namespace quillbay {
+namespace {
+
+// Written pages are loaded with this base address. A relative link "P2" in
+// one resolves to kWrittenPageBase + "P2" and is reported as "about:blankP2",
+// the form the navigation rules expect, whatever page was on show before.
+constexpr const char* kWrittenPageBase = "res:///quillbay-written-page/";
+
+// The script world of the program: it shares the page's DOM but not the
+// page's own script globals, so a page cannot replace what the calls use.
+constexpr const char* kScriptWorld = "quillbay";
+
+extern "C" {
+
+gboolean OnDecidePolicyThunk(WebKitWebView*, WebKitPolicyDecision* decision,
+                             WebKitPolicyDecisionType type, gpointer self) {
+  return static_cast<WebKitBrowserHost*>(self)->OnDecidePolicy(decision, type) ? TRUE : FALSE;
+}
+
+GtkWidget* OnCreateThunk(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  return GTK_WIDGET(static_cast<WebKitBrowserHost*>(self)->OnCreate(action));
+}
+
+void OnLoadChangedThunk(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  static_cast<WebKitBrowserHost*>(self)->OnLoadChanged(event);
+}
+
+gboolean OnLoadFailedThunk(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
+  static_cast<WebKitBrowserHost*>(self)->OnLoadFailed();
+  return FALSE;
+}
+
+void OnPopupReadyToShow(WebKitWebView* view, gpointer window) {
+  gtk_widget_show_all(GTK_WIDGET(window));
+  (void)view;
+}
+
+void OnPopupClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+}  // extern "C"
+
+// State of one script call, shared with its callback, which may come after
+// the caller has given up waiting.
+struct ScriptCall {
+  bool done = false;
+  bool failed = false;
+  std::string text;
+};
+
+extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* holder = static_cast<std::shared_ptr<ScriptCall>*>(data);
+  ScriptCall& call = **holder;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(source), result, &error);
+  if (error) {
+    call.failed = true;
+    call.text = error->message ? error->message : "script failed";
+    g_error_free(error);
+  } else if (value) {
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+      char* text = jsc_value_to_string(value);
+      call.text = text ? text : "";
+      g_free(text);
+    }
+    g_object_unref(value);
+  }
+  call.done = true;
+  delete holder;
+}
+
+extern "C" gboolean OnScriptTimeout(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
+  view_ = wxWebView::New(parent, wxID_ANY, "about:blank", wxDefaultPosition, wxDefaultSize,
+                         wxWebViewBackendWebKit);
+  webView_ = static_cast<WebKitWebView*>(view_->GetNativeBackend());
+  // Keep the engine's view alive until this object has let go of it, even if
+  // the window is destroyed first.
+  g_object_ref(webView_);
+  RegisterResourceScheme(webkit_web_view_get_context(webView_));
+  // wxWebView connects its own handlers "after"; ours run first and end the
+  // emission, so every navigation decision is made here.
+  g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
+  g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
+  g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
+  externalOpener_ = [](const std::string& address) {
+    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
+  };
+}
+
+WebKitBrowserHost::~WebKitBrowserHost() {
+  g_signal_handlers_disconnect_by_data(webView_, this);
+  g_object_unref(webView_);
+}
+
+void WebKitBrowserHost::UseHttpProxyForAllViews(const std::string& proxyUri) {
+  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+  webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                         settings);
+  webkit_network_proxy_settings_free(settings);
+}
+
+void WebKitBrowserHost::Navigate(const std::string& address) {
+  webkit_web_view_load_uri(webView_, address.c_str());
+}
+
+void WebKitBrowserHost::WriteDocument(const std::string& html) {
+  ++pendingWrites_;
+  webkit_web_view_load_html(webView_, html.c_str(), kWrittenPageBase);
+}
+
+void WebKitBrowserHost::SetBeforeNavigate(BeforeNavigateHandler handler) {
+  beforeNavigate_ = std::move(handler);
+}
+
+void WebKitBrowserHost::SetExternalLinkOpener(std::function<void(const std::string&)> opener) {
+  externalOpener_ = std::move(opener);
+}
+
+void WebKitBrowserHost::SetPopupObserver(std::function<void(WebKitWebView*)> observer) {
+  popupObserver_ = std::move(observer);
+}
+
+bool WebKitBrowserHost::IsLoading() const { return webkit_web_view_is_loading(webView_); }
+
+std::string WebKitBrowserHost::CurrentUri() const {
+  const char* uri = webkit_web_view_get_uri(webView_);
+  return uri ? uri : "";
+}
+
+void WebKitBrowserHost::InvokeDom(const std::vector<DomStep>& chain) {
+  CallScript(kDomChainScript, DomChainJson(chain));
+}
+
+std::string WebKitBrowserHost::CallScript(const std::string& body, const std::string& request) {
+  auto call = std::make_shared<ScriptCall>();
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert_value(&args, "request", g_variant_new_string(request.c_str()));
+  GCancellable* cancellable = g_cancellable_new();
+  // The function body gets the chain as an argument: nothing of it is pasted
+  // into script source, and unlike a script passed to eval() it runs on pages
+  // whose content security policy forbids eval.
+  webkit_web_view_call_async_javascript_function(
+      webView_, body.c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr, cancellable,
+      OnScriptFinished, new std::shared_ptr<ScriptCall>(call));
+
+  // Wait on the GUI thread, letting the engine's replies in, but no longer
+  // than the time limit.
+  bool timedOut = false;
+  const guint timer = g_timeout_add(static_cast<guint>(scriptTimeoutMs_), OnScriptTimeout, &timedOut);
+  while (!call->done && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  if (!timedOut) g_source_remove(timer);
+  if (!call->done) g_cancellable_cancel(cancellable);
+  g_object_unref(cancellable);
+
+  if (!call->done) throw DomError("The page did not answer the script call in time");
+  if (call->failed) throw DomError(call->text);
+  return call->text;
+}
+
+bool WebKitBrowserHost::OnDecidePolicy(void* decisionPtr, int type) {
+  auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
+  switch (static_cast<WebKitPolicyDecisionType>(type)) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      return DecideNavigation(decision);
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return DecideNewWindow(decision);
+    default:
+      return false;  // responses: the engine's default
+  }
+}
+
+bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
+  auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  std::string address = uri ? uri : "";
+
+  // The load of a written page is not a navigation of the user's.
+  if (pendingWrites_ > 0 && address == kWrittenPageBase) {
+    --pendingWrites_;
+    webkit_policy_decision_use(decision);
+    return true;
+  }
+  if (StartsWith(address, kWrittenPageBase))
+    address = "about:blank" + address.substr(std::strlen(kWrittenPageBase));
+
+  bool cancel = false;
+  std::exception_ptr failure;
+  if (beforeNavigate_) {
+    try {
+      beforeNavigate_(address, cancel);
+    } catch (...) {
+      // No exception may cross the engine's C callback: the decision is made
+      // first, then the failure goes to the error box.
+      failure = std::current_exception();
+    }
+  }
+  if (cancel)
+    webkit_policy_decision_ignore(decision);
+  else
+    webkit_policy_decision_use(decision);
+  if (failure) ReportFailure(failure);
+  return true;
+}
+
+bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
+  auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const auto type = webkit_navigation_action_get_navigation_type(action);
+  if (type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+      type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) {
+    // A form opens in a window of the program: the engine then asks "create"
+    // for a view that carries the request with its POST body.
+    webkit_policy_decision_use(decision);
+    return true;
+  }
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  webkit_policy_decision_ignore(decision);
+  const std::string address = uri ? uri : "";
+  // Only web and mail addresses are handed to the desktop: a page must not
+  // make it open files or start other programs.
+  if (externalOpener_ && (StartsWith(address, "http://") || StartsWith(address, "https://") ||
+                          StartsWith(address, "mailto:"))) {
+    try {
+      externalOpener_(address);
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  }
+  return true;
+}
+
+WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
+  GtkWidget* related = webkit_web_view_new_with_related_view(webView_);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), ":: Quillbay 1.1");
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_container_add(GTK_CONTAINER(window), related);
+  g_signal_connect(related, "ready-to-show", G_CALLBACK(OnPopupReadyToShow), window);
+  g_signal_connect(related, "close", G_CALLBACK(OnPopupClose), window);
+  if (popupObserver_) popupObserver_(WEBKIT_WEB_VIEW(related));
+  return WEBKIT_WEB_VIEW(related);
+}
+
+void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
+  if (loadEvent == WEBKIT_LOAD_FINISHED) ++finishedLoads_;
+}
+
+void WebKitBrowserHost::OnLoadFailed() {}
+
+}  // namespace quillbay

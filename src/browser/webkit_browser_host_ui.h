@@ -1,0 +1,78 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "browser/browser_host.h"
+
+class wxWindow;
+class wxWebView;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace quillbay {
+
+// The embedded browser: a wxWebView on WebKitGTK, with WebKit called directly
+// where wxWebView does not reach (navigation decisions, script calls that
+// work under a page's content security policy and report their errors, new
+// windows that keep a form's POST body, the "res:" scheme).
+class WebKitBrowserHost : public BrowserHost {
+ public:
+  explicit WebKitBrowserHost(wxWindow* parent);
+  ~WebKitBrowserHost() override;
+  WebKitBrowserHost(const WebKitBrowserHost&) = delete;
+  WebKitBrowserHost& operator=(const WebKitBrowserHost&) = delete;
+
+  // The window to lay out.
+  wxWebView* Control() const { return view_; }
+
+  void Navigate(const std::string& address) override;
+  void WriteDocument(const std::string& html) override;
+  void InvokeDom(const std::vector<DomStep>& chain) override;
+  void SetBeforeNavigate(BeforeNavigateHandler handler) override;
+
+  // Runs a function body in the program's own script world (it sees the
+  // page's DOM, not the page's script globals) with `request` bound to the
+  // given text, and waits for its result, converted to text. Throws DomError
+  // with the engine's message on an exception or after the time limit.
+  std::string CallScript(const std::string& body, const std::string& request = {});
+
+  // Where links with target "_blank" go: the desktop's default browser
+  // unless replaced (tests record them instead).
+  void SetExternalLinkOpener(std::function<void(const std::string&)> opener);
+
+  // A form with target "_blank" opens in a window of the program, which
+  // keeps the form's POST body. Called with the new window's view.
+  void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
+
+  void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
+
+  // Loads finished (or failed) since creation, and whether one is under way.
+  int FinishedLoads() const { return finishedLoads_; }
+  bool IsLoading() const;
+  std::string CurrentUri() const;
+
+  // Sends every request of the engine through an HTTP proxy (tests point real
+  // service addresses at a local fixture server this way).
+  static void UseHttpProxyForAllViews(const std::string& proxyUri);
+
+  // Connected to WebKit's signals; public so the C callbacks can reach them.
+  bool OnDecidePolicy(void* decision, int type);
+  WebKitWebView* OnCreate(void* navigationAction);
+  void OnLoadChanged(int loadEvent);
+  void OnLoadFailed();
+
+ private:
+  bool DecideNavigation(void* decision);
+  bool DecideNewWindow(void* decision);
+
+  wxWebView* view_ = nullptr;
+  WebKitWebView* webView_ = nullptr;
+  BeforeNavigateHandler beforeNavigate_;
+  std::function<void(const std::string&)> externalOpener_;
+  std::function<void(WebKitWebView*)> popupObserver_;
+  int pendingWrites_ = 0;
+  int finishedLoads_ = 0;
+  int scriptTimeoutMs_ = 10000;
+};
+
+}  // namespace quillbay

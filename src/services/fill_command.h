@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/browser_host.h"
+#include "services/tag_rewriting.h"
+
+namespace quillbay {
+
+// The four edit fields of the main window.
+enum class InputField { kUrl, kNazv, kOp, kTags };
+
+// The second-step flags of the three services whose form spans two pages.
+struct StepFlags {
+  bool VaauStepTwo = false;
+  bool LopasStepTwo = false;
+  bool News2StepTwo = false;
+};
+
+// What the fill command works with. Every function is called at the moment
+// its value is needed, so a navigation reported while a notice is open, or
+// text typed meanwhile, is seen by what follows.
+struct FillEnvironment {
+  BrowserHost& browser;
+  std::function<std::string()> currentAddress;
+  std::function<std::string(InputField)> fieldText;
+  std::function<void(const std::string& message)> notice;
+};
+
+// Writes the blogger's texts into the form of the service whose page is on
+// show. Runs on the GUI thread; a second press while a script call of the
+// first is still waiting is ignored, so one fill never starts inside another.
+class FillCommand {
+ public:
+  void Run(const FillEnvironment& env);
+
+  StepFlags& Flags() { return flags_; }
+  const StepFlags& Flags() const { return flags_; }
+  bool Running() const { return running_; }
+
+ private:
+  StepFlags flags_;
+  bool running_ = false;
+};
+
+// The DOM call chains of the three page actions, as the recipes send them.
+std::vector<DomStep> ValueWriteChain(std::string_view elementId, const std::string& text);
+std::vector<DomStep> SubmitClickChain(int index);
+std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_view display);
+
+}  // namespace quillbay

@@ -1,0 +1,46 @@
+#include "services/service_catalogue.h"
+
+namespace quillbay {
+
+std::string BookmarkService::AddPageAddress() const {
+  return "http://" + std::string(ServiceHost) + std::string(AddPagePath);
+}
+
+const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
+  // Each recognition prefix ends inside its host, so every page of the
+  // service's site is recognised, not only the add page.
+  static const std::array<BookmarkService, kServiceCount> catalogue = {{
+      {"memori", "memori.ru", "/link/", 10},
+      {"moemesto", "moemesto.ru", "/post.php", 10},
+      {"toodoo", "toodoo.ru", "/digest/discuss", 10},
+      {"myscoop", "myscoop.ru", "/add/", 10},
+      {"ruspace", "www.ruspace.ru", "/index.php?link=bookmark&action=bookmarkNew", 18},
+      {"yandex", "zakladki.yandex.ru", "/", 10},
+      {"bobrdobr", "bobrdobr.ru", "/new_bookmark.html", 10},
+      {"misterwong", "www.mister-wong.ru", "/add_url/", 17},
+      {"webmarks", "webmarks.ru", "/bookmarks/add", 10},
+      {"vaau", "www.vaau.ru", "/submit/", 14},
+      {"myelect", "myelect.ru", "/PrivateOffice/Bookmarks/Bookmarks.aspx", 11},
+      {"lopas", "www.lopas.ru", "/add_story.php", 14},
+      {"news2", "news2.ru", "/add_story.php", 11},
+  }};
+  return catalogue;
+}
+
+const BookmarkService* FindService(std::string_view serviceId) {
+  for (const auto& service : ServiceCatalogue())
+    if (service.ServiceId == serviceId) return &service;
+  return nullptr;
+}
+
+void OpenAddPage(BrowserHost& browser, const BookmarkService& service) {
+  browser.Navigate(service.AddPageAddress());
+}
+
+bool MatchesService(const BookmarkService& service, std::string_view address) {
+  const auto length = static_cast<std::size_t>(service.RecognitionLength);
+  if (address.size() < length) return false;
+  return address.substr(0, length) == std::string_view(service.AddPageAddress()).substr(0, length);
+}
+
+}  // namespace quillbay

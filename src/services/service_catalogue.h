@@ -1,0 +1,38 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "browser/browser_host.h"
+
+namespace quillbay {
+
+// One bookmarking service of the catalogue.
+struct BookmarkService {
+  std::string_view ServiceId;    // also the name of its button in the main window
+  std::string_view ServiceHost;  // host that serves the add-bookmark page
+  std::string_view AddPagePath;  // always begins with "/"
+  int RecognitionLength;         // leading characters of the add page's address that identify it
+
+  // "http://" + ServiceHost + AddPagePath.
+  std::string AddPageAddress() const;
+};
+
+inline constexpr std::size_t kServiceCount = 13;
+
+// The thirteen services, in the order of the buttons (top to bottom) and of
+// the fill command's tests.
+const std::array<BookmarkService, kServiceCount>& ServiceCatalogue();
+
+// The entry of a service id, or nullptr.
+const BookmarkService* FindService(std::string_view serviceId);
+
+// Asks the browser for the service's add page: the address alone, nothing else.
+void OpenAddPage(BrowserHost& browser, const BookmarkService& service);
+
+// True when the first RecognitionLength characters of `address` equal those
+// of the service's add page address: exact and case-sensitive, no trimming or
+// decoding. A shorter address never matches.
+bool MatchesService(const BookmarkService& service, std::string_view address);
+
+}  // namespace quillbay
