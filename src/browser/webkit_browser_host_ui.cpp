@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 #include <wx/utils.h>
-#include <wx/webview.h>
+#include <wx/nativewin.h>
 
 #include <chrono>
 #include <cstring>
@@ -91,19 +91,22 @@ extern "C" gboolean OnScriptTimeout(gpointer flag) {
 }  // namespace
 
 WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
-  view_ = wxWebView::New(parent, wxID_ANY, "about:blank", wxDefaultPosition, wxDefaultSize,
-                         wxWebViewBackendWebKit);
-  webView_ = static_cast<WebKitWebView*>(view_->GetNativeBackend());
+  // The engine's view, wrapped as a wx window. wxWebView is not used: its
+  // own handlers of the engine's signals (and the helper it loads into the
+  // web process) keep links and forms with target "_blank" from ever asking
+  // for a new window, and every decision it makes is made here anyway.
+  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
-  g_object_ref(webView_);
+  g_object_ref_sink(webView_);
   RegisterResourceScheme(webkit_web_view_get_context(webView_));
-  // wxWebView connects its own handlers "after"; ours run first and end the
-  // emission, so every navigation decision is made here.
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
+  view_ = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(webView_));
+  // A document exists from the start, as pages are written into it.
+  webkit_web_view_load_uri(webView_, "about:blank");
   externalOpener_ = [](const std::string& address) {
     wxLaunchDefaultBrowser(wxString::FromUTF8(address));
   };

@@ -6,15 +6,14 @@
 #include "browser/browser_host.h"
 
 class wxWindow;
-class wxWebView;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace quillbay {
 
-// The embedded browser: a wxWebView on WebKitGTK, with WebKit called directly
-// where wxWebView does not reach (navigation decisions, script calls that
-// work under a page's content security policy and report their errors, new
-// windows that keep a form's POST body, the "res:" scheme).
+// The embedded browser: WebKitGTK's view in a wx window. The engine is called
+// directly for navigation decisions, script calls that work under a page's
+// content security policy and report their errors, new windows that keep a
+// form's POST body, and the "res:" scheme.
 class WebKitBrowserHost : public BrowserHost {
  public:
   explicit WebKitBrowserHost(wxWindow* parent);
@@ -22,8 +21,9 @@ class WebKitBrowserHost : public BrowserHost {
   WebKitBrowserHost(const WebKitBrowserHost&) = delete;
   WebKitBrowserHost& operator=(const WebKitBrowserHost&) = delete;
 
-  // The window to lay out.
-  wxWebView* Control() const { return view_; }
+  // The window to lay out, and the engine's own view.
+  wxWindow* Control() const { return view_; }
+  WebKitWebView* NativeView() const { return webView_; }
 
   void Navigate(const std::string& address) override;
   void WriteDocument(const std::string& html) override;
@@ -65,7 +65,7 @@ class WebKitBrowserHost : public BrowserHost {
   bool DecideNavigation(void* decision);
   bool DecideNewWindow(void* decision);
 
-  wxWebView* view_ = nullptr;
+  wxWindow* view_ = nullptr;
   WebKitWebView* webView_ = nullptr;
   BeforeNavigateHandler beforeNavigate_;
   std::function<void(const std::string&)> externalOpener_;

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <webkit2/webkit2.h>
+
+#include "services/fill_command.h"
+#include "support/browser_fixture.h"
+
+namespace quillbay::test {
+namespace {
+
+using BrowserHostTest = BrowserFixture;
+
+TEST_F(BrowserHostTest, WrittenPageLinkIsReportedAsAboutBlankFollowedByTheLink) {
+  std::vector<std::string> reported;
+  host_->SetBeforeNavigate([&](std::string& address, bool& cancel) {
+    reported.push_back(address);
+    cancel = address.rfind("http", 0) != 0;
+  });
+  // Whatever was on show before the write does not matter.
+  LoadAndWait("http://memori.ru/link/");
+  reported.clear();
+  WriteAndWait("<html><body><a id='go' href='P2'>next</a></body></html>");
+  EXPECT_TRUE(reported.empty()) << "writing a page was reported as " << reported.front();
+
+  Eval("document.getElementById('go').click();");
+  ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }));
+  EXPECT_EQ(reported.front(), "about:blankP2");
+}
+
+TEST_F(BrowserHostTest, CancelledNavigationKeepsThePageAndAllowedOneLoads) {
+  host_->SetBeforeNavigate([&](std::string& address, bool& cancel) {
+    cancel = address.find("toodoo") != std::string::npos;
+  });
+  LoadAndWait("http://memori.ru/link/");
+  host_->Navigate("http://toodoo.ru/digest/discuss");
+  PumpFor(300);
+  EXPECT_EQ(host_->CurrentUri(), "http://memori.ru/link/");
+  EXPECT_EQ(ValueOf("u_data[url]"), "");
+}
+
+TEST_F(BrowserHostTest, ScriptCallsWorkOnAPageWhosePolicyForbidsEval) {
+  LoadAndWait("http://pages.test/csp");
+  host_->InvokeDom(ValueWriteChain("field", "written"));
+  EXPECT_EQ(ValueOf("field"), "written");
+}
+
+TEST_F(BrowserHostTest, TextsArriveAsTypedAndRunNothing) {
+  LoadAndWait("http://pages.test/plain");
+  const std::string texts[] = {
+      "quote \" and ' apostrophe",
+      "back\\slash \\u0041 \\n",
+      "</script><script>document.title='pwned'</script>",
+      "\"); document.title='pwned'; (\"",
+      "Привет, мир! Ёё",
+      "line\u2028separator\u2029end",
+      "  leading and trailing  ",
+      "",
+  };
+  for (const auto& text : texts) {
+    host_->InvokeDom(ValueWriteChain("field", text));
+    EXPECT_EQ(ValueOf("field"), text);
+  }
+  EXPECT_NE(Eval("return document.title;"), "pwned");
+  // A single-line field drops line breaks: the engine's rule for <input>.
+  host_->InvokeDom(ValueWriteChain("field", "a\r\nb"));
+  EXPECT_EQ(ValueOf("field"), "ab");
+}
+
+TEST_F(BrowserHostTest, MembersResolveRegardlessOfCase) {
+  LoadAndWait("http://pages.test/csp");
+  Eval("document.getElementById('sub').addEventListener('click', e => {"
+       " e.preventDefault(); document.body.dataset.clicked = 'yes'; });");
+  host_->InvokeDom(SubmitClickChain(0));
+  EXPECT_EQ(Eval("return document.body.dataset.clicked;"), "yes");
+  host_->InvokeDom(DisplayChangeChain("field", "none"));
+  EXPECT_EQ(Eval("return document.getElementById('field').style.display;"), "none");
+}
+
+TEST_F(BrowserHostTest, FailingStepsRaiseTheEngineErrorText) {
+  LoadAndWait("http://pages.test/plain");
+  struct Case {
+    std::vector<DomStep> chain;
+    std::string expected;  // part of the error text
+  };
+  const Case cases[] = {
+      {ValueWriteChain("no-such-id", "x"), "null"},
+      {SubmitClickChain(3), "null"},
+      {{{DomStep::Kind::kGet, "document", {}}, {DomStep::Kind::kCall, "noSuchMethod", {}}},
+       "noSuchMethod"},
+  };
+  for (const auto& c : cases) {
+    try {
+      host_->InvokeDom(c.chain);
+      ADD_FAILURE() << "no error for a chain expected to fail with " << c.expected;
+    } catch (const DomError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(BrowserHostTest, PageScriptsCannotReplaceWhatTheCallsUse) {
+  LoadAndWait("http://pages.test/plain");
+  // The page's own world is separate from the program's script world.
+  webkit_web_view_evaluate_javascript(
+      host_->NativeView(),
+      "JSON.parse = function() { return []; }; document.getElementById = function() { return null; };",
+      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  PumpFor(100);
+  host_->InvokeDom(ValueWriteChain("field", "still works"));
+  EXPECT_EQ(ValueOf("field"), "still works");
+}
+
+TEST_F(BrowserHostTest, BlankTargetLinksGoToTheDesktopBrowserOnlyForWebAndMail) {
+  WriteAndWait(
+      "<a id='web' href='http://blog.example/' target='_blank'>w</a>"
+      "<a id='file' href='file:///etc/passwd' target='_blank'>f</a>");
+  ClickElement("file");
+  ClickElement("web");
+  ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }));
+  PumpFor(200);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], "http://blog.example/");
+}
+
+}  // namespace
+}  // namespace quillbay::test
