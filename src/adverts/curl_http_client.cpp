@@ -1,0 +1,105 @@
+#include "adverts/curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <new>
+
+#include "common/app_error.h"
+
+namespace quillbay {
+namespace {
+
+[[noreturn]] void Fail(const std::string& reason) {
+  throw AppError("HTTP request failed: " + reason);
+}
+
+// curl_global_init is not thread-safe, and it must run once before any easy
+// handle; a function-local static gives both.
+void EnsureCurlInitialised() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (result != CURLE_OK) Fail(curl_easy_strerror(result));
+}
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
+  try {
+    static_cast<std::string*>(target)->append(data, size * count);
+  } catch (const std::bad_alloc&) {
+    return 0;  // anything short of size * count makes curl abort the transfer
+  }
+  return size * count;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// Builds the header list. A custom "Accept" replaces curl's own "Accept: */*",
+// and since no user agent option is set, the custom "User-Agent" is the only
+// one; curl adds "Host" itself and, for a GET without a body, no proxy and no
+// content encoding asked for, nothing else.
+std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
+  std::unique_ptr<curl_slist, ListDeleter> list;
+  for (const char* header :
+       {"Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)"}) {
+    curl_slist* grown = curl_slist_append(list.get(), header);
+    if (grown == nullptr) Fail("out of memory");
+    list.release();
+    list.reset(grown);
+  }
+  return list;
+}
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connect_limit,
+                               std::chrono::milliseconds total_limit)
+    : connect_limit_(connect_limit), total_limit_(total_limit) {}
+
+std::string CurlHttpClient::Get(const std::string& url) {
+  EnsureCurlInitialised();
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) Fail("cannot create a transfer");
+  const auto headers = RequestHeaders();
+  std::string body;
+  char error[CURL_ERROR_SIZE] = {};
+
+  CURL* h = easy.get();
+  CURLcode set = CURLE_OK;
+  const auto opt = [&set](CURLcode code) {
+    if (set == CURLE_OK) set = code;
+  };
+  opt(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
+  opt(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http"));
+  opt(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  // An empty proxy turns off the proxy settings and the proxy variables of
+  // the environment alike: the feed is always fetched directly.
+  opt(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+  opt(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+  opt(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+  opt(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+  // Without this, curl would time out name lookups with SIGALRM, which is no
+  // business of a library inside a GUI program.
+  opt(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  opt(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit_.count())));
+  opt(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_limit_.count())));
+  opt(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody));
+  opt(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body));
+  opt(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error));
+  if (set != CURLE_OK) Fail(curl_easy_strerror(set));
+
+  const CURLcode result = curl_easy_perform(h);
+  if (result != CURLE_OK) Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
+
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  // A redirect is a failure too: it is not followed, and its body is not the
+  // feed.
+  if (status < 200 || status > 299) Fail("the server answered " + std::to_string(status));
+  return body;
+}
+
+}  // namespace quillbay

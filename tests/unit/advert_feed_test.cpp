@@ -1,0 +1,661 @@
+#include "adverts/advert_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adverts/curl_http_client.h"
+#include "common/app_error.h"
+#include "common/cp1251.h"
+#include "common/maker.h"
+#include "support/fixture_server.h"
+
+namespace {
+
+using quillbay::AdvertFeed;
+using quillbay::AdvertLabel;
+using quillbay::AppError;
+using quillbay::CurlHttpClient;
+using quillbay::HttpClient;
+using quillbay::LineBuffer;
+using quillbay::LinkOpener;
+using quillbay::OfflineAdvertText;
+using quillbay::SwitchTimer;
+using quillbay::test::FixtureServer;
+using namespace std::chrono_literals;
+
+// The caption the window gives the label before the first load.
+const std::string kLabelAtStart = "реклама";
+constexpr std::int64_t kSecond = 1000;
+
+std::string PercentEncode(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+    out += buf;
+  }
+  return out;
+}
+
+std::size_t CountOf(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+struct Advert {
+  std::string caption;
+  std::string url;
+};
+
+std::vector<Advert> MakeAdverts(int n) {
+  std::vector<Advert> adverts;
+  for (int k = 1; k <= n; ++k) {
+    adverts.push_back(
+        {"Advert " + std::to_string(k), "http://sponsor" + std::to_string(k) + ".example/offer"});
+  }
+  return adverts;
+}
+
+// A feed as the maker's server writes it: every line ended by CR LF.
+std::string FeedOf(const std::string& count_line, const std::vector<Advert>& adverts,
+                   const std::vector<std::string>& extra_lines = {}) {
+  std::string text = count_line + "\r\n";
+  for (const auto& a : adverts) text += a.caption + "\r\n" + a.url + "\r\n";
+  for (const auto& line : extra_lines) text += line + "\r\n";
+  return text;
+}
+
+void Script(const FixtureServer& server, const std::string& command, int status,
+            const std::string& body, const std::string& extra_query = "") {
+  server.Control("/_control/" + command + "?status=" + std::to_string(status) +
+                 "&body=" + PercentEncode(body) + extra_query);
+}
+
+std::size_t RequestsSeenBy(const FixtureServer& server) {
+  return CountOf(server.Control("/_control/requests"), "{\"method\":");
+}
+
+class CountingHttp : public HttpClient {
+ public:
+  explicit CountingHttp(HttpClient& inner) : inner_(inner) {}
+  std::string Get(const std::string& url) override {
+    ++calls;
+    return inner_.Get(url);
+  }
+  int calls = 0;
+
+ private:
+  HttpClient& inner_;
+};
+
+class FakeLabel : public AdvertLabel {
+ public:
+  std::string Caption() const override { return caption; }
+  void SetCaption(const std::string& utf8) override { caption = utf8; }
+  std::string caption = kLabelAtStart;
+};
+
+// A timer on the test's clock: it remembers when it was switched on, so the
+// test can deliver its ticks at the times they fall due without waiting.
+class FakeTimer : public SwitchTimer {
+ public:
+  FakeTimer(const std::int64_t& now, std::int64_t interval) : now_(now), interval_(interval) {}
+  void SwitchOn() override {
+    if (!since_) since_ = now_;
+  }
+  bool IsOn() const override { return since_.has_value(); }
+  bool DueAt(std::int64_t t) const {
+    return since_ && t > *since_ && (t - *since_) % interval_ == 0;
+  }
+
+ private:
+  const std::int64_t& now_;
+  std::int64_t interval_;
+  std::optional<std::int64_t> since_;
+};
+
+class RecordingOpener : public LinkOpener {
+ public:
+  void Open(const std::string& address) override { opened.push_back(address); }
+  std::vector<std::string> opened;
+};
+
+class AdvertFeedTest : public ::testing::Test {
+ protected:
+  AdvertFeedTest() { UseServerAt(server_.BaseUrl()); }
+
+  void UseServerAt(const std::string& base_url) {
+    feed_ = std::make_unique<AdvertFeed>(http_, base_url + quillbay::maker::kAdvertFeedPath, memo_,
+                                         label_, timer1_, timer2_, opener_);
+  }
+  AdvertFeed& feed() { return *feed_; }
+
+  void Serve(const std::string& body, int status = 200, const std::string& extra_query = "") {
+    Script(server_, "set", status, body, extra_query);
+  }
+
+  // Moves the clock on in steps of a second up to `until`, delivering every
+  // tick that falls due on the way, as the event loop would.
+  void RunUntil(std::int64_t until) {
+    while (now_ + kSecond <= until) {
+      now_ += kSecond;
+      if (timer1_.DueAt(now_)) feed().Timer1Timer();
+      if (timer2_.DueAt(now_)) feed().Timer2Timer();
+    }
+  }
+
+  void ExpectTablesEmpty() {
+    for (int k = 1; k <= quillbay::kAdvertTableSize; ++k) {
+      EXPECT_EQ(feed().AdvertCaption(k), "") << k;
+      EXPECT_EQ(feed().AdvertUrl(k), "") << k;
+    }
+  }
+
+  void ExpectOffline() {
+    EXPECT_EQ(label_.caption, OfflineAdvertText);
+    EXPECT_TRUE(timer1_.IsOn());
+    EXPECT_FALSE(timer2_.IsOn());
+    EXPECT_EQ(feed().AdvertUrl(1), "");
+    feed().advertlinkClick();
+    EXPECT_TRUE(opener_.opened.empty());
+  }
+
+  // Leaves the feed offline after a start-up load against an answer of 404.
+  void StartOffline() {
+    Serve("1\r\nNot this\r\nhttp://not.this.example/\r\n", 404);
+    feed().LoadAdvertFeed();
+    ASSERT_EQ(label_.caption, OfflineAdvertText);
+  }
+
+  FixtureServer server_{"feed_server.py"};
+  CurlHttpClient curl_{1s, 2s};
+  CountingHttp http_{curl_};
+  LineBuffer memo_;
+  FakeLabel label_;
+  std::int64_t now_ = 0;
+  FakeTimer timer1_{now_, 2 * kSecond};
+  FakeTimer timer2_{now_, 6 * kSecond};
+  RecordingOpener opener_;
+  std::unique_ptr<AdvertFeed> feed_;
+};
+
+template <typename Param>
+std::string CaseName(const ::testing::TestParamInfo<Param>& info) {
+  return info.param.name;
+}
+
+// Every case table below names its rows; failures print that name.
+template <typename Param>
+requires requires(const Param& p) { std::string_view(p.name); }
+std::ostream& operator<<(std::ostream& os, const Param& p) { return os << p.name; }
+
+TEST(AdvertFeedAddress, IsPlainHttpOnTheDefaultPort) {
+  const std::string address = quillbay::AdvertFeedAddress();
+  const std::string host = quillbay::maker::kAdvertServerHost;
+  EXPECT_EQ(address.rfind("http://" + host + "/", 0), 0u) << address;
+  EXPECT_EQ(address.substr(7 + host.size()), "/quillbay_advert.txt");
+}
+
+// Feeds whose count is used: 1 to 10, in any form the conversion takes.
+struct GoodFeed {
+  const char* name;
+  std::string count_line;
+  int adverts;
+  std::vector<std::string> extra_lines;
+};
+
+class AdvertFeedGood : public AdvertFeedTest, public ::testing::WithParamInterface<GoodFeed> {};
+
+TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
+  const auto& p = GetParam();
+  const auto adverts = MakeAdverts(p.adverts);
+  Serve(FeedOf(p.count_line, adverts, p.extra_lines));
+
+  feed().LoadAdvertFeed();
+
+  EXPECT_EQ(http_.calls, 2);
+  EXPECT_EQ(RequestsSeenBy(server_), 2u);
+  EXPECT_EQ(feed().AdvertCount(), p.adverts);
+  EXPECT_EQ(label_.caption, adverts[0].caption);
+  EXPECT_EQ(feed().CurrentAdvertUrl(), adverts[0].url);
+  for (int k = 1; k <= quillbay::kAdvertTableSize; ++k) {
+    const bool filled = k <= p.adverts;
+    EXPECT_EQ(feed().AdvertCaption(k), filled ? adverts[k - 1].caption : "") << k;
+    EXPECT_EQ(feed().AdvertUrl(k), filled ? adverts[k - 1].url : "") << k;
+  }
+  EXPECT_FALSE(timer1_.IsOn());
+  EXPECT_EQ(timer2_.IsOn(), p.adverts >= 2);
+  EXPECT_EQ(feed().AdvertPosition(), p.adverts >= 2 ? 1 : 0);
+  feed().advertlinkClick();
+  EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
+}
+
+TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOneOnShow) {
+  const auto& p = GetParam();
+  const int n = p.adverts;
+  const auto adverts = MakeAdverts(n);
+  Serve(FeedOf(p.count_line, adverts, p.extra_lines));
+  feed().LoadAdvertFeed();
+
+  // Sample the label every second, clicking each time, up to the end of the
+  // (n + 2)th advert shown.
+  const std::int64_t end = 12 * kSecond + 6 * kSecond * (n + 1) - kSecond;
+  struct Run {
+    std::string caption;
+    std::int64_t seconds;
+    bool operator==(const Run&) const = default;
+  };
+  std::vector<Run> runs;
+  for (std::int64_t t = 0; t <= end; t += kSecond) {
+    RunUntil(t);
+    if (runs.empty() || runs.back().caption != label_.caption) runs.push_back({label_.caption, 0});
+    ++runs.back().seconds;
+    feed().advertlinkClick();
+    std::string url_on_show;
+    for (const auto& a : adverts) {
+      if (a.caption == label_.caption) url_on_show = a.url;
+    }
+    ASSERT_FALSE(opener_.opened.empty());
+    EXPECT_EQ(opener_.opened.back(), url_on_show) << "at " << t << " ms";
+  }
+
+  std::vector<Run> expected;
+  if (n == 1) {
+    expected.push_back({adverts[0].caption, end / kSecond + 1});
+  } else {
+    expected.push_back({adverts[0].caption, 12});
+    for (int j = 0; j <= n; ++j) expected.push_back({adverts[(j + 1) % n].caption, 6});
+  }
+  ASSERT_EQ(runs.size(), expected.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].caption, expected[i].caption) << "run " << i;
+    EXPECT_EQ(runs[i].seconds, expected[i].seconds) << "run " << i;
+  }
+  EXPECT_EQ(http_.calls, 2) << "the rotation makes no request";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdvertCounts, AdvertFeedGood,
+    ::testing::Values(GoodFeed{"Count1", "1", 1, {}}, GoodFeed{"Count2", "2", 2, {}},
+                      GoodFeed{"Count3", "3", 3, {}}, GoodFeed{"Count10", "10", 10, {}},
+                      GoodFeed{"LeadingBlanks", "   2", 2, {}}, GoodFeed{"PlusSign", "+2", 2, {}},
+                      GoodFeed{"DollarHex", "$A", 10, {}}, GoodFeed{"ZeroXHex", "0x3", 3, {}},
+                      GoodFeed{"LinesAfterTheAdvertsIgnored",
+                               "1",
+                               1,
+                               {"Stray caption", "http://stray.example/", "7"}}),
+    CaseName<GoodFeed>);
+
+TEST_F(AdvertFeedTest, CountTenFillsAllTenFromTwentyOneLines) {
+  const auto adverts = MakeAdverts(10);
+  const std::string feed_text = FeedOf("10", adverts);
+  ASSERT_EQ(CountOf(feed_text, "\r\n"), 21u);
+  Serve(feed_text);
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(memo_.Line(19), adverts[9].caption);
+  EXPECT_EQ(feed().AdvertCaption(10), memo_.Line(19));
+  EXPECT_EQ(feed().AdvertUrl(10), memo_.Line(20));
+  EXPECT_EQ(feed().AdvertCaption(11), "");
+}
+
+TEST_F(AdvertFeedTest, CountThreeWithThreeLinesReadsTheMissingOnesAsEmpty) {
+  Serve("3\r\nFirst\r\nhttp://first.example/\r\nSecond\r\n");
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(feed().AdvertCount(), 3);
+  EXPECT_EQ(feed().AdvertCaption(1), "First");
+  EXPECT_EQ(feed().AdvertUrl(1), "http://first.example/");
+  EXPECT_EQ(feed().AdvertCaption(2), "Second");
+  EXPECT_EQ(feed().AdvertUrl(2), "");
+  EXPECT_EQ(feed().AdvertCaption(3), "");
+  EXPECT_EQ(feed().AdvertUrl(3), "");
+
+  // Advert 3 gets its turn from 18 s with an empty caption, and its empty
+  // address opens nothing.
+  RunUntil(18 * kSecond);
+  EXPECT_EQ(label_.caption, "");
+  EXPECT_EQ(feed().CurrentAdvertUrl(), "");
+  opener_.opened.clear();
+  feed().advertlinkClick();
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(AdvertFeedTest, Windows1251TextsAreDecoded) {
+  // "Привет", "http://sponsor.example/?q=тест", "Ёлка" in Windows-1251.
+  Serve(
+      "2\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\nhttp://sponsor.example/?q=\xF2\xE5\xF1\xF2\r\n"
+      "\xA8\xEB\xEA\xE0\r\nhttp://e.example/\r\n");
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(label_.caption, "Привет");
+  EXPECT_EQ(feed().CurrentAdvertUrl(), "http://sponsor.example/?q=тест");
+  feed().advertlinkClick();
+  EXPECT_EQ(opener_.opened, std::vector<std::string>{"http://sponsor.example/?q=тест"});
+  RunUntil(12 * kSecond);
+  EXPECT_EQ(label_.caption, "Ёлка");
+}
+
+// Counts that convert but are not used.
+struct UnusedCount {
+  const char* name;
+  std::string count_line;
+  std::int32_t value;
+};
+
+class AdvertFeedUnusedCount : public AdvertFeedTest,
+                              public ::testing::WithParamInterface<UnusedCount> {};
+
+TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
+  const auto& p = GetParam();
+  Serve(FeedOf(p.count_line, MakeAdverts(10)));
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(feed().AdvertCount(), p.value);
+  EXPECT_EQ(label_.caption, kLabelAtStart);
+  EXPECT_EQ(feed().CurrentAdvertUrl(), "");
+  EXPECT_EQ(feed().AdvertPosition(), 0);
+  EXPECT_FALSE(timer1_.IsOn());
+  EXPECT_FALSE(timer2_.IsOn());
+  ExpectTablesEmpty();
+  EXPECT_EQ(RequestsSeenBy(server_), 2u);
+  feed().advertlinkClick();
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_P(AdvertFeedUnusedCount, ThroughTheRetryEveryTickMakesTwoRequests) {
+  const auto& p = GetParam();
+  StartOffline();
+  Serve(FeedOf(p.count_line, MakeAdverts(10)));
+  for (int tick = 1; tick <= 3; ++tick) {
+    RunUntil(tick * 2 * kSecond);
+    EXPECT_EQ(http_.calls, 1 + 2 * tick);
+    EXPECT_EQ(feed().AdvertCount(), p.value);
+    ExpectOffline();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdvertCounts, AdvertFeedUnusedCount,
+                         ::testing::Values(UnusedCount{"Zero", "0", 0},
+                                           UnusedCount{"Eleven", "11", 11},
+                                           UnusedCount{"MinusOne", "-1", -1},
+                                           UnusedCount{"DollarHex1A", "$1A", 0x1A},
+                                           UnusedCount{"ZeroXHex10", "0x10", 0x10}),
+                         CaseName<UnusedCount>);
+
+// Count lines that do not convert.
+struct BadCount {
+  const char* name;
+  std::string count_line;
+  std::string shown;  // the line in the message, UTF-8
+};
+
+class AdvertFeedBadCount : public AdvertFeedTest, public ::testing::WithParamInterface<BadCount> {
+ protected:
+  std::string ExpectedMessage() const {
+    return "'" + GetParam().shown + "' is not a valid integer value";
+  }
+};
+
+TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
+  const auto& p = GetParam();
+  Serve(FeedOf(p.count_line, MakeAdverts(2)));
+  try {
+    feed().LoadAdvertFeed();
+    ADD_FAILURE() << "the load did not fail";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()), ExpectedMessage());
+  }
+  EXPECT_EQ(memo_.Line(0), p.count_line) << "the buffer holds the new body";
+  EXPECT_EQ(feed().AdvertCount(), 0);
+  EXPECT_EQ(label_.caption, kLabelAtStart);
+  EXPECT_FALSE(timer1_.IsOn());
+  EXPECT_FALSE(timer2_.IsOn());
+  ExpectTablesEmpty();
+  EXPECT_EQ(http_.calls, 2);
+}
+
+TEST_P(AdvertFeedBadCount, ThroughTheRetryEveryTickReportsIt) {
+  StartOffline();
+  Serve(FeedOf(GetParam().count_line, MakeAdverts(2)));
+  for (int tick = 1; tick <= 3; ++tick) {
+    try {
+      feed().Timer1Timer();
+      ADD_FAILURE() << "tick " << tick << " did not fail";
+    } catch (const AppError& e) {
+      EXPECT_EQ(std::string(e.what()), ExpectedMessage());
+    }
+    EXPECT_EQ(http_.calls, 1 + 2 * tick);
+    ExpectOffline();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AdvertCountLines, AdvertFeedBadCount,
+                         ::testing::Values(BadCount{"TrailingBlank", "2 ", "2 "},
+                                           BadCount{"Letters", "abc", "abc"},
+                                           BadCount{"DigitsThenLetters", "2x", "2x"},
+                                           BadCount{"Blank", "   ", "   "},
+                                           BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"}),
+                         CaseName<BadCount>);
+
+// Answers that leave the feed unreachable.
+struct Unreachable {
+  const char* name;
+  int status;
+  std::string body;
+  std::string extra_query;
+  bool request_failed;  // as opposed to an answer with nothing on line 0
+};
+
+const std::string kGoodBody = "1\r\nCaption\r\nhttp://sponsor.example/\r\n";
+
+class AdvertFeedUnreachable : public AdvertFeedTest,
+                              public ::testing::WithParamInterface<Unreachable> {
+ protected:
+  void SetUp() override {
+    const auto& p = GetParam();
+    Serve(p.body, p.status, p.extra_query);
+  }
+};
+
+TEST_P(AdvertFeedUnreachable, ProbeAnswersFalseAndOnlyAFailedRequestShowsOnTheLabel) {
+  EXPECT_FALSE(feed().ProbeAdvertFeed());
+  EXPECT_EQ(label_.caption,
+            GetParam().request_failed ? std::string(OfflineAdvertText) : kLabelAtStart);
+  EXPECT_EQ(memo_.Line(0), "");
+  EXPECT_EQ(RequestsSeenBy(server_), 1u);
+}
+
+TEST_P(AdvertFeedUnreachable, StartUpGoesOfflineAndEachTickMakesOneRequest) {
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(http_.calls, 1);
+  ExpectOffline();
+  RunUntil(6 * kSecond);
+  EXPECT_EQ(http_.calls, 4);
+  EXPECT_EQ(RequestsSeenBy(server_), 4u);
+  ExpectOffline();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdvertAnswers, AdvertFeedUnreachable,
+    ::testing::Values(Unreachable{"NotFound", 404, kGoodBody, "", true},
+                      Unreachable{"ServerError", 500, kGoodBody, "", true},
+                      Unreachable{"Redirect", 302, kGoodBody, "&location=/elsewhere", true},
+                      Unreachable{"EmptyBody", 200, "", "", false},
+                      Unreachable{"EmptyFirstLine", 200, "\r\n" + kGoodBody, "", false}),
+    CaseName<Unreachable>);
+
+TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
+  int port = 0;
+  {
+    FixtureServer gone("feed_server.py");
+    port = gone.port();
+  }
+  UseServerAt("http://127.0.0.1:" + std::to_string(port));
+
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(http_.calls, 1);
+  ExpectOffline();
+  RunUntil(4 * kSecond);
+  EXPECT_EQ(http_.calls, 3) << "one refused request per tick";
+  ExpectOffline();
+
+  FixtureServer revived("feed_server.py", {"--port", std::to_string(port)});
+  const auto adverts = MakeAdverts(2);
+  Script(revived, "set", 200, FeedOf("2", adverts));
+
+  RunUntil(6 * kSecond);
+  EXPECT_EQ(http_.calls, 5);
+  EXPECT_EQ(RequestsSeenBy(revived), 2u);
+  EXPECT_EQ(label_.caption, adverts[0].caption);
+  EXPECT_TRUE(timer2_.IsOn());
+  feed().advertlinkClick();
+  EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
+
+  RunUntil(10 * kSecond);
+  EXPECT_EQ(http_.calls, 5) << "ticks after the load only compare the caption";
+  EXPECT_EQ(RequestsSeenBy(revived), 2u);
+  EXPECT_TRUE(timer1_.IsOn());
+  // Timer2 was switched on at 6 s: advert 2 from 18 s.
+  RunUntil(17 * kSecond);
+  EXPECT_EQ(label_.caption, adverts[0].caption);
+  RunUntil(18 * kSecond);
+  EXPECT_EQ(label_.caption, adverts[1].caption);
+}
+
+TEST_F(AdvertFeedTest, AFailedSecondRequestPassesToTheCallerAndChangesNothing) {
+  Script(server_, "queue", 200, FeedOf("2", MakeAdverts(2)));
+  Serve(kGoodBody, 500);
+  EXPECT_THROW(feed().LoadAdvertFeed(), AppError);
+  EXPECT_EQ(http_.calls, 2);
+  EXPECT_EQ(memo_.Text(), "") << "the buffer stays empty";
+  EXPECT_EQ(feed().AdvertCount(), 0);
+  EXPECT_EQ(label_.caption, kLabelAtStart);
+  EXPECT_FALSE(timer1_.IsOn());
+  EXPECT_FALSE(timer2_.IsOn());
+  ExpectTablesEmpty();
+}
+
+TEST_F(AdvertFeedTest, GoingOfflineClearsTheFirstAddress) {
+  Serve(kGoodBody);
+  feed().LoadAdvertFeed();
+  ASSERT_EQ(feed().AdvertUrl(1), "http://sponsor.example/");
+  Serve("", 404);
+  feed().LoadAdvertFeed();
+  EXPECT_EQ(feed().AdvertUrl(1), "");
+  EXPECT_EQ(feed().AdvertCaption(1), "Caption");
+  EXPECT_EQ(label_.caption, OfflineAdvertText);
+  EXPECT_TRUE(timer1_.IsOn());
+}
+
+TEST_F(AdvertFeedTest, RotationTickBeforeAnyAdvertChangesNothing) {
+  feed().Timer2Timer();
+  EXPECT_EQ(label_.caption, kLabelAtStart);
+  EXPECT_EQ(feed().CurrentAdvertUrl(), "");
+  EXPECT_EQ(feed().AdvertPosition(), 0);
+}
+
+// The address a click hands to the desktop comes from the network: only web
+// addresses may go.
+struct ClickCase {
+  const char* name;
+  std::string address;
+  bool opens;
+};
+
+class AdvertFeedClick : public AdvertFeedTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(AdvertFeedClick, OpensOnlyWebAddresses) {
+  const auto& p = GetParam();
+  Serve(FeedOf("1", {{"Caption", p.address}}));
+  feed().LoadAdvertFeed();
+  ASSERT_EQ(feed().CurrentAdvertUrl(), p.address);
+  feed().advertlinkClick();
+  EXPECT_EQ(opener_.opened,
+            p.opens ? std::vector<std::string>{p.address} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdvertAddresses, AdvertFeedClick,
+    ::testing::Values(ClickCase{"Http", "http://sponsor.example/", true},
+                      ClickCase{"Https", "https://sponsor.example/page?q=1", true},
+                      ClickCase{"Empty", "", false},
+                      ClickCase{"Ftp", "ftp://sponsor.example/", false},
+                      ClickCase{"File", "file:///etc/passwd", false},
+                      ClickCase{"Javascript", "javascript:alert(1)", false},
+                      ClickCase{"Mailto", "mailto:sponsor@example.com", false},
+                      ClickCase{"LeadingBlank", " http://sponsor.example/", false},
+                      ClickCase{"NoScheme", "sponsor.example", false},
+                      ClickCase{"ProgramPath", "/usr/bin/xterm", false},
+                      ClickCase{"OneSlash", "http:/sponsor.example", false},
+                      ClickCase{"HttpsNoSlashes", "https:sponsor.example", false}),
+    CaseName<ClickCase>);
+
+// A later load that reads a count outside 2 to 10 while the rotation runs.
+// It can only happen when advert 1's caption is the offline text itself.
+struct LaterFeed {
+  const char* name;
+  std::string count_line;
+  std::int32_t count;
+};
+
+class AdvertFeedRotationAfterLaterLoad : public AdvertFeedTest,
+                                         public ::testing::WithParamInterface<LaterFeed> {};
+
+TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
+  const auto& p = GetParam();
+  StartOffline();
+  const std::vector<Advert> first = {
+      {quillbay::Utf8ToCp1251(OfflineAdvertText), "http://first1.example/"},
+      {"First 2", "http://first2.example/"},
+      {"First 3", "http://first3.example/"},
+  };
+  Serve(FeedOf("3", first));
+  feed().Timer1Timer();
+  ASSERT_EQ(label_.caption, OfflineAdvertText);
+  ASSERT_TRUE(timer2_.IsOn());
+  feed().Timer2Timer();  // shows advert 1 again; advert 2 is next
+  ASSERT_EQ(feed().AdvertPosition(), 2);
+
+  const std::vector<Advert> later = {{"Later 1", "http://later1.example/"}};
+  Serve(FeedOf(p.count_line, later));
+  const int calls_before = http_.calls;
+  feed().Timer1Timer();
+  ASSERT_EQ(http_.calls, calls_before + 2) << "the offline caption made the tick load";
+  ASSERT_EQ(feed().AdvertCount(), p.count);
+
+  // Count 1 fills advert 1 alone; any other count fills nothing, and the
+  // three adverts of the first feed stay the ones that hold an advert.
+  std::vector<std::string> cycle;
+  if (p.count == 1) {
+    cycle = {"Later 1"};
+  } else {
+    cycle = {std::string(OfflineAdvertText), "First 2", "First 3"};
+  }
+  const int filled = static_cast<int>(cycle.size());
+  int shown = p.count == 1 ? 0 : 1;  // index in `cycle` of the next advert
+  for (int tick = 0; tick < 3 * quillbay::kAdvertTableSize; ++tick) {
+    feed().Timer2Timer();
+    EXPECT_EQ(label_.caption, cycle[shown]) << "tick " << tick;
+    EXPECT_GE(feed().AdvertPosition(), 1);
+    EXPECT_LE(feed().AdvertPosition(), filled);
+    shown = (shown + 1) % filled;
+  }
+  EXPECT_EQ(feed().AdvertCaption(2), "First 2") << "entries above the count keep what they had";
+}
+
+INSTANTIATE_TEST_SUITE_P(AdvertCounts, AdvertFeedRotationAfterLaterLoad,
+                         ::testing::Values(LaterFeed{"One", "1", 1}, LaterFeed{"Zero", "0", 0},
+                                           LaterFeed{"Eleven", "11", 11},
+                                           LaterFeed{"MinusOne", "-1", -1}),
+                         CaseName<LaterFeed>);
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adverts/curl_http_client.h"
+#include "common/app_error.h"
+#include "common/maker.h"
+#include "support/fixture_server.h"
+
+namespace {
+
+using quillbay::AppError;
+using quillbay::CurlHttpClient;
+using quillbay::test::FixtureServer;
+using namespace std::chrono_literals;
+
+std::string PercentEncode(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+    out += buf;
+  }
+  return out;
+}
+
+std::size_t CountOf(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// Sets an environment variable for the life of the object, then puts the old
+// value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  std::string FeedUrl() const { return server_.BaseUrl() + quillbay::maker::kAdvertFeedPath; }
+  void Serve(int status, std::string_view body) {
+    server_.Control("/_control/set?status=" + std::to_string(status) +
+                    "&body=" + PercentEncode(body));
+  }
+  std::string Requests() const { return server_.Control("/_control/requests"); }
+  std::size_t RequestCount() const { return CountOf(Requests(), "{\"method\":"); }
+
+  // The record of one plain request for the feed, as the server writes it.
+  std::string ExpectedSingleRequest() const {
+    return "[{\"method\":\"GET\",\"target\":\"" + std::string(quillbay::maker::kAdvertFeedPath) +
+           "\",\"version\":\"HTTP/1.1\",\"headers\":[\"Host: 127.0.0.1:" +
+           std::to_string(server_.port()) +
+           "\",\"Accept: text/html, */*\","
+           "\"User-Agent: Mozilla/3.0 (compatible; Indy Library)\"]}]";
+  }
+
+  FixtureServer server_{"feed_server.py"};
+  CurlHttpClient client_{1s, 2s};
+};
+
+TEST_F(HttpClientTest, SendsOnlyHostAcceptAndUserAgent) {
+  Serve(200, "1");
+  client_.Get(FeedUrl());
+  EXPECT_EQ(Requests(), ExpectedSingleRequest());
+}
+
+TEST_F(HttpClientTest, IgnoresProxyVariables) {
+  // Were the variables obeyed, the request would reach this same server in
+  // proxy form: an absolute address and a Proxy-Connection header.
+  const std::string proxy = server_.BaseUrl();
+  ScopedEnv http("http_proxy", proxy.c_str());
+  ScopedEnv all("ALL_PROXY", proxy.c_str());
+  ScopedEnv all_lower("all_proxy", proxy.c_str());
+  ScopedEnv no("no_proxy", nullptr);
+  ScopedEnv no_upper("NO_PROXY", nullptr);
+  Serve(200, "1");
+  client_.Get(FeedUrl());
+  EXPECT_EQ(Requests(), ExpectedSingleRequest());
+}
+
+TEST_F(HttpClientTest, ReturnsBodyBytesUnchanged) {
+  const std::vector<std::string> bodies = {
+      "",
+      "2\r\ncaption\r\nhttp://a.example/\r\n",
+      std::string("\xCF\xF0\xE8\xE2\xE5\xF2\r\n\x00\xFF\x98 end", 17),
+  };
+  for (const auto& body : bodies) {
+    SCOPED_TRACE(body);
+    Serve(200, body);
+    EXPECT_EQ(client_.Get(FeedUrl()), body);
+  }
+}
+
+TEST_F(HttpClientTest, ReturnsALargeBodyWhole) {
+  const std::string piece = "0123456789\r\n\xE0\xFF";
+  const int repeat = 20000;
+  server_.Control("/_control/set?status=200&repeat=" + std::to_string(repeat) +
+                  "&body=" + PercentEncode(piece));
+  const std::string body = client_.Get(FeedUrl());
+  ASSERT_EQ(body.size(), piece.size() * repeat);
+  for (std::size_t at = 0; at < body.size(); at += piece.size()) {
+    ASSERT_EQ(body.compare(at, piece.size(), piece), 0) << "at " << at;
+  }
+}
+
+TEST_F(HttpClientTest, OnlyTwoHundredsSucceed) {
+  struct Case {
+    int status;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {200, true},  {201, true},  {203, true},  {204, true},  {299, true},
+      {300, false}, {301, false}, {302, false}, {304, false}, {307, false},
+      {400, false}, {404, false}, {500, false}, {503, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    // A 204 or 304 answer carries no body by definition.
+    const std::string body = (c.status == 204 || c.status == 304) ? "" : "1\r\nfeed\r\n";
+    Serve(c.status, body);
+    if (c.succeeds) {
+      EXPECT_EQ(client_.Get(FeedUrl()), body);
+    } else {
+      try {
+        client_.Get(FeedUrl());
+        ADD_FAILURE() << "no failure";
+      } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(c.status)), std::string::npos)
+            << e.what();
+      }
+    }
+  }
+}
+
+TEST_F(HttpClientTest, RedirectIsNotFollowed) {
+  server_.Control("/_control/queue?status=302&location=/elsewhere");
+  Serve(200, "1\r\nfeed\r\n");
+  EXPECT_THROW(client_.Get(FeedUrl()), AppError);
+  EXPECT_EQ(RequestCount(), 1u);
+}
+
+TEST_F(HttpClientTest, OtherSchemesAreRefused) {
+  const std::string authority = "127.0.0.1:" + std::to_string(server_.port());
+  for (const std::string& url : std::vector<std::string>{
+           "file:///etc/hostname", "ftp://" + authority + "/", "https://" + authority + "/",
+           "dict://" + authority + "/", "gopher://" + authority + "/"}) {
+    SCOPED_TRACE(url);
+    EXPECT_THROW(client_.Get(url), AppError);
+  }
+}
+
+TEST(HttpClientConnection, RefusedConnectionFails) {
+  int closed_port = 0;
+  {
+    FixtureServer gone("feed_server.py");
+    closed_port = gone.port();
+  }
+  CurlHttpClient client(1s, 2s);
+  EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(closed_port) + "/"), AppError);
+}
+
+TEST(HttpClientConnection, ServerThatNeverAnswersEndsAtTheTimeLimit) {
+  FixtureServer server("feed_server.py");
+  server.Control("/_control/set?hang=1");
+  const auto total_limit = 700ms;
+  CurlHttpClient client(300ms, total_limit);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.Get(server.BaseUrl() + quillbay::maker::kAdvertFeedPath), AppError);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, total_limit - 100ms);
+  EXPECT_LT(took, total_limit + 1500ms);
+  // The request did reach the server; it was the answer that never came.
+  EXPECT_EQ(CountOf(server.Control("/_control/requests"), "{\"method\":"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "browser/navigation_interception.h"
+#include "common/app_error.h"
+
+namespace quillbay {
+namespace {
+
+TEST(TextAfter, FindsTheFirstExactOccurrence) {
+  EXPECT_EQ(TextAfter("/P", "res:///opt/P1"), "1");
+  EXPECT_EQ(TextAfter("/P", "res:///home/Projects/P1"), "rojects/P1");
+  EXPECT_EQ(TextAfter("/P", "res:///opt/p1"), "");
+  EXPECT_EQ(TextAfter("/P", "/P"), "");
+  EXPECT_EQ(TextAfterLast("/P", "res:///home/Projects/P1"), "1");
+}
+
+TEST(NavigationInterception, HandlesEveryKindOfAddress) {
+  struct Case {
+    const char* address;
+    bool startPageShown;       // before
+    bool cancel;               // after
+    const char* current;       // CurrentAddress after ("" when unchanged from "old")
+    const char* page;          // page shown, nullptr for none
+    const char* rewritten;     // the event's address after the handler
+  };
+  const Case cases[] = {
+      {"about:blank", false, false, "old", nullptr, "about:blank"},
+      {"about:blank", true, false, "old", nullptr, "about:blank"},
+      {"http://memori.ru/link/", true, false, "http://memori.ru/link/", nullptr,
+       "http://memori.ru/link/"},
+      {"https://secure.example/", false, false, "https://secure.example/", nullptr,
+       "https://secure.example/"},
+      {"mailto:someone@example.org", true, false, "mailto:someone@example.org", nullptr,
+       "mailto:someone@example.org"},
+      // Scheme case matters: these are internal and name no page.
+      {"HTTP://memori.ru/", true, true, "HTTP://memori.ru/", "HTTP://memori.ru/",
+       "HTTP://memori.ru/"},
+      {"Mailto:x@example.org", true, true, "Mailto:x@example.org", "Mailto:x@example.org",
+       "Mailto:x@example.org"},
+      {"ftp://files.example/", true, true, "ftp://files.example/", "ftp://files.example/",
+       "ftp://files.example/"},
+      {"javascript:alert(1)", true, true, "javascript:alert(1)", "javascript:alert(1)",
+       "javascript:alert(1)"},
+      // The start page, also from a folder whose name begins with "P".
+      {"res:///usr/bin/quillbay/P1", false, true, "res:///usr/bin/quillbay/P1", "P1",
+       "res:///usr/bin/quillbay/P1"},
+      {"res:///home/user/Projects/Pub/quillbay/P1", false, true,
+       "res:///home/user/Projects/Pub/quillbay/P1", "P1",
+       "res:///home/user/Projects/Pub/quillbay/P1"},
+      // A first internal address without "/P".
+      {"blankP2", false, true, "blankP2", "P", "blankP2"},
+      // A link between written pages.
+      {"about:blankP2", true, true, "about:blankP2", "P2", "blankP2"},
+      {"ABOUT:BLANKP3", true, true, "ABOUT:BLANKP3", "P3", "BLANKP3"},
+      // After the start page, a start-page-style address is not recognised.
+      {"res:///usr/bin/quillbay/P1", true, true, "res:///usr/bin/quillbay/P1",
+       "res:///usr/bin/quillbay/P1", "res:///usr/bin/quillbay/P1"},
+  };
+  for (const auto& c : cases) {
+    NavigationState state{"old", c.startPageShown};
+    std::string address = c.address;
+    bool cancel = false;
+    std::vector<std::string> shown;
+    InterceptNavigation(state, address, cancel, [&](const std::string& p) { shown.push_back(p); });
+    EXPECT_EQ(cancel, c.cancel) << c.address;
+    EXPECT_EQ(state.CurrentAddress, c.current) << c.address;
+    EXPECT_EQ(address, c.rewritten) << c.address;
+    if (c.page) {
+      ASSERT_EQ(shown.size(), 1u) << c.address;
+      EXPECT_EQ(shown[0], c.page) << c.address;
+      EXPECT_TRUE(state.StartPageShown) << c.address;
+    } else {
+      EXPECT_TRUE(shown.empty()) << c.address;
+      EXPECT_EQ(state.StartPageShown, c.startPageShown) << c.address;
+    }
+  }
+}
+
+TEST(NavigationInterception, AFailingPageLeavesTheNavigationCancelledAndTheStateSet) {
+  NavigationState state;
+  std::string address = "ftp://files.example/";
+  bool cancel = false;
+  EXPECT_THROW(InterceptNavigation(state, address, cancel,
+                                   [](const std::string& p) {
+                                     throw AppError("Resource " + p + " not found");
+                                   }),
+               AppError);
+  EXPECT_TRUE(cancel);
+  EXPECT_TRUE(state.StartPageShown);
+  EXPECT_EQ(state.CurrentAddress, "ftp://files.example/");
+}
+
+}  // namespace
+}  // namespace quillbay

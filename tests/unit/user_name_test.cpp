@@ -1,0 +1,120 @@
+// LoadUserName and SaveUserName against a store that records what it is
+// asked and fails on demand: the order of the store's steps and what
+// UserName holds after each outcome.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/app_error.h"
+#include "profile/name_store.h"
+#include "profile/user_name.h"
+
+namespace quillbay {
+namespace {
+
+enum class Step { kNone, kOpenKey, kRead, kWrite };
+
+class RecordingStore : public NameStore {
+ public:
+  std::string stored;
+  Step failing = Step::kNone;
+  std::vector<std::string> calls;
+
+  void OpenKey() override {
+    calls.push_back("OpenKey");
+    if (failing == Step::kOpenKey) throw AppError("Failed to create key Name");
+  }
+  std::string ReadName() override {
+    calls.push_back("ReadName");
+    if (failing == Step::kRead) throw AppError("Failed to get data for 'Value'");
+    return stored;
+  }
+  void WriteName(const std::string& utf8) override {
+    calls.push_back("WriteName(" + utf8 + ")");
+    if (failing == Step::kWrite) throw AppError("Failed to set data for 'Value'");
+    stored = utf8;
+  }
+};
+
+std::optional<std::string> ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const AppError& error) {
+    return std::string(error.what());
+  }
+  return std::nullopt;
+}
+
+using Calls = std::vector<std::string>;
+
+TEST(UserName, Load) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    Step failing;
+    std::string expected_name;
+    std::optional<std::string> expected_error;
+    Calls expected_calls;
+  } cases[] = {
+      {"a stored name", " Анна ", Step::kNone, " Анна ", std::nullopt, {"OpenKey", "ReadName"}},
+      {"an empty stored name", "", Step::kNone, "", std::nullopt, {"OpenKey", "ReadName"}},
+      {"the key cannot be opened", "Анна", Step::kOpenKey, "", "Failed to create key Name", {"OpenKey"}},
+      {"the value cannot be read", "Анна", Step::kRead, "", "Failed to get data for 'Value'",
+       {"OpenKey", "ReadName"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingStore store;
+    store.stored = c.stored;
+    store.failing = c.failing;
+    std::string user_name = "previous";
+    EXPECT_EQ(ErrorOf([&] { LoadUserName(store, user_name); }), c.expected_error);
+    EXPECT_EQ(user_name, c.expected_name);
+    EXPECT_EQ(store.calls, c.expected_calls);
+  }
+}
+
+TEST(UserName, Save) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Step failing;
+    std::string expected_name;
+    std::string expected_stored;
+    std::optional<std::string> expected_error;
+    Calls expected_calls;
+  } cases[] = {
+      {"a name", "Новое имя ", Step::kNone, "Новое имя ", "Новое имя ", std::nullopt,
+       {"OpenKey", "WriteName(Новое имя )"}},
+      {"an empty name", "", Step::kNone, "", "", std::nullopt, {"OpenKey", "WriteName()"}},
+      {"the key cannot be opened", "Новое", Step::kOpenKey, "previous", "stored before",
+       "Failed to create key Name", {"OpenKey"}},
+      {"the value cannot be written", "Новое", Step::kWrite, "previous", "stored before",
+       "Failed to set data for 'Value'", {"OpenKey", "WriteName(Новое)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingStore store;
+    store.stored = "stored before";
+    store.failing = c.failing;
+    std::string user_name = "previous";
+    EXPECT_EQ(ErrorOf([&] { SaveUserName(store, user_name, c.text); }), c.expected_error);
+    EXPECT_EQ(user_name, c.expected_name);
+    EXPECT_EQ(store.stored, c.expected_stored);
+    EXPECT_EQ(store.calls, c.expected_calls);
+  }
+}
+
+TEST(UserName, SavingTheCurrentNameAgainKeepsIt) {
+  RecordingStore store;
+  std::string user_name = "Ольга";
+  SaveUserName(store, user_name, user_name);
+  EXPECT_EQ(user_name, "Ольга");
+  EXPECT_EQ(store.stored, "Ольга");
+}
+
+}  // namespace
+}  // namespace quillbay
