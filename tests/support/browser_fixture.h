@@ -57,13 +57,17 @@ class BrowserFixture : public ::testing::Test {
     return host_->CallScript("return document.getElementById(request).value;", id);
   }
 
-  // Clicks an element of the page with the simulated mouse, as a person would
+  // Clicks an element of the page (the first box of a wrapped link) with the
+  // simulated mouse, as a person would
   // (the engine treats script clicks differently, e.g. for new windows).
-  void ClickElement(const std::string& id) {
+  void ClickElement(const std::string& id) { ClickSelector("[id=\"" + id + "\"]"); }
+
+  void ClickSelector(const std::string& selector) {
     const std::string at = host_->CallScript(
-        "const r = document.getElementById(request).getBoundingClientRect();"
+        "const e = document.querySelector(request); e.scrollIntoView();"
+        "const r = e.getClientRects()[0];"
         "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);",
-        id);
+        selector);
     const auto comma = at.find(',');
     const wxPoint point(std::stoi(at.substr(0, comma)), std::stoi(at.substr(comma + 1)));
     const wxPoint screen = host_->Control()->ClientToScreen(point);

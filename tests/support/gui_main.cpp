@@ -2,7 +2,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "common/failure_report.h"
+#include "app/message_boxes_ui.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -21,6 +21,9 @@ class GuiEnvironment : public ::testing::Environment {
     wxApp::SetInstance(new TestApp);
     ASSERT_TRUE(wxEntryStart(argc_, argv_)) << "no display?";
     ASSERT_TRUE(wxTheApp->CallOnInit());
+    // Failures end in the standard error box, which tests answer through the
+    // message box hook.
+    quillbay::InstallErrorBoxAsFailureReporter();
   }
   void TearDown() override {
     wxTheApp->OnExit();

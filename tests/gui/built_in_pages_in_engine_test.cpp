@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include "app/message_boxes_ui.h"
+#include "browser/built_in_pages.h"
+#include "browser/navigation_interception.h"
+#include "browser/start_page.h"
+#include "services/service_catalogue.h"
+#include "support/browser_fixture.h"
+
+namespace quillbay::test {
+namespace {
+
+// The built-in pages and the navigation rules in the real engine.
+class BuiltInPagesInEngineTest : public BrowserFixture {
+ protected:
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    pages_ = std::make_unique<BuiltInPages>(*host_, [this] { return userName_; }, programPath_);
+    host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
+      reported_.push_back(address);
+      InterceptNavigation(state_, address, cancel,
+                          [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
+    });
+    SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
+      boxes_.push_back({kind, caption, text});
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook({});
+    BrowserFixture::TearDown();
+  }
+
+  // Waits until the page on show has the given heading text somewhere.
+  bool WaitForPageWith(const std::string& text) {
+    return PumpUntil([&] {
+      return !host_->IsLoading() &&
+             Eval("return document.body ? document.body.innerText : '';").find(text) !=
+                 std::string::npos;
+    });
+  }
+
+  struct Box {
+    BoxKind kind;
+    std::string caption, text;
+  };
+  std::string userName_ = "Анна \"Bee\" <b>&";
+  std::string programPath_ = "/home/user/Projects/Pub lic/quillbay";
+  NavigationState state_;
+  std::unique_ptr<BuiltInPages> pages_;
+  std::vector<std::string> reported_;
+  std::vector<Box> boxes_;
+};
+
+TEST_F(BuiltInPagesInEngineTest, StartPageShowsP1WithTheNameAndTheLogo) {
+  OpenStartPage(*host_, state_, programPath_);
+  // The engine reports navigations only after the request has returned.
+  EXPECT_TRUE(reported_.empty());
+  EXPECT_FALSE(state_.StartPageShown);
+  ASSERT_TRUE(WaitForPageWith("Анна \"Bee\" <b>&"));
+  EXPECT_TRUE(state_.StartPageShown);
+  EXPECT_EQ(state_.CurrentAddress, StartPageAddress(programPath_));
+  EXPECT_TRUE(boxes_.empty());
+  // The name is text, not markup.
+  EXPECT_EQ(Eval("return String(document.querySelectorAll('b').length);"), "0");
+  ASSERT_TRUE(PumpUntil([&] {
+    return Eval("const i = document.images[0]; return i && i.complete ? String(i.naturalWidth) : '';") ==
+           "275";
+  })) << "the logo did not load";
+}
+
+TEST_F(BuiltInPagesInEngineTest, LinksBetweenPagesStayInsideTheProgram) {
+  OpenStartPage(*host_, state_, programPath_);
+  ASSERT_TRUE(WaitForPageWith("Анна"));
+  const std::string p1Text = Eval("return document.body.innerText;");
+  sites_->Control("/_control/reset");
+  ClickSelector("a[href='P2']");
+  ASSERT_TRUE(PumpUntil([&] { return state_.CurrentAddress == "about:blankP2"; }))
+      << ::testing::PrintToString(reported_);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto text = Eval("return document.body ? document.body.innerText : '';");
+    return !host_->IsLoading() && !text.empty() && text != p1Text;
+  }));
+  EXPECT_EQ(Eval("return document.querySelector(\"a[href='P4']\") ? 'yes' : 'no';"), "yes");
+  EXPECT_EQ(sites_->Control("/_control/requests"), "[]") << "a built-in link went to the network";
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(BuiltInPagesInEngineTest, ALabelShowsAPageWithoutChangingTheServiceAddress) {
+  LoadAndWait(FindService("memori")->AddPageAddress());
+  EXPECT_EQ(state_.CurrentAddress, "http://memori.ru/link/");
+  const int before = host_->FinishedLoads();
+  pages_->ShowBuiltInPage("P4");
+  ASSERT_TRUE(PumpUntil([&] { return host_->FinishedLoads() > before && !host_->IsLoading(); }));
+  EXPECT_EQ(Eval("return document.forms[0].getAttribute('action');"),
+            "http://quillbay.ru/contact_quillbay.php");
+  EXPECT_EQ(state_.CurrentAddress, "http://memori.ru/link/");
+  EXPECT_TRUE(MatchesService(*FindService("memori"), state_.CurrentAddress));
+}
+
+TEST_F(BuiltInPagesInEngineTest, AnAddressThatNamesNoPageEndsInTheErrorBox) {
+  state_.StartPageShown = true;
+  WriteAndWait("<p id='keep'>kept</p>");
+  host_->Navigate("ftp://files.example/x");
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << ::testing::PrintToString(reported_);
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
+  EXPECT_EQ(boxes_[0].caption, ":: Quillbay 1.1");
+  EXPECT_EQ(boxes_[0].text, "Resource ftp://files.example/x not found.");
+  EXPECT_EQ(state_.CurrentAddress, "ftp://files.example/x");
+  PumpFor(200);
+  EXPECT_EQ(Eval("return document.getElementById('keep') ? 'kept' : 'gone';"), "kept");
+}
+
+TEST_F(BuiltInPagesInEngineTest, SubscriptionFormOpensItsOwnWindowKeepingThePostBody) {
+  WebKitWebView* popup = nullptr;
+  host_->SetPopupObserver([&](WebKitWebView* view) { popup = view; });
+  pages_->ShowBuiltInPage("P5");
+  ASSERT_TRUE(WaitForPageWith("e-mail"));
+  EXPECT_EQ(Eval("return document.forms['SR_form'].field_name_first.value;"), userName_);
+  Eval("document.forms['SR_form'].field_email.value = 'anna@example.org';");
+  sites_->Control("/_control/reset");
+  ClickSelector("input[name='SR_submitButton']");
+  ASSERT_TRUE(PumpUntil([&] {
+    return sites_->Control("/_control/requests").find("\"POST\"") != std::string::npos;
+  })) << "no subscription request";
+  ASSERT_NE(popup, nullptr) << "the form did not open in a window of the program";
+  const std::string requests = sites_->Control("/_control/requests");
+  EXPECT_NE(requests.find("smartresponder.ru"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("/subscribe.html"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("field_email=anna%40example.org"), std::string::npos) << requests;
+  EXPECT_NE(requests.find("did%5B%5D=418207"), std::string::npos) << requests;
+  // The program's own page stays where it was.
+  EXPECT_NE(Eval("return document.body.innerText;").find("e-mail"), std::string::npos);
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(popup)));
+}
+
+}  // namespace
+}  // namespace quillbay::test
