@@ -1,2 +1,3 @@
-// Program entry; replaced by the main window's entry in a later step.
-int main() { return 0; }
+#include "app/quillbay_app_ui.h"
+
+wxIMPLEMENT_APP(quillbay::QuillbayApp);

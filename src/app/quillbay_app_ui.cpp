@@ -1,0 +1,56 @@
+#include "app/quillbay_app_ui.h"
+
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include "adverts/curl_http_client.h"
+#include "app/desktop_link_opener_ui.h"
+#include "app/main_window_ui.h"
+#include "app/message_boxes_ui.h"
+#include "common/app_error.h"
+#include "common/failure_report.h"
+#include "common/maker.h"
+#include "profile/file_name_store.h"
+#include "profile/name_dialog_ui.h"
+
+namespace quillbay {
+
+QuillbayApp::QuillbayApp() = default;
+QuillbayApp::~QuillbayApp() = default;
+
+bool QuillbayApp::OnInit() {
+  wxInitAllImageHandlers();
+  SetAppName("Quillbay");
+  SetAppDisplayName(wxString::FromUTF8(kApplicationTitle));
+  InstallErrorBoxAsFailureReporter();
+
+  nameStore_ = std::make_unique<FileNameStore>();
+  http_ = std::make_unique<CurlHttpClient>();
+  opener_ = std::make_unique<DesktopLinkOpener>();
+  MainWindowServices services{*nameStore_,
+                              *http_,
+                              AdvertFeedAddress(),
+                              *opener_,
+                              wxStandardPaths::Get().GetExecutablePath().utf8_string(),
+                              maker::kBlogAddress};
+  auto* form1 = new TForm1(services);
+  SetTopWindow(form1);
+  auto* form2 = new TForm2(form1, form1->UserName, *nameStore_);
+  form1->SetNameDialog(form2);
+  // The show handler's work is done before the window is first displayed.
+  form1->FormShow();
+  form1->CentreOnPrimaryScreen();
+  form1->Show();
+  return true;
+}
+
+bool QuillbayApp::OnExceptionInMainLoop() {
+  // Anything that escaped a handler is shown in the standard error box and
+  // the program goes on with the next event.
+  ReportFailure(std::current_exception());
+  return true;
+}
+
+void QuillbayApp::OnUnhandledException() { ReportFailure(std::current_exception()); }
+
+}  // namespace quillbay
