@@ -1,0 +1,169 @@
+#include "app/flat_button_ui.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/weakref.h>
+
+namespace quillbay {
+namespace {
+
+// The two shades of a Windows button edge: the lit side and the shadow.
+const wxColour kEdgeLight(0xFF, 0xFF, 0xFF);
+const wxColour kEdgeShadow(0xA0, 0xA0, 0xA0);
+
+// A sunken button shows its content one pixel down and to the right.
+constexpr int kPressShift = 1;
+
+}  // namespace
+
+FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
+                       const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
+                       const wxString& name)
+    : caption_(caption), bitmap_(bitmap) {
+  // Everything is painted here, the background included; GTK must not
+  // clear the window with its theme colour first.
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator,
+         name);
+  wxControl::SetLabel(caption);
+  if (size == wxDefaultSize) SetInitialSize(size);
+
+  Bind(wxEVT_PAINT, &FlatButton::OnPaint, this);
+  Bind(wxEVT_ENTER_WINDOW, &FlatButton::OnEnter, this);
+  Bind(wxEVT_LEAVE_WINDOW, &FlatButton::OnLeave, this);
+  Bind(wxEVT_MOTION, &FlatButton::OnMotion, this);
+  Bind(wxEVT_LEFT_DOWN, &FlatButton::OnLeftDown, this);
+  Bind(wxEVT_LEFT_DCLICK, &FlatButton::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &FlatButton::OnLeftUp, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &FlatButton::OnCaptureLost, this);
+}
+
+void FlatButton::SetBitmap(const wxBitmap& bitmap) {
+  bitmap_ = bitmap;
+  InvalidateBestSize();
+  Refresh();
+}
+
+void FlatButton::SetLabel(const wxString& caption) {
+  caption_ = caption;
+  wxControl::SetLabel(caption);
+  InvalidateBestSize();
+  Refresh();
+}
+
+wxSize FlatButton::DoGetBestSize() const {
+  // Room for the edge and a little air around the content.
+  const wxSize margin(6, 6);
+  if (bitmap_.IsOk()) return bitmap_.GetSize() + margin;
+  return GetTextExtent(caption_) + wxSize(12, 6);
+}
+
+void FlatButton::Render(wxDC& dc) const {
+  const wxSize size = GetClientSize();
+  const wxRect area(wxPoint(0, 0), size);
+  const wxWindow* parent = GetParent();
+  const wxColour behind = parent ? parent->GetBackgroundColour() : GetBackgroundColour();
+
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(behind));
+  dc.DrawRectangle(area);
+
+  const int shift = IsDown() ? kPressShift : 0;
+  if (bitmap_.IsOk()) {
+    const wxPoint at((size.x - bitmap_.GetWidth()) / 2 + shift,
+                     (size.y - bitmap_.GetHeight()) / 2 + shift);
+    dc.DrawBitmap(bitmap_, at, true);
+  } else if (!caption_.empty()) {
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : kEdgeShadow);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const wxSize text = dc.GetTextExtent(caption_);
+    dc.DrawText(caption_, (size.x - text.x) / 2 + shift, (size.y - text.y) / 2 + shift);
+  }
+
+  if (hot_ && IsEnabled() && size.x > 1 && size.y > 1) {
+    // Top and left in one shade, bottom and right in the other; swapped
+    // while the button is held down.
+    const wxColour& topLeft = IsDown() ? kEdgeShadow : kEdgeLight;
+    const wxColour& bottomRight = IsDown() ? kEdgeLight : kEdgeShadow;
+    const int right = size.x - 1;
+    const int bottom = size.y - 1;
+    dc.SetPen(wxPen(topLeft));
+    dc.DrawLine(0, 0, right, 0);
+    dc.DrawLine(0, 0, 0, bottom);
+    dc.SetPen(wxPen(bottomRight));
+    dc.DrawLine(right, 0, right, bottom + 1);
+    dc.DrawLine(0, bottom, right + 1, bottom);
+  }
+}
+
+void FlatButton::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  Render(dc);
+}
+
+bool FlatButton::Inside(const wxPoint& point) const {
+  return wxRect(GetClientSize()).Contains(point);
+}
+
+void FlatButton::SetHot(bool hot) {
+  if (hot == hot_) return;
+  hot_ = hot;
+  Refresh();
+}
+
+void FlatButton::OnEnter(wxMouseEvent& event) {
+  SetHot(true);
+  event.Skip();
+}
+
+void FlatButton::OnLeave(wxMouseEvent& event) {
+  // While the button is held the pointer is captured, and GTK may report a
+  // leave on the grab itself; where the pointer really is decides.
+  SetHot(down_ ? Inside(event.GetPosition()) : false);
+  event.Skip();
+}
+
+void FlatButton::OnMotion(wxMouseEvent& event) {
+  SetHot(Inside(event.GetPosition()));
+  event.Skip();
+}
+
+void FlatButton::OnLeftDown(wxMouseEvent&) {
+  // Not skipped: the default handling would move the focus here.
+  if (!IsEnabled()) return;
+  down_ = true;
+  hot_ = true;
+  if (!HasCapture()) CaptureMouse();
+  Refresh();
+}
+
+void FlatButton::EndPress() {
+  down_ = false;
+  if (HasCapture()) ReleaseMouse();
+  Refresh();
+}
+
+void FlatButton::OnLeftUp(wxMouseEvent& event) {
+  if (!down_) return;
+  const bool click = Inside(event.GetPosition());
+  EndPress();
+  SetHot(click);
+  if (!click) return;
+  wxCommandEvent clicked(wxEVT_BUTTON, GetId());
+  clicked.SetEventObject(this);
+  // The handler may close the dialog this button is on, or even destroy the
+  // button; a button that went off the screen with its window is no longer
+  // under the pointer and must not show its edge when it comes back.
+  wxWeakRef<FlatButton> self(this);
+  ProcessWindowEvent(clicked);
+  if (self && !IsShownOnScreen()) SetHot(false);
+}
+
+void FlatButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  down_ = false;
+  hot_ = false;
+  Refresh();
+}
+
+}  // namespace quillbay

@@ -1,0 +1,70 @@
+#pragma once
+#include <wx/bitmap.h>
+#include <wx/control.h>
+
+class wxDC;
+
+namespace quillbay {
+
+// A flat push button in the manner of the Windows toolkit's speed buttons,
+// used for the service logos, the fill button and the name dialog's save
+// button. It draws no border of its own until the pointer is over it; then a
+// one-pixel raised edge, and a sunken one while the left button is held down
+// over it. It shows either a bitmap, centred, or a caption, centred, in the
+// control's font and foreground colour; a bitmap wins when both are given.
+// Behind its content it paints the parent's background colour, so a button
+// on a white column looks like part of the column.
+//
+// A click (left button pressed and released over the button) sends
+// wxEVT_BUTTON with the button's id. Like a speed button it never takes the
+// keyboard focus, neither on a click nor by Tab, so clicking it leaves the
+// focus in the field the user was typing in.
+class FlatButton : public wxControl {
+ public:
+  FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption, const wxBitmap& bitmap,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             const wxString& name = "FlatButton");
+
+  void SetBitmap(const wxBitmap& bitmap);
+  const wxBitmap& GetBitmap() const { return bitmap_; }
+
+  // The caption is kept as given; "&" has no mnemonic meaning here.
+  void SetLabel(const wxString& caption) override;
+  wxString GetLabel() const override { return caption_; }
+
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
+  bool ShouldInheritColours() const override { return true; }
+
+  // Whether the pointer is over the button, and whether it is held down
+  // there; they decide the edge that Render draws.
+  bool IsHot() const { return hot_; }
+  bool IsDown() const { return down_ && hot_; }
+
+  // Draws the whole button at the origin of `dc` at its current size and
+  // state; the paint handler uses it, and so can a test on a memory DC.
+  void Render(wxDC& dc) const;
+
+ protected:
+  wxSize DoGetBestSize() const override;
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnEnter(wxMouseEvent& event);
+  void OnLeave(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
+
+  void SetHot(bool hot);
+  bool Inside(const wxPoint& point) const;
+  void EndPress();
+
+  wxString caption_;
+  wxBitmap bitmap_;
+  bool hot_ = false;
+  bool down_ = false;
+};
+
+}  // namespace quillbay

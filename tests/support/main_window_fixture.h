@@ -1,0 +1,120 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adverts/curl_http_client.h"
+#include "app/main_window_ui.h"
+#include "app/message_boxes_ui.h"
+#include "browser/webkit_browser_host_ui.h"
+#include "common/cp1251.h"
+#include "profile/file_name_store.h"
+#include "support/fixture_server.h"
+#include "support/gui_support.h"
+#include "support/test_environment.h"
+
+namespace quillbay::test {
+
+// Remembers the addresses handed to the desktop instead of opening them.
+class RecordingOpener : public LinkOpener {
+ public:
+  void Open(const std::string& address) override { opened.push_back(address); }
+  std::vector<std::string> opened;
+};
+
+// The main window with a settings folder of its own, a local advert feed and
+// the service-site fixture behind the engine's proxy.
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    feed_ = std::make_unique<FixtureServer>("feed_server.py");
+    sites_ = std::make_unique<FixtureServer>("service_sites.py");
+    WebKitBrowserHost::UseHttpProxyForAllViews(sites_->BaseUrl());
+    store_ = std::make_unique<FileNameStore>(MakeTempDir("settings") + "/Quillbay");
+    SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
+      boxes_.push_back({kind, caption, text});
+    });
+  }
+
+  void TearDown() override {
+    if (form_) {
+      form_->Destroy();
+      form_ = nullptr;
+    }
+    PumpFor(50);
+    SetMessageBoxHook({});
+  }
+
+  // Scripts the feed's answer (windows-1251 bytes from UTF-8 text).
+  void ServeFeed(const std::string& utf8) {
+    std::string hex;
+    static const char* digits = "0123456789abcdef";
+    for (unsigned char c : Utf8ToCp1251(utf8)) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    feed_->Control("/_control/set?status=200&body_hex=" + hex);
+  }
+
+  void StoreName(const std::string& name) {
+    store_->OpenKey();
+    store_->WriteName(name);
+  }
+
+  // Creates the window (its create handler loads the name).
+  void Create() {
+    MainWindowServices services{*store_, http_, feed_->BaseUrl() + "/quillbay_advert.txt",
+                                opener_, programPath_, "http://blog.quillbay.ru/"};
+    form_ = new TForm1(services);
+  }
+
+  // The whole start: create, show handler, centring, display; waits for the
+  // start page when the start-up got that far.
+  void Start() {
+    Create();
+    form_->FormShow();
+    form_->CentreOnPrimaryScreen();
+    form_->Show();
+    PumpUntil([&] { return form_->IsShownOnScreen(); });
+  }
+
+  bool WaitForPageText(const std::string& text) {
+    return PumpUntil([&] {
+      if (form_->wb->IsLoading()) return false;
+      try {
+        return form_->wb->CallScript("return document.body ? document.body.innerText : '';")
+                   .find(text) != std::string::npos;
+      } catch (const std::exception&) {
+        return false;
+      }
+    });
+  }
+
+  // A simulated click in the middle of a window.
+  void Click(wxWindow* window) {
+    wxUIActionSimulator sim;
+    const wxRect r = window->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + std::min(r.height / 2, 8));
+    PumpFor(30);
+    sim.MouseClick();
+    PumpFor(50);
+  }
+
+  struct Box {
+    BoxKind kind;
+    std::string caption, text;
+  };
+  std::unique_ptr<FixtureServer> feed_, sites_;
+  std::unique_ptr<FileNameStore> store_;
+  CurlHttpClient http_{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
+  RecordingOpener opener_;
+  std::string programPath_ = "/opt/quillbay/bin/quillbay";
+  TForm1* form_ = nullptr;
+  std::vector<Box> boxes_;
+};
+
+}  // namespace quillbay::test
