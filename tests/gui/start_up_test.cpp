@@ -189,5 +189,35 @@ TEST_F(StartUpTest, ClosingTheWindowEndsTheEventLoop) {
   form_ = nullptr;
 }
 
+TEST_F(StartUpTest, ANameSavedThroughMyNameShowsOnPagesWrittenAfterwards) {
+  ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
+  StoreName("Анна");
+  Create();
+  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  form_->SetNameDialog(dialog);
+  form_->FormShow();
+  form_->Show();
+  ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
+
+  // "мое имя" opens the dialog with the current name; a new one is saved.
+  std::string shownName;
+  wxTheApp->CallAfter([&] {
+    shownName = dialog->Edit1->GetValue().utf8_string();
+    dialog->Edit1->SetValue(wxString::FromUTF8("Борис"));
+    wxCommandEvent click(wxEVT_BUTTON, dialog->SpeedButton1->GetId());
+    click.SetEventObject(dialog->SpeedButton1);
+    dialog->SpeedButton1->GetEventHandler()->ProcessEvent(click);
+  });
+  form_->Label8Click();
+  EXPECT_EQ(shownName, "Анна");
+  EXPECT_EQ(form_->UserName, "Борис");
+  EXPECT_EQ(store_->ReadName(), "Борис");
+  // The greeting was set once at start-up and stays.
+  EXPECT_EQ(form_->Label9->Caption().utf8_string(), "Заполните здесь данные, Анна");
+
+  form_->Label4Click();
+  ASSERT_TRUE(WaitForPageText("Борис, здравствуйте"));
+}
+
 }  // namespace
 }  // namespace quillbay::test
