@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_text.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,8 @@
 namespace {
 
 using quillbay::AdvertFeed;
+using quillbay::test::CountOf;
+using quillbay::test::PercentEncode;
 using quillbay::AdvertLabel;
 using quillbay::AppError;
 using quillbay::CurlHttpClient;
@@ -35,24 +39,6 @@ using namespace std::chrono_literals;
 // The caption the window gives the label before the first load.
 const std::string kLabelAtStart = "реклама";
 constexpr std::int64_t kSecond = 1000;
-
-std::string PercentEncode(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-    out += buf;
-  }
-  return out;
-}
-
-std::size_t CountOf(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
-    ++n;
-  }
-  return n;
-}
 
 struct Advert {
   std::string caption;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/test_text.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,54 +18,12 @@
 namespace {
 
 using quillbay::AppError;
+using quillbay::test::ScopedEnv;
+using quillbay::test::CountOf;
+using quillbay::test::PercentEncode;
 using quillbay::CurlHttpClient;
 using quillbay::test::FixtureServer;
 using namespace std::chrono_literals;
-
-std::string PercentEncode(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
-    out += buf;
-  }
-  return out;
-}
-
-std::size_t CountOf(std::string_view text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
-    ++n;
-  }
-  return n;
-}
-
-// Sets an environment variable for the life of the object, then puts the old
-// value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class HttpClientTest : public ::testing::Test {
  protected:

@@ -3,6 +3,8 @@
 // folder can fail. Each test works in its own temporary folder.
 #include <gtest/gtest.h>
 
+#include "support/test_text.h"
+
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +31,7 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnv;
 
 constexpr const char* kCreateKeyFailed = "Failed to create key Name";
 constexpr const char* kGetDataFailed = "Failed to get data for 'Value'";
@@ -70,30 +73,6 @@ std::optional<std::string> AppErrorOf(const std::function<void()>& action) {
   }
   return std::nullopt;
 }
-
-// Sets or removes an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // What a fresh start of the program finds: a new store object on the folder.
 std::string LoadedAtFreshStart(const std::string& folder) {
