@@ -94,7 +94,7 @@ class NameDialogTest : public ::testing::Test {
       PumpUntil([&] { return !gone; }, 5000);
     }
     SetMessageBoxHook({});
-    SetFailureReporter({});
+    InstallErrorBoxAsFailureReporter();
   }
 
   // A dialog on a store in `folder` that already holds `stored`, with
@@ -249,37 +249,37 @@ TEST_F(NameDialogTest, TypingANameAndPressingEnterSavesAndCloses) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(NameDialogTest, ShiftEnterSavesAndClosesToo) {
-  MakeDialog("Old Name");
-  bool closed = false;
-  const int result = RunModal([&] {
-    wxUIActionSimulator sim;
-    sim.Text("Anna");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->Edit1->GetValue() == "Anna"; }, 5000));
-    sim.Char(WXK_RETURN, wxMOD_SHIFT);
-    closed = WaitUntilClosed();
-  });
-  ASSERT_TRUE(ready_);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_OK);
-  EXPECT_EQ(UserName_, "Anna");
-  EXPECT_EQ(StoredName(), "Anna");
-}
-
-TEST_F(NameDialogTest, KeypadEnterWithControlSavesAndCloses) {
-  MakeDialog("Old Name");
-  bool closed = false;
-  const int result = RunModal([&] {
-    dialog_->Edit1->ChangeValue("Boris");
-    wxUIActionSimulator sim;
-    sim.Char(WXK_NUMPAD_ENTER, wxMOD_CONTROL);
-    closed = WaitUntilClosed();
-  });
-  ASSERT_TRUE(ready_);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_OK);
-  EXPECT_EQ(UserName_, "Boris");
-  EXPECT_EQ(StoredName(), "Boris");
+TEST_F(NameDialogTest, EnterWithAModifierSavesAndClosesToo) {
+  struct Case {
+    int key;
+    int modifiers;
+    const char* name;
+  };
+  const Case cases[] = {
+      {WXK_RETURN, wxMOD_SHIFT, "Anna"},
+      {WXK_NUMPAD_ENTER, wxMOD_CONTROL, "Boris"},
+      {WXK_RETURN, wxMOD_ALT, "Vera"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDialog("Old Name");
+    bool closed = false;
+    const int result = RunModal([&] {
+      dialog_->Edit1->ChangeValue(c.name);
+      wxUIActionSimulator sim;
+      sim.Char(c.key, c.modifiers);
+      closed = WaitUntilClosed();
+    });
+    ASSERT_TRUE(ready_);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(UserName_, c.name);
+    EXPECT_EQ(StoredName(), c.name);
+    wxWeakRef<wxWindow> gone(dialog_);
+    dialog_->Destroy();
+    PumpUntil([&] { return !gone; }, 5000);
+    dialog_ = nullptr;
+  }
 }
 
 TEST_F(NameDialogTest, ClickingTheSaveButtonSavesTheNameExactlyAsTyped) {
