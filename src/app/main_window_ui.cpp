@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -100,6 +101,16 @@ TForm1::TForm1(MainWindowServices services)
       services_(std::move(services)) {
   SetBackgroundColour(ToColour(layout::kFormColour));
   SetFont(PixelFont("MS Sans Serif", 11));
+  if (const auto icon = FindEmbeddedResource("APPICON")) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(icon->data(), icon->size());
+    const wxImage image(stream, wxBITMAP_TYPE_PNG);
+    if (image.IsOk()) {
+      wxIcon frameIcon;
+      frameIcon.CopyFromBitmap(wxBitmap(image));
+      SetIcon(frameIcon);
+    }
+  }
 
   // The window's own 1-pixel inner border in its colour.
   auto* root = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "Form1Client");

@@ -19,7 +19,7 @@ const char* MimeTypeOf(std::string_view data) {
   return "text/html";
 }
 
-extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
+void Serve(WebKitURISchemeRequest* request) {
   const char* pathText = webkit_uri_scheme_request_get_path(request);
   std::string path = pathText ? pathText : "";
   const auto slash = path.rfind('/');
@@ -38,6 +38,18 @@ extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(resource->size()),
                                    MimeTypeOf(*resource));
   g_object_unref(stream);
+}
+
+extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
+  // No exception may cross the engine's callback.
+  try {
+    Serve(request);
+  } catch (...) {
+    GError* error = g_error_new_literal(g_quark_from_static_string("quillbay-resource"), 2,
+                                        "Resource could not be served");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 }  // namespace

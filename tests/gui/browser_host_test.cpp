@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+
 #include "services/fill_command.h"
 #include "support/browser_fixture.h"
 
@@ -120,6 +122,32 @@ TEST_F(BrowserHostTest, BlankTargetLinksGoToTheDesktopBrowserOnlyForWebAndMail) 
   PumpFor(200);
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], "http://blog.example/");
+}
+
+TEST_F(BrowserHostTest, AScriptCallOnAPageThatDoesNotAnswerFailsAfterTheTimeLimit) {
+  LoadAndWait("http://pages.test/plain");
+  // The page's own script keeps the engine busy for a while.
+  webkit_web_view_evaluate_javascript(
+      host_->NativeView(),
+      "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 4000) {} }, 0);", -1,
+      nullptr, nullptr, nullptr, nullptr, nullptr);
+  PumpFor(100);
+  host_->SetScriptTimeoutMs(500);
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THROW(host_->InvokeDom(ValueWriteChain("field", "x")), DomError);
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  EXPECT_LT(waited, std::chrono::milliseconds(2500));
+  // Once the page is free again the calls work.
+  host_->SetScriptTimeoutMs(10000);
+  ASSERT_TRUE(PumpUntil([&] {
+    try {
+      host_->InvokeDom(ValueWriteChain("field", "after"));
+      return true;
+    } catch (const DomError&) {
+      return false;
+    }
+  }));
+  EXPECT_EQ(ValueOf("field"), "after");
 }
 
 }  // namespace

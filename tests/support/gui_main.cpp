@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "app/message_boxes_ui.h"
 #include "support/test_environment.h"
@@ -24,6 +25,9 @@ class GuiEnvironment : public ::testing::Environment {
     // Failures end in the standard error box, which tests answer through the
     // message box hook.
     quillbay::InstallErrorBoxAsFailureReporter();
+    // wx's own log messages go to standard error: a log window would wait
+    // for a person.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
   }
   void TearDown() override {
     wxTheApp->OnExit();
