@@ -20,9 +20,9 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   form_->Show();
   ASSERT_TRUE(PumpUntil([&] { return form_->IsShownOnScreen(); }));
   EXPECT_EQ(form_->GetTitle().utf8_string(), ":: Quillbay 1.1 - умный помощник блоггера");
-  ASSERT_TRUE(form_->GetIcon().IsOk());
-  EXPECT_EQ(form_->GetIcon().GetWidth(), 140);
-  EXPECT_EQ(form_->GetIcon().GetHeight(), 134);
+  ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
+  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetWidth(), 140);
+  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetHeight(), 134);
 
   struct Row {
     wxWindow* window;
