@@ -20,7 +20,7 @@ void Show(BoxKind kind, const std::string& text) {
     Hook()(kind, kApplicationTitle, text);
     return;
   }
-  const long style = wxOK | (kind == BoxKind::kError ? wxICON_ERROR : 0);
+  const long style = wxOK | (kind == BoxKind::kError ? wxICON_ERROR : wxICON_NONE);
   wxMessageDialog box(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(kApplicationTitle),
                       style);
   box.ShowModal();
