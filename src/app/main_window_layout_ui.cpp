@@ -1,0 +1,348 @@
+#include "app/main_window_ui.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <map>
+
+#include "app/compact_entry_ui.h"
+#include "app/dock_splitter_ui.h"
+#include "app/flat_button_ui.h"
+#include "app/text_label_ui.h"
+#include "app/window_style_ui.h"
+#include "common/embedded_resources.h"
+#include "common/failure_report.h"
+
+// Building the main window from its tables and wiring its handlers.
+namespace quillbay {
+namespace {
+
+wxBitmap ServiceLogo(std::string_view serviceId) {
+  const auto data = FindEmbeddedResource("logo_" + std::string(serviceId));
+  if (!data) return wxNullBitmap;
+  wxMemoryInputStream stream(data->data(), data->size());
+  wxImage image(stream, wxBITMAP_TYPE_BMP);
+  return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
+}
+
+// Every handler runs through this: a failure that escapes it ends in the
+// standard error box and the program goes on.
+template <typename Fn>
+auto Guarded(Fn fn) {
+  return [fn](auto&... event) {
+    try {
+      fn(event...);
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  };
+}
+
+}  // namespace
+
+// The advert line as the advert feed sees it.
+class TForm1::AdvertLabelOnWindow : public AdvertLabel {
+ public:
+  explicit AdvertLabelOnWindow(TForm1& form) : form_(form) {}
+  std::string Caption() const override { return form_.advertlink->Caption().utf8_string(); }
+  void SetCaption(const std::string& utf8) override {
+    form_.advertlink->SetCaption(wxString::FromUTF8(utf8));
+  }
+
+ private:
+  TForm1& form_;
+};
+
+// A timer that keeps its phase when switched on again.
+class TForm1::TimerSwitch : public SwitchTimer {
+ public:
+  TimerSwitch(wxTimer& timer, int intervalMs) : timer_(timer), intervalMs_(intervalMs) {}
+  void SwitchOn() override {
+    if (!timer_.IsRunning()) timer_.Start(intervalMs_);
+  }
+  bool IsOn() const override { return timer_.IsRunning(); }
+
+ private:
+  wxTimer& timer_;
+  int intervalMs_;
+};
+
+namespace {
+enum TimerId { kTimer1 = wxID_HIGHEST + 1, kTimer2, kTimer3 };
+}
+
+TForm1::TForm1(MainWindowServices services)
+    : wxFrame(nullptr, wxID_ANY, Utf8(":: Quillbay 1.1 - умный помощник блоггера"),
+              wxPoint(306, 180), wxDefaultSize, wxDEFAULT_FRAME_STYLE, "Form1"),
+      IdHTTP1(services.http),
+      Timer1(this, kTimer1),
+      Timer2(this, kTimer2),
+      Timer3(this, kTimer3),
+      services_(std::move(services)) {
+  SetBackgroundColour(ToColour(layout::kFormColour));
+  SetFont(PixelFont("MS Sans Serif", 11));
+  if (const auto icon = FindEmbeddedResource("APPICON")) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream stream(icon->data(), icon->size());
+    const wxImage image(stream, wxBITMAP_TYPE_PNG);
+    if (image.IsOk()) {
+      wxIcon frameIcon;
+      frameIcon.CopyFromBitmap(wxBitmap(image));
+      SetIcon(frameIcon);
+    }
+  }
+
+  // The window's own 1-pixel inner border in its colour.
+  auto* root = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "Form1Client");
+  root->SetBackgroundColour(ToColour(layout::kFormColour));
+  auto* rootSizer = new wxBoxSizer(wxVERTICAL);
+  CreateTopStrip(root);
+  CreateClientPanel(root);
+  rootSizer->Add(Panel2, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
+  rootSizer->Add(Panel3, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
+  root->SetSizer(rootSizer);
+  SetClientSize(layout::kStoredClientWidth, layout::kStoredClientHeight);
+  Layout();
+
+  advertLabel_ = std::make_unique<AdvertLabelOnWindow>(*this);
+  timer1Switch_ = std::make_unique<TimerSwitch>(Timer1, 2000);
+  timer2Switch_ = std::make_unique<TimerSwitch>(Timer2, 6000);
+  adverts_ = std::make_unique<AdvertFeed>(IdHTTP1, services_.feedUrl, Memo1, *advertLabel_,
+                                          *timer1Switch_, *timer2Switch_, services_.opener);
+  pages_ = std::make_unique<BuiltInPages>(*wb, [this] { return UserName; }, services_.programPath);
+  WireHandlers();
+
+  // The intro step counts from the window's creation, not from its showing.
+  Timer3.Start(layout::kIntroDelayMs);
+  Guarded([this] { FormCreate(); })();
+}
+
+TForm1::~TForm1() {
+  Timer1.Stop();
+  Timer2.Stop();
+  Timer3.Stop();
+  // The browser's engine view goes before the windows that hold it.
+  wb.reset();
+}
+
+void TForm1::CreateTopStrip(wxWindow* parent) {
+  Panel2 = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(687, 49), wxBORDER_NONE, "Panel2");
+  Panel2->SetBackgroundColour(ToColour(layout::kTopStripColour));
+  Panel2->SetMinSize(wxSize(-1, 49));
+  Panel4 = new wxPanel(Panel2, wxID_ANY, wxPoint(0, 0), wxSize(65, 49), wxBORDER_NONE, "Panel4");
+  Panel4->SetBackgroundColour(ToColour(layout::kPanel4Colour));
+}
+
+void TForm1::CreateClientPanel(wxWindow* parent) {
+  Panel3 = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(687, 570), wxBORDER_NONE, "Panel3");
+  Panel3->SetBackgroundColour(ToColour(layout::kWhite));
+  auto strip = [&](const char* name, wxSize size) {
+    auto* p = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE, name);
+    p->SetBackgroundColour(ToColour(layout::kFormColour));
+    p->SetMinSize(size);
+    return p;
+  };
+  Panel6 = strip("Panel6", wxSize(-1, 9));
+  Panel5 = strip("Panel5", wxSize(9, -1));
+  Panel9 = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, wxSize(152, 522), wxBORDER_NONE, "Panel9");
+  Panel9->SetBackgroundColour(ToColour(layout::kWhite));
+  Panel9->SetMinSize(wxSize(152, -1));
+  // The browser comes first in the client panel's tab order.
+  wb = std::make_unique<WebKitBrowserHost>(Panel3);
+  wb->Control()->SetName("wb");
+  Panel8 = strip("Panel8", wxSize(9, -1));
+  Panel1 = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, wxSize(687, 30), wxBORDER_NONE, "Panel1");
+  Panel1->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
+  Panel1->SetMinSize(wxSize(-1, 30));
+  Splitter1 = new DockSplitter(Panel3, "Splitter1", DockSplitter::Side::kLeft, Panel9,
+                               wb->Control(), ToColour(layout::kSplitter1Colour));
+  Splitter1->SetMinSize(wxSize(6, -1));
+  Splitter2 = new DockSplitter(Panel3, "Splitter2", DockSplitter::Side::kBottom, Panel1,
+                               wb->Control(), ToColour(layout::kFormColour));
+  Splitter2->SetMinSize(wxSize(-1, 9));
+
+  auto* middle = new wxBoxSizer(wxHORIZONTAL);
+  middle->Add(Panel5, 0, wxEXPAND);
+  middle->Add(Panel9, 0, wxEXPAND);
+  middle->Add(Splitter1, 0, wxEXPAND);
+  middle->Add(wb->Control(), 1, wxEXPAND);
+  middle->Add(Panel8, 0, wxEXPAND);
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(Panel6, 0, wxEXPAND);
+  column->Add(middle, 1, wxEXPAND);
+  column->Add(Splitter2, 0, wxEXPAND);
+  column->Add(Panel1, 0, wxEXPAND);
+  Panel3->SetSizer(column);
+
+  CreateServiceColumn();
+  CreateBottomPanel();
+
+}
+
+void TForm1::CreateServiceColumn() {
+  FlatButton** members[] = {&memori, &moemesto, &toodoo, &myscoop, &ruspace, &yandex, &bobrdobr,
+                            &misterwong, &webmarks, &vaau, &myelect, &lopas, &news2};
+  for (std::size_t k = 0; k < layout::kServiceButtons.size(); ++k) {
+    const auto& spec = layout::kServiceButtons[k];
+    const wxPoint pos(layout::kServiceButtonLeft,
+                      layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
+    auto* button = new FlatButton(Panel9, wxID_ANY, wxEmptyString, ServiceLogo(spec.id), pos,
+                                  wxSize(spec.width, layout::kServiceButtonHeight), Utf8(spec.id));
+    *members[k] = button;
+    serviceButtons_[k] = button;
+  }
+}
+
+void TForm1::CreateBottomPanel() {
+  // Created in painting order; the two shapes are painted by the panel.
+  Shape1 = {wxRect(0, 0, layout::kShape1Width, 30), ToColour(layout::kShape1Colour), false, true};
+  const auto& s2 = layout::kShape2Bounds;
+  Shape2 = {wxRect(s2.left, s2.top, s2.width, s2.height), ToColour(layout::kShape2Colour), true,
+            false};
+
+  const std::map<std::string_view, wxWindow*> parents = {
+      {"Panel2", Panel2}, {"Panel4", Panel4}, {"Panel1", Panel1}};
+  const std::map<std::string_view, TextLabel**> members = {
+      {"Label1", &Label1}, {"Label2", &Label2}, {"Label3", &Label3}, {"Label4", &Label4},
+      {"Label5", &Label5}, {"Label6", &Label6}, {"Label7", &Label7}, {"Label8", &Label8},
+      {"Label9", &Label9}, {"Label10", &Label10}, {"Label11", &Label11},
+      {"Label12", &Label12}, {"Label13", &Label13}, {"advertlink", &advertlink}};
+  for (const auto& spec : layout::kLabels) {
+    std::optional<wxColour> background;
+    if (spec.background) background = ToColour(*spec.background);
+    auto* label = new TextLabel(parents.at(spec.parent), Utf8(spec.name), Utf8(spec.caption),
+                                wxPoint(spec.left, spec.top), ToFont(spec.font),
+                                ToColour(spec.colour), background);
+    *members.at(spec.name) = label;
+  }
+  advertlink->SetCursor(wxCursor(wxCURSOR_HAND));
+
+  add = new FlatButton(Panel1, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
+                       wxPoint(layout::kAddBounds.left, layout::kAddBounds.top),
+                       wxSize(layout::kAddBounds.width, layout::kAddBounds.height), "add");
+  add->SetFont(ToFont(layout::kAddFont));
+  add->SetForegroundColour(ToColour(layout::kAddColour));
+
+  Panel10 = new wxPanel(Panel1, wxID_ANY, wxDefaultPosition, wxSize(layout::kPanel10Width, 30),
+                        wxBORDER_NONE, "Panel10");
+  Panel10->SetBackgroundColour(ToColour(layout::kShape1Colour));
+  Panel10->SetFont(ToFont(layout::kCreditFont));
+  Panel10->SetForegroundColour(ToColour(layout::kCreditColour));
+  Panel10->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(Panel10);
+    dc.SetFont(Panel10->GetFont());
+    dc.SetTextForeground(Panel10->GetForegroundColour());
+    dc.DrawLabel(Utf8(layout::kCreditLine), Panel10->GetClientRect(), wxALIGN_CENTRE);
+  });
+
+  wxTextCtrl** edits[] = {&url, &nazv, &op, &tags};
+  for (std::size_t i = 0; i < layout::kEdits.size(); ++i) {
+    const auto& spec = layout::kEdits[i];
+    auto* edit = new wxTextCtrl(Panel1, wxID_ANY, wxEmptyString,
+                                wxPoint(spec.bounds.left, spec.bounds.top),
+                                wxSize(spec.bounds.width, spec.bounds.height), wxBORDER_SIMPLE,
+                                wxDefaultValidator, Utf8(spec.name));
+    edit->SetFont(ToFont(layout::kEditFont));
+    edit->SetBackgroundColour(*wxWHITE);
+    MakeCompactEntry(edit);
+    edit->SetSize(wxSize(spec.bounds.width, spec.bounds.height));
+    *edits[i] = edit;
+  }
+
+  Panel1->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Panel1->Bind(wxEVT_PAINT, &TForm1::PaintBottomPanel, this);
+  Panel1->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    LayOutDockedInBottomPanel();
+    event.Skip();
+  });
+  LayOutDockedInBottomPanel();
+}
+
+void TForm1::LayOutDockedInBottomPanel() {
+  // Shape1 and Panel10 are docked left and right over the panel's height;
+  // everything else keeps its stored position.
+  const wxSize size = Panel1->GetClientSize();
+  Shape1.bounds = wxRect(0, 0, layout::kShape1Width, size.y);
+  Panel10->SetSize(size.x - layout::kPanel10Width, 0, layout::kPanel10Width, size.y);
+  Panel1->Refresh();
+}
+
+void TForm1::PaintBottomPanel(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(Panel1);
+  dc.SetBackground(wxBrush(Panel1->GetBackgroundColour()));
+  dc.Clear();
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  for (const Shape* shape : {&Shape1, &Shape2}) {
+    if (!shape->visible) continue;
+    dc.SetBrush(wxBrush(shape->fill));
+    if (shape->rounded)
+      dc.DrawRoundedRectangle(shape->bounds, 4);
+    else
+      dc.DrawRectangle(shape->bounds);
+  }
+}
+
+TextLabel* TForm1::LabelByName(std::string_view name) const {
+  for (TextLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
+                           Label10, Label11, Label12, Label13, advertlink})
+    if (label && label->GetName() == Utf8(name)) return label;
+  return nullptr;
+}
+
+wxWindow* TForm1::InputBlockControl(std::string_view name) const {
+  if (name == "url") return url;
+  if (name == "nazv") return nazv;
+  if (name == "op") return op;
+  if (name == "tags") return tags;
+  if (name == "add") return add;
+  return LabelByName(name);
+}
+
+void TForm1::WireHandlers() {
+  using Handler = void (TForm1::*)();
+  const Handler serviceHandlers[] = {
+      &TForm1::memoriClick,     &TForm1::moemestoClick, &TForm1::toodooClick,
+      &TForm1::myscoopClick,    &TForm1::ruspaceClick,  &TForm1::yandexClick,
+      &TForm1::bobrdobrClick,   &TForm1::misterwongClick, &TForm1::webmarksClick,
+      &TForm1::vaauClick,       &TForm1::myelectClick,  &TForm1::lopasClick,
+      &TForm1::news2Click};
+  for (std::size_t k = 0; k < serviceButtons_.size(); ++k) {
+    const Handler handler = serviceHandlers[k];
+    serviceButtons_[k]->Bind(wxEVT_BUTTON,
+                             Guarded([this, handler](wxCommandEvent&) { (this->*handler)(); }));
+  }
+  add->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { addClick(); }));
+  wb->SetBeforeNavigate(
+      [this](std::string& address, bool& cancel) { wbBeforeNavigate2(address, cancel); });
+
+  const std::pair<TextLabel*, Handler> clicks[] = {
+      {Label2, &TForm1::Label2Click}, {Label3, &TForm1::Label3Click},
+      {Label4, &TForm1::Label4Click}, {Label5, &TForm1::Label5Click},
+      {Label6, &TForm1::Label6Click}, {Label7, &TForm1::Label7Click},
+      {Label8, &TForm1::Label8Click}, {advertlink, &TForm1::advertlinkClick}};
+  for (const auto& [label, handler] : clicks)
+    label->Bind(wxEVT_LEFT_UP, Guarded([this, handler](wxMouseEvent&) { (this->*handler)(); }));
+  for (const auto& hover : layout::kHoverStyles) {
+    TextLabel* label = LabelByName(hover.name);
+    label->Bind(wxEVT_MOTION, Guarded([this, label](wxMouseEvent&) { LabelMouseMove(label); }));
+    label->Bind(wxEVT_LEAVE_WINDOW,
+                Guarded([this, label](wxMouseEvent&) { LabelMouseLeave(label); }));
+  }
+  advertlink->Bind(wxEVT_MOTION, Guarded([this](wxMouseEvent&) { advertlinkMouseMove(); }));
+  advertlink->Bind(wxEVT_LEAVE_WINDOW, Guarded([this](wxMouseEvent&) { advertlinkMouseLeave(); }));
+
+  url->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { urlKeyDown(e); }));
+  nazv->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { nazvKeyDown(e); }));
+  op->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { opKeyDown(e); }));
+
+  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer1Timer(); }), kTimer1);
+  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer2Timer(); }), kTimer2);
+  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer3Timer(); }), kTimer3);
+  Bind(wxEVT_CLOSE_WINDOW, &TForm1::FormClose, this);
+}
+
+}  // namespace quillbay
