@@ -5,7 +5,6 @@
 #include "adverts/int_conversion.h"
 #include "common/cp1251.h"
 #include "common/maker.h"
-#include "common/text.h"
 
 namespace quillbay {
 
@@ -90,7 +89,7 @@ void AdvertFeed::Timer2Timer() {
 void AdvertFeed::advertlinkClick() {
   // The address comes from the network: hand only web addresses to the
   // desktop, never a file, a program or another scheme's handler.
-  if (StartsWith(CurrentAdvertUrl_, "http://") || StartsWith(CurrentAdvertUrl_, "https://")) {
+  if (CurrentAdvertUrl_.starts_with("http://") || CurrentAdvertUrl_.starts_with("https://")) {
     opener_.Open(CurrentAdvertUrl_);
   }
 }

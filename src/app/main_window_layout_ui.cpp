@@ -122,9 +122,6 @@ TForm1::TForm1(MainWindowServices services)
 }
 
 TForm1::~TForm1() {
-  Timer1.Stop();
-  Timer2.Stop();
-  Timer3.Stop();
   // The browser's engine view goes before the windows that hold it.
   wb.reset();
 }
@@ -179,22 +176,43 @@ void TForm1::CreateClientPanel(wxWindow* parent) {
   Panel3->SetSizer(column);
 
   CreateServiceColumn();
+  CreateLabels();
   CreateBottomPanel();
-
 }
 
 void TForm1::CreateServiceColumn() {
   FlatButton** members[] = {&memori, &moemesto, &toodoo, &myscoop, &ruspace, &yandex, &bobrdobr,
                             &misterwong, &webmarks, &vaau, &myelect, &lopas, &news2};
   for (std::size_t k = 0; k < layout::kServiceButtons.size(); ++k) {
-    const auto& spec = layout::kServiceButtons[k];
+    const auto& entry = layout::kServiceButtons[k];
     const wxPoint pos(layout::kServiceButtonLeft,
                       layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
-    auto* button = new FlatButton(Panel9, wxID_ANY, wxEmptyString, ServiceLogo(spec.id), pos,
-                                  wxSize(spec.width, layout::kServiceButtonHeight), Utf8(spec.id));
+    auto* button = new FlatButton(Panel9, wxID_ANY, wxEmptyString, ServiceLogo(entry.id), pos,
+                                  wxSize(entry.width, layout::kServiceButtonHeight), Utf8(entry.id));
     *members[k] = button;
     serviceButtons_[k] = button;
   }
+}
+
+// The labels of the top strip and of the bottom panel, from the table. They
+// come before the bottom panel's fields and button, which paint over them.
+void TForm1::CreateLabels() {
+  const std::map<std::string_view, wxWindow*> parents = {
+      {"Panel2", Panel2}, {"Panel4", Panel4}, {"Panel1", Panel1}};
+  const std::map<std::string_view, TextLabel**> members = {
+      {"Label1", &Label1}, {"Label2", &Label2}, {"Label3", &Label3}, {"Label4", &Label4},
+      {"Label5", &Label5}, {"Label6", &Label6}, {"Label7", &Label7}, {"Label8", &Label8},
+      {"Label9", &Label9}, {"Label10", &Label10}, {"Label11", &Label11},
+      {"Label12", &Label12}, {"Label13", &Label13}, {"advertlink", &advertlink}};
+  for (const auto& row : layout::kLabels) {
+    std::optional<wxColour> background;
+    if (row.background) background = ToColour(*row.background);
+    auto* label = new TextLabel(parents.at(row.parent), Utf8(row.name), Utf8(row.caption),
+                                wxPoint(row.left, row.top), ToFont(row.font),
+                                ToColour(row.colour), background);
+    *members.at(row.name) = label;
+  }
+  advertlink->SetCursor(wxCursor(wxCURSOR_HAND));
 }
 
 void TForm1::CreateBottomPanel() {
@@ -204,22 +222,6 @@ void TForm1::CreateBottomPanel() {
   Shape2 = {wxRect(s2.left, s2.top, s2.width, s2.height), ToColour(layout::kShape2Colour), true,
             false};
 
-  const std::map<std::string_view, wxWindow*> parents = {
-      {"Panel2", Panel2}, {"Panel4", Panel4}, {"Panel1", Panel1}};
-  const std::map<std::string_view, TextLabel**> members = {
-      {"Label1", &Label1}, {"Label2", &Label2}, {"Label3", &Label3}, {"Label4", &Label4},
-      {"Label5", &Label5}, {"Label6", &Label6}, {"Label7", &Label7}, {"Label8", &Label8},
-      {"Label9", &Label9}, {"Label10", &Label10}, {"Label11", &Label11},
-      {"Label12", &Label12}, {"Label13", &Label13}, {"advertlink", &advertlink}};
-  for (const auto& spec : layout::kLabels) {
-    std::optional<wxColour> background;
-    if (spec.background) background = ToColour(*spec.background);
-    auto* label = new TextLabel(parents.at(spec.parent), Utf8(spec.name), Utf8(spec.caption),
-                                wxPoint(spec.left, spec.top), ToFont(spec.font),
-                                ToColour(spec.colour), background);
-    *members.at(spec.name) = label;
-  }
-  advertlink->SetCursor(wxCursor(wxCURSOR_HAND));
 
   add = new FlatButton(Panel1, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
                        wxPoint(layout::kAddBounds.left, layout::kAddBounds.top),
@@ -241,15 +243,15 @@ void TForm1::CreateBottomPanel() {
 
   wxTextCtrl** edits[] = {&url, &nazv, &op, &tags};
   for (std::size_t i = 0; i < layout::kEdits.size(); ++i) {
-    const auto& spec = layout::kEdits[i];
+    const auto& field = layout::kEdits[i];
     auto* edit = new wxTextCtrl(Panel1, wxID_ANY, wxEmptyString,
-                                wxPoint(spec.bounds.left, spec.bounds.top),
-                                wxSize(spec.bounds.width, spec.bounds.height), wxBORDER_SIMPLE,
-                                wxDefaultValidator, Utf8(spec.name));
+                                wxPoint(field.bounds.left, field.bounds.top),
+                                wxSize(field.bounds.width, field.bounds.height), wxBORDER_SIMPLE,
+                                wxDefaultValidator, Utf8(field.name));
     edit->SetFont(ToFont(layout::kEditFont));
     edit->SetBackgroundColour(*wxWHITE);
     MakeCompactEntry(edit);
-    edit->SetSize(wxSize(spec.bounds.width, spec.bounds.height));
+    edit->SetSize(wxSize(field.bounds.width, field.bounds.height));
     *edits[i] = edit;
   }
 

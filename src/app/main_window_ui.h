@@ -145,6 +145,7 @@ class TForm1 : public wxFrame {
   void CreateTopStrip(wxWindow* parent);
   void CreateClientPanel(wxWindow* parent);
   void CreateServiceColumn();
+  void CreateLabels();
   void CreateBottomPanel();
   void WireHandlers();
   void OpenService(const char* id);

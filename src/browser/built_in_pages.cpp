@@ -15,15 +15,6 @@ constexpr std::string_view kNameToken = "<OrbUser>";
 constexpr std::string_view kImageMarker = "\"im";
 constexpr std::string_view kStartPage = "P1";
 
-bool MatchesAt(std::string_view text, std::size_t pos, std::string_view pattern) {
-  if (text.size() - pos < pattern.size()) return false;
-  for (std::size_t i = 0; i < pattern.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[pos + i])) !=
-        std::tolower(static_cast<unsigned char>(pattern[i])))
-      return false;
-  return true;
-}
-
 std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -77,13 +68,13 @@ std::string PreparePageHtml(std::string_view text, std::string_view userName,
   // the template's own text only, so a name or a program path that contains
   // "p1" or "\"im" arrives as it is.
   for (std::size_t i = 0; i < text.size();) {
-    if (MatchesAt(text, i, kNameToken)) {
+    if (EqualIgnoreCaseAt(text, i, kNameToken)) {
       out += name;
       i += kNameToken.size();
-    } else if (MatchesAt(text, i, kImageMarker)) {
+    } else if (EqualIgnoreCaseAt(text, i, kImageMarker)) {
       out += "\"" + prefix + "im";
       i += kImageMarker.size();
-    } else if (MatchesAt(text, i, kStartPage)) {
+    } else if (EqualIgnoreCaseAt(text, i, kStartPage)) {
       out += prefix + "P1";
       i += kStartPage.size();
     } else {

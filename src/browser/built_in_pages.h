@@ -35,10 +35,10 @@ class BuiltInPages {
 
   void ShowBuiltInPage(const std::string& name);
 
+ private:
   // The prepared page text, as ShowBuiltInPage writes it (UTF-8).
   std::string PreparedPage(const std::string& name) const;
 
- private:
   BrowserHost& browser_;
   std::function<std::string()> userName_;
   std::string programPath_;

@@ -20,8 +20,8 @@ void InterceptNavigation(NavigationState& state, std::string& address, bool& can
                          const std::function<void(const std::string& page)>& showPage) {
   if (address == "about:blank") return;
   state.CurrentAddress = address;
-  if (StartsWith(address, "http")) return;
-  if (StartsWith(address, "mailto:")) return;
+  if (address.starts_with("http")) return;
+  if (address.starts_with("mailto:")) return;
 
   address = ReplaceAllIgnoreCase(address, "about:", "");
   cancel = true;

@@ -10,7 +10,6 @@
 #include "browser/dom_script.h"
 #include "browser/resource_scheme.h"
 #include "common/failure_report.h"
-#include "common/text.h"
 
 namespace quillbay {
 namespace {
@@ -37,11 +36,6 @@ GtkWidget* OnCreateThunk(WebKitWebView*, WebKitNavigationAction* action, gpointe
 
 void OnLoadChangedThunk(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   static_cast<WebKitBrowserHost*>(self)->OnLoadChanged(event);
-}
-
-gboolean OnLoadFailedThunk(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
-  static_cast<WebKitBrowserHost*>(self)->OnLoadFailed();
-  return FALSE;
 }
 
 void OnPopupReadyToShow(WebKitWebView* view, gpointer window) {
@@ -103,7 +97,6 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
-  g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
   view_ = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(webView_));
   // A document exists from the start, as pages are written into it.
   webkit_web_view_load_uri(webView_, "about:blank");
@@ -211,7 +204,7 @@ bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
     webkit_policy_decision_use(decision);
     return true;
   }
-  if (StartsWith(address, kWrittenPageBase))
+  if (address.starts_with(kWrittenPageBase))
     address = "about:blank" + address.substr(std::strlen(kWrittenPageBase));
 
   bool cancel = false;
@@ -250,8 +243,8 @@ bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
   const std::string address = uri ? uri : "";
   // Only web and mail addresses are handed to the desktop: a page must not
   // make it open files or start other programs.
-  if (externalOpener_ && (StartsWith(address, "http://") || StartsWith(address, "https://") ||
-                          StartsWith(address, "mailto:"))) {
+  if (externalOpener_ && (address.starts_with("http://") || address.starts_with("https://") ||
+                          address.starts_with("mailto:"))) {
     try {
       externalOpener_(address);
     } catch (...) {
@@ -276,7 +269,5 @@ WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
   if (loadEvent == WEBKIT_LOAD_FINISHED) ++finishedLoads_;
 }
-
-void WebKitBrowserHost::OnLoadFailed() {}
 
 }  // namespace quillbay

@@ -46,7 +46,7 @@ class WebKitBrowserHost : public BrowserHost {
 
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
 
-  // Loads finished (or failed) since creation, and whether one is under way.
+  // Loads finished (a failed load finishes too) since creation, and whether one is under way.
   int FinishedLoads() const { return finishedLoads_; }
   bool IsLoading() const;
   std::string CurrentUri() const;
@@ -59,7 +59,6 @@ class WebKitBrowserHost : public BrowserHost {
   bool OnDecidePolicy(void* decision, int type);
   WebKitWebView* OnCreate(void* navigationAction);
   void OnLoadChanged(int loadEvent);
-  void OnLoadFailed();
 
  private:
   bool DecideNavigation(void* decision);

@@ -3,7 +3,6 @@
 #include <cctype>
 
 namespace quillbay {
-namespace {
 
 bool EqualIgnoreCaseAt(std::string_view text, std::size_t pos, std::string_view pattern) {
   if (text.size() - pos < pattern.size()) return false;
@@ -16,8 +15,6 @@ bool EqualIgnoreCaseAt(std::string_view text, std::size_t pos, std::string_view 
   }
   return true;
 }
-
-}  // namespace
 
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement) {
@@ -53,10 +50,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
   }
   if (!current.empty()) lines.push_back(std::move(current));
   return lines;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
 }
 
 }  // namespace quillbay

@@ -11,11 +11,13 @@ namespace quillbay {
 std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern,
                                  std::string_view replacement);
 
+// True when `pattern` stands in `text` at `pos`, ASCII letters compared
+// regardless of case.
+bool EqualIgnoreCaseAt(std::string_view text, std::size_t pos, std::string_view pattern);
+
 // Splits text into lines: a line ends at CR LF, a lone CR or a lone LF. A
 // NUL character ends the text. A final line without a line end is kept; an
 // empty text has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
-
-bool StartsWith(std::string_view text, std::string_view prefix);
 
 }  // namespace quillbay

@@ -16,6 +16,7 @@
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/test_environment.h"
+#include "support/test_text.h"
 
 namespace quillbay::test {
 
@@ -51,13 +52,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // Scripts the feed's answer (windows-1251 bytes from UTF-8 text).
   void ServeFeed(const std::string& utf8) {
-    std::string hex;
-    static const char* digits = "0123456789abcdef";
-    for (unsigned char c : Utf8ToCp1251(utf8)) {
-      hex += digits[c >> 4];
-      hex += digits[c & 15];
-    }
-    feed_->Control("/_control/set?status=200&body_hex=" + hex);
+    feed_->Control("/_control/set?status=200&body=" + PercentEncode(Utf8ToCp1251(utf8)));
   }
 
   void StoreName(const std::string& name) {

@@ -249,7 +249,7 @@ TEST(PageTemplates, EveryOutsideAddressIsOneTheProgramKnows) {
     const std::string html = Resource(page.name);
     const std::string lower = Lower(html);
     for (auto at = lower.find("http"); at != std::string::npos; at = lower.find("http", at + 1)) {
-      if (!StartsWith(lower.substr(at), "http://") && !StartsWith(lower.substr(at), "https://")) continue;
+      if (!lower.substr(at).starts_with("http://") && !lower.substr(at).starts_with("https://")) continue;
       const std::string address = html.substr(at, html.find_first_of("\"' <>", at) - at);
       EXPECT_TRUE(known.count(address)) << address;
       used.insert(address);
