@@ -16,17 +16,7 @@ namespace quillbay {
 //   subkey "Name", value "Value"     the file "settings.ini" in that folder,
 //                                    section [Name], entry Value
 //
-// The file is in wxFileConfig's ini format, UTF-8, without a byte order mark:
-//
-//   [Name]
-//   Value=Иван Петров
-//
-// A name that begins with a blank or a quote is written in quotes, and
-// backslashes, tabs, carriage returns and line feeds are written as \\, \t,
-// \r and \n, so every name reads back exactly as it was saved. Other sections,
-// entries and comment lines in the file are kept by a save. A save writes a
-// temporary file in the same folder and renames it over the settings file, so
-// a crash or a full disk during a save leaves the name stored before intact.
+// The file's format and how it is saved are those of SettingsFile.
 class FileNameStore final : public NameStore {
  public:
   // The program's folder in the user's configuration home (DefaultFolder).

@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class wxFileConfig;
+
+namespace quillbay {
+
+// Strict UTF-8 (RFC 3629): no overlong forms, no UTF-16 surrogates, nothing
+// above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The program's settings file: wxFileConfig's ini format in UTF-8, without a
+// byte order mark (one written by an editor is accepted when reading):
+//
+//   [Name]
+//   Value=Иван Петров
+//
+// A value that begins with a blank or a quote is written in quotes, and
+// backslashes, tabs, carriage returns and line feeds are written as \\, \t,
+// \r and \n, so every text reads back exactly as it was saved. Environment
+// variables in values are not expanded.
+//
+// Nothing stays open between calls: each load reads the whole file, and each
+// update reads it again, applies its change and saves the result. A save
+// writes a temporary file in the same folder and renames it over the settings
+// file, so a crash or a full disk during a save leaves the old content intact.
+class SettingsFile {
+ public:
+  enum class State {
+    kRead,        // read and parsed
+    kMissing,     // there is no such file
+    kUnreadable,  // the file is there but could not be read
+    kDamaged,     // the file was read but is not a clean ini text in UTF-8
+  };
+
+  // What the file held when it was loaded.
+  class Contents {
+   public:
+    Contents(State state, std::unique_ptr<wxFileConfig> settings);
+    Contents(Contents&&) noexcept;
+    Contents& operator=(Contents&&) noexcept;
+    ~Contents();
+
+    State state() const { return state_; }
+    // The entry at `path` ("/Section/Key") in UTF-8; nullopt when it is not
+    // there or the file was not read.
+    std::optional<std::string> Read(const std::string& path) const;
+
+   private:
+    State state_;
+    std::unique_ptr<wxFileConfig> settings_;
+  };
+
+  explicit SettingsFile(std::string path);
+
+  const std::string& Path() const { return path_; }
+
+  Contents Load() const;
+
+  // Applies `change` to what the file holds and saves the result; other
+  // sections, entries and comment lines are kept. False when the change
+  // reports failure or the file could not be saved; the file then keeps its
+  // old content.
+  bool Update(const std::function<bool(wxFileConfig&)>& change) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quillbay
