@@ -2,6 +2,8 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <wx/fileconf.h>
+#include <wx/string.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +11,6 @@
 #include <system_error>
 #include <utility>
 #include <vector>
-
-#include <wx/fileconf.h>
-#include <wx/string.h>
 
 #include "common/app_error.h"
 #include "profile/settings_file.h"
@@ -53,7 +52,8 @@ std::string FileNameStore::DefaultFolder() {
   // The XDG base directory rules: $XDG_CONFIG_HOME when it holds an absolute
   // path (a relative one is to be ignored), ~/.config otherwise.
   fs::path base;
-  if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && *config_home == '/') {
+  if (const char* config_home = std::getenv("XDG_CONFIG_HOME");
+      config_home && *config_home == '/') {
     base = config_home;
   } else {
     const std::string home = HomeFolder();

@@ -4,18 +4,17 @@
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/debug.h>
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/string.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <utility>
-
-#include <wx/debug.h>
-#include <wx/fileconf.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/string.h>
 
 namespace quillbay {
 namespace {
@@ -131,7 +130,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 // full. The temporary file is removed when anything fails. It is created with
 // mode 0600, which the settings file then keeps: the name is the user's own.
 bool ReplaceFile(const std::string& folder, const std::string& target, std::string_view bytes) {
-  std::string temp = (fs::path(folder) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
+  std::string temp =
+      (fs::path(folder) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
   FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
   if (file.get() < 0) return false;
   bool ok = WriteAll(file.get(), bytes);
