@@ -118,6 +118,8 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
     EXPECT_EQ(label->GetSize(), label->GetTextExtent(label->Caption()));
     EXPECT_LE(label->GetSize().y, label->GetFont().GetPixelSize().y + 4);
   }
+  for (TextLabel* label : {form_->Label4, form_->Label8})
+    EXPECT_LE(label->GetRect().GetRight(), form_->Panel4->GetSize().x - 1) << "out of its panel";
   const wxSize caption = form_->add->GetTextExtent(form_->add->GetLabel());
   EXPECT_LE(caption.x, form_->add->GetSize().x - 2);
   EXPECT_LE(caption.y, form_->add->GetSize().y - 2);
