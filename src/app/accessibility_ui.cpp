@@ -58,9 +58,10 @@ void DescribeMainWindow(TForm1& form) {
   for (TextLabel* link : {form.Label2, form.Label3, form.Label4, form.Label5, form.Label6,
                           form.Label7, form.Label8, form.advertlink})
     SetAccessibleRole(link, AccessibleRole::kLink);
-  const std::pair<wxWindow*, TextLabel*> fields[] = {
-      {form.url, form.Label10}, {form.nazv, form.Label11}, {form.op, form.Label12},
-      {form.tags, form.Label13}};
+  const std::pair<wxWindow*, TextLabel*> fields[] = {{form.url, form.Label10},
+                                                     {form.nazv, form.Label11},
+                                                     {form.op, form.Label12},
+                                                     {form.tags, form.Label13}};
   for (const auto& [field, caption] : fields) LabelField(field, caption, caption->Caption());
 }
 

@@ -24,9 +24,9 @@ class FlatButton : public wxControl {
  public:
   // The bitmap may come in several densities; the button shows the one that
   // fits the screen's scale factor at the size of the first.
-  FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
-             const wxBitmapBundle& bitmap, const wxPoint& pos = wxDefaultPosition,
-             const wxSize& size = wxDefaultSize, const wxString& name = "FlatButton");
+  FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption, const wxBitmapBundle& bitmap,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+             const wxString& name = "FlatButton");
 
   void SetBitmap(const wxBitmapBundle& bitmap);
   // The bitmap at its own size (96 dpi).

@@ -7,8 +7,9 @@
 
 namespace quillbay::keys {
 
-const std::array<int, 13> kServiceKeyCodes = {'1', '2', '3', '4', '5', '6', '7',
-                                              '8', '9', '0', '-', '=', WXK_BACK};
+const std::array<int, 13> kServiceKeyCodes = {
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', WXK_BACK,
+};
 
 wxString ServiceKeyText(std::size_t index) {
   const int code = kServiceKeyCodes.at(index);

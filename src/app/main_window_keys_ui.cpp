@@ -25,6 +25,13 @@ enum CommandId {
   kFirstLinkCommand,  // one per entry of the menu's link part
 };
 
+// A click on a flat button, as the button itself sends it.
+void Press(FlatButton* button) {
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
+
 }  // namespace
 
 // The link part of the menu: the labels in the order they sit in the
@@ -36,10 +43,10 @@ struct TForm1::LinkCommand {
 };
 
 std::vector<TForm1::LinkCommand> TForm1::LinkCommands() {
-  return {{Label4, &TForm1::Label4Click}, {Label8, &TForm1::Label8Click},
+  return {{Label4, &TForm1::Label4Click},         {Label8, &TForm1::Label8Click},
           {advertlink, &TForm1::advertlinkClick}, {Label2, &TForm1::Label2Click},
-          {Label3, &TForm1::Label3Click}, {Label5, &TForm1::Label5Click},
-          {Label6, &TForm1::Label6Click}, {Label7, &TForm1::Label7Click}};
+          {Label3, &TForm1::Label3Click},         {Label5, &TForm1::Label5Click},
+          {Label6, &TForm1::Label6Click},         {Label7, &TForm1::Label7Click}};
 }
 
 void TForm1::WireKeyboard() {
@@ -50,21 +57,15 @@ void TForm1::WireKeyboard() {
     serviceButtons_[k]->SetToolTip(keys::ServiceTooltip(k));
     FlatButton* button = serviceButtons_[k];
     // The same path as a click, so the key does what the button does.
-    Bind(wxEVT_MENU, [button](wxCommandEvent&) {
-      wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-      click.SetEventObject(button);
-      button->ProcessWindowEvent(click);
-    }, id);
+    const auto press = [button](wxCommandEvent&) { Press(button); };
+    Bind(wxEVT_MENU, press, id);
   }
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   add->SetToolTip(keys::FillTooltip());
-  const auto fill = [this] {
-    wxCommandEvent click(wxEVT_BUTTON, add->GetId());
-    click.SetEventObject(add);
-    add->ProcessWindowEvent(click);
-  };
-  Bind(wxEVT_MENU, [fill](wxCommandEvent&) { fill(); }, kFillCommand);
+  const auto fill = [this] { Press(add); };
+  const auto fillCommand = [fill](wxCommandEvent&) { fill(); };
+  Bind(wxEVT_MENU, fillCommand, kFillCommand);
   // Ctrl+Enter is watched in the fields themselves, not as an accelerator:
   // an accelerator would take the key before the fields see it, and Enter
   // with any modifier must still move on to the next field. The fill runs
@@ -76,19 +77,22 @@ void TForm1::WireKeyboard() {
         CallAfter(fill);
       event.Skip();
     });
-  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowCommandMenu(); }, kMenuCommand);
+  const auto menuCommand = [this](wxCommandEvent&) { ShowCommandMenu(); };
+  Bind(wxEVT_MENU, menuCommand, kMenuCommand);
 
   const auto links = LinkCommands();
   for (std::size_t i = 0; i < links.size(); ++i) {
     links[i].label->SetToolTip(keys::LinkTooltip());
     const auto handler = links[i].handler;
-    Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) {
+    // A failure ends in the standard error box, as for a click.
+    const auto follow = [this, handler](wxCommandEvent&) {
       try {
         (this->*handler)();
       } catch (...) {
         ReportFailure(std::current_exception());
       }
-    }, kFirstLinkCommand + static_cast<int>(i));
+    };
+    Bind(wxEVT_MENU, follow, kFirstLinkCommand + static_cast<int>(i));
   }
   // A right click on the top strip, the bottom panel or a link opens the
   // same menu; one that comes up from a field is the field's own.

@@ -94,10 +94,11 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
     ASSERT_EQ(dense.GetSize(), logo * 2);
     const wxImage shown = ScreenPixels(button->GetScreenRect());
     ASSERT_EQ(shown.GetSize(), button->GetSize() * 2);
-    const wxPoint at = wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
+    const wxPoint at =
+        wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
     EXPECT_EQ(DifferentPixels(shown, at, dense), 0);
-    const wxImage blocky = button->GetBitmap().ConvertToImage().Scale(
-        logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
+    const wxImage blocky =
+        button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
     EXPECT_GT(DifferentPixels(shown, at, blocky), 0) << "the 1x logo enlarged";
   }
 

@@ -29,7 +29,8 @@ AtkRole RoleOf(wxWindow* window) { return atk_object_get_role(Accessible(window)
 std::vector<AtkObject*> LabelsOf(wxWindow* field) {
   std::vector<AtkObject*> labels;
   AtkRelationSet* set = atk_object_ref_relation_set(Accessible(field));
-  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(set, ATK_RELATION_LABELLED_BY)) {
+  if (AtkRelation* relation =
+          atk_relation_set_get_relation_by_type(set, ATK_RELATION_LABELLED_BY)) {
     GPtrArray* targets = atk_relation_get_target(relation);
     for (guint i = 0; i < targets->len; ++i)
       labels.push_back(static_cast<AtkObject*>(g_ptr_array_index(targets, i)));
@@ -38,11 +39,13 @@ std::vector<AtkObject*> LabelsOf(wxWindow* field) {
   return labels;
 }
 
-const char* const kLogoNames[] = {"memori.ru", "МоёМесто", "toodoo",      "myscoop", "RuSpace",
-                                  "Яндекс.Закладки", "БобрДобр", "Mister Wong", "webmarks",
-                                  "vaau",      "MyElect",  "Lopas",       "News2"};
-const char* const kServiceKeys[] = {"Alt+1", "Alt+2", "Alt+3", "Alt+4", "Alt+5", "Alt+6", "Alt+7",
-                                    "Alt+8", "Alt+9", "Alt+0", "Alt+-", "Alt+=", "Alt+Backspace"};
+const char* const kLogoNames[] = {
+    "memori.ru",       "МоёМесто", "toodoo",      "myscoop",  "RuSpace",
+    "Яндекс.Закладки", "БобрДобр", "Mister Wong", "webmarks", "vaau",
+    "MyElect",         "Lopas",    "News2"};
+const char* const kServiceKeys[] = {"Alt+1", "Alt+2", "Alt+3",        "Alt+4", "Alt+5",
+                                    "Alt+6", "Alt+7", "Alt+8",        "Alt+9", "Alt+0",
+                                    "Alt+-", "Alt+=", "Alt+Backspace"};
 
 TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
@@ -65,11 +68,14 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   EXPECT_EQ(RoleOf(dialog->SpeedButton1), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(NameOf(dialog->SpeedButton1), "сохранить");
 
-  const std::pair<TextLabel*, const char*> links[] = {
-      {f.Label2, "блог автора"}, {f.Label3, "написать"},
-      {f.Label4, "о программе"}, {f.Label5, "новая версия"},
-      {f.Label6, "предложение для блоггера"}, {f.Label7, "реклама"},
-      {f.Label8, "мое имя"}, {f.advertlink, "Первый спонсор"}};
+  const std::pair<TextLabel*, const char*> links[] = {{f.Label2, "блог автора"},
+                                                      {f.Label3, "написать"},
+                                                      {f.Label4, "о программе"},
+                                                      {f.Label5, "новая версия"},
+                                                      {f.Label6, "предложение для блоггера"},
+                                                      {f.Label7, "реклама"},
+                                                      {f.Label8, "мое имя"},
+                                                      {f.advertlink, "Первый спонсор"}};
   for (const auto& [label, name] : links) {
     SCOPED_TRACE(name);
     EXPECT_EQ(RoleOf(label), ATK_ROLE_LINK);
@@ -100,7 +106,7 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
 
 class KeyboardFixture : public MainWindowFixture {
  protected:
-  void StartWithFocusIn(wxTextCtrl* (TForm1::*field)) {
+  void StartWithFocusIn(wxTextCtrl*(TForm1::*field)) {
     ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
     StoreName("Анна");
     Start();
@@ -136,6 +142,14 @@ TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone)
   }
   // None of the keys typed or deleted anything.
   EXPECT_EQ(form_->url->GetValue(), "http://blog.example/p");
+
+  // The keys also work while the page has the focus.
+  ASSERT_TRUE(WaitForLoaded(ServiceCatalogue()[12].AddPageAddress()));
+  Focus(form_->wb->Control());
+  sim_.Char('1', wxMOD_ALT);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return form_->Navigation.CurrentAddress == ServiceCatalogue()[0].AddPageAddress(); },
+      5000));
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -158,8 +172,7 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   Focus(form_->url);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->wb->CallScript("return document.getElementById('dig_title').value;") ==
-           "Второй";
+    return form_->wb->CallScript("return document.getElementById('dig_title').value;") == "Второй";
   }));
   EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->nazv; }, 3000));
 
@@ -168,8 +181,7 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   sim_.Char(WXK_RETURN);
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->op; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(form_->wb->CallScript("return document.getElementById('dig_title').value;"),
-            "Второй");
+  EXPECT_EQ(form_->wb->CallScript("return document.getElementById('dig_title').value;"), "Второй");
   EXPECT_TRUE(boxes_.empty());
 }
 
