@@ -3,7 +3,9 @@
 #   IM0.jpg      - the logo at the top of every built-in page, 275 x 134;
 #   APPICON.png  - the application icon, 140 x 134, 256-colour palette;
 #   logo_*.bmp   - the word-marks of the thirteen service buttons, 24-bit BMP
-#                  on white, each of the size its button expects.
+#                  on white, each of the size its button expects;
+#   *@2x.*       - the same pictures drawn again at twice the size, for
+#                  screens scaled to 200 %.
 # Everything is drawn here from shapes and the Liberation Sans font, so the
 # output is the same on every run. Needs ImageMagick (convert) and
 # fonts-liberation. Run from anywhere: sh resources/make_images.sh
@@ -101,3 +103,37 @@ logo logo_vaau.bmp        54 16 'vaau'             '#E0701B' '#2E86C1'
 logo logo_myelect.bmp     68 20 'MyElect'          '#1E8449' '#8E44AD'
 logo logo_lopas.bmp       77 20 'Lopas'            '#B03A2E' '#17A589'
 logo logo_news2.bmp       81 17 'News2'            '#2C3E50' '#E74C3C'
+
+# ---- Double density (200 % scaling) -------------------------------------------
+# The same pictures drawn again from their shapes at twice the size, not
+# enlarged from the 96-dpi ones: the program picks them when the screen's
+# scale factor is 2. Coordinates, pen widths and point sizes are the ones
+# above times two.
+convert -size 550x268 gradient:white-"$PALE" \
+  -draw "translate 28,20 scale 2,2 $(motif)" \
+  -font "$BOLD" -pointsize 84 -fill "$DEEP" -annotate +184+144 'Quillbay' \
+  -font "$SANS" -pointsize 28 -fill "$BLUE" -annotate +188+192 'умный помощник блоггера' \
+  -fill "$SKY" -draw 'rectangle 184,212 521,217' \
+  -fill "$DEEP" -draw 'rectangle 184,212 257,217' \
+  $STRIP -quality 92 -sampling-factor 1x1 "$out/IM0@2x.jpg"
+
+convert -size 280x268 xc:none \
+  -fill "$PALE" -stroke "$DEEP" -strokewidth 6 -draw 'roundrectangle 6,6 273,261 44,44' \
+  -stroke none -fill "$SKY" -draw 'roundrectangle 20,212 259,247 16,16' \
+  -draw "translate 68,16 scale 2.1,2.1 $(motif)" \
+  -background white -alpha remove -alpha off \
+  -colors 256 $STRIP PNG8:"$out/APPICON@2x.png"
+
+logo logo_memori@2x.bmp     174 44 'memori.ru'        '#2F6FB0' '#F28C28'
+logo logo_moemesto@2x.bmp   206 38 'МоёМесто'         '#3A8A3A' '#E0452B'
+logo logo_toodoo@2x.bmp     136 28 'toodoo'           '#D9572A' '#6BAA2E'
+logo logo_myscoop@2x.bmp    158 42 'myscoop'          '#7A3FA0' '#F2B705'
+logo logo_ruspace@2x.bmp    152 44 'RuSpace'          '#1F5FA8' '#D8302C'
+logo logo_yandex@2x.bmp     278 36 'Яндекс.Закладки'  '#222222' '#E8322B'
+logo logo_bobrdobr@2x.bmp   164 38 'БобрДобр'         '#8A5A2B' '#3C8DC5'
+logo logo_misterwong@2x.bmp 230 44 'Mister Wong'      '#C0392B' '#333333'
+logo logo_webmarks@2x.bmp   180 40 'webmarks'         '#2A7F8F' '#F39C12'
+logo logo_vaau@2x.bmp       108 32 'vaau'             '#E0701B' '#2E86C1'
+logo logo_myelect@2x.bmp    136 40 'MyElect'          '#1E8449' '#8E44AD'
+logo logo_lopas@2x.bmp      154 40 'Lopas'            '#B03A2E' '#17A589'
+logo logo_news2@2x.bmp      162 34 'News2'            '#2C3E50' '#E74C3C'

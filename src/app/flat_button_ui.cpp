@@ -4,6 +4,8 @@
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
+#include "app/accessibility_ui.h"
+
 namespace quillbay {
 namespace {
 
@@ -17,9 +19,9 @@ constexpr int kPressShift = 1;
 }  // namespace
 
 FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
-                       const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
+                       const wxBitmapBundle& bitmap, const wxPoint& pos, const wxSize& size,
                        const wxString& name)
-    : caption_(caption), bitmap_(bitmap) {
+    : caption_(caption), bundle_(bitmap), bitmap_(bitmap.GetBitmap(wxDefaultSize)) {
   // Everything is painted here, the background included; GTK must not
   // clear the window with its theme colour first.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -27,6 +29,8 @@ FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
          name);
   wxControl::SetLabel(caption);
   if (size == wxDefaultSize) SetInitialSize(size);
+  SetAccessibleRole(this, AccessibleRole::kPushButton);
+  if (!caption.empty()) SetAccessibleName(this, caption);
 
   Bind(wxEVT_PAINT, &FlatButton::OnPaint, this);
   Bind(wxEVT_ENTER_WINDOW, &FlatButton::OnEnter, this);
@@ -38,8 +42,9 @@ FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &FlatButton::OnCaptureLost, this);
 }
 
-void FlatButton::SetBitmap(const wxBitmap& bitmap) {
-  bitmap_ = bitmap;
+void FlatButton::SetBitmap(const wxBitmapBundle& bitmap) {
+  bundle_ = bitmap;
+  bitmap_ = bitmap.GetBitmap(wxDefaultSize);
   InvalidateBestSize();
   Refresh();
 }
@@ -47,6 +52,7 @@ void FlatButton::SetBitmap(const wxBitmap& bitmap) {
 void FlatButton::SetLabel(const wxString& caption) {
   caption_ = caption;
   wxControl::SetLabel(caption);
+  SetAccessibleName(this, caption);
   InvalidateBestSize();
   Refresh();
 }
@@ -56,6 +62,15 @@ wxSize FlatButton::DoGetBestSize() const {
   const wxSize margin(6, 6);
   if (bitmap_.IsOk()) return bitmap_.GetSize() + margin;
   return GetTextExtent(caption_) + wxSize(12, 6);
+}
+
+wxBitmap FlatButton::BitmapAtScale(double scale) const {
+  if (!bitmap_.IsOk() || scale <= 1) return bitmap_;
+  wxBitmap dense = bundle_.GetBitmap(bitmap_.GetSize() * scale);
+  // Marked with its density, so the DC draws it in the 1x bitmap's place
+  // with every one of its own pixels.
+  dense.SetScaleFactor(scale);
+  return dense;
 }
 
 void FlatButton::Render(wxDC& dc) const {
@@ -72,7 +87,7 @@ void FlatButton::Render(wxDC& dc) const {
   if (bitmap_.IsOk()) {
     const wxPoint at((size.x - bitmap_.GetWidth()) / 2 + shift,
                      (size.y - bitmap_.GetHeight()) / 2 + shift);
-    dc.DrawBitmap(bitmap_, at, true);
+    dc.DrawBitmap(BitmapAtScale(dc.GetContentScaleFactor()), at, true);
   } else if (!caption_.empty()) {
     dc.SetFont(GetFont());
     dc.SetTextForeground(IsEnabled() ? GetForegroundColour() : kEdgeShadow);

@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/bitmap.h>
+#include <wx/bmpbndl.h>
 #include <wx/control.h>
 
 class wxDC;
@@ -21,12 +22,18 @@ namespace quillbay {
 // focus in the field the user was typing in.
 class FlatButton : public wxControl {
  public:
-  FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption, const wxBitmap& bitmap,
+  // The bitmap may come in several densities; the button shows the one that
+  // fits the screen's scale factor at the size of the first.
+  FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption, const wxBitmapBundle& bitmap,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
              const wxString& name = "FlatButton");
 
-  void SetBitmap(const wxBitmap& bitmap);
+  void SetBitmap(const wxBitmapBundle& bitmap);
+  // The bitmap at its own size (96 dpi).
   const wxBitmap& GetBitmap() const { return bitmap_; }
+  // The bitmap drawn at the given scale factor: its pixels are `scale` times
+  // as many, its size in the window stays that of GetBitmap().
+  wxBitmap BitmapAtScale(double scale) const;
 
   // The caption is kept as given; "&" has no mnemonic meaning here.
   void SetLabel(const wxString& caption) override;
@@ -62,6 +69,7 @@ class FlatButton : public wxControl {
   void EndPress();
 
   wxString caption_;
+  wxBitmapBundle bundle_;
   wxBitmap bitmap_;
   bool hot_ = false;
   bool down_ = false;

@@ -1,5 +1,6 @@
 #include "app/main_window_ui.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/dcbuffer.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
@@ -9,6 +10,7 @@
 
 #include <map>
 
+#include "app/accessibility_ui.h"
 #include "app/compact_entry_ui.h"
 #include "app/dock_splitter_ui.h"
 #include "app/flat_button_ui.h"
@@ -21,12 +23,26 @@
 namespace quillbay {
 namespace {
 
-wxBitmap ServiceLogo(std::string_view serviceId) {
-  const auto data = FindEmbeddedResource("logo_" + std::string(serviceId));
+wxBitmap EmbeddedBitmap(const std::string& name, wxBitmapType type) {
+  const auto data = FindEmbeddedResource(name);
   if (!data) return wxNullBitmap;
+  if (type == wxBITMAP_TYPE_PNG && !wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+    wxImage::AddHandler(new wxPNGHandler);
   wxMemoryInputStream stream(data->data(), data->size());
-  wxImage image(stream, wxBITMAP_TYPE_BMP);
+  const wxImage image(stream, type);
   return image.IsOk() ? wxBitmap(image) : wxNullBitmap;
+}
+
+// A picture with its double-density drawing ("<name>@2x"), where there is one.
+wxBitmapBundle EmbeddedBitmaps(const std::string& name, wxBitmapType type) {
+  const wxBitmap single = EmbeddedBitmap(name, type);
+  const wxBitmap dense = EmbeddedBitmap(name + "@2x", type);
+  if (!single.IsOk() || !dense.IsOk()) return wxBitmapBundle(single);
+  return wxBitmapBundle::FromBitmaps(single, dense);
+}
+
+wxBitmapBundle ServiceLogo(std::string_view serviceId) {
+  return EmbeddedBitmaps("logo_" + std::string(serviceId), wxBITMAP_TYPE_BMP);
 }
 
 // Every handler runs through this: a failure that escapes it ends in the
@@ -85,15 +101,13 @@ TForm1::TForm1(MainWindowServices services)
       services_(std::move(services)) {
   SetBackgroundColour(ToColour(layout::kFormColour));
   SetFont(PixelFont("MS Sans Serif", 11));
-  if (const auto icon = FindEmbeddedResource("APPICON")) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryInputStream stream(icon->data(), icon->size());
-    const wxImage image(stream, wxBITMAP_TYPE_PNG);
-    if (image.IsOk()) {
-      wxIcon frameIcon;
-      frameIcon.CopyFromBitmap(wxBitmap(image));
-      SetIcon(frameIcon);
-    }
+  // The window manager takes the icon in device pixels: at 200 % the
+  // double-density drawing, otherwise the 140 x 134 one.
+  const wxBitmapBundle icons = EmbeddedBitmaps("APPICON", wxBITMAP_TYPE_PNG);
+  if (icons.IsOk()) {
+    wxIcon frameIcon;
+    frameIcon.CopyFromBitmap(icons.GetBitmap(icons.GetDefaultSize() * GetContentScaleFactor()));
+    SetIcon(frameIcon);
   }
 
   // The window's own 1-pixel inner border in its colour.
@@ -115,6 +129,8 @@ TForm1::TForm1(MainWindowServices services)
                                           *timer1Switch_, *timer2Switch_, services_.opener);
   pages_ = std::make_unique<BuiltInPages>(*wb, [this] { return UserName; }, services_.programPath);
   WireHandlers();
+  WireKeyboard();
+  DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.
   Timer3.Start(layout::kIntroDelayMs);

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adverts/advert_feed.h"
 #include "adverts/http_client.h"
@@ -141,6 +142,8 @@ class TForm1 : public wxFrame {
  private:
   class AdvertLabelOnWindow;
   class TimerSwitch;
+  struct LinkCommand;
+  std::vector<LinkCommand> LinkCommands();
 
   void CreateTopStrip(wxWindow* parent);
   void CreateClientPanel(wxWindow* parent);
@@ -148,6 +151,8 @@ class TForm1 : public wxFrame {
   void CreateLabels();
   void CreateBottomPanel();
   void WireHandlers();
+  void WireKeyboard();
+  void ShowCommandMenu();
   void OpenService(const char* id);
   void ShowPage(std::string_view labelName);
   void ApplyHoverStyle(TextLabel* label, bool pointerOver);

@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include "app/accessibility_ui.h"
+
 namespace quillbay {
 
 TextLabel::TextLabel(wxWindow* parent, const wxString& name, const wxString& caption,
@@ -16,12 +18,16 @@ TextLabel::TextLabel(wxWindow* parent, const wxString& name, const wxString& cap
   SetForegroundColour(colour);
   Bind(wxEVT_PAINT, &TextLabel::OnPaint, this);
   FitToText();
+  SetAccessibleRole(this, AccessibleRole::kLabel);
+  SetAccessibleName(this, caption_);
 }
 
 void TextLabel::SetCaption(const wxString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   FitToText();
+  // A screen reader reads what is shown, also after the text changes.
+  SetAccessibleName(this, caption_);
   Refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -19,12 +20,24 @@ const char* MimeTypeOf(std::string_view data) {
   return "text/html";
 }
 
+// At a device scale of 2 (or more) a picture drawn at double density
+// ("<name>@2x") is served in its place: the page lays the image out at the
+// size its <img> gives, so the extra pixels only make it sharper.
+std::optional<std::string_view> FindForView(const std::string& name, WebKitWebView* view) {
+  if (view && gtk_widget_get_scale_factor(GTK_WIDGET(view)) >= 2 &&
+      name.find('@') == std::string::npos) {
+    const auto dense = FindEmbeddedResource(name + "@2x");
+    if (dense && MimeTypeOf(*dense) != std::string_view("text/html")) return dense;
+  }
+  return FindEmbeddedResource(name);
+}
+
 void Serve(WebKitURISchemeRequest* request) {
   const char* pathText = webkit_uri_scheme_request_get_path(request);
   std::string path = pathText ? pathText : "";
   const auto slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto resource = FindEmbeddedResource(name);
+  const auto resource = FindForView(name, webkit_uri_scheme_request_get_web_view(request));
   if (!resource) {
     GError* error = g_error_new(g_quark_from_static_string("quillbay-resource"), 1,
                                 "Resource %s not found", name.c_str());

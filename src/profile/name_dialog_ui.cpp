@@ -7,6 +7,7 @@
 
 #include <exception>
 
+#include "app/accessibility_ui.h"
 #include "app/compact_entry_ui.h"
 #include "app/flat_button_ui.h"
 #include "app/fonts_ui.h"
@@ -76,6 +77,7 @@ TForm2::TForm2(wxWindow* parent, std::string& UserName, NameStore& store)
                                 wxPoint(72, 56), wxSize(65, 22), "SpeedButton1");
   SpeedButton1->SetFont(PixelFont("Arial", 11, /*bold=*/true));
   SpeedButton1->SetForegroundColour(kSaveCaptionColour);
+  DescribeNameDialog(*this);
 
   Panel1->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     LayOutStrips();

@@ -10,19 +10,19 @@ const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
   // Each recognition prefix ends inside its host, so every page of the
   // service's site is recognised, not only the add page.
   static const std::array<BookmarkService, kServiceCount> catalogue = {{
-      {"memori", "memori.ru", "/link/", 10},
-      {"moemesto", "moemesto.ru", "/post.php", 10},
-      {"toodoo", "toodoo.ru", "/digest/discuss", 10},
-      {"myscoop", "myscoop.ru", "/add/", 10},
-      {"ruspace", "www.ruspace.ru", "/index.php?link=bookmark&action=bookmarkNew", 18},
-      {"yandex", "zakladki.yandex.ru", "/", 10},
-      {"bobrdobr", "bobrdobr.ru", "/new_bookmark.html", 10},
-      {"misterwong", "www.mister-wong.ru", "/add_url/", 17},
-      {"webmarks", "webmarks.ru", "/bookmarks/add", 10},
-      {"vaau", "www.vaau.ru", "/submit/", 14},
-      {"myelect", "myelect.ru", "/PrivateOffice/Bookmarks/Bookmarks.aspx", 11},
-      {"lopas", "www.lopas.ru", "/add_story.php", 14},
-      {"news2", "news2.ru", "/add_story.php", 11},
+      {"memori", "memori.ru", "/link/", 10, "memori.ru"},
+      {"moemesto", "moemesto.ru", "/post.php", 10, "МоёМесто"},
+      {"toodoo", "toodoo.ru", "/digest/discuss", 10, "toodoo"},
+      {"myscoop", "myscoop.ru", "/add/", 10, "myscoop"},
+      {"ruspace", "www.ruspace.ru", "/index.php?link=bookmark&action=bookmarkNew", 18, "RuSpace"},
+      {"yandex", "zakladki.yandex.ru", "/", 10, "Яндекс.Закладки"},
+      {"bobrdobr", "bobrdobr.ru", "/new_bookmark.html", 10, "БобрДобр"},
+      {"misterwong", "www.mister-wong.ru", "/add_url/", 17, "Mister Wong"},
+      {"webmarks", "webmarks.ru", "/bookmarks/add", 10, "webmarks"},
+      {"vaau", "www.vaau.ru", "/submit/", 14, "vaau"},
+      {"myelect", "myelect.ru", "/PrivateOffice/Bookmarks/Bookmarks.aspx", 11, "MyElect"},
+      {"lopas", "www.lopas.ru", "/add_story.php", 14, "Lopas"},
+      {"news2", "news2.ru", "/add_story.php", 11, "News2"},
   }};
   return catalogue;
 }

@@ -13,6 +13,7 @@ struct BookmarkService {
   std::string_view ServiceHost;  // host that serves the add-bookmark page
   std::string_view AddPagePath;  // always begins with "/"
   int RecognitionLength;         // leading characters of the add page's address that identify it
+  std::string_view DisplayName;  // the name as the service's logo shows it
 
   // "http://" + ServiceHost + AddPagePath.
   std::string AddPageAddress() const;

@@ -27,8 +27,9 @@ void IsolateUserFolders() {
   for (const char* var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                           "ALL_PROXY", "no_proxy", "NO_PROXY"})
     unsetenv(var);
-  // No accessibility bus: it would outlive the test run.
-  setenv("NO_AT_BRIDGE", "1", 1);
+  // No accessibility bus: it would outlive the test run. Only the test that
+  // reads the accessible tree asks for one, inside a session of its own.
+  if (!std::getenv("QB_TEST_ACCESSIBILITY_BUS")) setenv("NO_AT_BRIDGE", "1", 1);
 }
 
 const std::string& TestHome() { return g_home; }

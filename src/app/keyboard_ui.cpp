@@ -1,0 +1,27 @@
+#include "app/keyboard_ui.h"
+
+#include <wx/defs.h>
+
+#include "app/window_style_ui.h"
+#include "services/service_catalogue.h"
+
+namespace quillbay::keys {
+
+const std::array<int, 13> kServiceKeyCodes = {
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', WXK_BACK,
+};
+
+wxString ServiceKeyText(std::size_t index) {
+  const int code = kServiceKeyCodes.at(index);
+  return "Alt+" + (code == WXK_BACK ? wxString("Backspace") : wxString(wxUniChar(code)));
+}
+
+wxString ServiceTooltip(std::size_t index) {
+  return Utf8(ServiceCatalogue().at(index).DisplayName) + " (" + ServiceKeyText(index) + ")";
+}
+
+wxString FillTooltip() { return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")"; }
+
+wxString LinkTooltip() { return Utf8("Все ссылки и команды: ") + kMenuKeyText; }
+
+}  // namespace quillbay::keys

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include "app/dock_splitter_ui.h"
+#include "app/flat_button_ui.h"
+#include "app/text_label_ui.h"
+#include "services/service_catalogue.h"
+#include "support/main_window_fixture.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <gdk/gdkx.h>
+
+// Runs through a CTest entry of its own: a 2048 x 1536 screen with
+// GDK_SCALE=2, where GTK draws every window at twice its size.
+namespace quillbay::test {
+namespace {
+
+using HighDensityTest = MainWindowFixture;
+
+// The screen's pixels under a rectangle given in window units, at the
+// screen's own density.
+wxImage ScreenPixels(const wxRect& logical) {
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_get_from_window(root, logical.x, logical.y, logical.width, logical.height);
+  if (!pixbuf) return wxImage();
+  const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  wxImage image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const guchar* p = data + y * stride + x * channels;
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  g_object_unref(pixbuf);
+  return image;
+}
+
+// How many pixels of `part` differ from `whole` at `at`.
+int DifferentPixels(const wxImage& whole, const wxPoint& at, const wxImage& part) {
+  int different = 0;
+  for (int y = 0; y < part.GetHeight(); ++y)
+    for (int x = 0; x < part.GetWidth(); ++x)
+      if (whole.GetRed(at.x + x, at.y + y) != part.GetRed(x, y) ||
+          whole.GetGreen(at.x + x, at.y + y) != part.GetGreen(x, y) ||
+          whole.GetBlue(at.x + x, at.y + y) != part.GetBlue(x, y))
+        ++different;
+  return different;
+}
+
+TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels) {
+  ASSERT_EQ(wxGetDisplaySize(), wxSize(1024, 768))
+      << "needs a 2048 x 1536 screen with GDK_SCALE=2: run it through its own CTest entry";
+  ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  ASSERT_EQ(form_->GetContentScaleFactor(), 2.0);
+
+  // The window in device pixels, as the X server has it.
+  GdkWindow* frame = gtk_widget_get_window(form_->GetHandle());
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(GDK_WINDOW_XDISPLAY(frame), GDK_WINDOW_XID(frame), &attributes));
+  EXPECT_EQ(attributes.width, 1380);
+  EXPECT_EQ(attributes.height, 1136);
+  // The layout in window units stays that of 100 %.
+  EXPECT_EQ(form_->GetSize(), wxSize(690, 568));
+  EXPECT_EQ(form_->memori->GetRect(), wxRect(4, 8, 90, 33));
+
+  // The icon in the double-density drawing.
+  ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
+  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetWidth(), 280);
+  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetHeight(), 268);
+
+  // Each logo on the screen is its 2x drawing, pixel for pixel, not the
+  // 96-dpi one enlarged. On a 768-unit screen the bottom panel covers the
+  // lower buttons: it is made low enough for all thirteen to show. The
+  // pointer stays off the buttons (no edge).
+  form_->Splitter2->MovePanelTo(40);
+  ASSERT_GE(form_->Panel9->GetSize().y, form_->news2->GetRect().GetBottom() + 1);
+  wxUIActionSimulator().MouseMove(form_->wb->Control()->GetScreenRect().GetBottomRight() -
+                                  wxPoint(20, 20));
+  PumpFor(100);
+  for (std::size_t k = 0; k < kServiceCount; ++k) {
+    FlatButton* button = form_->ServiceButton(k);
+    SCOPED_TRACE(button->GetName().utf8_string());
+    const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
+    const wxSize logo = button->GetBitmap().GetSize();
+    ASSERT_EQ(dense.GetSize(), logo * 2);
+    const wxImage shown = ScreenPixels(button->GetScreenRect());
+    ASSERT_EQ(shown.GetSize(), button->GetSize() * 2);
+    const wxPoint at =
+        wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
+    EXPECT_EQ(DifferentPixels(shown, at, dense), 0);
+    const wxImage blocky =
+        button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
+    EXPECT_GT(DifferentPixels(shown, at, blocky), 0) << "the 1x logo enlarged";
+  }
+
+  // The start page's logo: 550 x 268 pixels in its 275 x 134 place.
+  const std::string script =
+      "var i = document.images[0];"
+      "return i && i.complete ? i.naturalWidth + 'x' + i.naturalHeight + ' in ' +"
+      "  i.getBoundingClientRect().width + 'x' + i.getBoundingClientRect().height : '';";
+  std::string image;
+  EXPECT_TRUE(PumpUntil([&] { return !(image = form_->wb->CallScript(script)).empty(); }));
+  EXPECT_EQ(image, "550x268 in 275x134");
+
+  // Texts drawn by our own controls (through Pango, at full density) keep
+  // their size in window units, so they still fit their places.
+  for (TextLabel* label : {form_->Label1, form_->Label2, form_->Label6, form_->advertlink,
+                           form_->Label10, form_->Label11, form_->Label4}) {
+    SCOPED_TRACE(label->Caption().utf8_string());
+    EXPECT_EQ(label->GetSize(), label->GetTextExtent(label->Caption()));
+    EXPECT_LE(label->GetSize().y, label->GetFont().GetPixelSize().y + 4);
+  }
+  for (TextLabel* label : {form_->Label4, form_->Label8})
+    EXPECT_LE(label->GetRect().GetRight(), form_->Panel4->GetSize().x - 1) << "out of its panel";
+  const wxSize caption = form_->add->GetTextExtent(form_->add->GetLabel());
+  EXPECT_LE(caption.x, form_->add->GetSize().x - 2);
+  EXPECT_LE(caption.y, form_->add->GetSize().y - 2);
+  EXPECT_LE(form_->url->GetTextExtent("Ай").y, form_->url->GetSize().y - 2);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
+}  // namespace quillbay::test
