@@ -239,7 +239,9 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
     Filled expected;
   };
   const Press presses[] = {
-      {"memori", {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"}, 0,
+      {"memori",
+       {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"},
+       0,
        {IndexOf("memori")}},
       // One field written is enough.
       {"memori", {"u_data[url]"}, 0, {IndexOf("memori")}},
@@ -253,7 +255,9 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
       {"lopas", {}, 0, {}},  // a second step that found no field
       {"lopas", {"story_title"}, 0, {IndexOf("lopas")}},
       {"news2", {"link"}, 1, {}},
-      {"news2", {"title", "description", "tag_show", "tag_show_link", "f_tags"}, 0,
+      {"news2",
+       {"title", "description", "tag_show", "tag_show_link", "f_tags"},
+       0,
        {IndexOf("news2")}},
   };
   for (const auto& press : presses) {
@@ -262,8 +266,8 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
     for (const char* id : press.elements) dom.elements[id];
     dom.submitCount = press.submits;
     Fill();
-    EXPECT_EQ(filled, press.expected) << (press.service ? press.service : "(none)") << " "
-                                      << press.elements.size();
+    EXPECT_EQ(filled, press.expected)
+        << (press.service ? press.service : "(none)") << " " << press.elements.size();
   }
 }
 

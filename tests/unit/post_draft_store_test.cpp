@@ -1,4 +1,6 @@
 // The post's texts and marks in the real settings file, beside the name.
+#include "profile/post_draft_store.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "profile/file_name_store.h"
-#include "profile/post_draft_store.h"
 #include "support/test_environment.h"
 
 namespace quillbay {
@@ -38,8 +39,10 @@ TEST_F(PostDraftStoreTest, TextsAndMarksComeBackExactlyAndTheNameIsKept) {
   names_.OpenKey();
   names_.WriteName("Иван \"Ваня\" Петров");
   const PostDraft drafts[] = {
-      {"http://blog.example/2008/05/пост.html?a=1&b=\"2\"", "Заголовок «в кавычках» \"и так\"",
-       "первая строка\nвторая\r\nтретья\tс табуляцией", " ведущий пробел, тег; c:\\путь\\ ",
+      {"http://blog.example/2008/05/пост.html?a=1&b=\"2\"",
+       "Заголовок «в кавычках» \"и так\"",
+       "первая строка\nвторая\r\nтретья\tс табуляцией",
+       " ведущий пробел, тег; c:\\путь\\ ",
        {"memori", "vaau", "news2"}},
       {"", "", "", "", {}},
       {"\"quoted\"", "=", "[Post]\n[Name]\nValue=x", "#; comment-like", {"yandex"}},
@@ -75,7 +78,8 @@ TEST_F(PostDraftStoreTest, DamagedEntriesAreIgnoredWithANote) {
     bool note;
   };
   const Case cases[] = {
-      {"[Post]\nUrl=u\nTitle=t\nMarked=moemesto,memori\n", {"u", "t", "", "", {"memori", "moemesto"}},
+      {"[Post]\nUrl=u\nTitle=t\nMarked=moemesto,memori\n",
+       {"u", "t", "", "", {"memori", "moemesto"}},
        false},
       {"[Post]\nUrl=u\nMarked=memori,no-such-service\n", {"u", "", "", "", {}}, true},
       {"[Post]\nUrl=u\nMarked=memori,memori\n", {"u", "", "", "", {}}, true},

@@ -1,6 +1,7 @@
+#include "services/post_round.h"
+
 #include <gtest/gtest.h>
 
-#include "services/post_round.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {
@@ -17,9 +18,7 @@ TEST(PostRound, MarksBelongToTheAddressTheyWereMadeFor) {
   };
   const Edit edits[] = {
       {"http://blog.example/post", true},  // the same text again
-      {"http://blog.example/post ", false},
-      {"http://blog.example/Post", false},
-      {"", false},
+      {"http://blog.example/post ", false}, {"http://blog.example/Post", false}, {"", false},
       {"http://blog.example/other", false},
   };
   for (const auto& edit : edits) {
