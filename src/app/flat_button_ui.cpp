@@ -16,6 +16,14 @@ const wxColour kEdgeShadow(0xA0, 0xA0, 0xA0);
 // A sunken button shows its content one pixel down and to the right.
 constexpr int kPressShift = 1;
 
+// The tick: 2x2 squares along a check mark in a 9x7 box, two pixels in from
+// the right and bottom edges, so the raised edge never covers it. Squares on
+// whole pixels stay crisp where a drawn line would be smoothed into other
+// shades.
+const wxSize kTickBox(9, 7);
+constexpr int kTickInset = 2;
+const wxPoint kTickSquares[] = {{0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 3}, {5, 2}, {6, 1}, {7, 0}};
+
 }  // namespace
 
 FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
@@ -46,6 +54,12 @@ void FlatButton::SetBitmap(const wxBitmapBundle& bitmap) {
   bundle_ = bitmap;
   bitmap_ = bitmap.GetBitmap(wxDefaultSize);
   InvalidateBestSize();
+  Refresh();
+}
+
+void FlatButton::SetTicked(bool ticked) {
+  if (ticked == ticked_) return;
+  ticked_ = ticked;
   Refresh();
 }
 
@@ -94,6 +108,13 @@ void FlatButton::Render(wxDC& dc) const {
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxSize text = dc.GetTextExtent(caption_);
     dc.DrawText(caption_, (size.x - text.x) / 2 + shift, (size.y - text.y) / 2 + shift);
+  }
+
+  if (ticked_) {
+    const wxPoint corner(size.x - kTickInset - kTickBox.x, size.y - kTickInset - kTickBox.y);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(tickColour_));
+    for (const wxPoint& square : kTickSquares) dc.DrawRectangle(corner + square, wxSize(2, 2));
   }
 
   if (hot_ && IsEnabled() && size.x > 1 && size.y > 1) {

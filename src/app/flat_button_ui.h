@@ -39,6 +39,13 @@ class FlatButton : public wxControl {
   void SetLabel(const wxString& caption) override;
   wxString GetLabel() const override { return caption_; }
 
+  // A tick in the bottom right corner, in the given colour, over the
+  // button's own background: the blank corner right of a logo. Size and
+  // position stay as they are.
+  void SetTicked(bool ticked);
+  bool IsTicked() const { return ticked_; }
+  void SetTickColour(const wxColour& colour) { tickColour_ = colour; }
+
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
   bool ShouldInheritColours() const override { return true; }
@@ -73,6 +80,8 @@ class FlatButton : public wxControl {
   wxBitmap bitmap_;
   bool hot_ = false;
   bool down_ = false;
+  bool ticked_ = false;
+  wxColour tickColour_{*wxBLACK};
 };
 
 }  // namespace quillbay

@@ -3,6 +3,7 @@
 #include <wx/defs.h>
 
 #include "app/window_style_ui.h"
+#include "app/window_tables.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay::keys {
@@ -17,7 +18,8 @@ wxString ServiceKeyText(std::size_t index) {
 }
 
 wxString ServiceTooltip(std::size_t index) {
-  return Utf8(ServiceCatalogue().at(index).DisplayName) + " (" + ServiceKeyText(index) + ")";
+  return Utf8(ServiceCatalogue().at(index).DisplayName) + " (" + ServiceKeyText(index) + ")\n" +
+         Utf8(std::string(layout::kNextServiceKeyHint));
 }
 
 wxString FillTooltip() { return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")"; }

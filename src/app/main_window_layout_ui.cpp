@@ -18,6 +18,7 @@
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
+#include "services/service_catalogue.h"
 
 // Building the main window from its tables and wiring its handlers.
 namespace quillbay {
@@ -205,6 +206,7 @@ void TForm1::CreateServiceColumn() {
                       layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
     auto* button = new FlatButton(Panel9, wxID_ANY, wxEmptyString, ServiceLogo(entry.id), pos,
                                   wxSize(entry.width, layout::kServiceButtonHeight), Utf8(entry.id));
+    button->SetTickColour(ToColour(layout::kLinkColour));
     *members[k] = button;
     serviceButtons_[k] = button;
   }
@@ -356,6 +358,13 @@ void TForm1::WireHandlers() {
   url->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { urlKeyDown(e); }));
   nazv->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { nazvKeyDown(e); }));
   op->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { opKeyDown(e); }));
+  url->Bind(wxEVT_TEXT, Guarded([this](wxCommandEvent&) { urlChange(); }));
+  // The frame sees every key first, wherever the focus is and whatever the
+  // splitters hide.
+  Bind(wxEVT_CHAR_HOOK, Guarded([this](wxKeyEvent& e) { FormCharHook(e); }));
+  // The engine reports the end of a load from within its own signal; the
+  // fill it may start waits for script replies, so it runs after the report.
+  wb->SetLoadFinished([this] { CallAfter(Guarded([this] { wbLoadFinished(); })); });
 
   Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer1Timer(); }), kTimer1);
   Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer2Timer(); }), kTimer2);

@@ -6,8 +6,11 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <iostream>
 
+#include "app/accessible_description_ui.h"
 #include "app/dock_splitter_ui.h"
+#include "app/flat_button_ui.h"
 #include "app/message_boxes_ui.h"
 #include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
@@ -22,7 +25,10 @@ namespace quillbay {
 
 // ---- start-up ---------------------------------------------------------------
 
-void TForm1::FormCreate() { LoadUserName(services_.nameStore, UserName); }
+void TForm1::FormCreate() {
+  RestorePost();
+  LoadUserName(services_.nameStore, UserName);
+}
 
 void TForm1::FormShow() {
   if (UserName.empty() && Form2) Form2->ShowModal();
@@ -48,6 +54,7 @@ void TForm1::CentreOnPrimaryScreen() {
 }
 
 void TForm1::FormClose(wxCloseEvent&) {
+  KeepPost();
   Timer1.Stop();
   Timer2.Stop();
   Timer3.Stop();
@@ -69,7 +76,10 @@ void TForm1::Timer3Timer() {
 
 // ---- services and filling -----------------------------------------------------
 
-void TForm1::OpenService(const char* id) { OpenAddPage(*wb, *FindService(id)); }
+void TForm1::OpenService(const char* id) {
+  Round.StopAwaiting();
+  OpenAddPage(*wb, *FindService(id));
+}
 void TForm1::memoriClick() { OpenService("memori"); }
 void TForm1::moemestoClick() { OpenService("moemesto"); }
 void TForm1::toodooClick() { OpenService("toodoo"); }
@@ -92,12 +102,74 @@ void TForm1::addClick() {
         return edits[static_cast<int>(field)]->GetValue().utf8_string();
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
-  Fill.Run(env);
+  for (const std::size_t service : Fill.Run(env)) Round.Mark(service);
+  ShowMarks();
+  KeepPost();
 }
 
 void TForm1::wbBeforeNavigate2(std::string& address, bool& cancel) {
   InterceptNavigation(Navigation, address, cancel,
                       [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
+}
+
+// ---- the round through the services ----------------------------------------------
+
+void TForm1::urlChange() {
+  Round.UrlEdited(url->GetValue().utf8_string());
+  ShowMarks();
+}
+
+void TForm1::FormCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_F3 && event.GetModifiers() == wxMOD_NONE)
+    OpenNextService();
+  else
+    event.Skip();
+}
+
+void TForm1::OpenNextService() {
+  if (const auto next = Round.OpenNext()) OpenAddPage(*wb, ServiceCatalogue()[*next]);
+}
+
+void TForm1::wbLoadFinished() {
+  // A load that the key's own load cancelled finishes too, while the
+  // service's page is still on its way.
+  if (wb->IsLoading()) return;
+  if (Round.FillDueAfterLoad(Navigation.CurrentAddress)) addClick();
+}
+
+void TForm1::ShowMarks() {
+  for (std::size_t k = 0; k < serviceButtons_.size(); ++k) {
+    FlatButton* button = serviceButtons_[k];
+    if (button->IsTicked() == Round.IsMarked(k)) continue;
+    button->SetTicked(Round.IsMarked(k));
+    // Unmarked, the description is the tooltip, as GTK gives it when none
+    // was set (ATK takes no "unset").
+    SetAccessibleDescription(button, Round.IsMarked(k) ? std::string("заполнено")
+                                                       : button->GetToolTipText().utf8_string());
+  }
+}
+
+void TForm1::RestorePost() {
+  if (!services_.drafts) return;
+  PostDraftStore::Loaded loaded = services_.drafts->Load();
+  for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+  const PostDraft& draft = loaded.draft;
+  // ChangeValue: restoring the texts is no edit of the URL.
+  url->ChangeValue(wxString::FromUTF8(draft.url));
+  nazv->ChangeValue(wxString::FromUTF8(draft.title));
+  op->ChangeValue(wxString::FromUTF8(draft.description));
+  tags->ChangeValue(wxString::FromUTF8(draft.tags));
+  Round.Restore(url->GetValue().utf8_string(), draft.marked);
+  ShowMarks();
+}
+
+void TForm1::KeepPost() {
+  if (!services_.drafts) return;
+  const PostDraft draft{url->GetValue().utf8_string(), nazv->GetValue().utf8_string(),
+                        op->GetValue().utf8_string(), tags->GetValue().utf8_string(),
+                        Round.MarkedIds()};
+  if (!services_.drafts->Save(draft))
+    std::cerr << services_.drafts->SettingsFile() << ": the post's texts could not be saved\n";
 }
 
 // ---- link labels ---------------------------------------------------------------

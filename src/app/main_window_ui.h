@@ -14,7 +14,9 @@
 #include "browser/navigation_interception.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "profile/name_store.h"
+#include "profile/post_draft_store.h"
 #include "services/fill_command.h"
+#include "services/post_round.h"
 
 class wxPanel;
 class wxTextCtrl;
@@ -36,6 +38,8 @@ struct MainWindowServices {
   LinkOpener& opener;
   std::string programPath;
   std::string authorBlogAddress;
+  // Where the four texts and the marks are kept; none: they are not kept.
+  PostDraftStore* drafts = nullptr;
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -95,6 +99,7 @@ class TForm1 : public wxFrame {
   std::string UserName;
   NavigationState Navigation;  // CurrentAddress, StartPageShown
   FillCommand Fill;
+  PostRound Round;  // the marks of the services filled for the URL field's address
 
   AdvertFeed& Adverts() { return *adverts_; }
   BuiltInPages& Pages() { return *pages_; }
@@ -135,6 +140,9 @@ class TForm1 : public wxFrame {
   void urlKeyDown(wxKeyEvent& event);
   void nazvKeyDown(wxKeyEvent& event);
   void opKeyDown(wxKeyEvent& event);
+  void urlChange();
+  void FormCharHook(wxKeyEvent& event);  // F3: the next service without a mark
+  void wbLoadFinished();
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
@@ -159,6 +167,10 @@ class TForm1 : public wxFrame {
   void MoveFocusOnEnter(wxKeyEvent& event, wxWindow* next);
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
+  void OpenNextService();
+  void ShowMarks();
+  void RestorePost();
+  void KeepPost();
 
   MainWindowServices services_;
   std::array<FlatButton*, 13> serviceButtons_{};

@@ -12,6 +12,7 @@
 #include "common/maker.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
+#include "profile/post_draft_store.h"
 
 namespace quillbay {
 
@@ -25,6 +26,7 @@ bool QuillbayApp::OnInit() {
   InstallErrorBoxAsFailureReporter();
 
   nameStore_ = std::make_unique<FileNameStore>();
+  drafts_ = std::make_unique<PostDraftStore>(nameStore_->SettingsFile());
   http_ = std::make_unique<CurlHttpClient>();
   opener_ = std::make_unique<DesktopLinkOpener>();
   MainWindowServices services{*nameStore_,
@@ -32,7 +34,8 @@ bool QuillbayApp::OnInit() {
                               AdvertFeedAddress(),
                               *opener_,
                               wxStandardPaths::Get().GetExecutablePath().utf8_string(),
-                              maker::kBlogAddress};
+                              maker::kBlogAddress,
+                              drafts_.get()};
   auto* form1 = new TForm1(services);
   SetTopWindow(form1);
   auto* form2 = new TForm2(form1, form1->UserName, *nameStore_);

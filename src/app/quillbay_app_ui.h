@@ -8,6 +8,7 @@ namespace quillbay {
 class CurlHttpClient;
 class DesktopLinkOpener;
 class FileNameStore;
+class PostDraftStore;
 class TForm1;
 
 // Program entry: the application object, its title, the main window and the
@@ -22,6 +23,7 @@ class QuillbayApp : public wxApp {
 
  private:
   std::unique_ptr<FileNameStore> nameStore_;
+  std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<CurlHttpClient> http_;
   std::unique_ptr<DesktopLinkOpener> opener_;
 };

@@ -168,6 +168,10 @@ inline constexpr std::array<LabelHover, 7> kHoverStyles = {{
     {"Label8", {{}, {}, false, {}}, {{}, {}, true, {}}},
 }};
 
+// The second line of the logo buttons' tooltips.
+inline constexpr std::string_view kNextServiceKeyHint =
+    "F3 — открыть следующий сервис без отметки и заполнить поля";
+
 // The built-in page each link label shows.
 struct PageLink {
   std::string_view label;

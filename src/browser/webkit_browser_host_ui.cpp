@@ -267,7 +267,9 @@ WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
 }
 
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
-  if (loadEvent == WEBKIT_LOAD_FINISHED) ++finishedLoads_;
+  if (loadEvent != WEBKIT_LOAD_FINISHED) return;
+  ++finishedLoads_;
+  if (loadFinished_) loadFinished_();
 }
 
 }  // namespace quillbay

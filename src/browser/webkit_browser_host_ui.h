@@ -46,6 +46,10 @@ class WebKitBrowserHost : public BrowserHost {
 
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
 
+  // Called when a load of the page has finished (a failed load finishes
+  // too), from within the engine's report.
+  void SetLoadFinished(std::function<void()> handler) { loadFinished_ = std::move(handler); }
+
   // Loads finished (a failed load finishes too) since creation, and whether one is under way.
   int FinishedLoads() const { return finishedLoads_; }
   bool IsLoading() const;
@@ -69,6 +73,7 @@ class WebKitBrowserHost : public BrowserHost {
   BeforeNavigateHandler beforeNavigate_;
   std::function<void(const std::string&)> externalOpener_;
   std::function<void(WebKitWebView*)> popupObserver_;
+  std::function<void()> loadFinished_;
   int pendingWrites_ = 0;
   int finishedLoads_ = 0;
   int scriptTimeoutMs_ = 10000;

@@ -36,8 +36,11 @@ class RecipeRunner {
  public:
   RecipeRunner(const FillEnvironment& env, StepFlags& flags) : env_(env), flags_(flags) {}
 
-  void Run(const FillRecipe& recipe) {
+  // True when the form is filled: the step wrote a field and was the
+  // recipe's last.
+  bool Run(const FillRecipe& recipe) {
     bool* flag = FlagOf(flags_, recipe.flag);
+    const bool lastStep = !flag || *flag;
     const FillStep& step = (flag && *flag) ? recipe.second : recipe.first;
     try {
       // Services that want their tags rewritten read the field once, at the
@@ -51,6 +54,7 @@ class RecipeRunner {
     }
     for (std::size_t i = step.guarded; i < step.actions.size(); ++i)
       Perform(step.actions[i], flag);
+    return lastStep && written_ > 0;
   }
 
  private:
@@ -58,6 +62,7 @@ class RecipeRunner {
     switch (action.kind) {
       case PageAction::Kind::kWrite:
         env_.browser.InvokeDom(ValueWriteChain(action.target, TextOf(action.field)));
+        ++written_;
         break;
       case PageAction::Kind::kSubmitClick:
         env_.browser.InvokeDom(SubmitClickChain(action.index));
@@ -82,6 +87,7 @@ class RecipeRunner {
   const FillEnvironment& env_;
   StepFlags& flags_;
   std::optional<std::string> rewrittenTags_;
+  int written_ = 0;
 };
 
 }  // namespace
@@ -106,8 +112,9 @@ std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_
           {DomStep::Kind::kPut, "display", {std::string(display)}}};
 }
 
-void FillCommand::Run(const FillEnvironment& env) {
-  if (running_) return;
+std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
+  std::vector<std::size_t> filled;
+  if (running_) return filled;
   RunningMark mark(running_);
   const auto& catalogue = ServiceCatalogue();
   const auto& recipes = FillRecipes();
@@ -115,8 +122,10 @@ void FillCommand::Run(const FillEnvironment& env) {
     // Read afresh for every service: a navigation reported meanwhile (after a
     // submit click, or while a notice is open) counts for the services after.
     const std::string address = env.currentAddress();
-    if (MatchesService(catalogue[i], address)) RecipeRunner(env, flags_).Run(recipes[i]);
+    if (MatchesService(catalogue[i], address) && RecipeRunner(env, flags_).Run(recipes[i]))
+      filled.push_back(i);
   }
+  return filled;
 }
 
 }  // namespace quillbay

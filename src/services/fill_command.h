@@ -34,7 +34,10 @@ struct FillEnvironment {
 // first is still waiting is ignored, so one fill never starts inside another.
 class FillCommand {
  public:
-  void Run(const FillEnvironment& env);
+  // Returns the catalogue indexes of the services whose form this press
+  // filled: at least one field written, and for a two-step service in its
+  // second step.
+  std::vector<std::size_t> Run(const FillEnvironment& env);
 
   StepFlags& Flags() { return flags_; }
   const StepFlags& Flags() const { return flags_; }

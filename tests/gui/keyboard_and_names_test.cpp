@@ -8,6 +8,7 @@
 
 #include "app/flat_button_ui.h"
 #include "app/text_label_ui.h"
+#include "app/window_tables.h"
 #include "profile/name_dialog_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
@@ -61,7 +62,8 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
     EXPECT_EQ(RoleOf(f.ServiceButton(k)), ATK_ROLE_PUSH_BUTTON);
     EXPECT_EQ(NameOf(f.ServiceButton(k)), kLogoNames[k]);
     EXPECT_EQ(f.ServiceButton(k)->GetToolTipText().utf8_string(),
-              std::string(kLogoNames[k]) + " (" + kServiceKeys[k] + ")");
+              std::string(kLogoNames[k]) + " (" + kServiceKeys[k] + ")\n" +
+                  std::string(layout::kNextServiceKeyHint));
   }
   EXPECT_EQ(RoleOf(f.add), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(NameOf(f.add), "заполнить поля");

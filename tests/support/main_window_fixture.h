@@ -13,6 +13,7 @@
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
 #include "profile/file_name_store.h"
+#include "profile/post_draft_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/test_environment.h"
@@ -36,6 +37,7 @@ class MainWindowFixture : public ::testing::Test {
     sites_ = std::make_unique<FixtureServer>("service_sites.py");
     WebKitBrowserHost::UseHttpProxyForAllViews(sites_->BaseUrl());
     store_ = std::make_unique<FileNameStore>(MakeTempDir("settings") + "/Quillbay");
+    drafts_ = std::make_unique<PostDraftStore>(store_->SettingsFile());
     SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
       boxes_.push_back({kind, caption, text});
     });
@@ -64,6 +66,7 @@ class MainWindowFixture : public ::testing::Test {
   void Create() {
     MainWindowServices services{*store_, http_, feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
+    services.drafts = drafts_.get();
     form_ = new TForm1(services);
   }
 
@@ -105,6 +108,7 @@ class MainWindowFixture : public ::testing::Test {
   };
   std::unique_ptr<FixtureServer> feed_, sites_;
   std::unique_ptr<FileNameStore> store_;
+  std::unique_ptr<PostDraftStore> drafts_;
   CurlHttpClient http_{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
   RecordingOpener opener_;
   std::string programPath_ = "/opt/quillbay/bin/quillbay";

@@ -22,7 +22,7 @@ class FillTest : public ::testing::Test {
                           notices.push_back(m);
                           if (onNotice) onNotice();
                         }};
-    command.Run(env);
+    filled = command.Run(env);
   }
 
   void OpenService(const char* id) {
@@ -39,7 +39,10 @@ class FillTest : public ::testing::Test {
   std::vector<std::string> notices;
   std::function<void()> onNotice;
   FillCommand command;
+  std::vector<std::size_t> filled;
 };
+
+std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
 
 TEST_F(FillTest, SingleStepServicesWriteTheirFieldsInOrder) {
   struct Case {
@@ -225,6 +228,47 @@ TEST_F(FillTest, APressDuringAFillDoesNotStartASecondFill) {
   Fill();
   EXPECT_EQ(nested, 1);
   EXPECT_FALSE(command.Running());
+}
+
+TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
+  using Filled = std::vector<std::size_t>;
+  struct Press {
+    const char* service;  // whose page is on show; nullptr: no service's page
+    std::vector<const char*> elements;
+    int submits;
+    Filled expected;
+  };
+  const Press presses[] = {
+      {"memori",
+       {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"},
+       0,
+       {IndexOf("memori")}},
+      // One field written is enough.
+      {"memori", {"u_data[url]"}, 0, {IndexOf("memori")}},
+      {"memori", {}, 0, {}},
+      {"webmarks", {"url", "title", "tags"}, 0, {IndexOf("webmarks")}},
+      {nullptr, {"url", "title"}, 0, {}},
+      // A two-step service is filled by its second step only.
+      {"vaau", {"storyUrl"}, 1, {}},
+      {"vaau", {"storyTitle"}, 0, {IndexOf("vaau")}},
+      {"lopas", {"story_url"}, 2, {}},
+      {"lopas", {}, 0, {}},  // a second step that found no field
+      {"lopas", {"story_title"}, 0, {IndexOf("lopas")}},
+      {"news2", {"link"}, 1, {}},
+      {"news2",
+       {"title", "description", "tag_show", "tag_show_link", "f_tags"},
+       0,
+       {IndexOf("news2")}},
+  };
+  for (const auto& press : presses) {
+    OpenService(press.service ? press.service : "memori");
+    if (!press.service) address = "http://example.org/";
+    for (const char* id : press.elements) dom.elements[id];
+    dom.submitCount = press.submits;
+    Fill();
+    EXPECT_EQ(filled, press.expected)
+        << (press.service ? press.service : "(none)") << " " << press.elements.size();
+  }
 }
 
 TEST(TagRewriting, RewritesForTheServicesThatAskForIt) {

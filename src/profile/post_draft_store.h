@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace quillbay {
+
+// The four texts of the post being put on the services, and the services
+// already filled for its address.
+struct PostDraft {
+  std::string url, title, description, tags;
+  std::vector<std::string> marked;  // service ids, in catalogue order
+
+  bool operator==(const PostDraft&) const = default;
+};
+
+// Keeps the draft in the settings file, in a section of its own beside the
+// name, through the settings file's atomic save:
+//
+//   [Post]
+//   Url=http://blog.example/2008/05/post.html
+//   Title=Заголовок
+//   Description=первая строка\nвторая
+//   Tags=блог, заметки
+//   Marked=memori,moemesto
+class PostDraftStore {
+ public:
+  // `settingsFile` is the settings file's full path; its folder is created
+  // when a save needs it.
+  explicit PostDraftStore(std::string settingsFile);
+
+  struct Loaded {
+    PostDraft draft;
+    // What was passed over, one line each: an unreadable or damaged file, a
+    // mark entry that names no service. Nothing of it is an error: the draft
+    // holds whatever could be read.
+    std::vector<std::string> notes;
+  };
+  Loaded Load() const;
+
+  // False when the file could not be saved; it then keeps its old content.
+  bool Save(const PostDraft& draft) const;
+
+  const std::string& SettingsFile() const { return settingsFile_; }
+
+ private:
+  std::string settingsFile_;
+};
+
+}  // namespace quillbay

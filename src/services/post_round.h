@@ -1,0 +1,57 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/service_catalogue.h"
+
+namespace quillbay {
+
+// One post's round through the services: which services were filled for the
+// post's address, which one comes next, and whether the page of the one
+// opened for the next-service key is still awaited for its fill.
+class PostRound {
+ public:
+  // The address the marks belong to.
+  const std::string& Url() const { return url_; }
+
+  // The URL field now holds `url`. Another address starts a new round: every
+  // mark clears.
+  void UrlEdited(std::string_view url);
+
+  // A saved round: `url` with the services named in `markedIds` marked.
+  // Unknown ids are passed over.
+  void Restore(std::string url, const std::vector<std::string>& markedIds);
+
+  // The service at `index` in catalogue order was filled for this address.
+  void Mark(std::size_t index);
+  bool IsMarked(std::size_t index) const { return marked_.at(index); }
+  // The ids of the marked services, in catalogue order.
+  std::vector<std::string> MarkedIds() const;
+
+  // The first service in catalogue order without a mark; nullopt when every
+  // service has one.
+  std::optional<std::size_t> NextUnmarked() const;
+
+  // The next-service key: picks NextUnmarked() and awaits its page for the
+  // fill. Nothing is awaited when every service has a mark.
+  std::optional<std::size_t> OpenNext();
+  // A page finished loading and `address` is on show. True when it belongs
+  // to the awaited service: its fill is due now and the service is no longer
+  // awaited. A load of another page (one that was under way when the key was
+  // pressed, say) leaves it awaited.
+  bool FillDueAfterLoad(std::string_view address);
+  // The user opened a page of their own choice: no fill is awaited.
+  void StopAwaiting() { awaited_.reset(); }
+  std::optional<std::size_t> Awaited() const { return awaited_; }
+
+ private:
+  std::string url_;
+  std::array<bool, kServiceCount> marked_{};
+  std::optional<std::size_t> awaited_;
+};
+
+}  // namespace quillbay

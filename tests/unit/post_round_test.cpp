@@ -1,0 +1,81 @@
+#include "services/post_round.h"
+
+#include <gtest/gtest.h>
+
+#include "services/service_catalogue.h"
+
+namespace quillbay {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
+
+TEST(PostRound, MarksBelongToTheAddressTheyWereMadeFor) {
+  struct Edit {
+    const char* url;
+    bool keepsMarks;
+  };
+  const Edit edits[] = {
+      {"http://blog.example/post", true},  // the same text again
+      {"http://blog.example/post ", false}, {"http://blog.example/Post", false}, {"", false},
+      {"http://blog.example/other", false},
+  };
+  for (const auto& edit : edits) {
+    PostRound round;
+    round.UrlEdited("http://blog.example/post");
+    round.Mark(IndexOf("memori"));
+    round.Mark(IndexOf("news2"));
+    round.UrlEdited(edit.url);
+    EXPECT_EQ(round.Url(), edit.url);
+    EXPECT_EQ(round.MarkedIds(), (edit.keepsMarks ? Ids{"memori", "news2"} : Ids{}))
+        << "'" << edit.url << "'";
+  }
+}
+
+TEST(PostRound, TheNextServiceIsTheFirstWithoutAMarkInCatalogueOrder) {
+  PostRound round;
+  EXPECT_EQ(round.NextUnmarked(), 0u);
+  round.Mark(0);
+  round.Mark(1);
+  round.Mark(3);
+  EXPECT_EQ(round.NextUnmarked(), 2u);
+  for (std::size_t i = 0; i < kServiceCount; ++i) round.Mark(i);
+  EXPECT_EQ(round.NextUnmarked(), std::nullopt);
+  EXPECT_EQ(round.OpenNext(), std::nullopt);
+  EXPECT_EQ(round.Awaited(), std::nullopt);
+}
+
+TEST(PostRound, TheOpenedServiceIsFilledOnceItsPageHasLoaded) {
+  PostRound round;
+  round.Restore("http://blog.example/post", {"memori", "moemesto"});
+  ASSERT_EQ(round.OpenNext(), IndexOf("toodoo"));
+  // The page that was on show when the key was pressed, and a frame's
+  // address, are not the service's page.
+  EXPECT_FALSE(round.FillDueAfterLoad("http://memori.ru/link/"));
+  EXPECT_FALSE(round.FillDueAfterLoad("about:blank"));
+  EXPECT_EQ(round.Awaited(), IndexOf("toodoo"));
+  EXPECT_TRUE(round.FillDueAfterLoad("http://toodoo.ru/digest/discuss"));
+  // Once only.
+  EXPECT_FALSE(round.FillDueAfterLoad("http://toodoo.ru/digest/discuss"));
+
+  ASSERT_EQ(round.OpenNext(), IndexOf("toodoo"));
+  round.StopAwaiting();
+  EXPECT_FALSE(round.FillDueAfterLoad("http://toodoo.ru/digest/discuss"));
+}
+
+TEST(PostRound, RestoreTakesTheKnownServicesInCatalogueOrder) {
+  PostRound round;
+  round.Mark(IndexOf("yandex"));
+  round.Restore("http://blog.example/a", {"news2", "no-such-service", "memori"});
+  EXPECT_EQ(round.Url(), "http://blog.example/a");
+  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "news2"}));
+  EXPECT_TRUE(round.IsMarked(IndexOf("news2")));
+  EXPECT_FALSE(round.IsMarked(IndexOf("yandex")));
+  // Restoring is no edit: the marks stay for the restored address.
+  round.UrlEdited("http://blog.example/a");
+  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "news2"}));
+}
+
+}  // namespace
+}  // namespace quillbay
