@@ -27,10 +27,15 @@ printf '[Name]\nValue=Проверка\n' >"$XDG_CONFIG_HOME/Quillbay/settings.i
 # The program asks the maker's server for its advert feed at start-up; a
 # network namespace of its own (only a loopback that is down) keeps the check
 # on this machine. The X server is reached through its socket file.
+# Without a namespace (a container that forbids them) the check is skipped,
+# not run against the outside server.
 if unshare -n true 2>/dev/null; then
   isolate=(unshare -n)
-else
+elif unshare -r -n true 2>/dev/null; then
   isolate=(unshare -r -n)
+else
+  echo "SKIP: no network namespace can be made here (unshare -n)"
+  exit 77
 fi
 # Exec holds the command and no field codes; the unpacked bin comes first.
 read -r -a command <<<"$exec_line"
