@@ -137,3 +137,42 @@ logo logo_vaau@2x.bmp       108 32 'vaau'             '#E0701B' '#2E86C1'
 logo logo_myelect@2x.bmp    136 40 'MyElect'          '#1E8449' '#8E44AD'
 logo logo_lopas@2x.bmp      154 40 'Lopas'            '#B03A2E' '#17A589'
 logo logo_news2@2x.bmp      162 34 'News2'            '#2C3E50' '#E74C3C'
+
+# ---- Desktop icons: the square icon of the hicolor theme ------------------------
+# The application icon's design on a square tile, for the desktop's menus and
+# software centres (the window keeps APPICON). Written as SVG to
+# resources/icons/quillbay.svg from the same motif, then rendered from that
+# file to quillbay-N.png at each theme size. Not compiled into the program,
+# hence outside images/. Needs rsvg-convert (librsvg2-bin) as well.
+icons="$here/icons"
+mkdir -p "$icons"
+# The motif's drawing commands as SVG elements: each "path" takes the stroke
+# and fill set before it.
+motif_svg() {
+  motif | tr -s ' \n' '  ' | sed "s/'//g" | awk '{
+    stroke = "none"; width = 1; fill = "none"
+    for (i = 1; i <= NF; i++) {
+      if ($i == "stroke") stroke = $(++i)
+      else if ($i == "stroke-width") width = $(++i)
+      else if ($i == "fill") fill = $(++i)
+      else if ($i == "path") {
+        d = ""
+        while (i < NF && $(i + 1) !~ /^(stroke|stroke-width|fill|path)$/) d = d (d == "" ? "" : " ") $(++i)
+        printf "    <path d=\"%s\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>\n", d, fill, stroke, width
+      }
+    }
+  }'
+}
+cat > "$icons/quillbay.svg" <<SVG
+<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
+  <rect x="3.5" y="3.5" width="121" height="121" rx="20" fill="$PALE" stroke="$DEEP" stroke-width="3"/>
+  <rect x="10" y="98" width="108" height="16" rx="7" fill="$SKY"/>
+  <g transform="translate(29 7)">
+$(motif_svg)
+  </g>
+</svg>
+SVG
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" "$icons/quillbay.svg" -o "$tmp/icon.png"
+  convert "$tmp/icon.png" $STRIP PNG32:"$icons/quillbay-$size.png"
+done

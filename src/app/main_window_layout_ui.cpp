@@ -19,6 +19,7 @@
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
 #include "services/service_catalogue.h"
+#include "common/product.h"
 
 // Building the main window from its tables and wiring its handlers.
 namespace quillbay {
@@ -93,7 +94,8 @@ enum TimerId { kTimer1 = wxID_HIGHEST + 1, kTimer2, kTimer3 };
 }
 
 TForm1::TForm1(MainWindowServices services)
-    : wxFrame(nullptr, wxID_ANY, Utf8(":: Quillbay 1.1 - умный помощник блоггера"),
+    : wxFrame(nullptr, wxID_ANY,
+              Utf8(std::string(kApplicationTitle) + " - умный помощник блоггера"),
               wxPoint(306, 180), wxDefaultSize, wxDEFAULT_FRAME_STYLE, "Form1"),
       IdHTTP1(services.http),
       Timer1(this, kTimer1),

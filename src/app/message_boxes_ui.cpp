@@ -6,6 +6,7 @@
 
 #include "common/app_error.h"
 #include "common/failure_report.h"
+#include "common/product.h"
 
 namespace quillbay {
 namespace {

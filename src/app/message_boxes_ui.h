@@ -15,8 +15,8 @@ using MessageBoxHook =
     std::function<void(BoxKind kind, const std::string& caption, const std::string& text)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// The standard error box for a failure that escaped a handler: caption
-// ":: Quillbay 1.1", the message with its closing full stop. Modal; the
+// The standard error box for a failure that escaped a handler: captioned
+// with the application title, the message with its closing full stop. Modal; the
 // program goes on when it is closed.
 void ShowErrorBox(const std::string& message);
 

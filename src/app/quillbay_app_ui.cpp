@@ -7,9 +7,9 @@
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
 #include "app/message_boxes_ui.h"
-#include "common/app_error.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
+#include "common/product.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
@@ -21,8 +21,11 @@ QuillbayApp::~QuillbayApp() = default;
 
 bool QuillbayApp::OnInit() {
   wxInitAllImageHandlers();
-  SetAppName("Quillbay");
-  SetAppDisplayName(wxString::FromUTF8(kApplicationTitle));
+  SetAppName(kProductName);
+  // wxGTK gives every window this name as its X class (WM_CLASS), which the
+  // desktop entry names in StartupWMClass to match windows to the entry; so it
+  // is the bare product name, without the version that the titles carry.
+  SetAppDisplayName(kProductName);
   InstallErrorBoxAsFailureReporter();
 
   nameStore_ = std::make_unique<FileNameStore>();

@@ -10,6 +10,7 @@
 #include "browser/dom_script.h"
 #include "browser/resource_scheme.h"
 #include "common/failure_report.h"
+#include "common/product.h"
 
 namespace quillbay {
 namespace {
@@ -257,7 +258,7 @@ bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
 WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
   GtkWidget* related = webkit_web_view_new_with_related_view(webView_);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), ":: Quillbay 1.1");
+  gtk_window_set_title(GTK_WINDOW(window), kApplicationTitle);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   gtk_container_add(GTK_CONTAINER(window), related);
   g_signal_connect(related, "ready-to-show", G_CALLBACK(OnPopupReadyToShow), window);

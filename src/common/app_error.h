@@ -12,9 +12,6 @@ class AppError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Caption of every message box the program shows.
-inline constexpr const char* kApplicationTitle = ":: Quillbay 1.1";
-
 // The text of the standard error box for a failure's message: a full stop is
 // added when the code of the last character is greater than that of ".", so
 // after a letter, a digit, "?" or ":", but not after a blank, "!", "'", ")",

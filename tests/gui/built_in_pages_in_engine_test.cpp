@@ -5,6 +5,7 @@
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/start_page.h"
+#include "common/product.h"
 #include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
 
@@ -104,7 +105,7 @@ TEST_F(BuiltInPagesInEngineTest, AnAddressThatNamesNoPageEndsInTheErrorBox) {
   host_->Navigate("ftp://files.example/x");
   ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << ::testing::PrintToString(reported_);
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
-  EXPECT_EQ(boxes_[0].caption, ":: Quillbay 1.1");
+  EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "Resource ftp://files.example/x not found.");
   EXPECT_EQ(state_.CurrentAddress, "ftp://files.example/x");
   PumpFor(200);

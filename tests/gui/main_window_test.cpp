@@ -5,6 +5,7 @@
 #include "app/dock_splitter_ui.h"
 #include "app/flat_button_ui.h"
 #include "app/text_label_ui.h"
+#include "common/product.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 
@@ -19,7 +20,8 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   Create();
   form_->Show();
   ASSERT_TRUE(PumpUntil([&] { return form_->IsShownOnScreen(); }));
-  EXPECT_EQ(form_->GetTitle().utf8_string(), ":: Quillbay 1.1 - умный помощник блоггера");
+  EXPECT_EQ(form_->GetTitle().utf8_string(),
+            std::string(":: Quillbay ") + kProductVersion + " - умный помощник блоггера");
   ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
   EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetWidth(), 140);
   EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetHeight(), 134);

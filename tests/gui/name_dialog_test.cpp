@@ -20,6 +20,7 @@
 #include "app/flat_button_ui.h"
 #include "app/message_boxes_ui.h"
 #include "common/failure_report.h"
+#include "common/product.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/user_name.h"
@@ -357,7 +358,7 @@ TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   EXPECT_TRUE(stillOpen);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
-  EXPECT_EQ(boxes_[0].caption, ":: Quillbay 1.1");
+  EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "Failed to create key Name.");
   EXPECT_EQ(UserName_, "Old Name");
   EXPECT_EQ(fieldAfter, "New Name") << "the typed name should stay for another try";

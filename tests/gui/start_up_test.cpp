@@ -7,6 +7,7 @@
 #include "app/flat_button_ui.h"
 #include "app/text_label_ui.h"
 #include "browser/start_page.h"
+#include "common/product.h"
 #include "profile/name_dialog_ui.h"
 #include "support/main_window_fixture.h"
 
@@ -81,7 +82,7 @@ TEST_F(StartUpTest, AFeedThatIsNotANumberStopsTheStartUpBeforeTheStartPage) {
   Start();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
-  EXPECT_EQ(boxes_[0].caption, ":: Quillbay 1.1");
+  EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "'abc' is not a valid integer value.");
   EXPECT_TRUE(form_->IsShown());
   EXPECT_EQ(form_->GetSize().x, 690);
