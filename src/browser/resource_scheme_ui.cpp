@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <set>
 #include <string>
 
 #include "common/embedded_resources.h"
@@ -55,8 +54,6 @@ extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void RegisterResourceScheme(WebKitWebContext* context) {
-  static std::set<WebKitWebContext*> registered;
-  if (!registered.insert(context).second) return;
   webkit_web_context_register_uri_scheme(context, "res", ServeResource, nullptr, nullptr);
 }
 

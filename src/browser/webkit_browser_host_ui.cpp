@@ -9,7 +9,7 @@
 
 #include "browser/dom_script.h"
 #include "browser/navigation_interception.h"
-#include "browser/resource_scheme.h"
+#include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 
 namespace quillbay {
@@ -117,11 +117,10 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // own handlers of the engine's signals (and the helper it loads into the
   // web process) keep links and forms with target "_blank" from ever asking
   // for a new window, and every decision it makes is made here anyway.
-  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(ProgramWebContext()));
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
   g_object_ref_sink(webView_);
-  RegisterResourceScheme(webkit_web_view_get_context(webView_));
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
@@ -140,7 +139,7 @@ WebKitBrowserHost::~WebKitBrowserHost() {
 void WebKitBrowserHost::UseHttpProxyForAllViews(const std::string& proxyUri) {
   WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), nullptr);
   WebKitWebsiteDataManager* manager =
-      webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+      webkit_web_context_get_website_data_manager(ProgramWebContext());
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
                                                          settings);
   webkit_network_proxy_settings_free(settings);
