@@ -20,9 +20,9 @@ WebKitWebContext* MakeContext() {
       nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   if (!places.cookieFile.empty()) {
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
-                                                 places.cookieFile.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager), places.cookieFile.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   } else {
     std::fprintf(stderr, "Quillbay: cookies are kept in memory for this run only (%s)\n",
                  places.problem.c_str());

@@ -30,8 +30,8 @@ constexpr std::size_t kRememberedRequests = 8;
 // An address in one form whatever the engine encoded: it reports the
 // program's requests with spaces and non-ASCII letters percent-encoded.
 std::string Unescaped(const std::string& address) {
-  std::unique_ptr<char, decltype(&g_free)> plain(
-      g_uri_unescape_string(address.c_str(), nullptr), &g_free);
+  std::unique_ptr<char, decltype(&g_free)> plain(g_uri_unescape_string(address.c_str(), nullptr),
+                                                 &g_free);
   return plain ? plain.get() : address;
 }
 

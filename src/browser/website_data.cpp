@@ -28,7 +28,8 @@ std::string BaseFolder(const char* variable, const char* fallback) {
 std::string MakeFolder(const std::string& path) {
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return part + ": " + std::strerror(errno);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      return part + ": " + std::strerror(errno);
     if (slash == std::string::npos) break;
   }
   struct stat info {};

@@ -17,16 +17,15 @@ class FramesInEngineTest : public BrowserFixture {
  protected:
   void SetUp() override {
     BrowserFixture::SetUp();
-    pages_ = std::make_unique<BuiltInPages>(*host_, [] { return std::string("Анна"); },
-                                            "/opt/quillbay/quillbay");
+    pages_ = std::make_unique<BuiltInPages>(
+        *host_, [] { return std::string("Анна"); }, "/opt/quillbay/quillbay");
     host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
       reported_.push_back(address);
       InterceptNavigation(state_, address, cancel,
                           [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
     });
-    SetMessageBoxHook([this](BoxKind, const std::string&, const std::string& text) {
-      boxes_.push_back(text);
-    });
+    SetMessageBoxHook(
+        [this](BoxKind, const std::string&, const std::string& text) { boxes_.push_back(text); });
   }
   void TearDown() override {
     SetMessageBoxHook({});
@@ -60,8 +59,11 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
     std::vector<std::pair<const char*, const char*>> expected;
   };
   const Case cases[] = {
-      {"memori", {{"u_data[url]", "text 0"}, {"u_data[name]", "text 1"},
-                  {"u_data[descr]", "text 2"}, {"u_data[tags]", "text 3"}}},
+      {"memori",
+       {{"u_data[url]", "text 0"},
+        {"u_data[name]", "text 1"},
+        {"u_data[descr]", "text 2"},
+        {"u_data[tags]", "text 3"}}},
       {"yandex", {{"url", "text 0"}, {"name", "text 1"}, {"descr", "text 2"}, {"tags", "text 3"}}},
   };
   for (const auto& c : cases) {
@@ -69,14 +71,17 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
     reported_.clear();
     LoadAndWait(address);
     // The widget frame comes from another host after the page has loaded.
-    ASSERT_TRUE(PumpUntil([&] { return Eval("return document.body.dataset.late || '';") == "loaded"; }))
-        << "the late frame did not load on " << address;
+    ASSERT_TRUE(PumpUntil([&] {
+      return Eval("return document.body.dataset.late || '';") == "loaded";
+    })) << "the late frame did not load on "
+        << address;
     ASSERT_TRUE(Requested("ads.example/banner"));
     ASSERT_TRUE(Requested("widgets.example/late"));
     EXPECT_EQ(state_.CurrentAddress, address);
     EXPECT_EQ(reported_, std::vector<std::string>{address});
     Fill();
-    for (const auto& [id, value] : c.expected) EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
+    for (const auto& [id, value] : c.expected)
+      EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
     // The frames are still there, with their own content.
     EXPECT_EQ(Eval("return String(document.querySelectorAll('iframe').length);"), "5");
     EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText;"),
@@ -94,7 +99,8 @@ TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) 
   // the engine asks about in order.
   ASSERT_TRUE(PumpUntil([&] { return Requested("ads.example/done"); }))
       << sites_->Control("/_control/requests");
-  ASSERT_TRUE(PumpUntil([&] { return Eval("return document.body.dataset.late || '';") == "loaded"; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return Eval("return document.body.dataset.late || '';") == "loaded"; }));
   PumpFor(200);
 
   EXPECT_EQ(reported_, std::vector<std::string>{address});
@@ -114,11 +120,13 @@ TEST_F(FramesInEngineTest, ThePageItselfStillReachesTheBuiltInPagesAndTheErrorBo
   // A frame's address never counts, but the program's own requests and the
   // links of its own pages do, also once a service page with frames was shown.
   LoadAndWait(FindService("memori")->AddPageAddress() + "?frames");
-  ASSERT_TRUE(PumpUntil([&] { return Eval("return document.body.dataset.late || '';") == "loaded"; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return Eval("return document.body.dataset.late || '';") == "loaded"; }));
   host_->Navigate(StartPageAddress("/opt/quillbay/quillbay"));
   ASSERT_TRUE(PumpUntil([&] {
     return !host_->IsLoading() &&
-           Eval("return document.body ? document.body.innerText : '';").find("Анна") != std::string::npos;
+           Eval("return document.body ? document.body.innerText : '';").find("Анна") !=
+               std::string::npos;
   }));
   EXPECT_TRUE(state_.StartPageShown);
   Eval("document.querySelector(\"a[href='P2']\").click();");

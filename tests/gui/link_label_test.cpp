@@ -21,7 +21,8 @@ TEST_F(LinkLabelTest, APointerThatArrivesWithoutMovingGetsTheHoverStyle) {
     std::function<bool()> hoverShown;
   };
   const Case cases[] = {
-      {form_->Label2, [&] { return form_->Label2->GetForegroundColour() == wxColour(0x7A, 0xBB, 0xE2); }},
+      {form_->Label2,
+       [&] { return form_->Label2->GetForegroundColour() == wxColour(0x7A, 0xBB, 0xE2); }},
       {form_->Label7, [&] { return form_->Shape2.visible && !form_->Label7->Underlined(); }},
       {form_->advertlink, [&] { return !form_->advertlink->Underlined(); }},
   };

@@ -1,7 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -25,7 +24,8 @@ class LoginsKeptTest : public MainWindowFixture {
     cacheHome_ = MakeTempDir("cache-home");
     setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
     setenv("XDG_CACHE_HOME", cacheHome_.c_str(), 1);
-    cookieSites_ = std::make_unique<FixtureServer>("service_sites.py", std::vector<std::string>{"--cookies"});
+    cookieSites_ =
+        std::make_unique<FixtureServer>("service_sites.py", std::vector<std::string>{"--cookies"});
     CloseProgramWebContext();
   }
   void TearDown() override {
@@ -77,7 +77,8 @@ TEST_F(LoginsKeptTest, APersistentCookieOutlivesARestartAndASessionCookieDoesNot
   ASSERT_TRUE(PumpUntil([&] {
     std::ifstream in(store, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {}).find("kept") != std::string::npos;
-  })) << "no persistent cookie in " << store;
+  })) << "no persistent cookie in "
+      << store;
   CloseRun();
 
   Run();

@@ -1,3 +1,5 @@
+#include "browser/website_data.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <optional>
 
-#include "browser/website_data.h"
 #include "support/test_environment.h"
 
 namespace quillbay {
