@@ -340,6 +340,13 @@ void TForm1::WireHandlers() {
   add->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { addClick(); }));
   wb->SetBeforeNavigate(
       [this](std::string& address, bool& cancel) { wbBeforeNavigate2(address, cancel); });
+  // Links with target "_blank" open as the labels' links do, silently.
+  wb->SetExternalLinkOpener([this](const std::string& address) {
+    try {
+      services_.opener.Open(address);
+    } catch (...) {
+    }
+  });
 
   const std::pair<TextLabel*, Handler> clicks[] = {
       {Label2, &TForm1::Label2Click}, {Label3, &TForm1::Label3Click},
@@ -351,10 +358,15 @@ void TForm1::WireHandlers() {
   for (const auto& hover : layout::kHoverStyles) {
     TextLabel* label = LabelByName(hover.name);
     label->Bind(wxEVT_MOTION, Guarded([this, label](wxMouseEvent&) { LabelMouseMove(label); }));
+    // A pointer that lands on the label by a jump and stays gets no move:
+    // entering counts as the first one.
+    label->Bind(wxEVT_ENTER_WINDOW,
+                Guarded([this, label](wxMouseEvent&) { LabelMouseMove(label); }));
     label->Bind(wxEVT_LEAVE_WINDOW,
                 Guarded([this, label](wxMouseEvent&) { LabelMouseLeave(label); }));
   }
   advertlink->Bind(wxEVT_MOTION, Guarded([this](wxMouseEvent&) { advertlinkMouseMove(); }));
+  advertlink->Bind(wxEVT_ENTER_WINDOW, Guarded([this](wxMouseEvent&) { advertlinkMouseMove(); }));
   advertlink->Bind(wxEVT_LEAVE_WINDOW, Guarded([this](wxMouseEvent&) { advertlinkMouseLeave(); }));
 
   url->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { urlKeyDown(e); }));

@@ -34,8 +34,10 @@ class DomError : public AppError {
   using AppError::AppError;
 };
 
-// The browser's report of a navigation before it starts. The handler may
-// rewrite `address` and set `cancel` to stop the navigation.
+// The browser's report of a navigation of the page, never of a frame inside
+// it: an internal address before anything loads, a web address as its load
+// starts. The handler may rewrite `address` and set `cancel` to stop the
+// navigation; the page on show then stays.
 using BeforeNavigateHandler = std::function<void(std::string& address, bool& cancel)>;
 
 // The operations of the embedded browser that the program uses.

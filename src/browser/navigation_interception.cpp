@@ -41,4 +41,17 @@ void InterceptNavigation(NavigationState& state, std::string& address, bool& can
   showPage(page);
 }
 
+NavigationRoute RouteNavigation(std::string_view address, std::string_view mainFrameAddress,
+                                bool requestedByProgram) {
+  for (std::string_view web : {"http://", "https://", "mailto:", "data:", "blob:"})
+    if (address.starts_with(web)) return NavigationRoute::kLoad;
+  if (address == "about:blank" || address == "about:srcdoc") return NavigationRoute::kLoad;
+  if (requestedByProgram) return NavigationRoute::kReport;
+  // The program's own pages: the empty view, written pages and resources.
+  if (mainFrameAddress.empty() || mainFrameAddress == "about:blank" ||
+      mainFrameAddress.starts_with("res:"))
+    return NavigationRoute::kReport;
+  return NavigationRoute::kIgnore;
+}
+
 }  // namespace quillbay

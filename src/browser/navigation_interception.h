@@ -29,4 +29,27 @@ std::string TextAfterLast(std::string_view marker, std::string_view text);
 void InterceptNavigation(NavigationState& state, std::string& address, bool& cancel,
                          const std::function<void(const std::string& page)>& showPage);
 
+// What becomes of a navigation that the engine asks about. The engine asks
+// alike for the page and for every frame inside it, without saying which, so
+// the answer rests on what is known for sure: where the address may go, what
+// the main frame shows, and whether the program itself asked for it.
+enum class NavigationRoute {
+  // A web address (also about:blank, about:srcdoc, data: and blob:, which
+  // frames load): loaded wherever it was asked for. The main frame's address
+  // is reported when its load starts, which the engine tells for it alone.
+  kLoad,
+  // An internal address that the main frame asked for: the program's own
+  // request, or a link of a page of the program's on show (those pages carry
+  // no frames). Reported before anything loads.
+  kReport,
+  // An internal address asked for while a web page is on show: a frame's (or
+  // that page's own script's), cancelled without a word.
+  kIgnore,
+};
+
+// `mainFrameAddress` is what the main frame shows or is loading;
+// `requestedByProgram` says that the program asked for exactly this address.
+NavigationRoute RouteNavigation(std::string_view address, std::string_view mainFrameAddress,
+                                bool requestedByProgram);
+
 }  // namespace quillbay

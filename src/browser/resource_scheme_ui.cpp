@@ -68,8 +68,6 @@ extern "C" void ServeResource(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void RegisterResourceScheme(WebKitWebContext* context) {
-  static std::set<WebKitWebContext*> registered;
-  if (!registered.insert(context).second) return;
   webkit_web_context_register_uri_scheme(context, "res", ServeResource, nullptr, nullptr);
 }
 

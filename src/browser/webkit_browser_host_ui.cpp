@@ -1,14 +1,15 @@
 #include "browser/webkit_browser_host_ui.h"
 
 #include <webkit2/webkit2.h>
-#include <wx/utils.h>
 #include <wx/nativewin.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "browser/dom_script.h"
-#include "browser/resource_scheme.h"
+#include "browser/navigation_interception.h"
+#include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
 
@@ -24,6 +25,24 @@ constexpr const char* kWrittenPageBase = "res:///quillbay-written-page/";
 // page's own script globals, so a page cannot replace what the calls use.
 constexpr const char* kScriptWorld = "quillbay";
 
+// The program's own requests remembered until the engine asks about them.
+constexpr std::size_t kRememberedRequests = 8;
+
+// An address in one form whatever the engine encoded: it reports the
+// program's requests with spaces and non-ASCII letters percent-encoded.
+std::string Unescaped(const std::string& address) {
+  std::unique_ptr<char, decltype(&g_free)> plain(g_uri_unescape_string(address.c_str(), nullptr),
+                                                 &g_free);
+  return plain ? plain.get() : address;
+}
+
+// The form in which the navigation rules expect an address.
+std::string ReportedForm(const std::string& address) {
+  if (address.starts_with(kWrittenPageBase))
+    return "about:blank" + address.substr(std::strlen(kWrittenPageBase));
+  return address;
+}
+
 extern "C" {
 
 gboolean OnDecidePolicyThunk(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -37,6 +56,15 @@ GtkWidget* OnCreateThunk(WebKitWebView*, WebKitNavigationAction* action, gpointe
 
 void OnLoadChangedThunk(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   static_cast<WebKitBrowserHost*>(self)->OnLoadChanged(event);
+}
+
+void OnUriChangedThunk(WebKitWebView*, GParamSpec*, gpointer self) {
+  static_cast<WebKitBrowserHost*>(self)->OnUriChanged();
+}
+
+gboolean OnLoadFailedThunk(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
+  static_cast<WebKitBrowserHost*>(self)->OnLoadChanged(-1);
+  return FALSE;  // the engine's own error page
 }
 
 void OnPopupReadyToShow(WebKitWebView* view, gpointer window) {
@@ -90,20 +118,18 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // own handlers of the engine's signals (and the helper it loads into the
   // web process) keep links and forms with target "_blank" from ever asking
   // for a new window, and every decision it makes is made here anyway.
-  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(ProgramWebContext()));
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
   g_object_ref_sink(webView_);
-  RegisterResourceScheme(webkit_web_view_get_context(webView_));
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
+  g_signal_connect(webView_, "notify::uri", G_CALLBACK(OnUriChangedThunk), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
   view_ = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(webView_));
   // A document exists from the start, as pages are written into it.
   webkit_web_view_load_uri(webView_, "about:blank");
-  externalOpener_ = [](const std::string& address) {
-    wxLaunchDefaultBrowser(wxString::FromUTF8(address));
-  };
 }
 
 WebKitBrowserHost::~WebKitBrowserHost() {
@@ -114,13 +140,15 @@ WebKitBrowserHost::~WebKitBrowserHost() {
 void WebKitBrowserHost::UseHttpProxyForAllViews(const std::string& proxyUri) {
   WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), nullptr);
   WebKitWebsiteDataManager* manager =
-      webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+      webkit_web_context_get_website_data_manager(ProgramWebContext());
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
                                                          settings);
   webkit_network_proxy_settings_free(settings);
 }
 
 void WebKitBrowserHost::Navigate(const std::string& address) {
+  requested_.push_back(Unescaped(address));
+  if (requested_.size() > kRememberedRequests) requested_.pop_front();
   webkit_web_view_load_uri(webView_, address.c_str());
 }
 
@@ -197,7 +225,7 @@ bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
-  std::string address = uri ? uri : "";
+  const std::string address = uri ? uri : "";
 
   // The load of a written page is not a navigation of the user's.
   if (pendingWrites_ > 0 && address == kWrittenPageBase) {
@@ -205,26 +233,70 @@ bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
     webkit_policy_decision_use(decision);
     return true;
   }
-  if (address.starts_with(kWrittenPageBase))
-    address = "about:blank" + address.substr(std::strlen(kWrittenPageBase));
+
+  bool requestedByProgram = false;
+  const std::string plain = Unescaped(address);
+  for (auto it = requested_.begin(); it != requested_.end(); ++it) {
+    if (*it != plain) continue;
+    requested_.erase(it);
+    requestedByProgram = true;
+    break;
+  }
+
+  switch (RouteNavigation(address, CurrentUri(), requestedByProgram)) {
+    case NavigationRoute::kLoad:
+      // Reported from the load's start if it is the main frame's.
+      webkit_policy_decision_use(decision);
+      return true;
+    case NavigationRoute::kIgnore:
+      webkit_policy_decision_ignore(decision);
+      return true;
+    case NavigationRoute::kReport:
+      break;
+  }
 
   bool cancel = false;
-  std::exception_ptr failure;
-  if (beforeNavigate_) {
-    try {
-      beforeNavigate_(address, cancel);
-    } catch (...) {
-      // No exception may cross the engine's C callback: the decision is made
-      // first, then the failure goes to the error box.
-      failure = std::current_exception();
-    }
-  }
-  if (cancel)
+  std::exception_ptr failure = Report(ReportedForm(address), cancel);
+  if (cancel) {
     webkit_policy_decision_ignore(decision);
-  else
+  } else {
+    // Its load's start is not reported again.
+    reportedBeforeLoad_ = address;
     webkit_policy_decision_use(decision);
+  }
+  // No exception may cross the engine's C callback: the decision is made
+  // first, then the failure goes to the error box.
   if (failure) ReportFailure(failure);
   return true;
+}
+
+std::exception_ptr WebKitBrowserHost::Report(std::string address, bool& cancel) {
+  if (!beforeNavigate_) return nullptr;
+  try {
+    beforeNavigate_(address, cancel);
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+void WebKitBrowserHost::ReportMainFrameLoad() {
+  // The engine says nothing of frames here: this is the main frame's address.
+  const std::string address = CurrentUri();
+  reportedThisLoad_ = true;
+  lastReported_ = address;
+  if (address == kWrittenPageBase) return;
+  if (!reportedBeforeLoad_.empty() && address == reportedBeforeLoad_) {
+    reportedBeforeLoad_.clear();
+    return;
+  }
+  reportedBeforeLoad_.clear();
+  bool cancel = false;
+  const int writesBefore = pendingWrites_;
+  std::exception_ptr failure = Report(ReportedForm(address), cancel);
+  // A page written by the handler has replaced this load already.
+  if (cancel && pendingWrites_ == writesBefore) webkit_web_view_stop_loading(webView_);
+  if (failure) ReportFailure(failure);
 }
 
 bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
@@ -268,9 +340,37 @@ WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
 }
 
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
-  if (loadEvent != WEBKIT_LOAD_FINISHED) return;
-  ++finishedLoads_;
-  if (loadFinished_) loadFinished_();
+  // A load of the program's own request carries its address from the start;
+  // a link's or a form's gets it just after the start (see OnUriChanged).
+  switch (loadEvent) {
+    case WEBKIT_LOAD_STARTED:
+      provisional_ = true;
+      reportedThisLoad_ = false;
+      if (CurrentUri() != committedUri_) ReportMainFrameLoad();
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      ReportMainFrameLoad();
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      provisional_ = false;
+      // A load of the address already on show (a reload) is reported now.
+      if (!reportedThisLoad_) ReportMainFrameLoad();
+      committedUri_ = CurrentUri();
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      provisional_ = false;
+      ++finishedLoads_;
+      if (loadFinished_) loadFinished_();
+      break;
+    default:  // failed: the address goes back to the page on show
+      provisional_ = false;
+      break;
+  }
+}
+
+void WebKitBrowserHost::OnUriChanged() {
+  const std::string address = CurrentUri();
+  if (provisional_ && address != committedUri_ && address != lastReported_) ReportMainFrameLoad();
 }
 
 }  // namespace quillbay

@@ -1,4 +1,6 @@
 #pragma once
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +38,8 @@ class WebKitBrowserHost : public BrowserHost {
   // with the engine's message on an exception or after the time limit.
   std::string CallScript(const std::string& body, const std::string& request = {});
 
-  // Where links with target "_blank" go: the desktop's default browser
-  // unless replaced (tests record them instead).
+  // Where links with target "_blank" go (web and mail addresses only);
+  // nowhere until set.
   void SetExternalLinkOpener(std::function<void(const std::string&)> opener);
 
   // A form with target "_blank" opens in a window of the program, which
@@ -62,11 +64,15 @@ class WebKitBrowserHost : public BrowserHost {
   // Connected to WebKit's signals; public so the C callbacks can reach them.
   bool OnDecidePolicy(void* decision, int type);
   WebKitWebView* OnCreate(void* navigationAction);
-  void OnLoadChanged(int loadEvent);
+  void OnLoadChanged(int loadEvent);  // -1: the load failed
+  void OnUriChanged();
 
  private:
   bool DecideNavigation(void* decision);
   bool DecideNewWindow(void* decision);
+  // Calls the before-navigate handler; returns what it threw.
+  std::exception_ptr Report(std::string address, bool& cancel);
+  void ReportMainFrameLoad();
 
   wxWindow* view_ = nullptr;
   WebKitWebView* webView_ = nullptr;
@@ -75,6 +81,14 @@ class WebKitBrowserHost : public BrowserHost {
   std::function<void(WebKitWebView*)> popupObserver_;
   std::function<void()> loadFinished_;
   int pendingWrites_ = 0;
+  std::deque<std::string> requested_;  // by Navigate, not yet asked about
+  std::string reportedBeforeLoad_;     // reported at its decision, not again at its start
+  // The main frame's load: under way before its commit, reported yet, and
+  // the address on show.
+  bool provisional_ = false;
+  bool reportedThisLoad_ = false;
+  std::string lastReported_;
+  std::string committedUri_;
   int finishedLoads_ = 0;
   int scriptTimeoutMs_ = 10000;
 };

@@ -45,5 +45,7 @@ int main(int argc, char** argv) {
   quillbay::test::IsolateUserFolders();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv));
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  quillbay::test::RemoveUserFolders();
+  return result;
 }

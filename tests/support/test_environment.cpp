@@ -10,10 +10,10 @@ std::string g_home;
 }
 
 void IsolateUserFolders() {
-  char pattern[] = "/tmp/quillbay-test-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (!dir) throw std::runtime_error("cannot create a temporary home");
-  g_home = dir;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillbay-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary home");
+  g_home = pattern;
   namespace fs = std::filesystem;
   for (const char* sub : {".config", ".cache", ".local/share", "runtime"})
     fs::create_directories(fs::path(g_home) / sub);
@@ -30,6 +30,13 @@ void IsolateUserFolders() {
   // No accessibility bus: it would outlive the test run. Only the test that
   // reads the accessible tree asks for one, inside a session of its own.
   if (!std::getenv("QB_TEST_ACCESSIBILITY_BUS")) setenv("NO_AT_BRIDGE", "1", 1);
+}
+
+void RemoveUserFolders() {
+  if (g_home.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(g_home, ignored);
+  g_home.clear();
 }
 
 const std::string& TestHome() { return g_home; }

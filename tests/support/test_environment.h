@@ -8,6 +8,9 @@ namespace quillbay::test {
 // first thing in every test program's main().
 void IsolateUserFolders();
 
+// Removes the temporary home with everything in it; called last in main().
+void RemoveUserFolders();
+
 // The temporary home made by IsolateUserFolders().
 const std::string& TestHome();
 

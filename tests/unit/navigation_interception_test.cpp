@@ -90,5 +90,44 @@ TEST(NavigationInterception, AFailingPageLeavesTheNavigationCancelledAndTheState
   EXPECT_EQ(state.CurrentAddress, "ftp://files.example/");
 }
 
+TEST(NavigationRoute, FramesLoadWebAddressesAndNeverReachTheRules) {
+  using enum NavigationRoute;
+  struct Case {
+    const char* address;
+    const char* mainFrame;  // what the main frame shows
+    bool requestedByProgram;
+    NavigationRoute route;
+  };
+  const Case cases[] = {
+      // Web addresses load wherever they were asked for; the main frame's are
+      // reported when its load starts.
+      {"http://memori.ru/link/", "about:blank", true, kLoad},
+      {"http://ads.example/banner", "http://memori.ru/link/", false, kLoad},
+      {"https://widgets.example/w", "http://memori.ru/link/", false, kLoad},
+      {"about:blank", "http://memori.ru/link/", false, kLoad},
+      {"about:srcdoc", "http://memori.ru/link/", false, kLoad},
+      {"data:text/html,<p>x</p>", "http://memori.ru/link/", false, kLoad},
+      {"blob:http://memori.ru/0b1c", "http://memori.ru/link/", false, kLoad},
+      {"mailto:someone@example.org", "res:///quillbay-written-page/", false, kLoad},
+      // Internal addresses asked for by the program, or by a link of its own
+      // pages, go through the rules.
+      {"res:///opt/quillbay/P1", "about:blank", true, kReport},
+      {"res:///opt/quillbay/P1", "", false, kReport},
+      {"res:///quillbay-written-page/P2", "res:///quillbay-written-page/", false, kReport},
+      {"ftp://files.example/x", "res:///quillbay-written-page/", false, kReport},
+      {"ftp://files.example/x", "http://memori.ru/link/", true, kReport},
+      // The same asked for while a web page is on show: a frame's.
+      {"res:///quillbay-written-page/P2", "http://memori.ru/link/", false, kIgnore},
+      {"res:///opt/quillbay/P1", "https://secure.example/", false, kIgnore},
+      {"ftp://files.example/x", "http://memori.ru/link/", false, kIgnore},
+      {"about:srcdocx", "http://memori.ru/link/", false, kIgnore},
+      {"odd-scheme:1", "http://memori.ru/link/", false, kIgnore},
+      {"file:///etc/passwd", "http://memori.ru/link/", false, kIgnore},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RouteNavigation(c.address, c.mainFrame, c.requestedByProgram), c.route)
+        << c.address << " on " << c.mainFrame;
+}
+
 }  // namespace
 }  // namespace quillbay
