@@ -5,7 +5,6 @@
 
 namespace quillbay {
 
-class CurlHttpClient;
 class DesktopLinkOpener;
 class FileNameStore;
 class TForm1;
@@ -22,7 +21,6 @@ class QuillbayApp : public wxApp {
 
  private:
   std::unique_ptr<FileNameStore> nameStore_;
-  std::unique_ptr<CurlHttpClient> http_;
   std::unique_ptr<DesktopLinkOpener> opener_;
 };
 
