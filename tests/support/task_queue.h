@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,12 +26,17 @@ class TaskQueue {
   }
 
   // Runs posted tasks until `done` holds or `limit` has passed. Returns done().
+  // `done` is looked at after every task and every few milliseconds, so it
+  // may also watch things outside the queue.
   bool RunUntil(const std::function<bool()>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return done();
       std::unique_lock lock(mutex_);
-      if (!posted_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
+      const auto until = std::min(deadline, now + std::chrono::milliseconds(10));
+      if (!posted_.wait_until(lock, until, [&] { return !tasks_.empty(); })) continue;
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();

@@ -487,7 +487,14 @@ INSTANTIATE_TEST_SUITE_P(AdvertCountLines, AdvertFeedBadCount,
                                            BadCount{"Letters", "abc", "abc"},
                                            BadCount{"DigitsThenLetters", "2x", "2x"},
                                            BadCount{"Blank", "   ", "   "},
-                                           BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"}),
+                                           BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"},
+                                           BadCount{"CaptivePortalPage", "<!DOCTYPE html>",
+                                                    "<!DOCTYPE html>"},
+                                           // 40 characters are quoted, then "…".
+                                           BadCount{"LongLine", std::string(40, '7') + "x",
+                                                    std::string(40, '7') + "…"},
+                                           BadCount{"FortyCharacters", std::string(39, '7') + "x",
+                                                    std::string(39, '7') + "x"}),
                          CaseName<BadCount>);
 
 // Answers that leave the feed unreachable.
@@ -703,5 +710,118 @@ INSTANTIATE_TEST_SUITE_P(AdvertCounts, AdvertFeedRotationAfterLaterLoad,
                                            LaterFeed{"Eleven", "11", 11},
                                            LaterFeed{"MinusOne", "-1", -1}),
                          CaseName<LaterFeed>);
+
+// Servers that misbehave as real ones do.
+
+TEST_F(AdvertFeedTest, WhileARetryHangsFurtherTicksStartNothing) {
+  StartOffline();
+  const auto adverts = MakeAdverts(2);
+  Serve(FeedOf("2", adverts), 200, "&hold=1");
+  feed().Timer1Timer();
+  // The start-up probe, then this tick's.
+  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  for (int tick = 0; tick < 3; ++tick) {
+    feed().Timer1Timer();
+    gui_thread_.RunFor(50ms);
+  }
+  EXPECT_TRUE(feed().Busy());
+  EXPECT_EQ(RequestsSeenBy(server_), 2u) << "one request at a time";
+  EXPECT_EQ(label_.caption, OfflineAdvertText);
+
+  server_.Control("/_control/release");
+  WaitUntilIdle();
+  EXPECT_EQ(http_->calls, 3) << "the start-up probe, then this tick's probe and read";
+  EXPECT_EQ(label_.caption, adverts[0].caption);
+  EXPECT_TRUE(reported_.empty());
+}
+
+// Bodies past the limit: the lines that arrived are used as a shorter feed's.
+struct LargeBody {
+  const char* name;
+  std::string head;         // the feed's first bytes
+  std::string filler;       // what follows, over and over
+  std::string extra_query;  // "&repeat=N" or "&endless=1"
+  std::string caption1, url1, caption2;
+};
+
+const std::string kLongCaption(70000, 'c');
+
+class AdvertFeedLargeBody : public AdvertFeedTest,
+                            public ::testing::WithParamInterface<LargeBody> {};
+
+TEST_P(AdvertFeedLargeBody, TheLinesWithinTheLimitAreUsedAndTheLoadEnds) {
+  const auto& p = GetParam();
+  server_.Control("/_control/set?status=200&prefix=" + PercentEncode(p.head) +
+                  "&body=" + PercentEncode(p.filler) + p.extra_query);
+  ASSERT_FALSE(Load());
+  EXPECT_EQ(http_->calls, 2);
+  EXPECT_LE(memo().Text().size(), quillbay::kFeedBodyLimit + 2);
+  EXPECT_EQ(label_.caption, p.caption1);
+  EXPECT_EQ(feed().AdvertUrl(1), p.url1);
+  EXPECT_EQ(feed().AdvertCaption(2), p.caption2);
+  for (const auto& bounds : http_->bounds_asked) EXPECT_EQ(bounds.body_bytes, quillbay::kFeedBodyLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdvertAnswers, AdvertFeedLargeBody,
+    ::testing::Values(
+        LargeBody{"LineBreaksAfterAValidHead", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n",
+                  "\r\n", "&repeat=1000000", "One", "http://one.example/", "Two"},
+        LargeBody{"EndlessLineBreaks", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n", "\r\n",
+                  "&endless=1", "One", "http://one.example/", "Two"},
+        // The limit falls inside advert 1's caption: it ends there, and
+        // everything after it reads as empty.
+        LargeBody{"CaptionPastTheLimit", "2\r\n", "c", "&repeat=70000",
+                  std::string(quillbay::kFeedBodyLimit - 3, 'c'), "", ""}),
+    CaseName<LargeBody>);
+
+TEST_F(AdvertFeedTest, AFirstLineOfAMegabyteIsQuotedCut) {
+  server_.Control("/_control/set?status=200&prefix=7&prefix_repeat=1000000&body=x%0D%0A");
+  const std::exception_ptr failure = Load();
+  ASSERT_TRUE(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NotAnIntegerError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'" + std::string(40, '7') + "…' is not a valid integer value");
+  }
+  EXPECT_EQ(memo().Line(0).size(), quillbay::kFeedBodyLimit);
+}
+
+TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
+  const auto limit = 1500ms;
+  UseServerAt(server_.BaseUrl(), {limit, 5s});
+  // The probe is answered at once; the read drips a byte every 300 ms and
+  // would take far longer than the limit.
+  const std::string body = FeedOf("1", MakeAdverts(1));
+  Script(server_, "queue", 200, body);
+  Serve(body, 200, "&drip_ms=300");
+  const auto start = std::chrono::steady_clock::now();
+  const std::exception_ptr failure = Load();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(failure) << "the read ran out of time";
+  EXPECT_LT(took, limit + 1s);
+  ASSERT_EQ(http_->bounds_asked.size(), 2u);
+  EXPECT_LE(http_->bounds_asked[0].time, limit);
+  EXPECT_GT(http_->bounds_asked[0].time, limit - 100ms);
+  EXPECT_LT(http_->bounds_asked[1].time, http_->bounds_asked[0].time);
+  EXPECT_GT(http_->bounds_asked[1].time, 0ms);
+  // Requests of the retries get the whole per-request limit.
+  StartOffline();
+  Tick1();
+  EXPECT_EQ(http_->bounds_asked.back().time, 5s);
+}
+
+TEST_F(AdvertFeedTest, ADestroyedFeedGetsNoAnswer) {
+  StartOffline();
+  Serve(FeedOf("1", MakeAdverts(1)), 200, "&hold=1");
+  feed().Timer1Timer();
+  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  feed_.reset();
+  server_.Control("/_control/release");
+  // Were an answer delivered, it would reach the destroyed feed.
+  gui_thread_.RunFor(300ms);
+  EXPECT_EQ(label_.caption, OfflineAdvertText);
+}
 
 }  // namespace
