@@ -104,7 +104,9 @@ class MainWindowFixture : public ::testing::Test {
   };
   std::unique_ptr<FixtureServer> feed_, sites_;
   std::unique_ptr<FileNameStore> store_;
-  FeedTimeLimits feedLimits_{std::chrono::seconds(3), std::chrono::seconds(3)};
+  // Long enough that a request held by a test outlasts the test's steps on a
+  // loaded machine.
+  FeedTimeLimits feedLimits_{std::chrono::seconds(10), std::chrono::seconds(10)};
   RecordingOpener opener_;
   std::string programPath_ = "/opt/quillbay/bin/quillbay";
   TForm1* form_ = nullptr;
