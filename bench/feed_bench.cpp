@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/main_window_ui.h"
-#include "app/text_label_ui.h"
 #include "app/message_boxes_ui.h"
+#include "app/text_label_ui.h"
 #include "profile/file_name_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
@@ -105,8 +105,12 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
     base = server->BaseUrl();
   }
   NoOpener opener;
-  MainWindowServices services{store, FeedTimeLimits{}, base + "/quillbay_advert.txt", opener,
-                              "/opt/quillbay/bin/quillbay", "http://blog.quillbay.ru/"};
+  MainWindowServices services{store,
+                              FeedTimeLimits{},
+                              base + "/quillbay_advert.txt",
+                              opener,
+                              "/opt/quillbay/bin/quillbay",
+                              "http://blog.quillbay.ru/"};
   auto* form = new TForm1(services);
 
   GapTimer gaps;
@@ -137,8 +141,8 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
       "%-8s shown after %5.0f ms (largest gap meanwhile %5.1f ms) | first %d s after: largest gap "
       "%5.1f ms | then: largest gap %5.1f ms, RSS growth %+5ld KiB (peak %+5ld KiB) | whole run "
       "after showing: RSS growth %+5ld KiB (peak %+5ld KiB) | label \"%s\", %zu requests\n",
-      s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(),
-      endKiB - settledKiB, settledPeak - settledKiB, endKiB - shownKiB, peakKiB - shownKiB,
+      s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(), endKiB - settledKiB,
+      settledPeak - settledKiB, endKiB - shownKiB, peakKiB - shownKiB,
       form->advertlink->Caption().utf8_string().substr(0, 40).c_str(), requests);
   std::fflush(stdout);
   form->Destroy();

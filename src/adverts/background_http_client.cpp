@@ -18,8 +18,8 @@ struct BackgroundHttpClient::Request {
         done(std::move(done_fn)) {}
 
   CurlHttpClient curl;
-  Done done;            // touched on the GUI thread only
-  std::mutex posting;   // held while the worker posts, and while abandoning
+  Done done;           // touched on the GUI thread only
+  std::mutex posting;  // held while the worker posts, and while abandoning
   bool abandoned = false;
 };
 

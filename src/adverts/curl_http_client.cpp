@@ -74,8 +74,7 @@ std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connect_limit,
-                               std::chrono::milliseconds total_limit,
-                               std::size_t body_limit)
+                               std::chrono::milliseconds total_limit, std::size_t body_limit)
     : connect_limit_(connect_limit), total_limit_(total_limit), body_limit_(body_limit) {}
 
 std::string CurlHttpClient::Get(const std::string& url) {
@@ -118,7 +117,8 @@ std::string CurlHttpClient::Get(const std::string& url) {
 
   const CURLcode result = curl_easy_perform(h);
   const bool cut_at_limit = result == CURLE_WRITE_ERROR && target.cut;
-  if (result != CURLE_OK && !cut_at_limit) Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
+  if (result != CURLE_OK && !cut_at_limit)
+    Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
 
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace quillbay {
 
 void LineBuffer::Clear() { text_.clear(); }

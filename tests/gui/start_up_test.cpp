@@ -102,7 +102,8 @@ TEST_F(StartUpTest, OfflineAtStartShowsTheNoticeAndRetries) {
   // The retry timer runs too; a load it started before the new answer was
   // scripted ends offline, and then the next tick finds the feed.
   form_->Adverts().Timer1Timer();
-  ASSERT_TRUE(PumpUntil([&] { return form_->advertlink->Caption().utf8_string() == "Back online"; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return form_->advertlink->Caption().utf8_string() == "Back online"; }));
   Click(form_->advertlink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://back.example/"}));
 }

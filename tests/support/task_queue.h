@@ -1,7 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>

@@ -138,7 +138,8 @@ class AdvertFeedTest : public ::testing::Test {
  protected:
   AdvertFeedTest() {
     UseServerAt(server_.BaseUrl());
-    quillbay::SetFailureReporter([this](const std::string& message) { reported_.push_back(message); });
+    quillbay::SetFailureReporter(
+        [this](const std::string& message) { reported_.push_back(message); });
   }
   ~AdvertFeedTest() override { quillbay::SetFailureReporter({}); }
 
@@ -150,9 +151,9 @@ class AdvertFeedTest : public ::testing::Test {
     http_ = http.get();
     timer1_ = timer1.get();
     timer2_ = timer2.get();
-    feed_ = std::make_unique<AdvertFeed>(std::move(http), base_url + quillbay::maker::kAdvertFeedPath,
-                                         label_, std::move(timer1), std::move(timer2), opener_,
-                                         limits);
+    feed_ =
+        std::make_unique<AdvertFeed>(std::move(http), base_url + quillbay::maker::kAdvertFeedPath,
+                                     label_, std::move(timer1), std::move(timer2), opener_, limits);
   }
   AdvertFeed& feed() { return *feed_; }
   const LineBuffer& memo() { return feed().Buffer(); }
@@ -482,20 +483,17 @@ TEST_P(AdvertFeedBadCount, ThroughTheRetryItIsReportedOnceAndTheRetryGoesOn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AdvertCountLines, AdvertFeedBadCount,
-                         ::testing::Values(BadCount{"TrailingBlank", "2 ", "2 "},
-                                           BadCount{"Letters", "abc", "abc"},
-                                           BadCount{"DigitsThenLetters", "2x", "2x"},
-                                           BadCount{"Blank", "   ", "   "},
-                                           BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"},
-                                           BadCount{"CaptivePortalPage", "<!DOCTYPE html>",
-                                                    "<!DOCTYPE html>"},
-                                           // 40 characters are quoted, then "…".
-                                           BadCount{"LongLine", std::string(40, '7') + "x",
-                                                    std::string(40, '7') + "…"},
-                                           BadCount{"FortyCharacters", std::string(39, '7') + "x",
-                                                    std::string(39, '7') + "x"}),
-                         CaseName<BadCount>);
+INSTANTIATE_TEST_SUITE_P(
+    AdvertCountLines, AdvertFeedBadCount,
+    ::testing::Values(BadCount{"TrailingBlank", "2 ", "2 "}, BadCount{"Letters", "abc", "abc"},
+                      BadCount{"DigitsThenLetters", "2x", "2x"}, BadCount{"Blank", "   ", "   "},
+                      BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"},
+                      BadCount{"CaptivePortalPage", "<!DOCTYPE html>", "<!DOCTYPE html>"},
+                      // 40 characters are quoted, then "…".
+                      BadCount{"LongLine", std::string(40, '7') + "x", std::string(40, '7') + "…"},
+                      BadCount{"FortyCharacters", std::string(39, '7') + "x",
+                               std::string(39, '7') + "x"}),
+    CaseName<BadCount>);
 
 // Answers that leave the feed unreachable.
 struct Unreachable {
@@ -759,20 +757,21 @@ TEST_P(AdvertFeedLargeBody, TheLinesWithinTheLimitAreUsedAndTheLoadEnds) {
   EXPECT_EQ(label_.caption, p.caption1);
   EXPECT_EQ(feed().AdvertUrl(1), p.url1);
   EXPECT_EQ(feed().AdvertCaption(2), p.caption2);
-  for (const auto& bounds : http_->bounds_asked) EXPECT_EQ(bounds.body_bytes, quillbay::kFeedBodyLimit);
+  for (const auto& bounds : http_->bounds_asked)
+    EXPECT_EQ(bounds.body_bytes, quillbay::kFeedBodyLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AdvertAnswers, AdvertFeedLargeBody,
-    ::testing::Values(
-        LargeBody{"LineBreaksAfterAValidHead", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n",
-                  "\r\n", "&repeat=1000000", "One", "http://one.example/", "Two"},
-        LargeBody{"EndlessLineBreaks", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n", "\r\n",
-                  "&endless=1", "One", "http://one.example/", "Two"},
-        // The limit falls inside advert 1's caption: it ends there, and
-        // everything after it reads as empty.
-        LargeBody{"CaptionPastTheLimit", "2\r\n", "c", "&repeat=70000",
-                  std::string(quillbay::kFeedBodyLimit - 3, 'c'), "", ""}),
+    ::testing::Values(LargeBody{"LineBreaksAfterAValidHead",
+                                "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n", "\r\n",
+                                "&repeat=1000000", "One", "http://one.example/", "Two"},
+                      LargeBody{"EndlessLineBreaks", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n",
+                                "\r\n", "&endless=1", "One", "http://one.example/", "Two"},
+                      // The limit falls inside advert 1's caption: it ends there, and
+                      // everything after it reads as empty.
+                      LargeBody{"CaptionPastTheLimit", "2\r\n", "c", "&repeat=70000",
+                                std::string(quillbay::kFeedBodyLimit - 3, 'c'), "", ""}),
     CaseName<LargeBody>);
 
 TEST_F(AdvertFeedTest, AFirstLineOfAMegabyteIsQuotedCut) {

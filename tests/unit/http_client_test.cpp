@@ -211,8 +211,8 @@ TEST(HttpClientAbandon, ARequestThatHangsEndsSoonAfterItIsAbandoned) {
   server.Control("/_control/set?status=200&body=1&hold=1");
   // A limit far beyond the test's: only the abandon can end the request.
   CurlHttpClient client(1s, 60s);
-  auto request = std::async(std::launch::async,
-                            [&] { return client.Get(server.BaseUrl() + "/feed"); });
+  auto request =
+      std::async(std::launch::async, [&] { return client.Get(server.BaseUrl() + "/feed"); });
   ASSERT_TRUE(TaskQueue().RunUntil([&] { return RequestCount(server) == 1; }));
   client.Abandon();
   ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
