@@ -171,12 +171,18 @@ int main(int argc, char** argv) {
         {"drip", nullptr},
         {"refuse", nullptr},
         {"endless", "/_control/set?status=200&endless=1&body=%0D%0A"},
+        {"caption", nullptr},  // two adverts, the first with a caption of 60,000 characters
     };
     const std::string healthy = "/_control/set?status=200&body=" + feed;
     const std::string drip = "/_control/set?status=200&drip_ms=500&body=" + feed;
+    const std::string caption =
+        "/_control/set?status=200&body=" +
+        test::PercentEncode("2\r\n" + std::string(60000, 'c') +
+                            "\r\nhttp://one.example/\r\nTwo\r\nhttp://two.example/\r\n");
     for (Server s : servers) {
       if (std::string(s.name) == "healthy") s.script = healthy.c_str();
       if (std::string(s.name) == "drip") s.script = drip.c_str();
+      if (std::string(s.name) == "caption") s.script = caption.c_str();
       RunOne(s, seconds, store);
     }
   }
