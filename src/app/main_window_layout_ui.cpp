@@ -9,8 +9,8 @@
 
 #include <map>
 
-#include "app/compact_entry_ui.h"
 #include "adverts/background_http_client.h"
+#include "app/compact_entry_ui.h"
 #include "app/dock_splitter_ui.h"
 #include "app/event_loop_ui.h"
 #include "app/flat_button_ui.h"
