@@ -60,18 +60,26 @@ class GapTimer : public wxTimer {
   void Begin() {
     last_ = Clock::now();
     largest_ = {};
+    over20_ = 0;
+    ticks_ = 0;
     Start(10);
   }
   double LargestMs() const { return std::chrono::duration<double, std::milli>(largest_).count(); }
+  // Gaps longer than 20 ms, out of all gaps.
+  std::string Over20() const { return std::to_string(over20_) + "/" + std::to_string(ticks_); }
 
  private:
   void Notify() override {
     const auto now = Clock::now();
     largest_ = std::max(largest_, now - last_);
+    if (now - last_ > std::chrono::milliseconds(20)) ++over20_;
+    ++ticks_;
     last_ = now;
   }
   Clock::time_point last_;
   Clock::duration largest_{};
+  int over20_ = 0;
+  int ticks_ = 0;
 };
 
 // Runs the event loop for `ms`, sampling resident memory every 100 ms.
@@ -139,11 +147,13 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
       server ? test::CountOf(server->Control("/_control/requests"), "{\"method\":") : 0;
   std::printf(
       "%-8s shown after %5.0f ms (largest gap meanwhile %5.1f ms) | first %d s after: largest gap "
-      "%5.1f ms | then: largest gap %5.1f ms, RSS growth %+5ld KiB (peak %+5ld KiB) | whole run "
+      "%5.1f ms | then: largest gap %5.1f ms (gaps over 20 ms: %s), RSS growth %+5ld KiB (peak "
+      "%+5ld KiB) | whole run "
       "after showing: RSS growth %+5ld KiB (peak %+5ld KiB) | label \"%s\", %zu requests\n",
-      s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(), endKiB - settledKiB,
-      settledPeak - settledKiB, endKiB - shownKiB, peakKiB - shownKiB,
-      form->advertlink->Caption().utf8_string().substr(0, 40).c_str(), requests);
+      s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(),
+      gaps.Over20().c_str(), endKiB - settledKiB, settledPeak - settledKiB, endKiB - shownKiB,
+      peakKiB - shownKiB, form->advertlink->Caption().utf8_string().substr(0, 40).c_str(),
+      requests);
   std::fflush(stdout);
   form->Destroy();
   test::PumpFor(100);
