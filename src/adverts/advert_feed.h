@@ -1,9 +1,16 @@
 #pragma once
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "adverts/feed_contents.h"
 #include "adverts/http_client.h"
 #include "adverts/line_buffer.h"
 
@@ -15,10 +22,11 @@ namespace quillbay {
 inline constexpr std::string_view OfflineAdvertText =
     "для корректной работы программы подключитесь к интернет";
 
-// Only counts from 1 to this are used; the tables are larger (25 entries)
-// and entries past this are never filled.
-inline constexpr int kLargestAdvertCount = 10;
 inline constexpr int kAdvertTableSize = 25;
+
+// Bytes read of a feed answer. A real feed is well under a kilobyte; a larger
+// answer is cut here and its lines used as a shorter feed's would be.
+inline constexpr std::size_t kFeedBodyLimit = 64 * 1024;
 
 // "http://" + the advert server's host + the feed's path, on port 80.
 std::string AdvertFeedAddress();
@@ -31,13 +39,13 @@ class AdvertLabel {
   virtual void SetCaption(const std::string& utf8) = 0;
 };
 
-// `Timer1` and `Timer2`. Switching on a timer that is already on keeps its
-// phase; nothing ever switches one off.
-class SwitchTimer {
+// A timer of the GUI thread's event loop. Starting a timer that runs already
+// changes nothing: it keeps its phase. Nothing ever stops one.
+class RepeatingTimer {
  public:
-  virtual ~SwitchTimer() = default;
-  virtual void SwitchOn() = 0;
-  virtual bool IsOn() const = 0;
+  virtual ~RepeatingTimer() = default;
+  virtual void Start(std::chrono::milliseconds period, std::function<void()> tick) = 0;
+  virtual bool IsRunning() const = 0;
 };
 
 // Opens a web address in the desktop's default browser.
@@ -47,28 +55,49 @@ class LinkOpener {
   virtual void Open(const std::string& address) = 0;
 };
 
-// The advert feed: its download, the advert tables, the offline retry, the
-// rotation and the click on the label. All of it runs on the GUI thread; the
-// requests block it.
+struct FeedTimeLimits {
+  // The start-up load's probe and read together: the window waits for them.
+  std::chrono::milliseconds startUpLoad = std::chrono::seconds(5);
+  // Each request of a retry.
+  std::chrono::milliseconds request = std::chrono::seconds(5);
+};
+
+// The advert feed: its download, the advert tables, the offline retry
+// (`Timer1`, every 2 s), the rotation (`Timer2`, every 6 s) and the click on
+// the label. It runs on the GUI thread; its requests run in the background and
+// their answers are applied on the GUI thread, one request at a time.
 class AdvertFeed {
  public:
+  using Answered = std::function<void(bool lineZeroFound)>;
+  using Finished = std::function<void(std::exception_ptr failure)>;
+
   // Tests pass the address of a local server; the program passes
   // AdvertFeedAddress().
-  AdvertFeed(HttpClient& http, std::string feed_url, LineBuffer& memo, AdvertLabel& label,
-             SwitchTimer& timer1, SwitchTimer& timer2, LinkOpener& opener);
+  AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feed_url, AdvertLabel& label,
+             std::unique_ptr<RepeatingTimer> timer1, std::unique_ptr<RepeatingTimer> timer2,
+             LinkOpener& opener, FeedTimeLimits limits = {});
 
   // Fetches the feed into the buffer; a failed request puts the offline text
-  // on the label. True when line 0 is not empty. Never fails.
-  bool ProbeAdvertFeed();
+  // on the label. Answers true when line 0 is not empty. Never fails.
+  void ProbeAdvertFeed(Answered answered);
   // Fetches the feed again and applies it. A failed request or a count line
-  // that does not convert throws AppError, with nothing applied.
-  void ReadAdvertFeed();
-  // The start-up load.
-  void LoadAdvertFeed();
+  // that does not convert is handed to `finished`, with nothing applied.
+  void ReadAdvertFeed(Finished finished);
+  // The start-up load: the probe, then the read or the offline state, within
+  // the start-up limit. `finished` gets the read's failure, if any.
+  void LoadAdvertFeed(Finished finished);
 
+  // The retry tick. Failures end in the error box (ReportFailure); a count
+  // line that does not convert is reported once per run.
   void Timer1Timer();
   void Timer2Timer();
   void advertlinkClick();
+
+  // A load or a request is under way.
+  bool Busy() const { return loading_ || requesting_; }
+  bool RetryTimerOn() const { return Timer1->IsRunning(); }
+  bool RotationTimerOn() const { return Timer2->IsRunning(); }
+  const LineBuffer& Buffer() const { return Memo1; }
 
   std::int32_t AdvertCount() const { return AdvertCount_; }
   std::int32_t AdvertPosition() const { return AdvertPosition_; }
@@ -78,15 +107,21 @@ class AdvertFeed {
   std::string AdvertUrl(int k) const;
 
  private:
+  void Request(AsyncHttpClient::Done done);
+  void Apply(const FeedContents& contents);
   void EnterOfflineState();
+  void ReportRetryFailure(std::exception_ptr failure);
 
-  HttpClient& IdHTTP1;
   const std::string feed_url_;
-  LineBuffer& Memo1;
+  LineBuffer Memo1;
   AdvertLabel& advertlink;
-  SwitchTimer& Timer1;
-  SwitchTimer& Timer2;
   LinkOpener& opener_;
+  const FeedTimeLimits limits_;
+  // Set while the start-up load runs: its requests share the time left.
+  std::optional<std::chrono::steady_clock::time_point> loadDeadline_;
+  bool loading_ = false;
+  bool requesting_ = false;
+  bool countFailureReported_ = false;
 
   // Indexed 1 to 25 like the feed's adverts; entry 0 is never used.
   std::array<std::string, kAdvertTableSize + 1> AdvertUrls_;
@@ -98,6 +133,12 @@ class AdvertFeed {
   // whatever the last read converted, which may be outside the filled
   // entries, so the rotation steps within this one instead.
   std::int32_t filled_count_ = 0;
+
+  // Last, so that they go first: a timer or an answer then never reaches a
+  // feed that is being destroyed.
+  std::unique_ptr<RepeatingTimer> Timer1;
+  std::unique_ptr<RepeatingTimer> Timer2;
+  std::unique_ptr<AsyncHttpClient> IdHTTP1;
 };
 
 }  // namespace quillbay

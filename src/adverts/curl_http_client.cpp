@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -21,13 +22,30 @@ void EnsureCurlInitialised() {
   if (result != CURLE_OK) Fail(curl_easy_strerror(result));
 }
 
+struct BodyTarget {
+  std::string body;
+  std::size_t limit;
+  bool cut = false;
+};
+
+// Anything short of size * count returned here makes curl end the transfer.
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& to = *static_cast<BodyTarget*>(target);
+  const std::size_t bytes = size * count;
+  const std::size_t room = to.limit - to.body.size();
   try {
-    static_cast<std::string*>(target)->append(data, size * count);
+    to.body.append(data, std::min(bytes, room));
   } catch (const std::bad_alloc&) {
-    return 0;  // anything short of size * count makes curl abort the transfer
+    return 0;
   }
-  return size * count;
+  if (bytes < room) return bytes;
+  // The limit is reached: the rest of the answer is not read.
+  to.cut = true;
+  return bytes == room ? bytes : 0;
+}
+
+int StopWhenAbandoned(void* abandoned, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(abandoned)->load() ? 1 : 0;
 }
 
 struct EasyDeleter {
@@ -56,15 +74,16 @@ std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connect_limit,
-                               std::chrono::milliseconds total_limit)
-    : connect_limit_(connect_limit), total_limit_(total_limit) {}
+                               std::chrono::milliseconds total_limit, std::size_t body_limit)
+    : connect_limit_(connect_limit), total_limit_(total_limit), body_limit_(body_limit) {}
 
 std::string CurlHttpClient::Get(const std::string& url) {
   EnsureCurlInitialised();
+  if (abandoned_) Fail("the request was abandoned");
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) Fail("cannot create a transfer");
   const auto headers = RequestHeaders();
-  std::string body;
+  BodyTarget target{{}, body_limit_};
   char error[CURL_ERROR_SIZE] = {};
 
   CURL* h = easy.get();
@@ -87,19 +106,26 @@ std::string CurlHttpClient::Get(const std::string& url) {
   opt(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit_.count())));
   opt(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_limit_.count())));
   opt(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody));
-  opt(curl_easy_setopt(h, CURLOPT_WRITEDATA, &body));
+  opt(curl_easy_setopt(h, CURLOPT_WRITEDATA, &target));
+  // curl calls this about once a second even while nothing arrives, so an
+  // abandoned request stops soon instead of running out its time limit.
+  opt(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &StopWhenAbandoned));
+  opt(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &abandoned_));
+  opt(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
   opt(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error));
   if (set != CURLE_OK) Fail(curl_easy_strerror(set));
 
   const CURLcode result = curl_easy_perform(h);
-  if (result != CURLE_OK) Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
+  const bool cut_at_limit = result == CURLE_WRITE_ERROR && target.cut;
+  if (result != CURLE_OK && !cut_at_limit)
+    Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
 
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   // A redirect is a failure too: it is not followed, and its body is not the
   // feed.
   if (status < 200 || status > 299) Fail("the server answered " + std::to_string(status));
-  return body;
+  return std::move(target.body);
 }
 
 }  // namespace quillbay

@@ -1,5 +1,8 @@
 #pragma once
+#include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "adverts/http_client.h"
@@ -11,16 +14,26 @@ namespace quillbay {
 // that the maker's server has always seen from this program.
 class CurlHttpClient : public HttpClient {
  public:
-  // The request blocks the GUI thread, so it must end in bounded time. Tests
-  // pass shorter limits to keep a server that never answers quick to test.
+  static constexpr std::size_t kWholeBody = std::numeric_limits<std::size_t>::max();
+
+  // Every request ends in bounded time. Bytes of a body past `body_limit` are
+  // not read: the answer is cut there and counts as complete, so a server
+  // that sends without end cannot grow the program's memory.
   explicit CurlHttpClient(std::chrono::milliseconds connect_limit = std::chrono::seconds(3),
-                          std::chrono::milliseconds total_limit = std::chrono::seconds(5));
+                          std::chrono::milliseconds total_limit = std::chrono::seconds(5),
+                          std::size_t body_limit = kWholeBody);
 
   std::string Get(const std::string& url) override;
+
+  // Makes a Get running on another thread fail within about a second, and
+  // every later one at once. Safe to call from any thread.
+  void Abandon() { abandoned_ = true; }
 
  private:
   std::chrono::milliseconds connect_limit_;
   std::chrono::milliseconds total_limit_;
+  std::size_t body_limit_;
+  std::atomic<bool> abandoned_{false};
 };
 
 }  // namespace quillbay

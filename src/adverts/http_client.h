@@ -1,10 +1,13 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <string>
 
 namespace quillbay {
 
-// A blocking HTTP GET. The advert feed talks to the network only through
-// this, so that tests can count and script the requests.
+// A blocking HTTP GET, made by the worker of BackgroundHttpClient.
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
@@ -15,5 +18,34 @@ class HttpClient {
   // AppError.
   virtual std::string Get(const std::string& url) = 0;
 };
+
+// How far one request may go.
+struct RequestBounds {
+  std::chrono::milliseconds time;  // the whole request, connecting included
+  std::size_t body_bytes;          // bytes kept of the body; the rest is not read
+};
+
+// The outcome of a request: the body of a 2xx answer (cut at the body bound),
+// or the failure that Get would have thrown.
+struct HttpAnswer {
+  std::string body;
+  std::exception_ptr failure;
+};
+
+// An HTTP GET that does not block its caller. The advert feed talks to the
+// network only through this, so that tests can count and script the requests.
+class AsyncHttpClient {
+ public:
+  using Done = std::function<void(HttpAnswer)>;
+  virtual ~AsyncHttpClient() = default;
+
+  // Starts a GET of `url` within `bounds`. `done` is called once, later, on
+  // the calling thread, with the answer; never after the client is gone.
+  virtual void Get(const std::string& url, RequestBounds bounds, Done done) = 0;
+};
+
+// Hands a task to the GUI thread, which runs it in its event loop. Callable
+// from any thread.
+using GuiThreadPoster = std::function<void(std::function<void()>)>;
 
 }  // namespace quillbay

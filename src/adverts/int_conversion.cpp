@@ -2,14 +2,16 @@
 
 #include <limits>
 
-#include "common/app_error.h"
 #include "common/cp1251.h"
 
 namespace quillbay {
 namespace {
 
 [[noreturn]] void NotAnInteger(const std::string& line) {
-  throw AppError("'" + Cp1251ToUtf8(line) + "' is not a valid integer value");
+  // Windows-1251 has one byte per character.
+  const bool cut = line.size() > kQuotedLineLimit;
+  const std::string quoted = Cp1251ToUtf8(line.substr(0, kQuotedLineLimit)) + (cut ? "…" : "");
+  throw NotAnIntegerError("'" + quoted + "' is not a valid integer value");
 }
 
 int DigitValue(char c, int base) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillbay {
 
@@ -22,8 +21,10 @@ class LineBuffer {
   const std::string& Text() const { return text_; }
 
  private:
+  // Only the first lines are ever read, so lines are found when asked for
+  // rather than split up front: a body of line breaks costs no more memory
+  // than its bytes.
   std::string text_;
-  std::vector<std::string> lines_;
 };
 
 }  // namespace quillbay

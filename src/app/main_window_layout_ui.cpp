@@ -11,8 +11,10 @@
 #include <map>
 
 #include "app/accessibility_ui.h"
+#include "adverts/background_http_client.h"
 #include "app/compact_entry_ui.h"
 #include "app/dock_splitter_ui.h"
+#include "app/event_loop_ui.h"
 #include "app/flat_button_ui.h"
 #include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
@@ -75,31 +77,14 @@ class TForm1::AdvertLabelOnWindow : public AdvertLabel {
   TForm1& form_;
 };
 
-// A timer that keeps its phase when switched on again.
-class TForm1::TimerSwitch : public SwitchTimer {
- public:
-  TimerSwitch(wxTimer& timer, int intervalMs) : timer_(timer), intervalMs_(intervalMs) {}
-  void SwitchOn() override {
-    if (!timer_.IsRunning()) timer_.Start(intervalMs_);
-  }
-  bool IsOn() const override { return timer_.IsRunning(); }
-
- private:
-  wxTimer& timer_;
-  int intervalMs_;
-};
-
 namespace {
-enum TimerId { kTimer1 = wxID_HIGHEST + 1, kTimer2, kTimer3 };
+enum TimerId { kTimer3 = wxID_HIGHEST + 1 };
 }
 
 TForm1::TForm1(MainWindowServices services)
     : wxFrame(nullptr, wxID_ANY,
               Utf8(std::string(kApplicationTitle) + " - умный помощник блоггера"),
               wxPoint(306, 180), wxDefaultSize, wxDEFAULT_FRAME_STYLE, "Form1"),
-      IdHTTP1(services.http),
-      Timer1(this, kTimer1),
-      Timer2(this, kTimer2),
       Timer3(this, kTimer3),
       services_(std::move(services)) {
   SetBackgroundColour(ToColour(layout::kFormColour));
@@ -126,10 +111,9 @@ TForm1::TForm1(MainWindowServices services)
   Layout();
 
   advertLabel_ = std::make_unique<AdvertLabelOnWindow>(*this);
-  timer1Switch_ = std::make_unique<TimerSwitch>(Timer1, 2000);
-  timer2Switch_ = std::make_unique<TimerSwitch>(Timer2, 6000);
-  adverts_ = std::make_unique<AdvertFeed>(IdHTTP1, services_.feedUrl, Memo1, *advertLabel_,
-                                          *timer1Switch_, *timer2Switch_, services_.opener);
+  adverts_ = std::make_unique<AdvertFeed>(std::make_unique<BackgroundHttpClient>(&PostToGuiThread),
+                                          services_.feedUrl, *advertLabel_, MakeGuiTimer(),
+                                          MakeGuiTimer(), services_.opener, services_.feedLimits);
   pages_ = std::make_unique<BuiltInPages>(*wb, [this] { return UserName; }, services_.programPath);
   WireHandlers();
   WireKeyboard();
@@ -380,8 +364,6 @@ void TForm1::WireHandlers() {
   // fill it may start waits for script replies, so it runs after the report.
   wb->SetLoadFinished([this] { CallAfter(Guarded([this] { wbLoadFinished(); })); });
 
-  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer1Timer(); }), kTimer1);
-  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer2Timer(); }), kTimer2);
   Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer3Timer(); }), kTimer3);
   Bind(wxEVT_CLOSE_WINDOW, &TForm1::FormClose, this);
 }

@@ -2,11 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "app/accessible_description_ui.h"
 #include "app/dock_splitter_ui.h"
@@ -36,15 +38,27 @@ void TForm1::FormShow() {
   SetSize(layout::kWindowWidth, screen.y - layout::kVerticalMargin);
   SetDockedSize(Panel1, -1, layout::kBottomPanelHeight);
   Label9->SetCaption(Utf8("Заполните здесь данные, ") + wxString::FromUTF8(UserName));
-  try {
-    adverts_->LoadAdvertFeed();
-  } catch (...) {
+  if (const std::exception_ptr failure = LoadAdvertsServingEvents()) {
     // The rest of the start-up (the start page) is skipped; the window still
     // comes up.
-    ReportFailure(std::current_exception());
+    ReportFailure(failure);
     return;
   }
   OpenStartPage(*wb, Navigation, services_.programPath);
+}
+
+std::exception_ptr TForm1::LoadAdvertsServingEvents() {
+  // The window comes up after the load, but the event loop goes on meanwhile:
+  // the name dialog and the window system are served while the feed answers
+  // (or runs out of its time limit).
+  std::optional<std::exception_ptr> outcome;
+  wxGUIEventLoop loop;
+  adverts_->LoadAdvertFeed([&outcome, &loop](std::exception_ptr failure) {
+    outcome = failure;
+    if (loop.IsRunning()) loop.Exit();
+  });
+  while (!outcome) loop.Run();
+  return *outcome;
 }
 
 void TForm1::CentreOnPrimaryScreen() {
@@ -55,8 +69,8 @@ void TForm1::CentreOnPrimaryScreen() {
 
 void TForm1::FormClose(wxCloseEvent&) {
   KeepPost();
-  Timer1.Stop();
-  Timer2.Stop();
+  // A feed request under way is abandoned with the window: nothing waits for
+  // it.
   Timer3.Stop();
   if (Form2) Form2->Destroy();
   Form2 = nullptr;
@@ -219,8 +233,6 @@ void TForm1::LabelMouseLeave(TextLabel* label) { ApplyHoverStyle(label, false); 
 void TForm1::advertlinkClick() { adverts_->advertlinkClick(); }
 void TForm1::advertlinkMouseMove() { advertlink->SetUnderlined(false); }
 void TForm1::advertlinkMouseLeave() { advertlink->SetUnderlined(true); }
-void TForm1::Timer1Timer() { adverts_->Timer1Timer(); }
-void TForm1::Timer2Timer() { adverts_->Timer2Timer(); }
 
 // ---- Enter between the fields ------------------------------------------------------
 

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "adverts/advert_feed.h"
-#include "adverts/http_client.h"
-#include "adverts/line_buffer.h"
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/webkit_browser_host_ui.h"
@@ -33,7 +31,7 @@ class TForm2;
 // local servers.
 struct MainWindowServices {
   NameStore& nameStore;
-  HttpClient& http;
+  FeedTimeLimits feedLimits;
   std::string feedUrl;
   LinkOpener& opener;
   std::string programPath;
@@ -89,10 +87,7 @@ class TForm1 : public wxFrame {
   Shape Shape1, Shape2;
   wxTextCtrl *url = nullptr, *nazv = nullptr, *op = nullptr, *tags = nullptr;
   FlatButton* add = nullptr;
-  // The advert feed's line buffer. It is never shown, so it is no widget.
-  LineBuffer Memo1;
-  HttpClient& IdHTTP1;
-  wxTimer Timer1, Timer2, Timer3;
+  wxTimer Timer3;
   TForm2* Form2 = nullptr;
 
   // State shared with the other parts.
@@ -143,13 +138,10 @@ class TForm1 : public wxFrame {
   void urlChange();
   void FormCharHook(wxKeyEvent& event);  // F3: the next service without a mark
   void wbLoadFinished();
-  void Timer1Timer();
-  void Timer2Timer();
   void Timer3Timer();
 
  private:
   class AdvertLabelOnWindow;
-  class TimerSwitch;
   struct LinkCommand;
   std::vector<LinkCommand> LinkCommands();
 
@@ -171,11 +163,11 @@ class TForm1 : public wxFrame {
   void ShowMarks();
   void RestorePost();
   void KeepPost();
+  std::exception_ptr LoadAdvertsServingEvents();
 
   MainWindowServices services_;
   std::array<FlatButton*, 13> serviceButtons_{};
   std::unique_ptr<AdvertLabelOnWindow> advertLabel_;
-  std::unique_ptr<TimerSwitch> timer1Switch_, timer2Switch_;
   std::unique_ptr<AdvertFeed> adverts_;
   std::unique_ptr<BuiltInPages> pages_;
 };

@@ -3,7 +3,6 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
-#include "adverts/curl_http_client.h"
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
 #include "app/message_boxes_ui.h"
@@ -30,10 +29,9 @@ bool QuillbayApp::OnInit() {
 
   nameStore_ = std::make_unique<FileNameStore>();
   drafts_ = std::make_unique<PostDraftStore>(nameStore_->SettingsFile());
-  http_ = std::make_unique<CurlHttpClient>();
   opener_ = std::make_unique<DesktopLinkOpener>();
   MainWindowServices services{*nameStore_,
-                              *http_,
+                              FeedTimeLimits{},
                               AdvertFeedAddress(),
                               *opener_,
                               wxStandardPaths::Get().GetExecutablePath().utf8_string(),

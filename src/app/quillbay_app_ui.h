@@ -5,7 +5,6 @@
 
 namespace quillbay {
 
-class CurlHttpClient;
 class DesktopLinkOpener;
 class FileNameStore;
 class PostDraftStore;
@@ -24,7 +23,6 @@ class QuillbayApp : public wxApp {
  private:
   std::unique_ptr<FileNameStore> nameStore_;
   std::unique_ptr<PostDraftStore> drafts_;
-  std::unique_ptr<CurlHttpClient> http_;
   std::unique_ptr<DesktopLinkOpener> opener_;
 };
 

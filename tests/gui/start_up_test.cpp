@@ -41,7 +41,7 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
   EXPECT_EQ(form_->Navigation.CurrentAddress, StartPageAddress(programPath_));
   EXPECT_TRUE(form_->Navigation.StartPageShown);
-  EXPECT_TRUE(form_->Timer2.IsRunning());
+  EXPECT_TRUE(form_->Adverts().RotationTimerOn());
   EXPECT_TRUE(boxes_.empty());
 
   // The intro step, five seconds after creation.
@@ -98,10 +98,13 @@ TEST_F(StartUpTest, OfflineAtStartShowsTheNoticeAndRetries) {
   Start();
   EXPECT_EQ(form_->advertlink->Caption().utf8_string(),
             "для корректной работы программы подключитесь к интернет");
-  EXPECT_TRUE(form_->Timer1.IsRunning());
+  EXPECT_TRUE(form_->Adverts().RetryTimerOn());
   ServeFeed("1\r\nBack online\r\nhttp://back.example/\r\n");
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->advertlink->Caption().utf8_string(), "Back online");
+  // The retry timer runs too; a load it started before the new answer was
+  // scripted ends offline, and then the next tick finds the feed.
+  form_->Adverts().Timer1Timer();
+  ASSERT_TRUE(
+      PumpUntil([&] { return form_->advertlink->Caption().utf8_string() == "Back online"; }));
   Click(form_->advertlink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://back.example/"}));
 }
@@ -175,7 +178,7 @@ TEST_F(StartUpTest, ClosingTheWindowEndsTheEventLoop) {
   ServeFeed("2\r\nA\r\nhttp://a.example/\r\nB\r\nhttp://b.example/\r\n");
   StoreName("Анна");
   Start();
-  ASSERT_TRUE(form_->Timer2.IsRunning());
+  ASSERT_TRUE(form_->Adverts().RotationTimerOn());
   bool destroyed = false;
   form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
     if (e.GetEventObject() == form_) destroyed = true;

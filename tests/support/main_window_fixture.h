@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "adverts/curl_http_client.h"
 #include "app/main_window_ui.h"
 #include "app/message_boxes_ui.h"
 #include "browser/webkit_browser_host_ui.h"
@@ -64,7 +63,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // Creates the window (its create handler loads the name).
   void Create() {
-    MainWindowServices services{*store_, http_, feed_->BaseUrl() + "/quillbay_advert.txt",
+    MainWindowServices services{*store_, feedLimits_, feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
     services.drafts = drafts_.get();
     form_ = new TForm1(services);
@@ -109,7 +108,9 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<FixtureServer> feed_, sites_;
   std::unique_ptr<FileNameStore> store_;
   std::unique_ptr<PostDraftStore> drafts_;
-  CurlHttpClient http_{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
+  // Long enough that a request held by a test outlasts the test's steps on a
+  // loaded machine.
+  FeedTimeLimits feedLimits_{std::chrono::seconds(10), std::chrono::seconds(10)};
   RecordingOpener opener_;
   std::string programPath_ = "/opt/quillbay/bin/quillbay";
   TForm1* form_ = nullptr;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,11 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include "adverts/curl_http_client.h"
+#include "adverts/background_http_client.h"
+#include "adverts/int_conversion.h"
 #include "common/app_error.h"
 #include "common/cp1251.h"
+#include "common/failure_report.h"
 #include "common/maker.h"
 #include "support/fixture_server.h"
+#include "support/task_queue.h"
 
 namespace {
 
@@ -27,12 +32,16 @@ using quillbay::test::CountOf;
 using quillbay::test::PercentEncode;
 using quillbay::AdvertLabel;
 using quillbay::AppError;
-using quillbay::CurlHttpClient;
-using quillbay::HttpClient;
+using quillbay::AsyncHttpClient;
+using quillbay::BackgroundHttpClient;
+using quillbay::HttpAnswer;
 using quillbay::LineBuffer;
 using quillbay::LinkOpener;
+using quillbay::NotAnIntegerError;
 using quillbay::OfflineAdvertText;
-using quillbay::SwitchTimer;
+using quillbay::RepeatingTimer;
+using quillbay::RequestBounds;
+using quillbay::test::TaskQueue;
 using quillbay::test::FixtureServer;
 using namespace std::chrono_literals;
 
@@ -73,17 +82,20 @@ std::size_t RequestsSeenBy(const FixtureServer& server) {
   return CountOf(server.Control("/_control/requests"), "{\"method\":");
 }
 
-class CountingHttp : public HttpClient {
+// Counts the feed's requests and remembers the bounds it asked for.
+class CountingHttp : public AsyncHttpClient {
  public:
-  explicit CountingHttp(HttpClient& inner) : inner_(inner) {}
-  std::string Get(const std::string& url) override {
+  explicit CountingHttp(std::unique_ptr<AsyncHttpClient> inner) : inner_(std::move(inner)) {}
+  void Get(const std::string& url, RequestBounds bounds, Done done) override {
     ++calls;
-    return inner_.Get(url);
+    bounds_asked.push_back(bounds);
+    inner_->Get(url, bounds, std::move(done));
   }
   int calls = 0;
+  std::vector<RequestBounds> bounds_asked;
 
  private:
-  HttpClient& inner_;
+  std::unique_ptr<AsyncHttpClient> inner_;
 };
 
 class FakeLabel : public AdvertLabel {
@@ -93,22 +105,26 @@ class FakeLabel : public AdvertLabel {
   std::string caption = kLabelAtStart;
 };
 
-// A timer on the test's clock: it remembers when it was switched on, so the
-// test can deliver its ticks at the times they fall due without waiting.
-class FakeTimer : public SwitchTimer {
+// A timer on the test's clock: it remembers when it was started, so the test
+// can deliver its ticks at the times they fall due without waiting.
+class FakeTimer : public RepeatingTimer {
  public:
-  FakeTimer(const std::int64_t& now, std::int64_t interval) : now_(now), interval_(interval) {}
-  void SwitchOn() override {
-    if (!since_) since_ = now_;
+  explicit FakeTimer(const std::int64_t& now) : now_(now) {}
+  void Start(std::chrono::milliseconds period, std::function<void()> tick) override {
+    if (since_) return;
+    since_ = now_;
+    period_ = period.count();
+    tick_ = std::move(tick);
   }
-  bool IsOn() const override { return since_.has_value(); }
-  bool DueAt(std::int64_t t) const {
-    return since_ && t > *since_ && (t - *since_) % interval_ == 0;
-  }
+  bool IsRunning() const override { return since_.has_value(); }
+  bool DueAt(std::int64_t t) const { return since_ && t > *since_ && (t - *since_) % period_ == 0; }
+  std::int64_t period() const { return period_; }
+  void Tick() { tick_(); }
 
  private:
   const std::int64_t& now_;
-  std::int64_t interval_;
+  std::int64_t period_ = 0;
+  std::function<void()> tick_;
   std::optional<std::int64_t> since_;
 };
 
@@ -120,16 +136,60 @@ class RecordingOpener : public LinkOpener {
 
 class AdvertFeedTest : public ::testing::Test {
  protected:
-  AdvertFeedTest() { UseServerAt(server_.BaseUrl()); }
+  AdvertFeedTest() {
+    UseServerAt(server_.BaseUrl());
+    quillbay::SetFailureReporter(
+        [this](const std::string& message) { reported_.push_back(message); });
+  }
+  ~AdvertFeedTest() override { quillbay::SetFailureReporter({}); }
 
-  void UseServerAt(const std::string& base_url) {
-    feed_ = std::make_unique<AdvertFeed>(http_, base_url + quillbay::maker::kAdvertFeedPath, memo_,
-                                         label_, timer1_, timer2_, opener_);
+  void UseServerAt(const std::string& base_url, quillbay::FeedTimeLimits limits = {2s, 2s}) {
+    auto http = std::make_unique<CountingHttp>(
+        std::make_unique<BackgroundHttpClient>(gui_thread_.Poster(), 1s));
+    auto timer1 = std::make_unique<FakeTimer>(now_);
+    auto timer2 = std::make_unique<FakeTimer>(now_);
+    http_ = http.get();
+    timer1_ = timer1.get();
+    timer2_ = timer2.get();
+    feed_ =
+        std::make_unique<AdvertFeed>(std::move(http), base_url + quillbay::maker::kAdvertFeedPath,
+                                     label_, std::move(timer1), std::move(timer2), opener_, limits);
   }
   AdvertFeed& feed() { return *feed_; }
+  const LineBuffer& memo() { return feed().Buffer(); }
 
   void Serve(const std::string& body, int status = 200, const std::string& extra_query = "") {
     Script(server_, "set", status, body, extra_query);
+  }
+
+  // Runs the GUI thread's tasks until the feed has nothing under way.
+  void WaitUntilIdle() {
+    ASSERT_TRUE(gui_thread_.RunUntil([&] { return !feed().Busy(); })) << "the feed never settled";
+  }
+
+  // The start-up load, waited for. Returns the failure it ended with.
+  std::exception_ptr Load() {
+    bool finished = false;
+    std::exception_ptr failure;
+    feed().LoadAdvertFeed([&](std::exception_ptr f) {
+      finished = true;
+      failure = f;
+    });
+    EXPECT_TRUE(gui_thread_.RunUntil([&] { return finished; })) << "the load never finished";
+    return failure;
+  }
+
+  std::optional<bool> Probe() {
+    std::optional<bool> answer;
+    feed().ProbeAdvertFeed([&](bool found) { answer = found; });
+    gui_thread_.RunUntil([&] { return answer.has_value(); });
+    return answer;
+  }
+
+  // One retry tick, waited for.
+  void Tick1() {
+    feed().Timer1Timer();
+    WaitUntilIdle();
   }
 
   // Moves the clock on in steps of a second up to `until`, delivering every
@@ -137,8 +197,9 @@ class AdvertFeedTest : public ::testing::Test {
   void RunUntil(std::int64_t until) {
     while (now_ + kSecond <= until) {
       now_ += kSecond;
-      if (timer1_.DueAt(now_)) feed().Timer1Timer();
-      if (timer2_.DueAt(now_)) feed().Timer2Timer();
+      if (timer1_->DueAt(now_)) timer1_->Tick();
+      WaitUntilIdle();
+      if (timer2_->DueAt(now_)) timer2_->Tick();
     }
   }
 
@@ -151,8 +212,8 @@ class AdvertFeedTest : public ::testing::Test {
 
   void ExpectOffline() {
     EXPECT_EQ(label_.caption, OfflineAdvertText);
-    EXPECT_TRUE(timer1_.IsOn());
-    EXPECT_FALSE(timer2_.IsOn());
+    EXPECT_TRUE(timer1_->IsRunning());
+    EXPECT_FALSE(timer2_->IsRunning());
     EXPECT_EQ(feed().AdvertUrl(1), "");
     feed().advertlinkClick();
     EXPECT_TRUE(opener_.opened.empty());
@@ -161,19 +222,19 @@ class AdvertFeedTest : public ::testing::Test {
   // Leaves the feed offline after a start-up load against an answer of 404.
   void StartOffline() {
     Serve("1\r\nNot this\r\nhttp://not.this.example/\r\n", 404);
-    feed().LoadAdvertFeed();
+    EXPECT_FALSE(Load());
     ASSERT_EQ(label_.caption, OfflineAdvertText);
   }
 
   FixtureServer server_{"feed_server.py"};
-  CurlHttpClient curl_{1s, 2s};
-  CountingHttp http_{curl_};
-  LineBuffer memo_;
+  TaskQueue gui_thread_;
   FakeLabel label_;
   std::int64_t now_ = 0;
-  FakeTimer timer1_{now_, 2 * kSecond};
-  FakeTimer timer2_{now_, 6 * kSecond};
   RecordingOpener opener_;
+  std::vector<std::string> reported_;
+  CountingHttp* http_ = nullptr;
+  FakeTimer* timer1_ = nullptr;
+  FakeTimer* timer2_ = nullptr;
   std::unique_ptr<AdvertFeed> feed_;
 };
 
@@ -209,9 +270,9 @@ TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
   const auto adverts = MakeAdverts(p.adverts);
   Serve(FeedOf(p.count_line, adverts, p.extra_lines));
 
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
 
-  EXPECT_EQ(http_.calls, 2);
+  EXPECT_EQ(http_->calls, 2);
   EXPECT_EQ(RequestsSeenBy(server_), 2u);
   EXPECT_EQ(feed().AdvertCount(), p.adverts);
   EXPECT_EQ(label_.caption, adverts[0].caption);
@@ -221,8 +282,8 @@ TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
     EXPECT_EQ(feed().AdvertCaption(k), filled ? adverts[k - 1].caption : "") << k;
     EXPECT_EQ(feed().AdvertUrl(k), filled ? adverts[k - 1].url : "") << k;
   }
-  EXPECT_FALSE(timer1_.IsOn());
-  EXPECT_EQ(timer2_.IsOn(), p.adverts >= 2);
+  EXPECT_FALSE(timer1_->IsRunning());
+  EXPECT_EQ(timer2_->IsRunning(), p.adverts >= 2);
   EXPECT_EQ(feed().AdvertPosition(), p.adverts >= 2 ? 1 : 0);
   feed().advertlinkClick();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
@@ -233,7 +294,7 @@ TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOne
   const int n = p.adverts;
   const auto adverts = MakeAdverts(n);
   Serve(FeedOf(p.count_line, adverts, p.extra_lines));
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
 
   // Sample the label every second, clicking each time, up to the end of the
   // (n + 2)th advert shown.
@@ -269,7 +330,7 @@ TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOne
     EXPECT_EQ(runs[i].caption, expected[i].caption) << "run " << i;
     EXPECT_EQ(runs[i].seconds, expected[i].seconds) << "run " << i;
   }
-  EXPECT_EQ(http_.calls, 2) << "the rotation makes no request";
+  EXPECT_EQ(http_->calls, 2) << "the rotation makes no request";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -289,16 +350,16 @@ TEST_F(AdvertFeedTest, CountTenFillsAllTenFromTwentyOneLines) {
   const std::string feed_text = FeedOf("10", adverts);
   ASSERT_EQ(CountOf(feed_text, "\r\n"), 21u);
   Serve(feed_text);
-  feed().LoadAdvertFeed();
-  EXPECT_EQ(memo_.Line(19), adverts[9].caption);
-  EXPECT_EQ(feed().AdvertCaption(10), memo_.Line(19));
-  EXPECT_EQ(feed().AdvertUrl(10), memo_.Line(20));
+  ASSERT_FALSE(Load());
+  EXPECT_EQ(memo().Line(19), adverts[9].caption);
+  EXPECT_EQ(feed().AdvertCaption(10), memo().Line(19));
+  EXPECT_EQ(feed().AdvertUrl(10), memo().Line(20));
   EXPECT_EQ(feed().AdvertCaption(11), "");
 }
 
 TEST_F(AdvertFeedTest, CountThreeWithThreeLinesReadsTheMissingOnesAsEmpty) {
   Serve("3\r\nFirst\r\nhttp://first.example/\r\nSecond\r\n");
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   EXPECT_EQ(feed().AdvertCount(), 3);
   EXPECT_EQ(feed().AdvertCaption(1), "First");
   EXPECT_EQ(feed().AdvertUrl(1), "http://first.example/");
@@ -322,7 +383,7 @@ TEST_F(AdvertFeedTest, Windows1251TextsAreDecoded) {
   Serve(
       "2\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\nhttp://sponsor.example/?q=\xF2\xE5\xF1\xF2\r\n"
       "\xA8\xEB\xEA\xE0\r\nhttp://e.example/\r\n");
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   EXPECT_EQ(label_.caption, "Привет");
   EXPECT_EQ(feed().CurrentAdvertUrl(), "http://sponsor.example/?q=тест");
   feed().advertlinkClick();
@@ -344,13 +405,13 @@ class AdvertFeedUnusedCount : public AdvertFeedTest,
 TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
   const auto& p = GetParam();
   Serve(FeedOf(p.count_line, MakeAdverts(10)));
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   EXPECT_EQ(feed().AdvertCount(), p.value);
   EXPECT_EQ(label_.caption, kLabelAtStart);
   EXPECT_EQ(feed().CurrentAdvertUrl(), "");
   EXPECT_EQ(feed().AdvertPosition(), 0);
-  EXPECT_FALSE(timer1_.IsOn());
-  EXPECT_FALSE(timer2_.IsOn());
+  EXPECT_FALSE(timer1_->IsRunning());
+  EXPECT_FALSE(timer2_->IsRunning());
   ExpectTablesEmpty();
   EXPECT_EQ(RequestsSeenBy(server_), 2u);
   feed().advertlinkClick();
@@ -363,7 +424,7 @@ TEST_P(AdvertFeedUnusedCount, ThroughTheRetryEveryTickMakesTwoRequests) {
   Serve(FeedOf(p.count_line, MakeAdverts(10)));
   for (int tick = 1; tick <= 3; ++tick) {
     RunUntil(tick * 2 * kSecond);
-    EXPECT_EQ(http_.calls, 1 + 2 * tick);
+    EXPECT_EQ(http_->calls, 1 + 2 * tick);
     EXPECT_EQ(feed().AdvertCount(), p.value);
     ExpectOffline();
   }
@@ -394,43 +455,45 @@ class AdvertFeedBadCount : public AdvertFeedTest, public ::testing::WithParamInt
 TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
   const auto& p = GetParam();
   Serve(FeedOf(p.count_line, MakeAdverts(2)));
+  const std::exception_ptr failure = Load();
+  ASSERT_TRUE(failure) << "the load did not fail";
   try {
-    feed().LoadAdvertFeed();
-    ADD_FAILURE() << "the load did not fail";
-  } catch (const AppError& e) {
+    std::rethrow_exception(failure);
+  } catch (const NotAnIntegerError& e) {
     EXPECT_EQ(std::string(e.what()), ExpectedMessage());
   }
-  EXPECT_EQ(memo_.Line(0), p.count_line) << "the buffer holds the new body";
+  EXPECT_TRUE(reported_.empty()) << "the caller reports it";
+  EXPECT_EQ(memo().Line(0), p.count_line) << "the buffer holds the new body";
   EXPECT_EQ(feed().AdvertCount(), 0);
   EXPECT_EQ(label_.caption, kLabelAtStart);
-  EXPECT_FALSE(timer1_.IsOn());
-  EXPECT_FALSE(timer2_.IsOn());
+  EXPECT_FALSE(timer1_->IsRunning());
+  EXPECT_FALSE(timer2_->IsRunning());
   ExpectTablesEmpty();
-  EXPECT_EQ(http_.calls, 2);
+  EXPECT_EQ(http_->calls, 2);
 }
 
-TEST_P(AdvertFeedBadCount, ThroughTheRetryEveryTickReportsIt) {
+TEST_P(AdvertFeedBadCount, ThroughTheRetryItIsReportedOnceAndTheRetryGoesOn) {
   StartOffline();
   Serve(FeedOf(GetParam().count_line, MakeAdverts(2)));
   for (int tick = 1; tick <= 3; ++tick) {
-    try {
-      feed().Timer1Timer();
-      ADD_FAILURE() << "tick " << tick << " did not fail";
-    } catch (const AppError& e) {
-      EXPECT_EQ(std::string(e.what()), ExpectedMessage());
-    }
-    EXPECT_EQ(http_.calls, 1 + 2 * tick);
+    Tick1();
+    EXPECT_EQ(reported_, std::vector<std::string>{ExpectedMessage()}) << "tick " << tick;
+    EXPECT_EQ(http_->calls, 1 + 2 * tick);
     ExpectOffline();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AdvertCountLines, AdvertFeedBadCount,
-                         ::testing::Values(BadCount{"TrailingBlank", "2 ", "2 "},
-                                           BadCount{"Letters", "abc", "abc"},
-                                           BadCount{"DigitsThenLetters", "2x", "2x"},
-                                           BadCount{"Blank", "   ", "   "},
-                                           BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"}),
-                         CaseName<BadCount>);
+INSTANTIATE_TEST_SUITE_P(
+    AdvertCountLines, AdvertFeedBadCount,
+    ::testing::Values(BadCount{"TrailingBlank", "2 ", "2 "}, BadCount{"Letters", "abc", "abc"},
+                      BadCount{"DigitsThenLetters", "2x", "2x"}, BadCount{"Blank", "   ", "   "},
+                      BadCount{"Cyrillic", "\xE4\xE2\xE0", "два"},
+                      BadCount{"CaptivePortalPage", "<!DOCTYPE html>", "<!DOCTYPE html>"},
+                      // 40 characters are quoted, then "…".
+                      BadCount{"LongLine", std::string(40, '7') + "x", std::string(40, '7') + "…"},
+                      BadCount{"FortyCharacters", std::string(39, '7') + "x",
+                               std::string(39, '7') + "x"}),
+    CaseName<BadCount>);
 
 // Answers that leave the feed unreachable.
 struct Unreachable {
@@ -453,19 +516,19 @@ class AdvertFeedUnreachable : public AdvertFeedTest,
 };
 
 TEST_P(AdvertFeedUnreachable, ProbeAnswersFalseAndOnlyAFailedRequestShowsOnTheLabel) {
-  EXPECT_FALSE(feed().ProbeAdvertFeed());
+  EXPECT_EQ(Probe(), std::optional<bool>(false));
   EXPECT_EQ(label_.caption,
             GetParam().request_failed ? std::string(OfflineAdvertText) : kLabelAtStart);
-  EXPECT_EQ(memo_.Line(0), "");
+  EXPECT_EQ(memo().Line(0), "");
   EXPECT_EQ(RequestsSeenBy(server_), 1u);
 }
 
 TEST_P(AdvertFeedUnreachable, StartUpGoesOfflineAndEachTickMakesOneRequest) {
-  feed().LoadAdvertFeed();
-  EXPECT_EQ(http_.calls, 1);
+  ASSERT_FALSE(Load());
+  EXPECT_EQ(http_->calls, 1);
   ExpectOffline();
   RunUntil(6 * kSecond);
-  EXPECT_EQ(http_.calls, 4);
+  EXPECT_EQ(http_->calls, 4);
   EXPECT_EQ(RequestsSeenBy(server_), 4u);
   ExpectOffline();
 }
@@ -487,11 +550,11 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
   }
   UseServerAt("http://127.0.0.1:" + std::to_string(port));
 
-  feed().LoadAdvertFeed();
-  EXPECT_EQ(http_.calls, 1);
+  ASSERT_FALSE(Load());
+  EXPECT_EQ(http_->calls, 1);
   ExpectOffline();
   RunUntil(4 * kSecond);
-  EXPECT_EQ(http_.calls, 3) << "one refused request per tick";
+  EXPECT_EQ(http_->calls, 3) << "one refused request per tick";
   ExpectOffline();
 
   FixtureServer revived("feed_server.py", {"--port", std::to_string(port)});
@@ -499,17 +562,17 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
   Script(revived, "set", 200, FeedOf("2", adverts));
 
   RunUntil(6 * kSecond);
-  EXPECT_EQ(http_.calls, 5);
+  EXPECT_EQ(http_->calls, 5);
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
   EXPECT_EQ(label_.caption, adverts[0].caption);
-  EXPECT_TRUE(timer2_.IsOn());
+  EXPECT_TRUE(timer2_->IsRunning());
   feed().advertlinkClick();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
 
   RunUntil(10 * kSecond);
-  EXPECT_EQ(http_.calls, 5) << "ticks after the load only compare the caption";
+  EXPECT_EQ(http_->calls, 5) << "ticks after the load only compare the caption";
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
-  EXPECT_TRUE(timer1_.IsOn());
+  EXPECT_TRUE(timer1_->IsRunning());
   // Timer2 was switched on at 6 s: advert 2 from 18 s.
   RunUntil(17 * kSecond);
   EXPECT_EQ(label_.caption, adverts[0].caption);
@@ -520,26 +583,28 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
 TEST_F(AdvertFeedTest, AFailedSecondRequestPassesToTheCallerAndChangesNothing) {
   Script(server_, "queue", 200, FeedOf("2", MakeAdverts(2)));
   Serve(kGoodBody, 500);
-  EXPECT_THROW(feed().LoadAdvertFeed(), AppError);
-  EXPECT_EQ(http_.calls, 2);
-  EXPECT_EQ(memo_.Text(), "") << "the buffer stays empty";
+  const std::exception_ptr failure = Load();
+  ASSERT_TRUE(failure);
+  EXPECT_THROW(std::rethrow_exception(failure), AppError);
+  EXPECT_EQ(http_->calls, 2);
+  EXPECT_EQ(memo().Text(), "") << "the buffer stays empty";
   EXPECT_EQ(feed().AdvertCount(), 0);
   EXPECT_EQ(label_.caption, kLabelAtStart);
-  EXPECT_FALSE(timer1_.IsOn());
-  EXPECT_FALSE(timer2_.IsOn());
+  EXPECT_FALSE(timer1_->IsRunning());
+  EXPECT_FALSE(timer2_->IsRunning());
   ExpectTablesEmpty();
 }
 
 TEST_F(AdvertFeedTest, GoingOfflineClearsTheFirstAddress) {
   Serve(kGoodBody);
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   ASSERT_EQ(feed().AdvertUrl(1), "http://sponsor.example/");
   Serve("", 404);
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   EXPECT_EQ(feed().AdvertUrl(1), "");
   EXPECT_EQ(feed().AdvertCaption(1), "Caption");
   EXPECT_EQ(label_.caption, OfflineAdvertText);
-  EXPECT_TRUE(timer1_.IsOn());
+  EXPECT_TRUE(timer1_->IsRunning());
 }
 
 TEST_F(AdvertFeedTest, RotationTickBeforeAnyAdvertChangesNothing) {
@@ -562,7 +627,7 @@ class AdvertFeedClick : public AdvertFeedTest, public ::testing::WithParamInterf
 TEST_P(AdvertFeedClick, OpensOnlyWebAddresses) {
   const auto& p = GetParam();
   Serve(FeedOf("1", {{"Caption", p.address}}));
-  feed().LoadAdvertFeed();
+  ASSERT_FALSE(Load());
   ASSERT_EQ(feed().CurrentAdvertUrl(), p.address);
   feed().advertlinkClick();
   EXPECT_EQ(opener_.opened,
@@ -605,17 +670,17 @@ TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
       {"First 3", "http://first3.example/"},
   };
   Serve(FeedOf("3", first));
-  feed().Timer1Timer();
+  Tick1();
   ASSERT_EQ(label_.caption, OfflineAdvertText);
-  ASSERT_TRUE(timer2_.IsOn());
+  ASSERT_TRUE(timer2_->IsRunning());
   feed().Timer2Timer();  // shows advert 1 again; advert 2 is next
   ASSERT_EQ(feed().AdvertPosition(), 2);
 
   const std::vector<Advert> later = {{"Later 1", "http://later1.example/"}};
   Serve(FeedOf(p.count_line, later));
-  const int calls_before = http_.calls;
-  feed().Timer1Timer();
-  ASSERT_EQ(http_.calls, calls_before + 2) << "the offline caption made the tick load";
+  const int calls_before = http_->calls;
+  Tick1();
+  ASSERT_EQ(http_->calls, calls_before + 2) << "the offline caption made the tick load";
   ASSERT_EQ(feed().AdvertCount(), p.count);
 
   // Count 1 fills advert 1 alone; any other count fills nothing, and the
@@ -643,5 +708,119 @@ INSTANTIATE_TEST_SUITE_P(AdvertCounts, AdvertFeedRotationAfterLaterLoad,
                                            LaterFeed{"Eleven", "11", 11},
                                            LaterFeed{"MinusOne", "-1", -1}),
                          CaseName<LaterFeed>);
+
+// Servers that misbehave as real ones do.
+
+TEST_F(AdvertFeedTest, WhileARetryHangsFurtherTicksStartNothing) {
+  StartOffline();
+  const auto adverts = MakeAdverts(2);
+  Serve(FeedOf("2", adverts), 200, "&hold=1");
+  feed().Timer1Timer();
+  // The start-up probe, then this tick's.
+  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  for (int tick = 0; tick < 3; ++tick) {
+    feed().Timer1Timer();
+    gui_thread_.RunFor(50ms);
+  }
+  EXPECT_TRUE(feed().Busy());
+  EXPECT_EQ(RequestsSeenBy(server_), 2u) << "one request at a time";
+  EXPECT_EQ(label_.caption, OfflineAdvertText);
+
+  server_.Control("/_control/release");
+  WaitUntilIdle();
+  EXPECT_EQ(http_->calls, 3) << "the start-up probe, then this tick's probe and read";
+  EXPECT_EQ(label_.caption, adverts[0].caption);
+  EXPECT_TRUE(reported_.empty());
+}
+
+// Bodies past the limit: the lines that arrived are used as a shorter feed's.
+struct LargeBody {
+  const char* name;
+  std::string head;         // the feed's first bytes
+  std::string filler;       // what follows, over and over
+  std::string extra_query;  // "&repeat=N" or "&endless=1"
+  std::string caption1, url1, caption2;
+};
+
+const std::string kLongCaption(70000, 'c');
+
+class AdvertFeedLargeBody : public AdvertFeedTest,
+                            public ::testing::WithParamInterface<LargeBody> {};
+
+TEST_P(AdvertFeedLargeBody, TheLinesWithinTheLimitAreUsedAndTheLoadEnds) {
+  const auto& p = GetParam();
+  server_.Control("/_control/set?status=200&prefix=" + PercentEncode(p.head) +
+                  "&body=" + PercentEncode(p.filler) + p.extra_query);
+  ASSERT_FALSE(Load());
+  EXPECT_EQ(http_->calls, 2);
+  EXPECT_LE(memo().Text().size(), quillbay::kFeedBodyLimit + 2);
+  EXPECT_EQ(label_.caption, p.caption1);
+  EXPECT_EQ(feed().AdvertUrl(1), p.url1);
+  EXPECT_EQ(feed().AdvertCaption(2), p.caption2);
+  for (const auto& bounds : http_->bounds_asked)
+    EXPECT_EQ(bounds.body_bytes, quillbay::kFeedBodyLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdvertAnswers, AdvertFeedLargeBody,
+    ::testing::Values(LargeBody{"LineBreaksAfterAValidHead",
+                                "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n", "\r\n",
+                                "&repeat=1000000", "One", "http://one.example/", "Two"},
+                      LargeBody{"EndlessLineBreaks", "2\r\nOne\r\nhttp://one.example/\r\nTwo\r\n",
+                                "\r\n", "&endless=1", "One", "http://one.example/", "Two"},
+                      // The limit falls inside advert 1's caption: it ends there, and
+                      // everything after it reads as empty.
+                      LargeBody{"CaptionPastTheLimit", "2\r\n", "c", "&repeat=70000",
+                                std::string(quillbay::kFeedBodyLimit - 3, 'c'), "", ""}),
+    CaseName<LargeBody>);
+
+TEST_F(AdvertFeedTest, AFirstLineOfAMegabyteIsQuotedCut) {
+  server_.Control("/_control/set?status=200&prefix=7&prefix_repeat=1000000&body=x%0D%0A");
+  const std::exception_ptr failure = Load();
+  ASSERT_TRUE(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const NotAnIntegerError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'" + std::string(40, '7') + "…' is not a valid integer value");
+  }
+  EXPECT_EQ(memo().Line(0).size(), quillbay::kFeedBodyLimit);
+}
+
+TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
+  const auto limit = 1500ms;
+  UseServerAt(server_.BaseUrl(), {limit, 5s});
+  // The probe is answered at once; the read drips a byte every 300 ms and
+  // would take far longer than the limit.
+  const std::string body = FeedOf("1", MakeAdverts(1));
+  Script(server_, "queue", 200, body);
+  Serve(body, 200, "&drip_ms=300");
+  const auto start = std::chrono::steady_clock::now();
+  const std::exception_ptr failure = Load();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(failure) << "the read ran out of time";
+  EXPECT_LT(took, limit + 1s);
+  ASSERT_EQ(http_->bounds_asked.size(), 2u);
+  EXPECT_LE(http_->bounds_asked[0].time, limit);
+  EXPECT_GT(http_->bounds_asked[0].time, limit - 100ms);
+  EXPECT_LT(http_->bounds_asked[1].time, http_->bounds_asked[0].time);
+  EXPECT_GT(http_->bounds_asked[1].time, 0ms);
+  // Requests of the retries get the whole per-request limit.
+  StartOffline();
+  Tick1();
+  EXPECT_EQ(http_->bounds_asked.back().time, 5s);
+}
+
+TEST_F(AdvertFeedTest, ADestroyedFeedGetsNoAnswer) {
+  StartOffline();
+  Serve(FeedOf("1", MakeAdverts(1)), 200, "&hold=1");
+  feed().Timer1Timer();
+  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  feed_.reset();
+  server_.Control("/_control/release");
+  // Were an answer delivered, it would reach the destroyed feed.
+  gui_thread_.RunFor(300ms);
+  EXPECT_EQ(label_.caption, OfflineAdvertText);
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "common/app_error.h"
 #include "common/maker.h"
 #include "support/fixture_server.h"
+#include "support/task_queue.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ using quillbay::test::PercentEncode;
 using quillbay::CurlHttpClient;
 using quillbay::test::FixtureServer;
 using namespace std::chrono_literals;
+
+std::size_t RequestCount(const FixtureServer& server) {
+  return CountOf(server.Control("/_control/requests"), "{\"method\":");
+}
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -161,6 +167,59 @@ TEST(HttpClientConnection, ServerThatNeverAnswersEndsAtTheTimeLimit) {
   EXPECT_LT(took, total_limit + 1500ms);
   // The request did reach the server; it was the answer that never came.
   EXPECT_EQ(CountOf(server.Control("/_control/requests"), "{\"method\":"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using quillbay::test::TaskQueue;
+
+std::size_t ClosedBy(const FixtureServer& server) {
+  return std::stoul(server.Control("/_control/closed"));
+}
+
+// Answers larger than the body limit: the bytes up to the limit come back as
+// a complete answer, and the request ends.
+TEST(HttpClientBodyLimit, KeepsTheFirstBytesAndEndsTheRequest) {
+  struct Case {
+    const char* name;
+    std::string query;
+    std::string expected;
+  };
+  const std::size_t limit = 1000;
+  const std::string piece = "0123456789\r\n";
+  std::string repeated;
+  while (repeated.size() < 3 * limit) repeated += piece;
+  const Case cases[] = {
+      {"shorter", "&body=" + PercentEncode(piece), piece},
+      {"exactly the limit", "&body=x&repeat=" + std::to_string(limit), std::string(limit, 'x')},
+      {"larger", "&body=" + PercentEncode(piece) + "&repeat=100000", repeated.substr(0, limit)},
+      {"endless", "&body=" + PercentEncode(piece) + "&endless=1", repeated.substr(0, limit)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureServer server("feed_server.py");
+    server.Control("/_control/set?status=200" + c.query);
+    CurlHttpClient client(1s, 5s, limit);
+    EXPECT_EQ(client.Get(server.BaseUrl() + "/feed"), c.expected);
+  }
+}
+
+TEST(HttpClientAbandon, ARequestThatHangsEndsSoonAfterItIsAbandoned) {
+  FixtureServer server("feed_server.py");
+  server.Control("/_control/set?status=200&body=1&hold=1");
+  // A limit far beyond the test's: only the abandon can end the request.
+  CurlHttpClient client(1s, 60s);
+  auto request =
+      std::async(std::launch::async, [&] { return client.Get(server.BaseUrl() + "/feed"); });
+  ASSERT_TRUE(TaskQueue().RunUntil([&] { return RequestCount(server) == 1; }));
+  client.Abandon();
+  ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+  EXPECT_THROW(request.get(), AppError);
+  EXPECT_EQ(ClosedBy(server), 1u);
+  EXPECT_THROW(client.Get(server.BaseUrl() + "/feed"), AppError) << "later requests fail at once";
+  EXPECT_EQ(RequestCount(server), 1u);
 }
 
 }  // namespace

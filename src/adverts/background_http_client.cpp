@@ -1,0 +1,74 @@
+#include "adverts/background_http_client.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "adverts/curl_http_client.h"
+
+namespace quillbay {
+
+// Shared by the GUI thread and one worker; whichever lets go last frees it.
+struct BackgroundHttpClient::Request {
+  Request(std::chrono::milliseconds connect_limit, RequestBounds bounds, Done done_fn)
+      : curl(std::min(connect_limit, bounds.time), bounds.time, bounds.body_bytes),
+        done(std::move(done_fn)) {}
+
+  CurlHttpClient curl;
+  Done done;           // touched on the GUI thread only
+  std::mutex posting;  // held while the worker posts, and while abandoning
+  bool abandoned = false;
+};
+
+BackgroundHttpClient::BackgroundHttpClient(GuiThreadPoster post,
+                                           std::chrono::milliseconds connect_limit)
+    : post_(std::move(post)), connect_limit_(connect_limit) {}
+
+BackgroundHttpClient::~BackgroundHttpClient() {
+  for (const auto& request : under_way_) {
+    {
+      // Once this is set, the worker posts nothing more; a task it posted
+      // before finds the flag set when it runs.
+      const std::lock_guard lock(request->posting);
+      request->abandoned = true;
+    }
+    request->curl.Abandon();
+  }
+}
+
+void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Done done) {
+  auto request = std::make_shared<Request>(connect_limit_, bounds, std::move(done));
+  std::erase_if(under_way_, [](const auto& r) { return !r->done; });
+  under_way_.push_back(request);
+
+  // Runs on the GUI thread.
+  auto deliver = [request](HttpAnswer answer) {
+    if (request->abandoned || !request->done) return;
+    const Done done_fn = std::move(request->done);
+    request->done = nullptr;
+    done_fn(std::move(answer));
+  };
+  auto work = [request, url, post = post_, deliver] {
+    HttpAnswer answer;
+    try {
+      answer.body = request->curl.Get(url);
+    } catch (...) {
+      answer.failure = std::current_exception();
+    }
+    const std::lock_guard lock(request->posting);
+    if (request->abandoned) return;
+    post([deliver, answer = std::move(answer)]() mutable { deliver(std::move(answer)); });
+  };
+  try {
+    std::thread(std::move(work)).detach();
+  } catch (const std::system_error&) {
+    HttpAnswer failed;
+    failed.failure = std::current_exception();
+    post_([deliver, failed]() mutable { deliver(std::move(failed)); });
+  }
+}
+
+}  // namespace quillbay

@@ -1,0 +1,33 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adverts/http_client.h"
+
+namespace quillbay {
+
+// Runs each request with CurlHttpClient on a worker thread of its own and
+// hands the answer back to the GUI thread through `post`. Nothing ever waits
+// for a worker: when the client goes, the requests under way are abandoned,
+// their answers are dropped, and their workers stop on their own soon after.
+class BackgroundHttpClient : public AsyncHttpClient {
+ public:
+  BackgroundHttpClient(GuiThreadPoster post,
+                       std::chrono::milliseconds connect_limit = std::chrono::seconds(3));
+  ~BackgroundHttpClient() override;
+  BackgroundHttpClient(const BackgroundHttpClient&) = delete;
+  BackgroundHttpClient& operator=(const BackgroundHttpClient&) = delete;
+
+  void Get(const std::string& url, RequestBounds bounds, Done done) override;
+
+ private:
+  struct Request;
+
+  GuiThreadPoster post_;
+  std::chrono::milliseconds connect_limit_;
+  std::vector<std::shared_ptr<Request>> under_way_;
+};
+
+}  // namespace quillbay
