@@ -131,6 +131,7 @@ within=$(memori_cookies | head -n 1)
 [[ "$within" == *login=kept* && "$within" == *visit=session* ]] \
   || fail "within the first run the page did not get its cookies back: $within"
 close_program
+[ -s "$XDG_DATA_HOME/Quillbay/cookies.sqlite" ] || fail "no cookie store in $XDG_DATA_HOME/Quillbay"
 
 start_program
 open_service_page
