@@ -97,9 +97,10 @@ start_program() {
 
 # Opens the first service's page with its key (Alt+1), after clearing the
 # fixture's list, and waits until the fixture has been asked for it. A key
-# that comes right after the window got the input focus can be lost (GTK has
-# not taken the focus in yet), so the key is pressed again while the page has
-# not been asked for; any request of this step counts.
+# that comes right after the window got the input focus is lost at times, and
+# nothing outside the program tells when it would be taken, so the key is
+# pressed again while the page has not been asked for; any request of this
+# step counts.
 open_service_page() {
   fixture_control reset >/dev/null
   xdotool windowfocus --sync "$window"
