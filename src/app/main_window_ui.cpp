@@ -47,7 +47,17 @@ void TForm1::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void TForm1::FormClose(wxCloseEvent&) {
+void TForm1::FormClose(wxCloseEvent& event) {
+  if (Fill.Running()) {
+    // A fill's script call waits for the page in a nested event loop, with
+    // this window's parts on the stack: the window goes when the fill has
+    // ended, which the abandoned wait makes happen at once.
+    closeAfterFill_ = true;
+    Fill.RequestStop();
+    wb->AbandonScriptCalls();
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
   Timer1.Stop();
   Timer2.Stop();
   Timer3.Stop();
@@ -93,6 +103,7 @@ void TForm1::addClick() {
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
   Fill.Run(env);
+  if (closeAfterFill_ && !Fill.Running()) Close(true);
 }
 
 void TForm1::wbBeforeNavigate2(std::string& address, bool& cancel) {

@@ -161,6 +161,7 @@ class TForm1 : public wxFrame {
   std::unique_ptr<TimerSwitch> timer1Switch_, timer2Switch_;
   std::unique_ptr<AdvertFeed> adverts_;
   std::unique_ptr<BuiltInPages> pages_;
+  bool closeAfterFill_ = false;  // the window was closed while a fill ran
 };
 
 }  // namespace quillbay

@@ -45,6 +45,10 @@ class WebKitBrowserHost : public BrowserHost {
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
 
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
+  // Ends the wait of the script calls now waiting for the page: each fails
+  // as one that timed out would. Used when the window closes during a fill;
+  // without a waiting call it does nothing.
+  void AbandonScriptCalls() { abandonWaits_ = waitingCalls_ > 0; }
 
   // Loads finished (a failed load finishes too) since creation, and whether one is under way.
   int FinishedLoads() const { return finishedLoads_; }
@@ -72,6 +76,8 @@ class WebKitBrowserHost : public BrowserHost {
   int pendingWrites_ = 0;
   int finishedLoads_ = 0;
   int scriptTimeoutMs_ = 10000;
+  int waitingCalls_ = 0;
+  bool abandonWaits_ = false;
 };
 
 }  // namespace quillbay

@@ -34,7 +34,8 @@ class RunningMark {
 
 class RecipeRunner {
  public:
-  RecipeRunner(const FillEnvironment& env, StepFlags& flags) : env_(env), flags_(flags) {}
+  RecipeRunner(const FillEnvironment& env, StepFlags& flags, const bool& stop)
+      : env_(env), flags_(flags), stop_(stop) {}
 
   void Run(const FillRecipe& recipe) {
     bool* flag = FlagOf(flags_, recipe.flag);
@@ -44,12 +45,12 @@ class RecipeRunner {
       // start of the recipe.
       if (recipe.tags != TagRule::kNone)
         rewrittenTags_ = RewriteTags(recipe.tags, env_.fieldText(InputField::kTags));
-      for (std::size_t i = 0; i < step.guarded; ++i) Perform(step.actions[i], flag);
+      for (std::size_t i = 0; i < step.guarded && !stop_; ++i) Perform(step.actions[i], flag);
     } catch (const std::exception&) {
       // A missing element or a rejected call ends the block silently; what
       // was written stays written.
     }
-    for (std::size_t i = step.guarded; i < step.actions.size(); ++i)
+    for (std::size_t i = step.guarded; i < step.actions.size() && !stop_; ++i)
       Perform(step.actions[i], flag);
   }
 
@@ -81,6 +82,7 @@ class RecipeRunner {
 
   const FillEnvironment& env_;
   StepFlags& flags_;
+  const bool& stop_;
   std::optional<std::string> rewrittenTags_;
 };
 
@@ -109,13 +111,20 @@ std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_
 void FillCommand::Run(const FillEnvironment& env) {
   if (running_) return;
   RunningMark mark(running_);
+  stopRequested_ = false;
   const auto& catalogue = ServiceCatalogue();
   const auto& recipes = FillRecipes();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    // Read afresh for every service: a navigation reported meanwhile (after a
-    // submit click, or while a notice is open) counts for the services after.
-    const std::string address = env.currentAddress();
-    if (MatchesService(catalogue[i], address)) RecipeRunner(env, flags_).Run(recipes[i]);
+  try {
+    for (std::size_t i = 0; i < catalogue.size() && !stopRequested_; ++i) {
+      // Read afresh for every service: a navigation reported meanwhile (after
+      // a submit click, or while a notice is open) counts for the services
+      // after.
+      const std::string address = env.currentAddress();
+      if (MatchesService(catalogue[i], address))
+        RecipeRunner(env, flags_, stopRequested_).Run(recipes[i]);
+    }
+  } catch (...) {
+    if (!stopRequested_) throw;
   }
 }
 
