@@ -92,6 +92,7 @@ void CheckPrepared(std::string_view page, std::string_view name, std::string_vie
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
+  const std::size_t which = input.ConsumeIntegralInRange<std::size_t>(0, 5);
   const std::string name = input.ConsumeRandomLengthString(256);
   const std::string path = input.ConsumeRandomLengthString(256);
   const std::string made_up = input.ConsumeRemainingBytesAsString();
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return texts;
   }();
-  for (const std::string& page : pages) CheckPrepared(page, name, path);
-  CheckPrepared(made_up, name, path);
+  // One page per input: a built-in one, or the template the input makes up.
+  CheckPrepared(which < pages.size() ? pages[which] : made_up, name, path);
   return 0;
 }
