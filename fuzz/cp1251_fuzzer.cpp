@@ -4,6 +4,7 @@
 // code page can hold survives both ways.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ using namespace quillbay;
 
 void Check(bool condition, const char* what) {
   if (condition) return;
-  __builtin_printf("check failed: %s\n", what);
+  std::fprintf(stderr, "check failed: %s\n", what);
   std::abort();
 }
 

@@ -3,6 +3,7 @@
 // rules are checked against a reference written from their description.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ using namespace quillbay;
 
 void Check(bool condition, const char* what) {
   if (condition) return;
-  __builtin_printf("check failed: %s\n", what);
+  std::fprintf(stderr, "check failed: %s\n", what);
   std::abort();
 }
 
