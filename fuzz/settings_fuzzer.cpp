@@ -120,8 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(after.state() == SettingsFile::State::kRead, "a save leaves a clean file");
   Check(after.Read("/Name/Value") == stored, "the name reads back");
   Check(store.ReadName() == stored, "the store reads the name back");
-  before["/Name/Value"] = stored;
-  Check(EntriesOf(file) == before, "other entries survive");
+  // Entry and section names are matched regardless of case, as the registry
+  // does: "[name]" and "VALUE=" hold the name too and are the entry written.
+  const auto others = [](Entries entries) {
+    std::erase_if(entries, [](const auto& entry) {
+      return wxString::FromUTF8(entry.first).IsSameAs("/Name/Value", false);
+    });
+    return entries;
+  };
+  Check(others(EntriesOf(file)) == others(before), "other entries survive");
 
   std::vector<std::string> copies;
   for (const auto& entry : fs::directory_iterator(g_folder))
