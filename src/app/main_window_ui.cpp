@@ -67,7 +67,17 @@ void TForm1::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void TForm1::FormClose(wxCloseEvent&) {
+void TForm1::FormClose(wxCloseEvent& event) {
+  if (Fill.Running()) {
+    // A fill's script call waits for the page in a nested event loop, with
+    // this window's parts on the stack: the window goes when the fill has
+    // ended, which the abandoned wait makes happen at once.
+    closeAfterFill_ = true;
+    Fill.RequestStop();
+    wb->AbandonScriptCalls();
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
   KeepPost();
   // A feed request under way is abandoned with the window: nothing waits for
   // it.
@@ -119,6 +129,7 @@ void TForm1::addClick() {
   for (const std::size_t service : Fill.Run(env)) Round.Mark(service);
   ShowMarks();
   KeepPost();
+  if (closeAfterFill_ && !Fill.Running()) Close(true);
 }
 
 void TForm1::wbBeforeNavigate2(std::string& address, bool& cancel) {

@@ -170,6 +170,7 @@ class TForm1 : public wxFrame {
   std::unique_ptr<AdvertLabelOnWindow> advertLabel_;
   std::unique_ptr<AdvertFeed> adverts_;
   std::unique_ptr<BuiltInPages> pages_;
+  bool closeAfterFill_ = false;  // the window was closed while a fill ran
 };
 
 }  // namespace quillbay

@@ -197,7 +197,9 @@ std::string WebKitBrowserHost::CallScript(const std::string& body, const std::st
   // than the time limit.
   bool timedOut = false;
   const guint timer = g_timeout_add(static_cast<guint>(scriptTimeoutMs_), OnScriptTimeout, &timedOut);
-  while (!call->done && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  ++waitingCalls_;
+  while (!call->done && !timedOut && !abandonWaits_) g_main_context_iteration(nullptr, TRUE);
+  if (--waitingCalls_ == 0) abandonWaits_ = false;
   if (!timedOut) g_source_remove(timer);
   if (!call->done) g_cancellable_cancel(cancellable);
   g_object_unref(cancellable);

@@ -47,6 +47,10 @@ class WebKitBrowserHost : public BrowserHost {
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
 
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
+  // Ends the wait of the script calls now waiting for the page: each fails
+  // as one that timed out would. Used when the window closes during a fill;
+  // without a waiting call it does nothing.
+  void AbandonScriptCalls() { abandonWaits_ = waitingCalls_ > 0; }
 
   // Called when a load of the page has finished (a failed load finishes
   // too), from within the engine's report.
@@ -91,6 +95,8 @@ class WebKitBrowserHost : public BrowserHost {
   std::string committedUri_;
   int finishedLoads_ = 0;
   int scriptTimeoutMs_ = 10000;
+  int waitingCalls_ = 0;
+  bool abandonWaits_ = false;
 };
 
 }  // namespace quillbay

@@ -1,6 +1,7 @@
 #include "common/cp1251.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quillbay {
@@ -38,6 +39,50 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+struct DecodedChar {
+  char32_t code_point;  // kInvalidSequence for bytes that are not UTF-8
+  std::size_t length;   // bytes taken, at least one
+};
+
+// Outside Unicode, so it maps to "?" like any character the code page lacks.
+constexpr char32_t kInvalidSequence = 0xFFFFFFFF;
+
+// Decodes the character at `i` by the strict rules of RFC 3629: no overlong
+// forms (C0 BC would otherwise become "<"), no surrogates, nothing above
+// U+10FFFF. An invalid sequence is the longest start of a valid one found
+// there (at least one byte); it becomes one character, and what follows it,
+// an ASCII byte of a cut-off sequence included, is decoded on its own.
+DecodedChar DecodeUtf8At(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t extra;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  char32_t cp;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return {kInvalidSequence, 1};
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    if (i + k >= text.size()) return {kInvalidSequence, k};
+    const auto byte = static_cast<unsigned char>(text[i + k]);
+    if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return {kInvalidSequence, k};
+    cp = (cp << 6) | (byte & 0x3F);
+  }
+  return {cp, extra + 1};
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
@@ -51,20 +96,9 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = b;
-    std::size_t len = 1;
-    if (b >= 0xF0) {
-      len = 4;
-    } else if (b >= 0xE0) {
-      len = 3;
-      if (i + 2 < utf8.size())
-        cp = ((b & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
-    } else if (b >= 0xC0) {
-      len = 2;
-      if (i + 1 < utf8.size()) cp = ((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
-    }
-    i += len;
+    const DecodedChar decoded = DecodeUtf8At(utf8, i);
+    i += decoded.length;
+    const char32_t cp = decoded.code_point;
     if (cp < 0x80) {
       out += static_cast<char>(cp);
       continue;

@@ -5,7 +5,7 @@
 namespace quillbay {
 
 bool EqualIgnoreCaseAt(std::string_view text, std::size_t pos, std::string_view pattern) {
-  if (text.size() - pos < pattern.size()) return false;
+  if (pos > text.size() || text.size() - pos < pattern.size()) return false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const auto a = static_cast<unsigned char>(text[pos + i]);
     const auto b = static_cast<unsigned char>(pattern[i]);

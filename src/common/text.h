@@ -12,7 +12,7 @@ std::string ReplaceAllIgnoreCase(std::string_view text, std::string_view pattern
                                  std::string_view replacement);
 
 // True when `pattern` stands in `text` at `pos`, ASCII letters compared
-// regardless of case.
+// regardless of case. False when `pos` is past the end of `text`.
 bool EqualIgnoreCaseAt(std::string_view text, std::size_t pos, std::string_view pattern);
 
 // Splits text into lines: a line ends at CR LF, a lone CR or a lone LF. A

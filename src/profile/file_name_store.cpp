@@ -27,6 +27,7 @@ constexpr const char* kInvalidDataType = "Invalid data type for 'Value'";
 constexpr const char* kSetDataFailed = "Failed to set data for 'Value'";
 
 constexpr const char* kProgramFolderName = "Quillbay";
+constexpr const char* kNameSection = "Name";
 constexpr const char* kNameEntryPath = "/Name/Value";
 
 std::string HomeFolder() {
@@ -86,7 +87,9 @@ std::string FileNameStore::ReadName() {
     case quillbay::SettingsFile::State::kUnreadable:
       throw AppError(kGetDataFailed);
     case quillbay::SettingsFile::State::kDamaged:
-      throw AppError(kInvalidDataType);
+      // A fault elsewhere in the file does not keep the name from loading.
+      if (!contents.SectionIntact(kNameSection)) throw AppError(kInvalidDataType);
+      break;
     case quillbay::SettingsFile::State::kRead:
       break;
   }

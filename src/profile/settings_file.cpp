@@ -11,10 +11,13 @@
 #include <wx/string.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace quillbay {
 namespace {
@@ -240,10 +243,118 @@ std::unique_ptr<wxFileConfig> ParseSettings(std::string_view bytes) {
   return settings;
 }
 
+// One section of a file as it stands there: its header line, if any, and the
+// lines up to the next header, line ends included.
+struct SectionText {
+  std::string name;  // between "[" and "]"; empty before the first header
+  bool has_header = false;
+  std::string bytes;
+};
+
+// Cuts a file into its sections the way wxFileConfig reads them: a line ends
+// at LF, CR LF or a lone CR, and a line whose first non-blank character is
+// "[" starts a section.
+std::vector<SectionText> SplitSections(std::string_view bytes) {
+  std::vector<SectionText> sections(1);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() &&
+        bytes[next] == '\n')
+      ++next;
+    const std::string_view line = bytes.substr(start, next - start);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '[') {
+      std::string_view name = line.substr(first + 1);
+      name = name.substr(0, name.find_first_of("]\r\n"));
+      const std::size_t name_start = name.find_first_not_of(" \t");
+      name = name_start == std::string_view::npos ? std::string_view() : name.substr(name_start);
+      name = name.substr(0, name.find_last_not_of(" \t") + 1);
+      sections.push_back({std::string(name), true, {}});
+    }
+    sections.back().bytes.append(line);
+    start = next;
+  }
+  return sections;
+}
+
+// The sections of a damaged file that parse on their own, and the names of
+// those that do not (a name may be given twice). nullptr when even the sound
+// sections do not parse together (a section given twice with the same entry).
+std::unique_ptr<wxFileConfig> ParseIntactSections(std::string_view bytes,
+                                                  std::vector<std::string>& damaged) {
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  damaged.clear();
+  std::string intact;
+  for (SectionText& section : SplitSections(bytes)) {
+    if (ParseSettings(section.bytes)) {
+      intact += section.bytes;
+      // A section cut off by the end of the file gets its line end back, so
+      // that the next one still starts a line of its own.
+      if (!intact.empty() && intact.back() != '\n' && intact.back() != '\r') intact += '\n';
+    } else {
+      damaged.push_back(section.has_header ? section.name : std::string());
+    }
+  }
+  return ParseSettings(intact);
+}
+
+// The file a settings path stands for: the path itself, or, for a symbolic
+// link, the file the chain of links ends at (which need not exist yet).
+// False for a loop or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& target) {
+  fs::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = current.string();
+      return true;
+    }
+    std::error_code error;
+    const fs::path next = fs::read_symlink(current, error);
+    if (error) return false;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return false;
+}
+
+// Keeps the file at `target` under a new name beside it before it is
+// replaced: a hard link, so that even a file this program may not read is
+// kept byte for byte; a copy of `bytes` when the file system has no links.
+bool KeepCopy(const std::string& target, const std::string* bytes) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = target + ".bak-" + stamp;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const std::string copy = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    if (::link(target.c_str(), copy.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (!bytes) return false;
+    FileDescriptor file(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (WriteAll(file.get(), *bytes) && ::fsync(file.get()) == 0 && file.Close()) return true;
+    ::unlink(copy.c_str());
+    return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 SettingsFile::Contents::Contents(State state, std::unique_ptr<wxFileConfig> settings)
     : state_(state), settings_(std::move(settings)) {}
+
+SettingsFile::Contents::Contents(std::unique_ptr<wxFileConfig> settings,
+                                 std::vector<std::string> damaged_sections)
+    : state_(State::kDamaged),
+      settings_(std::move(settings)),
+      damaged_sections_(std::move(damaged_sections)) {}
 
 SettingsFile::Contents::Contents(Contents&&) noexcept = default;
 SettingsFile::Contents& SettingsFile::Contents::operator=(Contents&&) noexcept = default;
@@ -254,6 +365,22 @@ std::optional<std::string> SettingsFile::Contents::Read(const std::string& path)
   wxString value;
   if (!settings_->Read(wxString::FromUTF8(path.data(), path.size()), &value)) return std::nullopt;
   return ToUtf8(value);
+}
+
+bool SettingsFile::Contents::SectionIntact(std::string_view section) const {
+  switch (state_) {
+    case State::kRead:
+    case State::kMissing:
+      return true;
+    case State::kUnreadable:
+      return false;
+    case State::kDamaged:
+      break;
+  }
+  if (!settings_) return false;
+  for (const std::string& damaged : damaged_sections_)
+    if (damaged.empty() || damaged == section) return false;
+  return true;
 }
 
 SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {}
@@ -269,17 +396,33 @@ SettingsFile::Contents SettingsFile::Load() const {
       break;
   }
   ClassicCharacterClasses classic;
-  std::unique_ptr<wxFileConfig> settings = ParseSettings(bytes);
-  if (!settings) return Contents(State::kDamaged, nullptr);
-  return Contents(State::kRead, std::move(settings));
+  if (std::unique_ptr<wxFileConfig> settings = ParseSettings(bytes))
+    return Contents(State::kRead, std::move(settings));
+  // A fault in one section does not hide the others.
+  std::vector<std::string> damaged;
+  std::unique_ptr<wxFileConfig> intact = ParseIntactSections(bytes, damaged);
+  if (!intact) return Contents(State::kDamaged, nullptr);
+  return Contents(std::move(intact), std::move(damaged));
 }
 
 bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) const {
   ClassicCharacterClasses classic;
-  // What else the file holds is kept. A file that cannot be read or is
-  // damaged is replaced by one that holds the change alone.
+  std::string target;
+  if (!FollowLinks(path_, target)) return false;
+  // What else the file holds is kept. Of a file that cannot be read or is
+  // damaged, a copy is kept first, and what could be read goes on.
+  std::string old;
+  const FileRead read = ReadWholeFile(target, old);
+  bool keep_copy = read == FileRead::kFailed;
   std::unique_ptr<wxFileConfig> settings;
-  if (std::string old; ReadWholeFile(path_, old) == FileRead::kRead) settings = ParseSettings(old);
+  if (read == FileRead::kRead) {
+    settings = ParseSettings(old);
+    if (!settings) {
+      keep_copy = true;
+      std::vector<std::string> damaged;
+      settings = ParseIntactSections(old, damaged);
+    }
+  }
   if (!settings) settings = ParseSettings({});
   if (!settings) return false;
 
@@ -291,7 +434,8 @@ bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) cons
   }
   std::string bytes(output.GetLength(), '\0');
   output.CopyTo(bytes.data(), bytes.size());
-  return ReplaceFile(fs::path(path_).parent_path().string(), path_, bytes);
+  if (keep_copy && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr)) return false;
+  return ReplaceFile(fs::path(target).parent_path().string(), target, bytes);
 }
 
 }  // namespace quillbay

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class wxFileConfig;
 
@@ -41,6 +42,8 @@ class SettingsFile {
   class Contents {
    public:
     Contents(State state, std::unique_ptr<wxFileConfig> settings);
+    // A damaged file whose undamaged sections were read into `settings`.
+    Contents(std::unique_ptr<wxFileConfig> settings, std::vector<std::string> damaged_sections);
     Contents(Contents&&) noexcept;
     Contents& operator=(Contents&&) noexcept;
     ~Contents();
@@ -49,10 +52,16 @@ class SettingsFile {
     // The entry at `path` ("/Section/Key") in UTF-8; nullopt when it is not
     // there or the file was not read.
     std::optional<std::string> Read(const std::string& path) const;
+    // True when the entries of `section` (a name such as "Name") are as the
+    // file holds them: the file is missing, or it was read and neither that
+    // section nor the lines before the first section are damaged. In a
+    // damaged file, Read answers for such sections only.
+    bool SectionIntact(std::string_view section) const;
 
    private:
     State state_;
     std::unique_ptr<wxFileConfig> settings_;
+    std::vector<std::string> damaged_sections_;
   };
 
   explicit SettingsFile(std::string path);
@@ -65,6 +74,15 @@ class SettingsFile {
   // sections, entries and comment lines are kept. False when the change
   // reports failure or the file could not be saved; the file then keeps its
   // old content.
+  //
+  // Nothing that could not be read is lost. When the file is there but
+  // cannot be read, or some of it is damaged, the save first keeps the old
+  // file beside it as "<name>.bak-<YYYYMMDD-HHMMSS>" (a hard link, so its
+  // bytes and mode stay exactly as they were), then writes what could be read
+  // with the change; when no such copy can be made, nothing is saved.
+  //
+  // A settings file that is a symbolic link is written through: the file it
+  // points to is replaced, atomically, in its own folder, and the link stays.
   bool Update(const std::function<bool(wxFileConfig&)>& change) const;
 
  private:

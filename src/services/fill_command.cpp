@@ -34,7 +34,8 @@ class RunningMark {
 
 class RecipeRunner {
  public:
-  RecipeRunner(const FillEnvironment& env, StepFlags& flags) : env_(env), flags_(flags) {}
+  RecipeRunner(const FillEnvironment& env, StepFlags& flags, const bool& stop)
+      : env_(env), flags_(flags), stop_(stop) {}
 
   // True when the form is filled: the step wrote a field and was the
   // recipe's last.
@@ -47,12 +48,12 @@ class RecipeRunner {
       // start of the recipe.
       if (recipe.tags != TagRule::kNone)
         rewrittenTags_ = RewriteTags(recipe.tags, env_.fieldText(InputField::kTags));
-      for (std::size_t i = 0; i < step.guarded; ++i) Perform(step.actions[i], flag);
+      for (std::size_t i = 0; i < step.guarded && !stop_; ++i) Perform(step.actions[i], flag);
     } catch (const std::exception&) {
       // A missing element or a rejected call ends the block silently; what
       // was written stays written.
     }
-    for (std::size_t i = step.guarded; i < step.actions.size(); ++i)
+    for (std::size_t i = step.guarded; i < step.actions.size() && !stop_; ++i)
       Perform(step.actions[i], flag);
     return lastStep && written_ > 0;
   }
@@ -86,6 +87,7 @@ class RecipeRunner {
 
   const FillEnvironment& env_;
   StepFlags& flags_;
+  const bool& stop_;
   std::optional<std::string> rewrittenTags_;
   int written_ = 0;
 };
@@ -116,14 +118,21 @@ std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
   std::vector<std::size_t> filled;
   if (running_) return filled;
   RunningMark mark(running_);
+  stopRequested_ = false;
   const auto& catalogue = ServiceCatalogue();
   const auto& recipes = FillRecipes();
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    // Read afresh for every service: a navigation reported meanwhile (after a
-    // submit click, or while a notice is open) counts for the services after.
-    const std::string address = env.currentAddress();
-    if (MatchesService(catalogue[i], address) && RecipeRunner(env, flags_).Run(recipes[i]))
-      filled.push_back(i);
+  try {
+    for (std::size_t i = 0; i < catalogue.size() && !stopRequested_; ++i) {
+      // Read afresh for every service: a navigation reported meanwhile (after
+      // a submit click, or while a notice is open) counts for the services
+      // after.
+      const std::string address = env.currentAddress();
+      if (MatchesService(catalogue[i], address) &&
+          RecipeRunner(env, flags_, stopRequested_).Run(recipes[i]))
+        filled.push_back(i);
+    }
+  } catch (...) {
+    if (!stopRequested_) throw;
   }
   return filled;
 }

@@ -39,6 +39,12 @@ class FillCommand {
   // second step.
   std::vector<std::size_t> Run(const FillEnvironment& env);
 
+  // Asks a running fill to end before its next step: no page action or
+  // notice runs after this, and the failure of a step cut short by it (a
+  // script call whose wait was abandoned) is not reported. The window asks
+  // for this when it is closed while a fill waits for a page.
+  void RequestStop() { stopRequested_ = running_; }
+
   StepFlags& Flags() { return flags_; }
   const StepFlags& Flags() const { return flags_; }
   bool Running() const { return running_; }
@@ -46,6 +52,7 @@ class FillCommand {
  private:
   StepFlags flags_;
   bool running_ = false;
+  bool stopRequested_ = false;
 };
 
 // The DOM call chains of the three page actions, as the recipes send them.

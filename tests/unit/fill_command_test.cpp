@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "services/fill_command.h"
 #include "services/service_catalogue.h"
@@ -269,6 +270,53 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
     EXPECT_EQ(filled, press.expected)
         << (press.service ? press.service : "(none)") << " " << press.elements.size();
   }
+}
+
+TEST_F(FillTest, AStopRequestedDuringAFillEndsItBeforeItsNextStep) {
+  struct Case {
+    const char* what;
+    bool stop;
+    bool noticeFails;
+    bool throws;
+  } cases[] = {
+      {"stop while the notice is open", true, false, false},
+      {"stop, and the step in progress fails", true, true, false},
+      {"no stop: a failing step is reported as before", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    command = FillCommand();
+    notices.clear();
+    // While vaau's notice is open the lopas page is reported, as in a
+    // two-service fill; the window is closed meanwhile.
+    OpenService("vaau");
+    dom.AddElements({"story_url"});
+    dom.submitCount = 2;
+    onNotice = [&] {
+      address = FindService("lopas")->AddPageAddress();
+      if (c.stop) command.RequestStop();
+      if (c.noticeFails) throw std::runtime_error("cut short");
+    };
+    if (c.throws) {
+      EXPECT_THROW(Fill(), std::runtime_error);
+    } else {
+      EXPECT_NO_THROW(Fill());
+      // Nothing after the notice: no flag, no later service.
+      EXPECT_EQ(notices.size(), 1u);
+      EXPECT_FALSE(command.Flags().VaauStepTwo);
+      EXPECT_FALSE(command.Flags().LopasStepTwo);
+    }
+    EXPECT_FALSE(command.Running());
+  }
+  // A request while no fill runs does not reach the next fill.
+  command = FillCommand();
+  notices.clear();
+  onNotice = nullptr;
+  OpenService("vaau");
+  command.RequestStop();
+  Fill();
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(command.Flags().VaauStepTwo);
 }
 
 TEST(TagRewriting, RewritesForTheServicesThatAskForIt) {

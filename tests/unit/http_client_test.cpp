@@ -75,10 +75,12 @@ TEST_F(HttpClientTest, IgnoresProxyVariables) {
 }
 
 TEST_F(HttpClientTest, ReturnsBodyBytesUnchanged) {
+  // Sized by the array, not by a count: the body holds a zero byte.
+  static constexpr char kBinary[] = "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\x00\xFF\x98 end";
   const std::vector<std::string> bodies = {
       "",
       "2\r\ncaption\r\nhttp://a.example/\r\n",
-      std::string("\xCF\xF0\xE8\xE2\xE5\xF2\r\n\x00\xFF\x98 end", 17),
+      std::string(kBinary, sizeof kBinary - 1),
   };
   for (const auto& body : bodies) {
     SCOPED_TRACE(body);

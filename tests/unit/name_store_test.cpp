@@ -408,6 +408,11 @@ TEST(NameStoreFailure, ADamagedFileIsReportedAndASaveRepairsIt) {
     EXPECT_EQ(user_name, "Новое");
     EXPECT_EQ(ReadBytes(SettingsPath(folder)), "[Name]\nValue=Новое\n");
     EXPECT_EQ(LoadedAtFreshStart(folder), "Новое");
+    // What could not be read is kept beside, byte for byte.
+    const std::vector<std::string> entries = Entries(folder);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[1].starts_with("settings.ini.bak-")) << entries[1];
+    EXPECT_EQ(ReadBytes(folder + "/" + entries[1]), c.content);
   }
 }
 

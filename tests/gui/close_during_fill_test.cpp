@@ -1,0 +1,68 @@
+// Closing the main window while a fill waits for a page that does not
+// answer: the window must outlive the fill, the fill must stop waiting at
+// once, and the window must then go as closed.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+
+#include "services/service_catalogue.h"
+#include "support/main_window_fixture.h"
+
+namespace quillbay::test {
+namespace {
+
+class CloseDuringFillTest : public MainWindowFixture {};
+
+gboolean CloseFromTitleBar(gpointer window) {
+  // What the title bar's close button sends.
+  gtk_window_close(GTK_WINDOW(static_cast<wxWindow*>(window)->GetHandle()));
+  return G_SOURCE_REMOVE;
+}
+
+TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
+  ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  form_->memoriClick();
+  const std::string page = FindService("memori")->AddPageAddress();
+  ASSERT_TRUE(PumpUntil([&] {
+    return form_->Navigation.CurrentAddress == page && !form_->wb->IsLoading() &&
+           form_->wb->CurrentUri() == page;
+  }));
+  form_->url->SetValue("http://blog.example/p");
+
+  bool destroyed = false;
+  form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == form_) destroyed = true;
+    e.Skip();
+  });
+  // The page's own script stops it answering for six seconds, longer than
+  // the test waits below; the close comes while the fill waits for it.
+  webkit_web_view_evaluate_javascript(
+      form_->wb->NativeView(),
+      "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 6000) {} }, 0);", -1,
+      nullptr, nullptr, nullptr, nullptr, nullptr);
+  PumpFor(100);
+  g_timeout_add(300, CloseFromTitleBar, form_);
+
+  const auto started = std::chrono::steady_clock::now();
+  form_->addClick();
+  const auto waited = std::chrono::steady_clock::now() - started;
+  // The fill stopped waiting when the window was closed, long before the
+  // page or the script time limit would have ended the wait, and the window
+  // was still there for it.
+  EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  EXPECT_FALSE(destroyed);
+  EXPECT_FALSE(form_->Fill.Running());
+  // The call cut short is no failure to report.
+  EXPECT_TRUE(boxes_.empty());
+
+  EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 3000));
+  if (destroyed) form_ = nullptr;
+}
+
+}  // namespace
+}  // namespace quillbay::test
