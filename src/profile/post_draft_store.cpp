@@ -16,6 +16,7 @@
 namespace quillbay {
 namespace {
 
+constexpr const char* kPostSection = "Post";
 constexpr const char* kUrlPath = "/Post/Url";
 constexpr const char* kTitlePath = "/Post/Title";
 constexpr const char* kDescriptionPath = "/Post/Description";
@@ -69,6 +70,8 @@ PostDraftStore::Loaded PostDraftStore::Load() const {
       loaded.notes.push_back(settingsFile_ + ": cannot be read; the post's texts start empty");
       return loaded;
     case quillbay::SettingsFile::State::kDamaged:
+      // Damage elsewhere in the file leaves the post's own section usable.
+      if (contents.SectionIntact(kPostSection)) break;
       loaded.notes.push_back(settingsFile_ + ": damaged; the post's texts start empty");
       return loaded;
     case quillbay::SettingsFile::State::kRead:

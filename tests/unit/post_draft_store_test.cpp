@@ -89,6 +89,8 @@ TEST_F(PostDraftStoreTest, DamagedEntriesAreIgnoredWithANote) {
       // Not a clean ini text in UTF-8: nothing of the file is taken.
       {"[Post]\nUrl=\xC3\x28\nTitle=t\n", {}, true},
       {"[Post]\nUrl=u\nthis line has no equals sign\n", {}, true},
+      // Damage in another section: the post's own section is still read.
+      {"[Name]\nValue=a\nValue=b\n[Post]\nUrl=u\nTitle=t\n", {"u", "t", "", "", {}}, false},
   };
   for (const auto& c : cases) {
     WriteBytes(names_.SettingsFile(), c.file);
