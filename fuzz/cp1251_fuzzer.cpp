@@ -10,16 +10,12 @@
 #include <string_view>
 
 #include "common/cp1251.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace quillbay;
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 std::size_t Count(std::string_view text, char c) {
   std::size_t n = 0;

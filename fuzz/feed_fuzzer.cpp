@@ -19,16 +19,12 @@
 #include "adverts/line_buffer.h"
 #include "common/app_error.h"
 #include "common/cp1251.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace quillbay;
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 // Lines end at CR LF, lone CR or lone LF; a NUL ends the text; a last line
 // without a line end counts, an empty text has no lines.

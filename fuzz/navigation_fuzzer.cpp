@@ -12,16 +12,12 @@
 
 #include "browser/navigation_interception.h"
 #include "common/app_error.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace quillbay;
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 // Removes every occurrence of `word`, ignoring case, in one pass from the left.
 std::string WithoutWord(const std::string& text, const std::string& word) {

@@ -17,16 +17,12 @@
 #include "browser/built_in_pages.h"
 #include "common/cp1251.h"
 #include "common/embedded_resources.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace quillbay;
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
+using fuzz::Check;
 
 bool StandsAt(std::string_view text, std::size_t at, std::string_view pattern) {
   if (at > text.size() || text.size() - at < pattern.size()) return false;

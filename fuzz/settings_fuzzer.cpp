@@ -21,21 +21,17 @@
 #include "common/app_error.h"
 #include "profile/file_name_store.h"
 #include "profile/settings_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace quillbay;
+using fuzz::Check;
 namespace fs = std::filesystem;
 
 using Entries = std::map<std::string, std::string>;
 
 std::string g_folder;
-
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "check failed: %s\n", what);
-  std::abort();
-}
 
 std::string Utf8(const wxString& text) {
   const wxScopedCharBuffer bytes = text.utf8_str();

@@ -26,11 +26,15 @@
 #include "profile/file_name_store.h"
 #include "profile/user_name.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderEntries;
+using test::ReadBytes;
+using test::WriteBytes;
 using test::ScopedEnv;
 
 constexpr const char* kCreateKeyFailed = "Failed to create key Name";
@@ -39,26 +43,6 @@ constexpr const char* kInvalidDataType = "Invalid data type for 'Value'";
 constexpr const char* kSetDataFailed = "Failed to set data for 'Value'";
 
 // ---- helpers --------------------------------------------------------------------
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-// The names in a folder, hidden ones included, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The message of the AppError that `action` throws; nullopt when it throws
 // nothing. Any other exception fails the test.
@@ -104,7 +88,7 @@ TEST(NameStore, FirstStartCreatesTheFolderAndFindsNoName) {
   ASSERT_TRUE(fs::is_directory(config_home + "/Quillbay"));
   // Like the registry key, the folder is created empty: the entry only
   // appears with the first save.
-  EXPECT_TRUE(Entries(config_home + "/Quillbay").empty());
+  EXPECT_TRUE(FolderEntries(config_home + "/Quillbay").empty());
 
   // A second start finds the folder there and still no name.
   LoadUserName(store, user_name);
@@ -218,7 +202,7 @@ TEST(NameStore, AwkwardNamesSurviveAFreshStartExactly) {
     EXPECT_EQ(LoadedAtFreshStart(folder), name);
     EXPECT_EQ(FileNameStore(folder).ReadName(), name);
     // Nothing but the settings file is left behind by a save.
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
   }
 }
 
@@ -409,7 +393,7 @@ TEST(NameStoreFailure, ADamagedFileIsReportedAndASaveRepairsIt) {
     EXPECT_EQ(ReadBytes(SettingsPath(folder)), "[Name]\nValue=Новое\n");
     EXPECT_EQ(LoadedAtFreshStart(folder), "Новое");
     // What could not be read is kept beside, byte for byte.
-    const std::vector<std::string> entries = Entries(folder);
+    const std::vector<std::string> entries = FolderEntries(folder);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_TRUE(entries[1].starts_with("settings.ini.bak-")) << entries[1];
     EXPECT_EQ(ReadBytes(folder + "/" + entries[1]), c.content);
@@ -456,7 +440,7 @@ TEST(NameStoreFailure, AFullDiskDuringASaveKeepsTheStoredName) {
   EXPECT_EQ(error, kSetDataFailed);
   EXPECT_EQ(user_name, "Старое");
   EXPECT_EQ(ReadBytes(SettingsPath(folder)), before);
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(LoadedAtFreshStart(folder), "Старое");
 }
 
@@ -469,7 +453,7 @@ TEST(NameStoreFailure, AFailedReplaceLeavesNoTemporaryFile) {
   std::string user_name = "old";
   EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "new"); }), kSetDataFailed);
   EXPECT_EQ(user_name, "old");
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(ReadBytes(SettingsPath(folder) + "/inside"), "kept");
 }
 

@@ -10,23 +10,15 @@
 
 #include "profile/file_name_store.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::FolderEntries;
+using test::ReadBytes;
+using test::WriteBytes;
 
 class PostDraftStoreTest : public ::testing::Test {
  protected:
@@ -92,6 +84,7 @@ TEST_F(PostDraftStoreTest, DamagedEntriesAreIgnoredWithANote) {
       // Damage in another section: the post's own section is still read.
       {"[Name]\nValue=a\nValue=b\n[Post]\nUrl=u\nTitle=t\n", {"u", "t", "", "", {}}, false},
   };
+  fs::create_directories(folder_);
   for (const auto& c : cases) {
     WriteBytes(names_.SettingsFile(), c.file);
     const PostDraftStore::Loaded loaded = store_.Load();

@@ -17,36 +17,21 @@
 #include "profile/settings_file.h"
 #include "profile/user_name.h"
 #include "support/test_environment.h"
+#include "support/test_files.h"
 
 namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::FolderEntries;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The copies a save kept beside `file`, by their full paths.
 std::vector<std::string> KeptCopies(const std::string& file) {
   const std::string prefix = fs::path(file).filename().string() + ".bak-";
   std::vector<std::string> copies;
-  for (const std::string& name : Entries(fs::path(file).parent_path()))
+  for (const std::string& name : FolderEntries(fs::path(file).parent_path()))
     if (name.starts_with(prefix)) copies.push_back((fs::path(file).parent_path() / name).string());
   return copies;
 }
@@ -151,7 +136,7 @@ TEST(SettingsFileKeeping, AFileThatCannotBeReadIsKeptBeforeASaveOrNotReplaced) {
   fs::create_directory(other + "/settings.ini");
   WriteBytes(other + "/settings.ini/inside", "kept");
   EXPECT_EQ(SaveName(other, "Иван"), "Failed to set data for 'Value'");
-  EXPECT_EQ(Entries(other), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(other), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(ReadBytes(other + "/settings.ini/inside"), "kept");
 }
 
@@ -197,8 +182,8 @@ TEST(SettingsFileKeeping, ASymbolicLinkIsWrittenThrough) {
       EXPECT_EQ(contents.Read("/Keep/A"),
                 target_exists ? std::optional<std::string>("1") : std::nullopt);
       // No temporary file is left in either folder.
-      for (const std::string& name : Entries(folder)) EXPECT_EQ(name, "settings.ini");
-      for (const std::string& name : Entries(elsewhere))
+      for (const std::string& name : FolderEntries(folder)) EXPECT_EQ(name, "settings.ini");
+      for (const std::string& name : FolderEntries(elsewhere))
         EXPECT_FALSE(name.starts_with(".")) << name;
     }
   }
@@ -210,7 +195,7 @@ TEST(SettingsFileKeeping, ALinkLoopIsNotReplaced) {
   fs::create_symlink(file, file);
   EXPECT_EQ(SaveName(folder, "Иван"), "Failed to set data for 'Value'");
   EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_EQ(Entries(folder), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
 }
 
 }  // namespace
