@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "common/app_error.h"
+#include "fuzz_check.h"
 #include "profile/file_name_store.h"
 #include "profile/settings_file.h"
-#include "fuzz_check.h"
 
 namespace {
 
