@@ -224,6 +224,23 @@ class WxComplaints : public wxLog {
   wxAssertHandler_t previous_assert_handler_ = nullptr;
 };
 
+// wxFileConfig reads an entry whose name begins with "!" as one that no write
+// may change. This program never writes such a line; one put there by hand
+// would make its entry impossible to save, so it counts as damage.
+bool HasImmutableEntry(std::string_view bytes) {
+  bool lineStart = true;
+  for (const char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      lineStart = true;
+    } else if (lineStart && c == '!') {
+      return true;
+    } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+      lineStart = false;
+    }
+  }
+  return false;
+}
+
 // The settings held by a file's bytes, or nullptr when the bytes are not a
 // clean ini text in UTF-8. A byte order mark, which some editors add, is
 // allowed. The bytes come from this store's own read, not from wx's, so that
@@ -231,6 +248,7 @@ class WxComplaints : public wxLog {
 std::unique_ptr<wxFileConfig> ParseSettings(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
   if (bytes.find('\0') != std::string_view::npos || !IsValidUtf8(bytes)) return nullptr;
+  if (HasImmutableEntry(bytes)) return nullptr;
   WxComplaints complaints;
   wxMemoryInputStream input(bytes.data(), bytes.size());
   // This constructor gives the local-file style; escapes stay on (no

@@ -106,6 +106,8 @@ TEST(SettingsFileKeeping, DamageInTheNameOrBeforeAnySectionStopsTheName) {
       "[Keep]\nA=1\n[ Name ]\nValue=\xff\n",
       "\xff\n[Name]\nValue=Иван\n",
       "[Name\nValue=Иван\n",
+      // wx would hold an entry written "!Value" fixed against every save.
+      "[Name]\n !Value=Иван\n",
   };
   for (const std::string& content : cases) {
     SCOPED_TRACE(content);
@@ -114,6 +116,9 @@ TEST(SettingsFileKeeping, DamageInTheNameOrBeforeAnySectionStopsTheName) {
     FileNameStore store(folder);
     EXPECT_THROW(store.ReadName(), AppError);
     EXPECT_FALSE(SettingsFile(folder + "/settings.ini").Load().SectionIntact("Name"));
+    // A new name can still be saved over the damage, which stays in the copy.
+    store.WriteName("Анна");
+    EXPECT_EQ(store.ReadName(), "Анна");
   }
 }
 
