@@ -22,6 +22,7 @@
 #include "profile/file_name_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
+#include "browser/web_context_ui.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
 
@@ -199,5 +200,7 @@ int main(int argc, char** argv) {
   std::printf("error boxes: %d\n", boxes);
   SetMessageBoxHook({});
   wxEntryCleanup();
+  CloseProgramWebContext();
+  test::RemoveUserFolders();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "app/message_boxes_ui.h"
+#include "browser/web_context_ui.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv));
   const int result = RUN_ALL_TESTS();
+  // Letting the engine go ends its helper processes, which write into the
+  // temporary home until then.
+  quillbay::CloseProgramWebContext();
   quillbay::test::RemoveUserFolders();
   return result;
 }

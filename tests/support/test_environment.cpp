@@ -1,13 +1,33 @@
 #include "support/test_environment.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace quillbay::test {
 namespace {
 std::string g_home;
+
+// True while a process started by this one still runs. The browser engine's
+// helper processes keep writing into the home (cache, cookie store) until
+// they end, and would make its folders again after a removal.
+bool HasChildProcesses() {
+  const std::string parent = "PPid:\t" + std::to_string(::getpid());
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line == parent) return true;
+  }
+  return false;
 }
+}  // namespace
 
 void IsolateUserFolders() {
   const char* tmp = std::getenv("TMPDIR");
@@ -34,6 +54,9 @@ void IsolateUserFolders() {
 
 void RemoveUserFolders() {
   if (g_home.empty()) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (HasChildProcesses() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::error_code ignored;
   std::filesystem::remove_all(g_home, ignored);
   g_home.clear();
