@@ -40,6 +40,27 @@ TEST_F(BrowserHostTest, CancelledNavigationKeepsThePageAndAllowedOneLoads) {
   EXPECT_EQ(ValueOf("u_data[url]"), "");
 }
 
+TEST_F(BrowserHostTest, ARequestMadeWhileAPageIsLoadingIsReportedOnce) {
+  // The engine shows a requested address at once, before it asks about it;
+  // while another load is under way that change must not count as a report
+  // of its own.
+  std::vector<std::string> reported;
+  host_->SetBeforeNavigate([&](std::string& address, bool& cancel) {
+    reported.push_back(address);
+    cancel = address.rfind("http", 0) != 0;
+  });
+  for (const char* address : {"ftp://files.example/x", "res:///opt/quillbay/quillbay/P9"}) {
+    LoadAndWait("http://memori.ru/link/");
+    reported.clear();
+    host_->WriteDocument("<html><body>written</body></html>");
+    ASSERT_TRUE(PumpUntil([&] { return host_->IsLoading(); }));
+    host_->Navigate(address);
+    ASSERT_TRUE(PumpUntil([&] { return !reported.empty() && !host_->IsLoading(); }));
+    PumpFor(200);
+    EXPECT_EQ(reported, std::vector<std::string>{address});
+  }
+}
+
 TEST_F(BrowserHostTest, ScriptCallsWorkOnAPageWhosePolicyForbidsEval) {
   LoadAndWait("http://pages.test/csp");
   host_->InvokeDom(ValueWriteChain("field", "written"));
