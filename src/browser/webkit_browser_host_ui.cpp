@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 #include <wx/nativewin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -372,7 +373,15 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
 
 void WebKitBrowserHost::OnUriChanged() {
   const std::string address = CurrentUri();
+  // A request of the program's shows its address at once, before the engine
+  // asks about it; during another load that change must not be reported as
+  // well, or the navigation rules would see the address twice.
+  if (AwaitsDecision(address)) return;
   if (provisional_ && address != committedUri_ && address != lastReported_) ReportMainFrameLoad();
+}
+
+bool WebKitBrowserHost::AwaitsDecision(const std::string& address) const {
+  return std::find(requested_.begin(), requested_.end(), Unescaped(address)) != requested_.end();
 }
 
 }  // namespace quillbay

@@ -77,6 +77,7 @@ class WebKitBrowserHost : public BrowserHost {
   // Calls the before-navigate handler; returns what it threw.
   std::exception_ptr Report(std::string address, bool& cancel);
   void ReportMainFrameLoad();
+  bool AwaitsDecision(const std::string& address) const;
 
   wxWindow* view_ = nullptr;
   WebKitWebView* webView_ = nullptr;
