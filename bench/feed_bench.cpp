@@ -120,12 +120,12 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
                               opener,
                               "/opt/quillbay/bin/quillbay",
                               "http://blog.quillbay.ru/"};
-  auto* form = new TForm1(services);
+  auto* form = new MainWindow(services);
 
   GapTimer gaps;
   gaps.Begin();
   const auto t0 = Clock::now();
-  form->FormShow();
+  form->StartUp();
   const double showMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   const double startUpGap = gaps.LargestMs();
   form->CentreOnPrimaryScreen();
@@ -153,7 +153,7 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
       "after showing: RSS growth %+5ld KiB (peak %+5ld KiB) | label \"%s\", %zu requests\n",
       s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(),
       gaps.Over20().c_str(), endKiB - settledKiB, settledPeak - settledKiB, endKiB - shownKiB,
-      peakKiB - shownKiB, form->advertlink->Caption().utf8_string().substr(0, 40).c_str(),
+      peakKiB - shownKiB, form->Controls().sponsorLink->Caption().utf8_string().substr(0, 40).c_str(),
       requests);
   std::fflush(stdout);
   form->Destroy();

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                                                 {InputField::kOp, "Описание"},
                                                 {InputField::kTags, "a, b, c"}};
     FillCommand command;
-    FillEnvironment env{host, [&] { return state.CurrentAddress; },
+    FillEnvironment env{host, [&] { return state.currentAddress; },
                         [&](InputField f) { return fields[f]; }, [](const std::string&) {}};
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {

@@ -163,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(label.caption == feed.AdvertCaption(1), "label shows the first advert");
     Check(rotating == (*expected >= 2), "rotation");
-    for (int tick = 0; tick < 12; ++tick) feed.Timer2Timer();
-    feed.advertlinkClick();
+    for (int tick = 0; tick < 12; ++tick) feed.OnRotationTimer();
+    feed.OnLabelClicked();
     for (const std::string& address : opener.opened)
       Check(address.starts_with("http://") || address.starts_with("https://"),
             "opened a web address");

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string reported(reinterpret_cast<const char*>(data + 1), size - 1);
 
   NavigationState state;
-  state.CurrentAddress = "before";
-  state.StartPageShown = start_page_shown;
+  state.currentAddress = "before";
+  state.startPageShown = start_page_shown;
   std::string address = reported;
   bool cancel = false;
   std::vector<std::string> pages;
@@ -61,18 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (reported == "about:blank") {
     Check(!cancel && pages.empty() && address == reported, "about:blank proceeds untouched");
-    Check(state.CurrentAddress == "before" && state.StartPageShown == start_page_shown,
+    Check(state.currentAddress == "before" && state.startPageShown == start_page_shown,
           "about:blank changes no state");
     return 0;
   }
-  Check(state.CurrentAddress == reported, "the address is recorded as reported");
+  Check(state.currentAddress == reported, "the address is recorded as reported");
   if (reported.starts_with("http") || reported.starts_with("mailto:")) {
     Check(!cancel && pages.empty() && address == reported, "web and mail addresses proceed");
-    Check(state.StartPageShown == start_page_shown, "no page shown");
+    Check(state.startPageShown == start_page_shown, "no page shown");
     return 0;
   }
   Check(cancel, "internal addresses are cancelled");
-  Check(state.StartPageShown, "the start page counts as shown");
+  Check(state.startPageShown, "the start page counts as shown");
   Check(pages.size() == 1, "exactly one page");
   Check(failed == page_fails, "a page's failure leaves the handler");
   const std::string rewritten = WithoutWord(reported, "about:");

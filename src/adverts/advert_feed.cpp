@@ -17,17 +17,17 @@ std::string AdvertFeedAddress() {
   return std::string("http://") + maker::kAdvertServerHost + maker::kAdvertFeedPath;
 }
 
-AdvertFeed::AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feed_url,
-                       AdvertLabel& label, std::unique_ptr<RepeatingTimer> timer1,
-                       std::unique_ptr<RepeatingTimer> timer2, LinkOpener& opener,
+AdvertFeed::AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feedUrl,
+                       AdvertLabel& label, std::unique_ptr<RepeatingTimer> retryTimer,
+                       std::unique_ptr<RepeatingTimer> rotationTimer, LinkOpener& opener,
                        FeedTimeLimits limits)
-    : feed_url_(std::move(feed_url)),
-      advertlink(label),
+    : feedUrl_(std::move(feedUrl)),
+      label_(label),
       opener_(opener),
       limits_(limits),
-      Timer1(std::move(timer1)),
-      Timer2(std::move(timer2)),
-      IdHTTP1(std::move(http)) {}
+      retryTimer_(std::move(retryTimer)),
+      rotationTimer_(std::move(rotationTimer)),
+      http_(std::move(http)) {}
 
 void AdvertFeed::Request(AsyncHttpClient::Done done) {
   auto time = limits_.request;
@@ -37,36 +37,36 @@ void AdvertFeed::Request(AsyncHttpClient::Done done) {
     time = std::clamp(left, std::chrono::milliseconds(1), time);
   }
   requesting_ = true;
-  IdHTTP1->Get(feed_url_, {time, kFeedBodyLimit}, [this, done](HttpAnswer answer) {
+  http_->Get(feedUrl_, {time, kFeedBodyLimit}, [this, done](HttpAnswer answer) {
     requesting_ = false;
     done(std::move(answer));
   });
 }
 
 void AdvertFeed::ProbeAdvertFeed(Answered answered) {
-  Memo1.Clear();
+  buffer_.Clear();
   Request([this, answered](HttpAnswer answer) {
     if (answer.failure) {
       // Whatever went wrong, the probe only tells whether there is a feed;
       // the label is the one place a failed request shows.
-      advertlink.SetCaption(std::string(OfflineAdvertText));
+      label_.SetCaption(std::string(OfflineAdvertText));
     } else {
-      Memo1.AppendBody(answer.body);
+      buffer_.AppendBody(answer.body);
     }
-    answered(!Memo1.Line(0).empty());
+    answered(!buffer_.Line(0).empty());
   });
 }
 
 void AdvertFeed::ReadAdvertFeed(Finished finished) {
   // The probe's copy only decided whether to go on; this second copy is the
   // one applied.
-  Memo1.Clear();
+  buffer_.Clear();
   Request([this, finished](HttpAnswer answer) {
     std::exception_ptr failure = answer.failure;
     if (!failure) {
-      Memo1.AppendBody(answer.body);
+      buffer_.AppendBody(answer.body);
       try {
-        Apply(ReadFeedContents(Memo1));
+        Apply(ReadFeedContents(buffer_));
       } catch (...) {
         failure = std::current_exception();
       }
@@ -76,18 +76,18 @@ void AdvertFeed::ReadAdvertFeed(Finished finished) {
 }
 
 void AdvertFeed::Apply(const FeedContents& contents) {
-  AdvertCount_ = contents.count;
+  advertCount_ = contents.count;
   if (contents.adverts.empty()) return;
   for (int k = 1; k <= contents.count; ++k) {
-    AdvertCaptions_[k] = contents.adverts[k - 1].caption;
-    AdvertUrls_[k] = contents.adverts[k - 1].url;
+    advertCaptions_[k] = contents.adverts[k - 1].caption;
+    advertUrls_[k] = contents.adverts[k - 1].url;
   }
-  filled_count_ = AdvertCount_;
-  advertlink.SetCaption(AdvertCaptions_[1]);
-  CurrentAdvertUrl_ = AdvertUrls_[1];
-  if (AdvertCount_ >= 2) {
-    AdvertPosition_ = 1;
-    Timer2->Start(kRotationPeriod, [this] { Timer2Timer(); });
+  filledCount_ = advertCount_;
+  label_.SetCaption(advertCaptions_[1]);
+  currentAdvertUrl_ = advertUrls_[1];
+  if (advertCount_ >= 2) {
+    advertPosition_ = 1;
+    rotationTimer_->Start(kRotationPeriod, [this] { OnRotationTimer(); });
   }
 }
 
@@ -110,14 +110,14 @@ void AdvertFeed::LoadAdvertFeed(Finished finished) {
 }
 
 void AdvertFeed::EnterOfflineState() {
-  advertlink.SetCaption(std::string(OfflineAdvertText));
-  AdvertUrls_[1].clear();
-  Timer1->Start(kRetryPeriod, [this] { Timer1Timer(); });
+  label_.SetCaption(std::string(OfflineAdvertText));
+  advertUrls_[1].clear();
+  retryTimer_->Start(kRetryPeriod, [this] { OnRetryTimer(); });
 }
 
-void AdvertFeed::Timer1Timer() {
+void AdvertFeed::OnRetryTimer() {
   // Once any advert is on show this tick costs one comparison and no request.
-  if (advertlink.Caption() != OfflineAdvertText) return;
+  if (label_.Caption() != OfflineAdvertText) return;
   // A request can outlast the period; the ticks that come meanwhile start
   // nothing.
   if (Busy()) return;
@@ -149,30 +149,30 @@ void AdvertFeed::ReportRetryFailure(std::exception_ptr failure) {
   ReportFailure(failure);
 }
 
-void AdvertFeed::Timer2Timer() {
+void AdvertFeed::OnRotationTimer() {
   // A read with a count outside 2 to 10 can leave the rotation running with a
   // position beyond the adverts it filled; start over at advert 1 then.
-  if (filled_count_ < 1) return;
-  if (AdvertPosition_ < 1 || AdvertPosition_ > filled_count_) AdvertPosition_ = 1;
-  CurrentAdvertUrl_ = AdvertUrls_[AdvertPosition_];
-  advertlink.SetCaption(AdvertCaptions_[AdvertPosition_]);
-  AdvertPosition_ = AdvertPosition_ >= filled_count_ ? 1 : AdvertPosition_ + 1;
+  if (filledCount_ < 1) return;
+  if (advertPosition_ < 1 || advertPosition_ > filledCount_) advertPosition_ = 1;
+  currentAdvertUrl_ = advertUrls_[advertPosition_];
+  label_.SetCaption(advertCaptions_[advertPosition_]);
+  advertPosition_ = advertPosition_ >= filledCount_ ? 1 : advertPosition_ + 1;
 }
 
-void AdvertFeed::advertlinkClick() {
+void AdvertFeed::OnLabelClicked() {
   // The address comes from the network: hand only web addresses to the
   // desktop, never a file, a program or another scheme's handler.
-  if (CurrentAdvertUrl_.starts_with("http://") || CurrentAdvertUrl_.starts_with("https://")) {
-    opener_.Open(CurrentAdvertUrl_);
+  if (currentAdvertUrl_.starts_with("http://") || currentAdvertUrl_.starts_with("https://")) {
+    opener_.Open(currentAdvertUrl_);
   }
 }
 
 std::string AdvertFeed::AdvertCaption(int k) const {
-  return k >= 1 && k <= kAdvertTableSize ? AdvertCaptions_[k] : std::string();
+  return k >= 1 && k <= kAdvertTableSize ? advertCaptions_[k] : std::string();
 }
 
 std::string AdvertFeed::AdvertUrl(int k) const {
-  return k >= 1 && k <= kAdvertTableSize ? AdvertUrls_[k] : std::string();
+  return k >= 1 && k <= kAdvertTableSize ? advertUrls_[k] : std::string();
 }
 
 }  // namespace quillbay

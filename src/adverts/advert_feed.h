@@ -31,7 +31,7 @@ inline constexpr std::size_t kFeedBodyLimit = 64 * 1024;
 // "http://" + the advert server's host + the feed's path, on port 80.
 std::string AdvertFeedAddress();
 
-// The sponsor label `advertlink` as the feed sees it. Captions are UTF-8.
+// The sponsor line's label as the feed sees it. Captions are UTF-8.
 class AdvertLabel {
  public:
   virtual ~AdvertLabel() = default;
@@ -63,7 +63,7 @@ struct FeedTimeLimits {
 };
 
 // The advert feed: its download, the advert tables, the offline retry
-// (`Timer1`, every 2 s), the rotation (`Timer2`, every 6 s) and the click on
+// (every 2 s), the rotation (every 6 s) and the click on
 // the label. It runs on the GUI thread; its requests run in the background and
 // their answers are applied on the GUI thread, one request at a time.
 class AdvertFeed {
@@ -73,8 +73,8 @@ class AdvertFeed {
 
   // Tests pass the address of a local server; the program passes
   // AdvertFeedAddress().
-  AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feed_url, AdvertLabel& label,
-             std::unique_ptr<RepeatingTimer> timer1, std::unique_ptr<RepeatingTimer> timer2,
+  AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feedUrl, AdvertLabel& label,
+             std::unique_ptr<RepeatingTimer> retryTimer, std::unique_ptr<RepeatingTimer> rotationTimer,
              LinkOpener& opener, FeedTimeLimits limits = {});
 
   // Fetches the feed into the buffer; a failed request puts the offline text
@@ -89,19 +89,19 @@ class AdvertFeed {
 
   // The retry tick. Failures end in the error box (ReportFailure); a count
   // line that does not convert is reported once per run.
-  void Timer1Timer();
-  void Timer2Timer();
-  void advertlinkClick();
+  void OnRetryTimer();
+  void OnRotationTimer();
+  void OnLabelClicked();
 
   // A load or a request is under way.
   bool Busy() const { return loading_ || requesting_; }
-  bool RetryTimerOn() const { return Timer1->IsRunning(); }
-  bool RotationTimerOn() const { return Timer2->IsRunning(); }
-  const LineBuffer& Buffer() const { return Memo1; }
+  bool RetryTimerOn() const { return retryTimer_->IsRunning(); }
+  bool RotationTimerOn() const { return rotationTimer_->IsRunning(); }
+  const LineBuffer& Buffer() const { return buffer_; }
 
-  std::int32_t AdvertCount() const { return AdvertCount_; }
-  std::int32_t AdvertPosition() const { return AdvertPosition_; }
-  const std::string& CurrentAdvertUrl() const { return CurrentAdvertUrl_; }
+  std::int32_t AdvertCount() const { return advertCount_; }
+  std::int32_t AdvertPosition() const { return advertPosition_; }
+  const std::string& CurrentAdvertUrl() const { return currentAdvertUrl_; }
   // Entries 1 to 25, decoded to UTF-8; empty for any other k.
   std::string AdvertCaption(int k) const;
   std::string AdvertUrl(int k) const;
@@ -112,9 +112,9 @@ class AdvertFeed {
   void EnterOfflineState();
   void ReportRetryFailure(std::exception_ptr failure);
 
-  const std::string feed_url_;
-  LineBuffer Memo1;
-  AdvertLabel& advertlink;
+  const std::string feedUrl_;
+  LineBuffer buffer_;
+  AdvertLabel& label_;
   LinkOpener& opener_;
   const FeedTimeLimits limits_;
   // Set while the start-up load runs: its requests share the time left.
@@ -124,21 +124,21 @@ class AdvertFeed {
   bool countFailureReported_ = false;
 
   // Indexed 1 to 25 like the feed's adverts; entry 0 is never used.
-  std::array<std::string, kAdvertTableSize + 1> AdvertUrls_;
-  std::array<std::string, kAdvertTableSize + 1> AdvertCaptions_;
-  std::string CurrentAdvertUrl_;
-  std::int32_t AdvertCount_ = 0;
-  std::int32_t AdvertPosition_ = 0;
-  // The last count from 1 to 10 that a read applied. AdvertCount_ keeps
+  std::array<std::string, kAdvertTableSize + 1> advertUrls_;
+  std::array<std::string, kAdvertTableSize + 1> advertCaptions_;
+  std::string currentAdvertUrl_;
+  std::int32_t advertCount_ = 0;
+  std::int32_t advertPosition_ = 0;
+  // The last count from 1 to 10 that a read applied. advertCount_ keeps
   // whatever the last read converted, which may be outside the filled
   // entries, so the rotation steps within this one instead.
-  std::int32_t filled_count_ = 0;
+  std::int32_t filledCount_ = 0;
 
   // Last, so that they go first: a timer or an answer then never reaches a
   // feed that is being destroyed.
-  std::unique_ptr<RepeatingTimer> Timer1;
-  std::unique_ptr<RepeatingTimer> Timer2;
-  std::unique_ptr<AsyncHttpClient> IdHTTP1;
+  std::unique_ptr<RepeatingTimer> retryTimer_;
+  std::unique_ptr<RepeatingTimer> rotationTimer_;
+  std::unique_ptr<AsyncHttpClient> http_;
 };
 
 }  // namespace quillbay

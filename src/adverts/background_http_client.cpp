@@ -25,10 +25,10 @@ struct BackgroundHttpClient::Request {
 
 BackgroundHttpClient::BackgroundHttpClient(GuiThreadPoster post,
                                            std::chrono::milliseconds connect_limit)
-    : post_(std::move(post)), connect_limit_(connect_limit) {}
+    : post_(std::move(post)), connectLimit_(connect_limit) {}
 
 BackgroundHttpClient::~BackgroundHttpClient() {
-  for (const auto& request : under_way_) {
+  for (const auto& request : underWay_) {
     {
       // Once this is set, the worker posts nothing more; a task it posted
       // before finds the flag set when it runs.
@@ -40,9 +40,9 @@ BackgroundHttpClient::~BackgroundHttpClient() {
 }
 
 void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Done done) {
-  auto request = std::make_shared<Request>(connect_limit_, bounds, std::move(done));
-  std::erase_if(under_way_, [](const auto& r) { return !r->done; });
-  under_way_.push_back(request);
+  auto request = std::make_shared<Request>(connectLimit_, bounds, std::move(done));
+  std::erase_if(underWay_, [](const auto& r) { return !r->done; });
+  underWay_.push_back(request);
 
   // Runs on the GUI thread.
   auto deliver = [request](HttpAnswer answer) {

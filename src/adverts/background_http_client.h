@@ -26,8 +26,8 @@ class BackgroundHttpClient : public AsyncHttpClient {
   struct Request;
 
   GuiThreadPoster post_;
-  std::chrono::milliseconds connect_limit_;
-  std::vector<std::shared_ptr<Request>> under_way_;
+  std::chrono::milliseconds connectLimit_;
+  std::vector<std::shared_ptr<Request>> underWay_;
 };
 
 }  // namespace quillbay

@@ -75,7 +75,7 @@ std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connect_limit,
                                std::chrono::milliseconds total_limit, std::size_t body_limit)
-    : connect_limit_(connect_limit), total_limit_(total_limit), body_limit_(body_limit) {}
+    : connectLimit_(connect_limit), totalLimit_(total_limit), bodyLimit_(body_limit) {}
 
 std::string CurlHttpClient::Get(const std::string& url) {
   EnsureCurlInitialised();
@@ -83,7 +83,7 @@ std::string CurlHttpClient::Get(const std::string& url) {
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) Fail("cannot create a transfer");
   const auto headers = RequestHeaders();
-  BodyTarget target{{}, body_limit_};
+  BodyTarget target{{}, bodyLimit_};
   char error[CURL_ERROR_SIZE] = {};
 
   CURL* h = easy.get();
@@ -103,8 +103,8 @@ std::string CurlHttpClient::Get(const std::string& url) {
   // Without this, curl would time out name lookups with SIGALRM, which is no
   // business of a library inside a GUI program.
   opt(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-  opt(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_limit_.count())));
-  opt(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_limit_.count())));
+  opt(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit_.count())));
+  opt(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(totalLimit_.count())));
   opt(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBody));
   opt(curl_easy_setopt(h, CURLOPT_WRITEDATA, &target));
   // curl calls this about once a second even while nothing arrives, so an

@@ -30,9 +30,9 @@ class CurlHttpClient : public HttpClient {
   void Abandon() { abandoned_ = true; }
 
  private:
-  std::chrono::milliseconds connect_limit_;
-  std::chrono::milliseconds total_limit_;
-  std::size_t body_limit_;
+  std::chrono::milliseconds connectLimit_;
+  std::chrono::milliseconds totalLimit_;
+  std::size_t bodyLimit_;
   std::atomic<bool> abandoned_{false};
 };
 

@@ -51,22 +51,22 @@ void LabelField(wxWindow* field, wxWindow* caption, const wxString& text) {
   atk_object_set_name(fieldObject, text.utf8_str());
 }
 
-void DescribeMainWindow(TForm1& form) {
+void DescribeMainWindow(MainWindow& form) {
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
     SetAccessibleName(form.ServiceButton(k), Utf8(services[k].DisplayName));
-  for (TextLabel* link : {form.Label2, form.Label3, form.Label4, form.Label5, form.Label6,
-                          form.Label7, form.Label8, form.advertlink})
+  for (TextLabel* link : {form.Controls().authorBlogLink, form.Controls().writeLink, form.Controls().aboutLink, form.Controls().newVersionLink, form.Controls().bloggerOfferLink,
+                          form.Controls().advertisingLink, form.Controls().myNameLink, form.Controls().sponsorLink})
     SetAccessibleRole(link, AccessibleRole::kLink);
-  const std::pair<wxWindow*, TextLabel*> fields[] = {{form.url, form.Label10},
-                                                     {form.nazv, form.Label11},
-                                                     {form.op, form.Label12},
-                                                     {form.tags, form.Label13}};
+  const std::pair<wxWindow*, TextLabel*> fields[] = {{form.Controls().urlField, form.Controls().urlCaption},
+                                                     {form.Controls().titleField, form.Controls().titleCaption},
+                                                     {form.Controls().descriptionField, form.Controls().descriptionCaption},
+                                                     {form.Controls().tagsField, form.Controls().tagsCaption}};
   for (const auto& [field, caption] : fields) LabelField(field, caption, caption->Caption());
 }
 
-void DescribeNameDialog(TForm2& dialog) {
-  LabelField(dialog.Edit1, dialog.Label1, dialog.Label1->GetLabel());
+void DescribeNameDialog(NameDialog& dialog) {
+  LabelField(dialog.NameField(), dialog.Prompt(), dialog.Prompt()->GetLabel());
 }
 
 }  // namespace quillbay

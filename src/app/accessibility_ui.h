@@ -5,8 +5,8 @@ class wxWindow;
 
 namespace quillbay {
 
-class TForm1;
-class TForm2;
+class MainWindow;
+class NameDialog;
 
 // What a screen reader is told about our controls. wxWidgets 3.2 has no
 // accessibility support on GTK, so names, roles and label relations are set
@@ -23,7 +23,7 @@ void LabelField(wxWindow* field, wxWindow* caption, const wxString& text);
 // The roles and names of the main window's and the name dialog's controls.
 // Labels and flat buttons name themselves after their captions; this adds
 // the logo buttons' service names, the links' role and the fields' labels.
-void DescribeMainWindow(TForm1& form);
-void DescribeNameDialog(TForm2& dialog);
+void DescribeMainWindow(MainWindow& form);
+void DescribeNameDialog(NameDialog& dialog);
 
 }  // namespace quillbay

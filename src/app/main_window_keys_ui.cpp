@@ -37,40 +37,33 @@ void Press(FlatButton* button) {
 // The link part of the menu: the labels in the order they sit in the
 // window, top strip first. The advert line is listed with the sponsor
 // heading, since its caption alone may read like the bottom "реклама".
-struct TForm1::LinkCommand {
-  TextLabel* label;
-  void (TForm1::*handler)();
-};
-
-std::vector<TForm1::LinkCommand> TForm1::LinkCommands() {
-  return {{Label4, &TForm1::Label4Click},         {Label8, &TForm1::Label8Click},
-          {advertlink, &TForm1::advertlinkClick}, {Label2, &TForm1::Label2Click},
-          {Label3, &TForm1::Label3Click},         {Label5, &TForm1::Label5Click},
-          {Label6, &TForm1::Label6Click},         {Label7, &TForm1::Label7Click}};
+std::vector<TextLabel*> MainWindow::MenuLinks() const {
+  return {ui_.aboutLink,      ui_.myNameLink,     ui_.sponsorLink,      ui_.authorBlogLink,
+          ui_.writeLink,      ui_.newVersionLink, ui_.bloggerOfferLink, ui_.advertisingLink};
 }
 
-void TForm1::WireKeyboard() {
+void MainWindow::WireKeyboard() {
   std::vector<wxAcceleratorEntry> entries;
-  for (std::size_t k = 0; k < serviceButtons_.size(); ++k) {
+  for (std::size_t k = 0; k < ui_.serviceButtons.size(); ++k) {
     const int id = kFirstServiceCommand + static_cast<int>(k);
     entries.emplace_back(wxACCEL_ALT, keys::kServiceKeyCodes[k], id);
-    serviceButtons_[k]->SetToolTip(keys::ServiceTooltip(k));
-    FlatButton* button = serviceButtons_[k];
+    FlatButton* button = ui_.serviceButtons[k];
+    button->SetToolTip(keys::ServiceTooltip(k));
     // The same path as a click, so the key does what the button does.
     const auto press = [button](wxCommandEvent&) { Press(button); };
     Bind(wxEVT_MENU, press, id);
   }
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
-  add->SetToolTip(keys::FillTooltip());
-  const auto fill = [this] { Press(add); };
+  ui_.fillButton->SetToolTip(keys::FillTooltip());
+  const auto fill = [this] { Press(ui_.fillButton); };
   const auto fillCommand = [fill](wxCommandEvent&) { fill(); };
   Bind(wxEVT_MENU, fillCommand, kFillCommand);
   // Ctrl+Enter is watched in the fields themselves, not as an accelerator:
   // an accelerator would take the key before the fields see it, and Enter
   // with any modifier must still move on to the next field. The fill runs
   // after that move.
-  for (wxTextCtrl* field : {url, nazv, op, tags})
+  for (wxTextCtrl* field : {ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField})
     field->Bind(wxEVT_KEY_DOWN, [this, fill](wxKeyEvent& event) {
       const int key = event.GetKeyCode();
       if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_CONTROL)
@@ -80,14 +73,14 @@ void TForm1::WireKeyboard() {
   const auto menuCommand = [this](wxCommandEvent&) { ShowCommandMenu(); };
   Bind(wxEVT_MENU, menuCommand, kMenuCommand);
 
-  const auto links = LinkCommands();
+  const auto links = MenuLinks();
   for (std::size_t i = 0; i < links.size(); ++i) {
-    links[i].label->SetToolTip(keys::LinkTooltip());
-    const auto handler = links[i].handler;
+    TextLabel* link = links[i];
+    link->SetToolTip(keys::LinkTooltip());
     // A failure ends in the standard error box, as for a click.
-    const auto follow = [this, handler](wxCommandEvent&) {
+    const auto follow = [this, link](wxCommandEvent&) {
       try {
-        (this->*handler)();
+        FollowLink(link);
       } catch (...) {
         ReportFailure(std::current_exception());
       }
@@ -96,8 +89,8 @@ void TForm1::WireKeyboard() {
   }
   // A right click on the top strip, the bottom panel or a link opens the
   // same menu; one that comes up from a field is the field's own.
-  std::vector<wxWindow*> menuPlaces = {Panel2, Panel4, Panel1};
-  for (const auto& link : links) menuPlaces.push_back(link.label);
+  std::vector<wxWindow*> menuPlaces = {ui_.topStrip, ui_.topLinksPanel, ui_.bottomPanel};
+  menuPlaces.insert(menuPlaces.end(), links.begin(), links.end());
   for (wxWindow* place : menuPlaces)
     place->Bind(wxEVT_CONTEXT_MENU, [this, place](wxContextMenuEvent& event) {
       if (event.GetEventObject() == place)
@@ -107,12 +100,12 @@ void TForm1::WireKeyboard() {
     });
 }
 
-void TForm1::ShowCommandMenu() {
+void MainWindow::ShowCommandMenu() {
   wxMenu menu;
-  const auto links = LinkCommands();
+  const auto links = MenuLinks();
   for (std::size_t i = 0; i < links.size(); ++i) {
-    wxString text = links[i].label->Caption();
-    if (links[i].label == advertlink) text = Label1->Caption() + " " + text;
+    wxString text = links[i]->Caption();
+    if (links[i] == ui_.sponsorLink) text = ui_.sponsorHeading->Caption() + " " + text;
     // "&" in a caption is text, not a mnemonic.
     text.Replace("&", "&&");
     menu.Append(kFirstLinkCommand + static_cast<int>(i), text);
@@ -123,8 +116,8 @@ void TForm1::ShowCommandMenu() {
     menu.Append(kFirstServiceCommand + static_cast<int>(k),
                 Utf8(services[k].DisplayName) + " (" + keys::ServiceKeyText(k) + ")");
   menu.AppendSeparator();
-  menu.Append(kFillCommand, add->GetLabel() + " (" + keys::kFillKeyText + ")");
-  Panel2->PopupMenu(&menu, wxPoint(0, Panel2->GetSize().y));
+  menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
+  ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));
 }
 
 }  // namespace quillbay

@@ -65,28 +65,30 @@ auto Guarded(Fn fn) {
 }  // namespace
 
 // The advert line as the advert feed sees it.
-class TForm1::AdvertLabelOnWindow : public AdvertLabel {
+class MainWindow::AdvertLabelOnWindow : public AdvertLabel {
  public:
-  explicit AdvertLabelOnWindow(TForm1& form) : form_(form) {}
-  std::string Caption() const override { return form_.advertlink->Caption().utf8_string(); }
+  explicit AdvertLabelOnWindow(TextLabel*& label) : label_(label) {}
+  std::string Caption() const override { return label_->Caption().utf8_string(); }
   void SetCaption(const std::string& utf8) override {
-    form_.advertlink->SetCaption(wxString::FromUTF8(utf8));
+    label_->SetCaption(wxString::FromUTF8(utf8));
   }
 
  private:
-  TForm1& form_;
+  TextLabel*& label_;
 };
 
 namespace {
-enum TimerId { kTimer3 = wxID_HIGHEST + 1 };
+enum TimerId { kIntroTimerId = wxID_HIGHEST + 1 };
 }
 
-TForm1::TForm1(MainWindowServices services)
+MainWindow::MainWindow(MainWindowServices services)
     : wxFrame(nullptr, wxID_ANY,
               Utf8(std::string(kApplicationTitle) + " - умный помощник блоггера"),
-              wxPoint(306, 180), wxDefaultSize, wxDEFAULT_FRAME_STYLE, "Form1"),
-      Timer3(this, kTimer3),
-      services_(std::move(services)) {
+              wxPoint(layout::kStoredLeft, layout::kStoredTop), wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE, "Form1"),
+      services_(std::move(services)),
+      profile_(services_.nameStore),
+      introTimer_(this, kIntroTimerId) {
   SetBackgroundColour(ToColour(layout::kFormColour));
   SetFont(PixelFont("MS Sans Serif", 11));
   // The window manager takes the icon in device pixels: at 200 % the
@@ -104,110 +106,131 @@ TForm1::TForm1(MainWindowServices services)
   auto* rootSizer = new wxBoxSizer(wxVERTICAL);
   CreateTopStrip(root);
   CreateClientPanel(root);
-  rootSizer->Add(Panel2, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
-  rootSizer->Add(Panel3, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
+  rootSizer->Add(ui_.topStrip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 1);
+  rootSizer->Add(ui_.clientPanel, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
   root->SetSizer(rootSizer);
   SetClientSize(layout::kStoredClientWidth, layout::kStoredClientHeight);
   Layout();
 
-  advertLabel_ = std::make_unique<AdvertLabelOnWindow>(*this);
+  advertLabel_ = std::make_unique<AdvertLabelOnWindow>(ui_.sponsorLink);
   adverts_ = std::make_unique<AdvertFeed>(std::make_unique<BackgroundHttpClient>(&PostToGuiThread),
                                           services_.feedUrl, *advertLabel_, MakeGuiTimer(),
                                           MakeGuiTimer(), services_.opener, services_.feedLimits);
-  pages_ = std::make_unique<BuiltInPages>(*wb, [this] { return UserName; }, services_.programPath);
+  navigator_ = std::make_unique<Navigator>(
+      *browser_, [this] { return profile_.Name(); }, services_.programPath);
   WireHandlers();
   WireKeyboard();
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.
-  Timer3.Start(layout::kIntroDelayMs);
-  Guarded([this] { FormCreate(); })();
+  introTimer_.Start(layout::kIntroDelayMs);
+  Guarded([this] {
+    RestorePost();
+    profile_.Load();
+  })();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   // The browser's engine view goes before the windows that hold it.
-  wb.reset();
+  browser_.reset();
 }
 
-void TForm1::CreateTopStrip(wxWindow* parent) {
-  Panel2 = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(687, 49), wxBORDER_NONE, "Panel2");
-  Panel2->SetBackgroundColour(ToColour(layout::kTopStripColour));
-  Panel2->SetMinSize(wxSize(-1, 49));
-  Panel4 = new wxPanel(Panel2, wxID_ANY, wxPoint(0, 0), wxSize(65, 49), wxBORDER_NONE, "Panel4");
-  Panel4->SetBackgroundColour(ToColour(layout::kPanel4Colour));
+void MainWindow::CreateTopStrip(wxWindow* parent) {
+  ui_.topStrip = new wxPanel(parent, wxID_ANY, wxDefaultPosition,
+                             wxSize(layout::kPanelWidth, layout::kTopStripHeight), wxBORDER_NONE,
+                             "Panel2");
+  ui_.topStrip->SetBackgroundColour(ToColour(layout::kTopStripColour));
+  ui_.topStrip->SetMinSize(wxSize(-1, layout::kTopStripHeight));
+  ui_.topLinksPanel = new wxPanel(ui_.topStrip, wxID_ANY, wxPoint(0, 0),
+                                  wxSize(layout::kTopLinksWidth, layout::kTopStripHeight),
+                                  wxBORDER_NONE, "Panel4");
+  ui_.topLinksPanel->SetBackgroundColour(ToColour(layout::kTopLinksColour));
 }
 
-void TForm1::CreateClientPanel(wxWindow* parent) {
-  Panel3 = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(687, 570), wxBORDER_NONE, "Panel3");
-  Panel3->SetBackgroundColour(ToColour(layout::kWhite));
+void MainWindow::CreateClientPanel(wxWindow* parent) {
+  ui_.clientPanel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(layout::kPanelWidth, layout::kClientPanelHeight), wxBORDER_NONE, "Panel3");
+  ui_.clientPanel->SetBackgroundColour(ToColour(layout::kWhite));
   auto strip = [&](const char* name, wxSize size) {
-    auto* p = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE, name);
+    auto* p = new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE, name);
     p->SetBackgroundColour(ToColour(layout::kFormColour));
     p->SetMinSize(size);
     return p;
   };
-  Panel6 = strip("Panel6", wxSize(-1, 9));
-  Panel5 = strip("Panel5", wxSize(9, -1));
-  Panel9 = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, wxSize(152, 522), wxBORDER_NONE, "Panel9");
-  Panel9->SetBackgroundColour(ToColour(layout::kWhite));
-  Panel9->SetMinSize(wxSize(152, -1));
+  ui_.topMargin = strip("Panel6", wxSize(-1, layout::kMarginSize));
+  ui_.leftMargin = strip("Panel5", wxSize(layout::kMarginSize, -1));
+  ui_.serviceColumn =
+      new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition,
+                  wxSize(layout::kServiceColumnWidth, layout::kServiceColumnHeight),
+                  wxBORDER_NONE, "Panel9");
+  ui_.serviceColumn->SetBackgroundColour(ToColour(layout::kWhite));
+  ui_.serviceColumn->SetMinSize(wxSize(layout::kServiceColumnWidth, -1));
   // The browser comes first in the client panel's tab order.
-  wb = std::make_unique<WebKitBrowserHost>(Panel3);
-  wb->Control()->SetName("wb");
-  Panel8 = strip("Panel8", wxSize(9, -1));
-  Panel1 = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, wxSize(687, 30), wxBORDER_NONE, "Panel1");
-  Panel1->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
-  Panel1->SetMinSize(wxSize(-1, 30));
-  Splitter1 = new DockSplitter(Panel3, "Splitter1", DockSplitter::Side::kLeft, Panel9,
-                               wb->Control(), ToColour(layout::kSplitter1Colour));
-  Splitter1->SetMinSize(wxSize(6, -1));
-  Splitter2 = new DockSplitter(Panel3, "Splitter2", DockSplitter::Side::kBottom, Panel1,
-                               wb->Control(), ToColour(layout::kFormColour));
-  Splitter2->SetMinSize(wxSize(-1, 9));
+  browser_ = std::make_unique<WebKitBrowserHost>(ui_.clientPanel);
+  browser_->Control()->SetName("wb");
+  ui_.rightMargin = strip("Panel8", wxSize(layout::kMarginSize, -1));
+  ui_.bottomPanel = new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition,
+                                wxSize(layout::kPanelWidth, layout::kBottomPanelMinHeight),
+                                wxBORDER_NONE, "Panel1");
+  ui_.bottomPanel->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
+  ui_.bottomPanel->SetMinSize(wxSize(-1, layout::kBottomPanelMinHeight));
+  ui_.serviceColumnSplitter = new DockSplitter(ui_.clientPanel, "Splitter1", DockSplitter::Side::kLeft, ui_.serviceColumn,
+                               browser_->Control(), ToColour(layout::kServiceSplitterColour));
+  ui_.serviceColumnSplitter->SetMinSize(wxSize(layout::kServiceSplitterWidth, -1));
+  ui_.bottomPanelSplitter = new DockSplitter(ui_.clientPanel, "Splitter2", DockSplitter::Side::kBottom, ui_.bottomPanel,
+                               browser_->Control(), ToColour(layout::kFormColour));
+  ui_.bottomPanelSplitter->SetMinSize(wxSize(-1, layout::kBottomSplitterHeight));
 
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
-  middle->Add(Panel5, 0, wxEXPAND);
-  middle->Add(Panel9, 0, wxEXPAND);
-  middle->Add(Splitter1, 0, wxEXPAND);
-  middle->Add(wb->Control(), 1, wxEXPAND);
-  middle->Add(Panel8, 0, wxEXPAND);
+  middle->Add(ui_.leftMargin, 0, wxEXPAND);
+  middle->Add(ui_.serviceColumn, 0, wxEXPAND);
+  middle->Add(ui_.serviceColumnSplitter, 0, wxEXPAND);
+  middle->Add(browser_->Control(), 1, wxEXPAND);
+  middle->Add(ui_.rightMargin, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
-  column->Add(Panel6, 0, wxEXPAND);
+  column->Add(ui_.topMargin, 0, wxEXPAND);
   column->Add(middle, 1, wxEXPAND);
-  column->Add(Splitter2, 0, wxEXPAND);
-  column->Add(Panel1, 0, wxEXPAND);
-  Panel3->SetSizer(column);
+  column->Add(ui_.bottomPanelSplitter, 0, wxEXPAND);
+  column->Add(ui_.bottomPanel, 0, wxEXPAND);
+  ui_.clientPanel->SetSizer(column);
 
   CreateServiceColumn();
   CreateLabels();
   CreateBottomPanel();
 }
 
-void TForm1::CreateServiceColumn() {
-  FlatButton** members[] = {&memori, &moemesto, &toodoo, &myscoop, &ruspace, &yandex, &bobrdobr,
-                            &misterwong, &webmarks, &vaau, &myelect, &lopas, &news2};
-  for (std::size_t k = 0; k < layout::kServiceButtons.size(); ++k) {
-    const auto& entry = layout::kServiceButtons[k];
+// One logo button per service of the catalogue, in its order; the button's
+// window name is the service's id.
+void MainWindow::CreateServiceColumn() {
+  const auto& services = ServiceCatalogue();
+  for (std::size_t k = 0; k < services.size(); ++k) {
+    const std::string_view id = services[k].ServiceId;
+    const auto& entry = layout::ServiceButtonLayout(id);
     const wxPoint pos(layout::kServiceButtonLeft,
                       layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
-    auto* button = new FlatButton(Panel9, wxID_ANY, wxEmptyString, ServiceLogo(entry.id), pos,
-                                  wxSize(entry.width, layout::kServiceButtonHeight), Utf8(entry.id));
+    auto* button =
+        new FlatButton(ui_.serviceColumn, wxID_ANY, wxEmptyString, ServiceLogo(id), pos,
+                       wxSize(entry.width, layout::kServiceButtonHeight), Utf8(std::string(id)));
     button->SetTickColour(ToColour(layout::kLinkColour));
-    *members[k] = button;
-    serviceButtons_[k] = button;
+    ui_.serviceButtons[k] = button;
   }
+}
+
+FlatButton* MainWindow::ServiceButton(std::string_view serviceId) const {
+  for (FlatButton* button : ui_.serviceButtons)
+    if (button->GetName() == Utf8(std::string(serviceId))) return button;
+  return nullptr;
 }
 
 // The labels of the top strip and of the bottom panel, from the table. They
 // come before the bottom panel's fields and button, which paint over them.
-void TForm1::CreateLabels() {
+void MainWindow::CreateLabels() {
   const std::map<std::string_view, wxWindow*> parents = {
-      {"Panel2", Panel2}, {"Panel4", Panel4}, {"Panel1", Panel1}};
+      {"Panel2", ui_.topStrip}, {"Panel4", ui_.topLinksPanel}, {"Panel1", ui_.bottomPanel}};
   const std::map<std::string_view, TextLabel**> members = {
-      {"Label1", &Label1}, {"Label2", &Label2}, {"Label3", &Label3}, {"Label4", &Label4},
-      {"Label5", &Label5}, {"Label6", &Label6}, {"Label7", &Label7}, {"Label8", &Label8},
-      {"Label9", &Label9}, {"Label10", &Label10}, {"Label11", &Label11},
-      {"Label12", &Label12}, {"Label13", &Label13}, {"advertlink", &advertlink}};
+      {"Label1", &ui_.sponsorHeading}, {"Label2", &ui_.authorBlogLink}, {"Label3", &ui_.writeLink}, {"Label4", &ui_.aboutLink},
+      {"Label5", &ui_.newVersionLink}, {"Label6", &ui_.bloggerOfferLink}, {"Label7", &ui_.advertisingLink}, {"Label8", &ui_.myNameLink},
+      {"Label9", &ui_.greeting}, {"Label10", &ui_.urlCaption}, {"Label11", &ui_.titleCaption},
+      {"Label12", &ui_.descriptionCaption}, {"Label13", &ui_.tagsCaption}, {"advertlink", &ui_.sponsorLink}};
   for (const auto& row : layout::kLabels) {
     std::optional<wxColour> background;
     if (row.background) background = ToColour(*row.background);
@@ -216,156 +239,151 @@ void TForm1::CreateLabels() {
                                 ToColour(row.colour), background);
     *members.at(row.name) = label;
   }
-  advertlink->SetCursor(wxCursor(wxCURSOR_HAND));
+  ui_.sponsorLink->SetCursor(wxCursor(wxCURSOR_HAND));
 }
 
-void TForm1::CreateBottomPanel() {
+void MainWindow::CreateBottomPanel() {
   // Created in painting order; the two shapes are painted by the panel.
-  Shape1 = {wxRect(0, 0, layout::kShape1Width, 30), ToColour(layout::kShape1Colour), false, true};
-  const auto& s2 = layout::kShape2Bounds;
-  Shape2 = {wxRect(s2.left, s2.top, s2.width, s2.height), ToColour(layout::kShape2Colour), true,
-            false};
+  leftBand_ = {wxRect(0, 0, layout::kLeftBandWidth, layout::kBottomPanelMinHeight),
+               ToColour(layout::kLeftBandColour), false, true};
+  const auto& highlight = layout::kAdvertHighlightBounds;
+  advertHighlight_ = {wxRect(highlight.left, highlight.top, highlight.width, highlight.height),
+                      ToColour(layout::kAdvertHighlightColour), true, false};
 
+  ui_.fillButton = new FlatButton(ui_.bottomPanel, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
+                       wxPoint(layout::kFillButtonBounds.left, layout::kFillButtonBounds.top),
+                       wxSize(layout::kFillButtonBounds.width, layout::kFillButtonBounds.height), "add");
+  ui_.fillButton->SetFont(ToFont(layout::kFillButtonFont));
+  ui_.fillButton->SetForegroundColour(ToColour(layout::kFillButtonColour));
 
-  add = new FlatButton(Panel1, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
-                       wxPoint(layout::kAddBounds.left, layout::kAddBounds.top),
-                       wxSize(layout::kAddBounds.width, layout::kAddBounds.height), "add");
-  add->SetFont(ToFont(layout::kAddFont));
-  add->SetForegroundColour(ToColour(layout::kAddColour));
-
-  Panel10 = new wxPanel(Panel1, wxID_ANY, wxDefaultPosition, wxSize(layout::kPanel10Width, 30),
+  ui_.creditPanel = new wxPanel(ui_.bottomPanel, wxID_ANY, wxDefaultPosition, wxSize(layout::kCreditPanelWidth, 30),
                         wxBORDER_NONE, "Panel10");
-  Panel10->SetBackgroundColour(ToColour(layout::kShape1Colour));
-  Panel10->SetFont(ToFont(layout::kCreditFont));
-  Panel10->SetForegroundColour(ToColour(layout::kCreditColour));
-  Panel10->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-    wxPaintDC dc(Panel10);
-    dc.SetFont(Panel10->GetFont());
-    dc.SetTextForeground(Panel10->GetForegroundColour());
-    dc.DrawLabel(Utf8(layout::kCreditLine), Panel10->GetClientRect(), wxALIGN_CENTRE);
+  ui_.creditPanel->SetBackgroundColour(ToColour(layout::kLeftBandColour));
+  ui_.creditPanel->SetFont(ToFont(layout::kCreditFont));
+  ui_.creditPanel->SetForegroundColour(ToColour(layout::kCreditColour));
+  ui_.creditPanel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(ui_.creditPanel);
+    dc.SetFont(ui_.creditPanel->GetFont());
+    dc.SetTextForeground(ui_.creditPanel->GetForegroundColour());
+    dc.DrawLabel(Utf8(layout::kCreditLine), ui_.creditPanel->GetClientRect(), wxALIGN_CENTRE);
   });
 
-  wxTextCtrl** edits[] = {&url, &nazv, &op, &tags};
-  for (std::size_t i = 0; i < layout::kEdits.size(); ++i) {
-    const auto& field = layout::kEdits[i];
-    auto* edit = new wxTextCtrl(Panel1, wxID_ANY, wxEmptyString,
+  wxTextCtrl** edits[] = {&ui_.urlField, &ui_.titleField, &ui_.descriptionField, &ui_.tagsField};
+  for (std::size_t i = 0; i < layout::kFields.size(); ++i) {
+    const auto& field = layout::kFields[i];
+    auto* edit = new wxTextCtrl(ui_.bottomPanel, wxID_ANY, wxEmptyString,
                                 wxPoint(field.bounds.left, field.bounds.top),
                                 wxSize(field.bounds.width, field.bounds.height), wxBORDER_SIMPLE,
                                 wxDefaultValidator, Utf8(field.name));
-    edit->SetFont(ToFont(layout::kEditFont));
+    edit->SetFont(ToFont(layout::kFieldFont));
     edit->SetBackgroundColour(*wxWHITE);
     MakeCompactEntry(edit);
     edit->SetSize(wxSize(field.bounds.width, field.bounds.height));
     *edits[i] = edit;
   }
 
-  Panel1->SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Panel1->Bind(wxEVT_PAINT, &TForm1::PaintBottomPanel, this);
-  Panel1->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+  ui_.bottomPanel->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  ui_.bottomPanel->Bind(wxEVT_PAINT, &MainWindow::PaintBottomPanel, this);
+  ui_.bottomPanel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     LayOutDockedInBottomPanel();
     event.Skip();
   });
   LayOutDockedInBottomPanel();
 }
 
-void TForm1::LayOutDockedInBottomPanel() {
-  // Shape1 and Panel10 are docked left and right over the panel's height;
-  // everything else keeps its stored position.
-  const wxSize size = Panel1->GetClientSize();
-  Shape1.bounds = wxRect(0, 0, layout::kShape1Width, size.y);
-  Panel10->SetSize(size.x - layout::kPanel10Width, 0, layout::kPanel10Width, size.y);
-  Panel1->Refresh();
+void MainWindow::LayOutDockedInBottomPanel() {
+  // The left band and the credit panel are docked left and right over the
+  // panel's height; everything else keeps its stored position.
+  const wxSize size = ui_.bottomPanel->GetClientSize();
+  leftBand_.bounds = wxRect(0, 0, layout::kLeftBandWidth, size.y);
+  ui_.creditPanel->SetSize(size.x - layout::kCreditPanelWidth, 0, layout::kCreditPanelWidth, size.y);
+  ui_.bottomPanel->Refresh();
 }
 
-void TForm1::PaintBottomPanel(wxPaintEvent&) {
-  wxAutoBufferedPaintDC dc(Panel1);
-  dc.SetBackground(wxBrush(Panel1->GetBackgroundColour()));
+void MainWindow::PaintBottomPanel(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(ui_.bottomPanel);
+  dc.SetBackground(wxBrush(ui_.bottomPanel->GetBackgroundColour()));
   dc.Clear();
   dc.SetPen(*wxTRANSPARENT_PEN);
-  for (const Shape* shape : {&Shape1, &Shape2}) {
+  for (const Shape* shape : {&leftBand_, &advertHighlight_}) {
     if (!shape->visible) continue;
     dc.SetBrush(wxBrush(shape->fill));
     if (shape->rounded)
-      dc.DrawRoundedRectangle(shape->bounds, 4);
+      dc.DrawRoundedRectangle(shape->bounds, layout::kHighlightCornerRadius);
     else
       dc.DrawRectangle(shape->bounds);
   }
 }
 
-TextLabel* TForm1::LabelByName(std::string_view name) const {
-  for (TextLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
-                           Label10, Label11, Label12, Label13, advertlink})
+TextLabel* MainWindow::LabelByName(std::string_view name) const {
+  for (TextLabel* label :
+       {ui_.sponsorHeading, ui_.authorBlogLink, ui_.writeLink, ui_.aboutLink, ui_.newVersionLink,
+        ui_.bloggerOfferLink, ui_.advertisingLink, ui_.myNameLink, ui_.greeting, ui_.urlCaption,
+        ui_.titleCaption, ui_.descriptionCaption, ui_.tagsCaption, ui_.sponsorLink})
     if (label && label->GetName() == Utf8(name)) return label;
   return nullptr;
 }
 
-wxWindow* TForm1::InputBlockControl(std::string_view name) const {
-  if (name == "url") return url;
-  if (name == "nazv") return nazv;
-  if (name == "op") return op;
-  if (name == "tags") return tags;
-  if (name == "add") return add;
+wxWindow* MainWindow::InputBlockControl(std::string_view name) const {
+  if (name == "url") return ui_.urlField;
+  if (name == "nazv") return ui_.titleField;
+  if (name == "op") return ui_.descriptionField;
+  if (name == "tags") return ui_.tagsField;
+  if (name == "add") return ui_.fillButton;
   return LabelByName(name);
 }
 
-void TForm1::WireHandlers() {
-  using Handler = void (TForm1::*)();
-  const Handler serviceHandlers[] = {
-      &TForm1::memoriClick,     &TForm1::moemestoClick, &TForm1::toodooClick,
-      &TForm1::myscoopClick,    &TForm1::ruspaceClick,  &TForm1::yandexClick,
-      &TForm1::bobrdobrClick,   &TForm1::misterwongClick, &TForm1::webmarksClick,
-      &TForm1::vaauClick,       &TForm1::myelectClick,  &TForm1::lopasClick,
-      &TForm1::news2Click};
-  for (std::size_t k = 0; k < serviceButtons_.size(); ++k) {
-    const Handler handler = serviceHandlers[k];
-    serviceButtons_[k]->Bind(wxEVT_BUTTON,
-                             Guarded([this, handler](wxCommandEvent&) { (this->*handler)(); }));
+void MainWindow::WireHandlers() {
+  for (FlatButton* button : ui_.serviceButtons) {
+    const std::string id = button->GetName().utf8_string();
+    button->Bind(wxEVT_BUTTON, Guarded([this, id](wxCommandEvent&) { OpenService(id); }));
   }
-  add->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { addClick(); }));
-  wb->SetBeforeNavigate(
-      [this](std::string& address, bool& cancel) { wbBeforeNavigate2(address, cancel); });
+  ui_.fillButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OnFillClicked(); }));
   // Links with target "_blank" open as the labels' links do, silently.
-  wb->SetExternalLinkOpener([this](const std::string& address) {
+  browser_->SetExternalLinkOpener([this](const std::string& address) {
     try {
       services_.opener.Open(address);
     } catch (...) {
     }
   });
 
-  const std::pair<TextLabel*, Handler> clicks[] = {
-      {Label2, &TForm1::Label2Click}, {Label3, &TForm1::Label3Click},
-      {Label4, &TForm1::Label4Click}, {Label5, &TForm1::Label5Click},
-      {Label6, &TForm1::Label6Click}, {Label7, &TForm1::Label7Click},
-      {Label8, &TForm1::Label8Click}, {advertlink, &TForm1::advertlinkClick}};
-  for (const auto& [label, handler] : clicks)
-    label->Bind(wxEVT_LEFT_UP, Guarded([this, handler](wxMouseEvent&) { (this->*handler)(); }));
+  for (TextLabel* link : MenuLinks())
+    link->Bind(wxEVT_LEFT_UP, Guarded([this, link](wxMouseEvent&) { FollowLink(link); }));
   for (const auto& hover : layout::kHoverStyles) {
-    TextLabel* label = LabelByName(hover.name);
-    label->Bind(wxEVT_MOTION, Guarded([this, label](wxMouseEvent&) { LabelMouseMove(label); }));
+    TextLabel* link = LabelByName(hover.name);
+    link->Bind(wxEVT_MOTION, Guarded([this, link](wxMouseEvent&) { OnLinkHover(link, true); }));
     // A pointer that lands on the label by a jump and stays gets no move:
     // entering counts as the first one.
-    label->Bind(wxEVT_ENTER_WINDOW,
-                Guarded([this, label](wxMouseEvent&) { LabelMouseMove(label); }));
-    label->Bind(wxEVT_LEAVE_WINDOW,
-                Guarded([this, label](wxMouseEvent&) { LabelMouseLeave(label); }));
+    link->Bind(wxEVT_ENTER_WINDOW,
+               Guarded([this, link](wxMouseEvent&) { OnLinkHover(link, true); }));
+    link->Bind(wxEVT_LEAVE_WINDOW,
+               Guarded([this, link](wxMouseEvent&) { OnLinkHover(link, false); }));
   }
-  advertlink->Bind(wxEVT_MOTION, Guarded([this](wxMouseEvent&) { advertlinkMouseMove(); }));
-  advertlink->Bind(wxEVT_ENTER_WINDOW, Guarded([this](wxMouseEvent&) { advertlinkMouseMove(); }));
-  advertlink->Bind(wxEVT_LEAVE_WINDOW, Guarded([this](wxMouseEvent&) { advertlinkMouseLeave(); }));
+  ui_.sponsorLink->Bind(wxEVT_MOTION,
+                        Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(true); }));
+  ui_.sponsorLink->Bind(wxEVT_ENTER_WINDOW,
+                        Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(true); }));
+  ui_.sponsorLink->Bind(wxEVT_LEAVE_WINDOW,
+                        Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(false); }));
 
-  url->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { urlKeyDown(e); }));
-  nazv->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { nazvKeyDown(e); }));
-  op->Bind(wxEVT_KEY_DOWN, Guarded([this](wxKeyEvent& e) { opKeyDown(e); }));
-  url->Bind(wxEVT_TEXT, Guarded([this](wxCommandEvent&) { urlChange(); }));
+  // Enter moves on to the next field; the key still reaches the field.
+  const std::pair<wxTextCtrl*, wxTextCtrl*> nextField[] = {
+      {ui_.urlField, ui_.titleField},
+      {ui_.titleField, ui_.descriptionField},
+      {ui_.descriptionField, ui_.tagsField}};
+  for (const auto& [field, next] : nextField)
+    field->Bind(wxEVT_KEY_DOWN,
+                Guarded([this, next = next](wxKeyEvent& e) { MoveFocusOnEnter(e, next); }));
+  ui_.urlField->Bind(wxEVT_TEXT, Guarded([this](wxCommandEvent&) { OnUrlEdited(); }));
   // The frame sees every key first, wherever the focus is and whatever the
   // splitters hide.
-  Bind(wxEVT_CHAR_HOOK, Guarded([this](wxKeyEvent& e) { FormCharHook(e); }));
+  Bind(wxEVT_CHAR_HOOK, Guarded([this](wxKeyEvent& e) { OnCharHook(e); }));
   // The engine reports the end of a load from within its own signal; the
   // fill it may start waits for script replies, so it runs after the report.
-  wb->SetLoadFinished([this] { CallAfter(Guarded([this] { wbLoadFinished(); })); });
+  browser_->SetLoadFinished([this] { CallAfter(Guarded([this] { OnPageLoaded(); })); });
 
-  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Timer3Timer(); }), kTimer3);
-  Bind(wxEVT_CLOSE_WINDOW, &TForm1::FormClose, this);
+  Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { OnIntroTimer(); }), kIntroTimerId);
+  Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
 }
 
 }  // namespace quillbay

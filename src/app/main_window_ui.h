@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "adverts/advert_feed.h"
-#include "browser/built_in_pages.h"
-#include "browser/navigation_interception.h"
+#include "browser/navigator.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
+#include "profile/user_profile.h"
 #include "services/fill_command.h"
 #include "services/post_round.h"
+#include "services/service_catalogue.h"
 
 class wxPanel;
 class wxTextCtrl;
@@ -24,7 +25,7 @@ namespace quillbay {
 class DockSplitter;
 class FlatButton;
 class TextLabel;
-class TForm2;
+class NameDialog;
 
 // What the main window works with from outside: the real program passes the
 // settings file, libcurl and the desktop; tests pass temporary folders and
@@ -48,102 +49,87 @@ struct Shape {
   bool visible = true;
 };
 
-// The main window. Its members carry the names the window was designed with;
-// the handlers are thin and call the logic of the other parts.
-class TForm1 : public wxFrame {
+// The main window's controls under the names of what they are. Each also
+// carries a window name (`GetName()`), kept from the stored layout, by which
+// the layout tables find it.
+struct MainWindowControls {
+  wxPanel* topStrip = nullptr;       // the sponsor line's strip
+  wxPanel* topLinksPanel = nullptr;  // its left end with "о программе" and "мое имя"
+  wxPanel* clientPanel = nullptr;    // everything below the top strip
+  wxPanel* topMargin = nullptr;
+  wxPanel* leftMargin = nullptr;
+  wxPanel* rightMargin = nullptr;
+  wxPanel* serviceColumn = nullptr;  // the logo buttons
+  wxPanel* bottomPanel = nullptr;    // the links, the four fields and the fill button
+  wxPanel* creditPanel = nullptr;    // the credit line at the bottom panel's right
+  DockSplitter* serviceColumnSplitter = nullptr;
+  DockSplitter* bottomPanelSplitter = nullptr;
+  TextLabel* sponsorHeading = nullptr;
+  TextLabel* sponsorLink = nullptr;  // the advert line, fed by the advert feed
+  TextLabel* aboutLink = nullptr;
+  TextLabel* myNameLink = nullptr;
+  TextLabel* authorBlogLink = nullptr;
+  TextLabel* writeLink = nullptr;
+  TextLabel* newVersionLink = nullptr;
+  TextLabel* bloggerOfferLink = nullptr;
+  TextLabel* advertisingLink = nullptr;
+  TextLabel* greeting = nullptr;
+  TextLabel* urlCaption = nullptr;
+  TextLabel* titleCaption = nullptr;
+  TextLabel* descriptionCaption = nullptr;
+  TextLabel* tagsCaption = nullptr;
+  wxTextCtrl* urlField = nullptr;
+  wxTextCtrl* titleField = nullptr;
+  wxTextCtrl* descriptionField = nullptr;
+  wxTextCtrl* tagsField = nullptr;
+  FlatButton* fillButton = nullptr;
+  // One per service, in catalogue order.
+  std::array<FlatButton*, kServiceCount> serviceButtons{};
+};
+
+// The main window. It creates the controls from the layout tables and wires
+// their events to the parts that own the program's state: the navigator
+// (navigation and built-in pages), the profile (the name), the advert feed,
+// the fill command and the round through the services.
+class MainWindow : public wxFrame {
  public:
-  explicit TForm1(MainWindowServices services);
-  ~TForm1() override;
+  explicit MainWindow(MainWindowServices services);
+  ~MainWindow() override;
 
   // The name dialog, created by the program entry after this window.
-  void SetNameDialog(TForm2* dialog) { Form2 = dialog; }
+  void SetNameDialog(NameDialog* dialog) { nameDialog_ = dialog; }
 
-  // Start-up: runs before the window is first displayed.
-  void FormShow();
+  // Start-up: asks for a missing name, sizes the window, loads the advert
+  // feed and opens the start page. Runs before the window is first displayed.
+  void StartUp();
   // Centres the window on the primary screen with its new size.
   void CentreOnPrimaryScreen();
 
-  // Components.
-  wxPanel* Panel2 = nullptr;   // top strip
-  wxPanel* Panel3 = nullptr;   // client panel
-  wxPanel* Panel4 = nullptr;
-  wxPanel* Panel5 = nullptr;
-  wxPanel* Panel6 = nullptr;
-  wxPanel* Panel8 = nullptr;
-  wxPanel* Panel9 = nullptr;   // service column
-  wxPanel* Panel1 = nullptr;   // bottom panel
-  wxPanel* Panel10 = nullptr;  // credit line
-  DockSplitter* Splitter1 = nullptr;
-  DockSplitter* Splitter2 = nullptr;
-  std::unique_ptr<WebKitBrowserHost> wb;
-  FlatButton *memori = nullptr, *moemesto = nullptr, *toodoo = nullptr, *myscoop = nullptr,
-             *ruspace = nullptr, *yandex = nullptr, *bobrdobr = nullptr, *misterwong = nullptr,
-             *webmarks = nullptr, *vaau = nullptr, *myelect = nullptr, *lopas = nullptr,
-             *news2 = nullptr;
-  TextLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-            *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr,
-            *Label9 = nullptr, *Label10 = nullptr, *Label11 = nullptr, *Label12 = nullptr,
-            *Label13 = nullptr, *advertlink = nullptr;
-  Shape Shape1, Shape2;
-  wxTextCtrl *url = nullptr, *nazv = nullptr, *op = nullptr, *tags = nullptr;
-  FlatButton* add = nullptr;
-  wxTimer Timer3;
-  TForm2* Form2 = nullptr;
-
-  // State shared with the other parts.
-  std::string UserName;
-  NavigationState Navigation;  // CurrentAddress, StartPageShown
-  FillCommand Fill;
-  PostRound Round;  // the marks of the services filled for the URL field's address
-
-  AdvertFeed& Adverts() { return *adverts_; }
-  BuiltInPages& Pages() { return *pages_; }
-  FlatButton* ServiceButton(std::size_t index) const { return serviceButtons_[index]; }
+  const MainWindowControls& Controls() const { return ui_; }
+  FlatButton* ServiceButton(std::size_t index) const { return ui_.serviceButtons[index]; }
+  FlatButton* ServiceButton(std::string_view serviceId) const;
   TextLabel* LabelByName(std::string_view name) const;
   wxWindow* InputBlockControl(std::string_view name) const;
+  // The yellow patch behind the "реклама" link while the pointer is over it.
+  const Shape& AdvertHighlight() const { return advertHighlight_; }
 
-  // Handlers, named after their component and event.
-  void FormCreate();
-  void FormClose(wxCloseEvent& event);
-  void memoriClick();
-  void moemestoClick();
-  void toodooClick();
-  void myscoopClick();
-  void ruspaceClick();
-  void yandexClick();
-  void bobrdobrClick();
-  void misterwongClick();
-  void webmarksClick();
-  void vaauClick();
-  void myelectClick();
-  void lopasClick();
-  void news2Click();
-  void addClick();
-  void wbBeforeNavigate2(std::string& address, bool& cancel);
-  void Label2Click();
-  void Label3Click();
-  void Label4Click();
-  void Label5Click();
-  void Label6Click();
-  void Label7Click();
-  void Label8Click();
-  void LabelMouseMove(TextLabel* label);   // Label2MouseMove ... Label8MouseMove
-  void LabelMouseLeave(TextLabel* label);  // Label2MouseLeave ... Label8MouseLeave
-  void advertlinkClick();
-  void advertlinkMouseMove();
-  void advertlinkMouseLeave();
-  void urlKeyDown(wxKeyEvent& event);
-  void nazvKeyDown(wxKeyEvent& event);
-  void opKeyDown(wxKeyEvent& event);
-  void urlChange();
-  void FormCharHook(wxKeyEvent& event);  // F3: the next service without a mark
-  void wbLoadFinished();
-  void Timer3Timer();
+  WebKitBrowserHost& Browser() { return *browser_; }
+  const Navigator& Navigation() const { return *navigator_; }
+  const UserProfile& Profile() const { return profile_; }
+  UserProfile& Profile() { return profile_; }
+  AdvertFeed& Adverts() { return *adverts_; }
+  const PostRound& Round() const { return round_; }
+  bool FillRunning() const { return fill_.Running(); }
+  bool IntroPending() const { return introTimer_.IsRunning(); }
+
+  // What the controls do; each handler is one call into the part concerned.
+  void OpenService(std::string_view serviceId);
+  void OnFillClicked();
+  void FollowLink(TextLabel* link);
+  void OnIntroTimer();
 
  private:
   class AdvertLabelOnWindow;
-  struct LinkCommand;
-  std::vector<LinkCommand> LinkCommands();
 
   void CreateTopStrip(wxWindow* parent);
   void CreateClientPanel(wxWindow* parent);
@@ -152,10 +138,16 @@ class TForm1 : public wxFrame {
   void CreateBottomPanel();
   void WireHandlers();
   void WireKeyboard();
+  std::vector<TextLabel*> MenuLinks() const;
   void ShowCommandMenu();
-  void OpenService(const char* id);
-  void ShowPage(std::string_view labelName);
-  void ApplyHoverStyle(TextLabel* label, bool pointerOver);
+  std::exception_ptr LoadAdvertsServingEvents();
+
+  void OnClose(wxCloseEvent& event);
+  void OnLinkHover(TextLabel* link, bool pointerOver);
+  void OnSponsorLinkHover(bool pointerOver);
+  void OnUrlEdited();
+  void OnCharHook(wxKeyEvent& event);  // F3: the next service without a mark
+  void OnPageLoaded();
   void MoveFocusOnEnter(wxKeyEvent& event, wxWindow* next);
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
@@ -163,13 +155,20 @@ class TForm1 : public wxFrame {
   void ShowMarks();
   void RestorePost();
   void KeepPost();
-  std::exception_ptr LoadAdvertsServingEvents();
 
   MainWindowServices services_;
-  std::array<FlatButton*, 13> serviceButtons_{};
+  MainWindowControls ui_;
+  Shape leftBand_;
+  Shape advertHighlight_;
+  UserProfile profile_;
+  std::unique_ptr<WebKitBrowserHost> browser_;
+  std::unique_ptr<Navigator> navigator_;
   std::unique_ptr<AdvertLabelOnWindow> advertLabel_;
   std::unique_ptr<AdvertFeed> adverts_;
-  std::unique_ptr<BuiltInPages> pages_;
+  FillCommand fill_;
+  PostRound round_;  // the marks of the services filled for the URL field's address
+  wxTimer introTimer_;
+  NameDialog* nameDialog_ = nullptr;
   bool closeAfterFill_ = false;  // the window was closed while a fill ran
 };
 

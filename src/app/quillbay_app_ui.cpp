@@ -37,14 +37,13 @@ bool QuillbayApp::OnInit() {
                               wxStandardPaths::Get().GetExecutablePath().utf8_string(),
                               maker::kBlogAddress,
                               drafts_.get()};
-  auto* form1 = new TForm1(services);
-  SetTopWindow(form1);
-  auto* form2 = new TForm2(form1, form1->UserName, *nameStore_);
-  form1->SetNameDialog(form2);
-  // The show handler's work is done before the window is first displayed.
-  form1->FormShow();
-  form1->CentreOnPrimaryScreen();
-  form1->Show();
+  auto* window = new MainWindow(services);
+  SetTopWindow(window);
+  window->SetNameDialog(new NameDialog(window, window->Profile()));
+  // The start-up's work is done before the window is first displayed.
+  window->StartUp();
+  window->CentreOnPrimaryScreen();
+  window->Show();
   return true;
 }
 

@@ -8,7 +8,7 @@ namespace quillbay {
 class DesktopLinkOpener;
 class FileNameStore;
 class PostDraftStore;
-class TForm1;
+class MainWindow;
 
 // Program entry: the application object, its title, the main window and the
 // name dialog, and the one place where failures that escape a handler end.

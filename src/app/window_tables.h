@@ -18,18 +18,18 @@ struct Colour {
 
 inline constexpr Colour kFormColour{15851456};      // #C0DFF1
 inline constexpr Colour kTopStripColour{14660456};  // #68B3DF
-inline constexpr Colour kPanel4Colour{14329424};    // #50A6DA
+inline constexpr Colour kTopLinksColour{14329424};    // #50A6DA
 inline constexpr Colour kWhite{16777215};
-inline constexpr Colour kSplitter1Colour{16119285};  // #F5F5F5
+inline constexpr Colour kServiceSplitterColour{16119285};  // #F5F5F5
 inline constexpr Colour kBottomPanelColour{15790320};  // #F0F0F0
-inline constexpr Colour kShape1Colour{15132390};       // #E6E6E6
-inline constexpr Colour kShape2Colour{1818357};        // #F5BE1B
+inline constexpr Colour kLeftBandColour{15132390};       // #E6E6E6
+inline constexpr Colour kAdvertHighlightColour{1818357};        // #F5BE1B
 inline constexpr Colour kLinkColour{11368997};         // #257AAD
 inline constexpr Colour kLinkHoverColour{14859130};    // #7ABBE2
 inline constexpr Colour kBlack{0};
 inline constexpr Colour kHeadingColour{16247509};   // #D5EAF7
 inline constexpr Colour kGreetingColour{270030};    // #CE1E04
-inline constexpr Colour kAddColour{9003293};        // #1D6189
+inline constexpr Colour kFillButtonColour{9003293};        // #1D6189
 inline constexpr Colour kCreditColour{6579300};     // #646464
 inline constexpr Colour kWindowText{0};
 
@@ -48,6 +48,25 @@ struct Bounds {
 // a 49-pixel top strip over the 570-pixel client panel.
 inline constexpr int kStoredClientWidth = 689;
 inline constexpr int kStoredClientHeight = 621;
+
+// Where the window is first placed, before the start-up centres it.
+inline constexpr int kStoredLeft = 306;
+inline constexpr int kStoredTop = 180;
+
+// The panels inside the 1-pixel border: the top strip over the client panel,
+// whose bottom panel, margins and splitters dock around the browser.
+inline constexpr int kPanelWidth = kStoredClientWidth - 2;
+inline constexpr int kTopStripHeight = 49;
+inline constexpr int kTopLinksWidth = 65;
+inline constexpr int kClientPanelHeight = kStoredClientHeight - 2 - kTopStripHeight;
+inline constexpr int kMarginSize = 9;
+inline constexpr int kServiceColumnWidth = 152;
+inline constexpr int kBottomPanelMinHeight = 30;
+inline constexpr int kServiceColumnHeight =
+    kClientPanelHeight - 2 * kMarginSize - kBottomPanelMinHeight;
+inline constexpr int kServiceSplitterWidth = 6;
+inline constexpr int kBottomSplitterHeight = kMarginSize;
+inline constexpr int kHighlightCornerRadius = 4;
 
 // Form sizes set while the window is first shown.
 inline constexpr int kWindowWidth = 690;
@@ -81,6 +100,13 @@ inline constexpr std::array<ServiceButton, 13> kServiceButtons = {{
     {"lopas", 82, 77, 20},
     {"news2", 85, 81, 17},
 }};
+// The row of a service's button; a service without one is a fault of the
+// table, which the layout test catches, so the first row stands in.
+constexpr const ServiceButton& ServiceButtonLayout(std::string_view id) {
+  for (const auto& row : kServiceButtons)
+    if (row.id == id) return row;
+  return kServiceButtons[0];
+}
 inline constexpr int kServiceButtonLeft = 4;
 inline constexpr int kServiceButtonTop = 8;
 inline constexpr int kServiceButtonStep = 32;
@@ -125,19 +151,19 @@ struct Edit {
   std::string_view name;
   Bounds bounds;
 };
-inline constexpr std::array<Edit, 4> kEdits = {{
+inline constexpr std::array<Edit, 4> kFields = {{
     {"url", {72, 72, 329, 21}},
     {"nazv", {72, 120, 329, 21}},
     {"op", {72, 168, 329, 21}},
     {"tags", {72, 216, 329, 21}},
 }};
-inline constexpr Font kEditFont{"Arial", 13, false, false};
+inline constexpr Font kFieldFont{"Arial", 13, false, false};
 
-inline constexpr Bounds kAddBounds{287, 245, 113, 26};
-inline constexpr Font kAddFont{"Arial", 13, true, false};
-inline constexpr Bounds kShape2Bounds{428, 3, 55, 21};
-inline constexpr int kShape1Width = 65;
-inline constexpr int kPanel10Width = 159;
+inline constexpr Bounds kFillButtonBounds{287, 245, 113, 26};
+inline constexpr Font kFillButtonFont{"Arial", 13, true, false};
+inline constexpr Bounds kAdvertHighlightBounds{428, 3, 55, 21};
+inline constexpr int kLeftBandWidth = 65;
+inline constexpr int kCreditPanelWidth = 159;
 inline constexpr Font kCreditFont{"Arial", 9, false, false};
 inline constexpr std::string_view kCreditLine = "© 2008 Quillbay";
 
@@ -151,7 +177,7 @@ struct HoverStyle {
   std::optional<Colour> colour;
   std::optional<Colour> background;
   bool underline;
-  std::optional<bool> shape2Visible;
+  std::optional<bool> highlightVisible;
 };
 struct LabelHover {
   std::string_view name;
@@ -164,7 +190,7 @@ inline constexpr std::array<LabelHover, 7> kHoverStyles = {{
     {"Label4", {{}, {}, false, {}}, {{}, {}, true, {}}},
     {"Label5", {kLinkHoverColour, {}, false, {}}, {kLinkColour, {}, true, {}}},
     {"Label6", {kLinkHoverColour, {}, false, {}}, {kLinkColour, {}, true, {}}},
-    {"Label7", {kBlack, kShape2Colour, false, true}, {kLinkColour, kWhite, true, false}},
+    {"Label7", {kBlack, kAdvertHighlightColour, false, true}, {kLinkColour, kWhite, true, false}},
     {"Label8", {{}, {}, false, {}}, {{}, {}, true, {}}},
 }};
 

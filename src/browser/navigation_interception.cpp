@@ -19,7 +19,7 @@ std::string TextAfterLast(std::string_view marker, std::string_view text) {
 void InterceptNavigation(NavigationState& state, std::string& address, bool& cancel,
                          const std::function<void(const std::string& page)>& showPage) {
   if (address == "about:blank") return;
-  state.CurrentAddress = address;
+  state.currentAddress = address;
   if (address.starts_with("http")) return;
   if (address.starts_with("mailto:")) return;
 
@@ -27,8 +27,8 @@ void InterceptNavigation(NavigationState& state, std::string& address, bool& can
   cancel = true;
 
   std::string page;
-  if (!state.StartPageShown) {
-    state.StartPageShown = true;
+  if (!state.startPageShown) {
+    state.startPageShown = true;
     // The start page is "res://" + program path + "/P1". Program paths here
     // are separated by "/", and a folder such as "/home/user/Projects" holds
     // "/P" too, so the page name follows the last "/P", not the first.

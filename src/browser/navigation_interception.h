@@ -8,10 +8,10 @@ namespace quillbay {
 // State that the interception keeps for the rest of the program.
 struct NavigationState {
   // The last reported address other than "about:blank", exactly as reported.
-  std::string CurrentAddress;
+  std::string currentAddress;
   // False until the first internal address after start (or after the
   // start-up's reset) has been handled.
-  bool StartPageShown = false;
+  bool startPageShown = false;
 };
 
 // The text after the first occurrence of `marker` (exact, case-sensitive);

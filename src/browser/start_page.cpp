@@ -11,7 +11,7 @@ std::string StartPageAddress(const std::string& programPath) {
 void OpenStartPage(BrowserHost& browser, NavigationState& state, const std::string& programPath) {
   browser.Navigate("about:blank");
   browser.Navigate(StartPageAddress(programPath));
-  state.StartPageShown = false;
+  state.startPageShown = false;
 }
 
 }  // namespace quillbay

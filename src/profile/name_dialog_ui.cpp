@@ -12,7 +12,7 @@
 #include "app/flat_button_ui.h"
 #include "app/fonts_ui.h"
 #include "common/failure_report.h"
-#include "profile/user_name.h"
+#include "common/product.h"
 
 namespace quillbay {
 namespace {
@@ -20,6 +20,12 @@ namespace {
 const wxColour kFrameColour(0xC0, 0xDF, 0xF1);
 const wxColour kSaveCaptionColour(0x27, 0x83, 0xBA);
 constexpr int kStrip = 9;  // width of the light-blue frame around the white area
+// The stored layout, in the body's coordinates.
+const wxSize kClientSize(152, 94);
+const wxRect kPromptBounds(16, 16, 0, 0);  // sized to its text
+const wxRect kFieldBounds(16, 32, 121, 20);
+const wxRect kSaveButtonBounds(72, 56, 65, 22);
+constexpr int kFontHeight = 11;
 
 // A frame strip is only a coloured area: it must never take the focus,
 // neither by Tab nor by a click, or the name field would lose it.
@@ -35,91 +41,92 @@ class FrameStrip : public wxPanel {
 
 }  // namespace
 
-TForm2::TForm2(wxWindow* parent, std::string& UserName, NameStore& store)
-    : wxDialog(parent, wxID_ANY, "Quillbay", wxDefaultPosition, wxDefaultSize,
+NameDialog::NameDialog(wxWindow* parent, UserProfile& profile)
+    : wxDialog(parent, wxID_ANY, kProductName, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "Form2"),
-      UserName_(UserName),
-      store_(store) {
+      profile_(profile) {
   SetBackgroundColour(kFrameColour);
-  SetFont(PixelFont("MS Sans Serif", 11));
+  SetFont(PixelFont("MS Sans Serif", kFontHeight));
   // The dialog has no Cancel button, and Esc leaves it open, as on Windows.
   SetEscapeId(wxID_NONE);
 
-  Panel1 = new wxPanel(this, wxID_ANY, wxPoint(0, 0), wxSize(152, 94), wxBORDER_NONE, "Panel1");
-  Panel1->SetBackgroundColour(*wxWHITE);
+  body_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), kClientSize, wxBORDER_NONE, "Panel1");
+  body_->SetBackgroundColour(*wxWHITE);
 
   // The strips in the order they were docked: top and bottom span the whole
   // width, left and right fill the height between them.
-  Panel6 = new FrameStrip(Panel1, "Panel6");
-  Panel5 = new FrameStrip(Panel1, "Panel5");
-  Panel8 = new FrameStrip(Panel1, "Panel8");
-  Panel7 = new FrameStrip(Panel1, "Panel7");
+  topStrip_ = new FrameStrip(body_, "Panel6");
+  leftStrip_ = new FrameStrip(body_, "Panel5");
+  rightStrip_ = new FrameStrip(body_, "Panel8");
+  bottomStrip_ = new FrameStrip(body_, "Panel7");
 
   const wxColour windowText = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
 
-  // Edit1 is created first so that it is first in the tab order.
-  Edit1 = new wxTextCtrl(Panel1, wxID_ANY, wxEmptyString, wxPoint(16, 32), wxSize(121, 20),
-                         wxBORDER_SIMPLE, wxDefaultValidator, "Edit1");
-  MakeCompactEntry(Edit1);
-  Edit1->SetFont(PixelFont("Arial", 11));
-  Edit1->SetForegroundColour(windowText);
-  Edit1->SetBackgroundColour(*wxWHITE);
-  Edit1->SetSize(16, 32, 121, 20);
+  // The name field is created first so that it is first in the tab order.
+  nameField_ = new wxTextCtrl(body_, wxID_ANY, wxEmptyString, kFieldBounds.GetPosition(),
+                              kFieldBounds.GetSize(), wxBORDER_SIMPLE, wxDefaultValidator,
+                              "Edit1");
+  MakeCompactEntry(nameField_);
+  nameField_->SetFont(PixelFont("Arial", kFontHeight));
+  nameField_->SetForegroundColour(windowText);
+  nameField_->SetBackgroundColour(*wxWHITE);
+  nameField_->SetSize(kFieldBounds);
 
-  Label1 = new wxStaticText(Panel1, wxID_ANY, wxString::FromUTF8("Введите Ваше имя:"),
-                            wxPoint(16, 16), wxDefaultSize, 0, "Label1");
-  Label1->SetFont(PixelFont("Arial", 11));
-  Label1->SetForegroundColour(windowText);
-  Label1->SetSize(Label1->GetBestSize());
-  Label1->Move(16, 16);
+  prompt_ = new wxStaticText(body_, wxID_ANY, wxString::FromUTF8("Введите Ваше имя:"),
+                             kPromptBounds.GetPosition(), wxDefaultSize, 0, "Label1");
+  prompt_->SetFont(PixelFont("Arial", kFontHeight));
+  prompt_->SetForegroundColour(windowText);
+  prompt_->SetSize(prompt_->GetBestSize());
+  prompt_->Move(kPromptBounds.GetPosition());
 
-  SpeedButton1 = new FlatButton(Panel1, wxID_ANY, wxString::FromUTF8("сохранить"), wxNullBitmap,
-                                wxPoint(72, 56), wxSize(65, 22), "SpeedButton1");
-  SpeedButton1->SetFont(PixelFont("Arial", 11, /*bold=*/true));
-  SpeedButton1->SetForegroundColour(kSaveCaptionColour);
+  saveButton_ = new FlatButton(body_, wxID_ANY, wxString::FromUTF8("сохранить"), wxNullBitmap,
+                               kSaveButtonBounds.GetPosition(), kSaveButtonBounds.GetSize(),
+                               "SpeedButton1");
+  saveButton_->SetFont(PixelFont("Arial", kFontHeight, /*bold=*/true));
+  saveButton_->SetForegroundColour(kSaveCaptionColour);
   DescribeNameDialog(*this);
 
-  Panel1->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+  body_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     LayOutStrips();
     event.Skip();
   });
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    Panel1->SetSize(GetClientSize());
+    body_->SetSize(GetClientSize());
     event.Skip();
   });
 
-  SetClientSize(152, 94);
-  Panel1->SetSize(GetClientSize());
+  SetClientSize(kClientSize);
+  body_->SetSize(GetClientSize());
   LayOutStrips();
   CentreOnScreen();
 
-  Bind(wxEVT_SHOW, &TForm2::FormShow, this);
-  Bind(wxEVT_CLOSE_WINDOW, &TForm2::OnTitleBarClose, this);
-  SpeedButton1->Bind(wxEVT_BUTTON, &TForm2::SpeedButton1Click, this);
-  Edit1->Bind(wxEVT_KEY_DOWN, &TForm2::Edit1KeyDown, this);
+  Bind(wxEVT_SHOW, &NameDialog::OnShown, this);
+  Bind(wxEVT_CLOSE_WINDOW, &NameDialog::OnTitleBarClose, this);
+  saveButton_->Bind(wxEVT_BUTTON, &NameDialog::OnSaveClicked, this);
+  nameField_->Bind(wxEVT_KEY_DOWN, &NameDialog::OnNameFieldKeyDown, this);
 }
 
-void TForm2::LayOutStrips() {
-  const wxSize size = Panel1->GetClientSize();
+void NameDialog::LayOutStrips() {
+  const wxSize size = body_->GetClientSize();
   const int middle = wxMax(0, size.y - 2 * kStrip);
-  Panel6->SetSize(0, 0, size.x, kStrip);
-  Panel7->SetSize(0, wxMax(0, size.y - kStrip), size.x, kStrip);
-  Panel5->SetSize(0, kStrip, kStrip, middle);
-  Panel8->SetSize(wxMax(0, size.x - kStrip), kStrip, kStrip, middle);
+  topStrip_->SetSize(0, 0, size.x, kStrip);
+  bottomStrip_->SetSize(0, wxMax(0, size.y - kStrip), size.x, kStrip);
+  leftStrip_->SetSize(0, kStrip, kStrip, middle);
+  rightStrip_->SetSize(wxMax(0, size.x - kStrip), kStrip, kStrip, middle);
 }
 
-void TForm2::FormShow(wxShowEvent& event) {
+void NameDialog::OnShown(wxShowEvent& event) {
   event.Skip();
   if (!event.IsShown()) return;
-  Edit1->ChangeValue(wxString::FromUTF8(UserName_));
-  Edit1->SetFocus();
+  nameField_->ChangeValue(wxString::FromUTF8(profile_.Name()));
+  nameField_->SetFocus();
   // The whole name is selected, so typing replaces it.
-  Edit1->SelectAll();
+  nameField_->SelectAll();
 }
 
-void TForm2::SpeedButton1Click(wxCommandEvent&) {
+void NameDialog::OnSaveClicked(wxCommandEvent&) {
   try {
-    SaveUserName(store_, UserName_, Edit1->GetValue().utf8_string());
+    profile_.SaveName(nameField_->GetValue().utf8_string());
   } catch (...) {
     ReportFailure(std::current_exception());
     return;
@@ -127,25 +134,25 @@ void TForm2::SpeedButton1Click(wxCommandEvent&) {
   Finish(wxID_OK);
 }
 
-void TForm2::Edit1KeyDown(wxKeyEvent& event) {
+void NameDialog::OnNameFieldKeyDown(wxKeyEvent& event) {
   const int key = event.GetKeyCode();
   if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
     // Consumed here, so the field does not pass the Enter on to a default
     // button or make a line break of it.
-    wxCommandEvent click(wxEVT_BUTTON, SpeedButton1->GetId());
-    click.SetEventObject(SpeedButton1);
-    SpeedButton1Click(click);
+    wxCommandEvent click(wxEVT_BUTTON, saveButton_->GetId());
+    click.SetEventObject(saveButton_);
+    OnSaveClicked(click);
     return;
   }
   event.Skip();
 }
 
-void TForm2::OnTitleBarClose(wxCloseEvent&) {
+void NameDialog::OnTitleBarClose(wxCloseEvent&) {
   // Closing by the title bar keeps the name as it was.
   Finish(wxID_CANCEL);
 }
 
-void TForm2::Finish(int result) {
+void NameDialog::Finish(int result) {
   if (IsModal()) {
     EndModal(result);
   } else {

@@ -188,17 +188,17 @@ class WxComplaints : public wxLog {
  public:
   WxComplaints() {
     asserted_ = false;
-    previous_target_ = wxLog::SetActiveTarget(this);
-    logging_was_enabled_ = wxLog::EnableLogging(true);
-    previous_level_ = wxLog::GetLogLevel();
+    previousTarget_ = wxLog::SetActiveTarget(this);
+    loggingWasEnabled_ = wxLog::EnableLogging(true);
+    previousLevel_ = wxLog::GetLogLevel();
     wxLog::SetLogLevel(wxLOG_Max);
-    previous_assert_handler_ = wxSetAssertHandler(&WxComplaints::OnAssert);
+    previousAssertHandler_ = wxSetAssertHandler(&WxComplaints::OnAssert);
   }
   ~WxComplaints() override {
-    wxSetAssertHandler(previous_assert_handler_);
-    wxLog::SetLogLevel(previous_level_);
-    wxLog::EnableLogging(logging_was_enabled_);
-    wxLog::SetActiveTarget(previous_target_);
+    wxSetAssertHandler(previousAssertHandler_);
+    wxLog::SetLogLevel(previousLevel_);
+    wxLog::EnableLogging(loggingWasEnabled_);
+    wxLog::SetActiveTarget(previousTarget_);
   }
   WxComplaints(const WxComplaints&) = delete;
   WxComplaints& operator=(const WxComplaints&) = delete;
@@ -218,10 +218,10 @@ class WxComplaints : public wxLog {
   // The assertion handler is a plain function; the program has one thread.
   static inline bool asserted_ = false;
   bool complained_ = false;
-  wxLog* previous_target_ = nullptr;
-  bool logging_was_enabled_ = true;
-  wxLogLevel previous_level_ = wxLOG_Max;
-  wxAssertHandler_t previous_assert_handler_ = nullptr;
+  wxLog* previousTarget_ = nullptr;
+  bool loggingWasEnabled_ = true;
+  wxLogLevel previousLevel_ = wxLOG_Max;
+  wxAssertHandler_t previousAssertHandler_ = nullptr;
 };
 
 // wxFileConfig reads an entry whose name begins with "!" as one that no write
@@ -372,7 +372,7 @@ SettingsFile::Contents::Contents(std::unique_ptr<wxFileConfig> settings,
                                  std::vector<std::string> damaged_sections)
     : state_(State::kDamaged),
       settings_(std::move(settings)),
-      damaged_sections_(std::move(damaged_sections)) {}
+      damagedSections_(std::move(damaged_sections)) {}
 
 SettingsFile::Contents::Contents(Contents&&) noexcept = default;
 SettingsFile::Contents& SettingsFile::Contents::operator=(Contents&&) noexcept = default;
@@ -396,7 +396,7 @@ bool SettingsFile::Contents::SectionIntact(std::string_view section) const {
       break;
   }
   if (!settings_) return false;
-  for (const std::string& damaged : damaged_sections_)
+  for (const std::string& damaged : damagedSections_)
     if (damaged.empty() || damaged == section) return false;
   return true;
 }

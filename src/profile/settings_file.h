@@ -61,7 +61,7 @@ class SettingsFile {
    private:
     State state_;
     std::unique_ptr<wxFileConfig> settings_;
-    std::vector<std::string> damaged_sections_;
+    std::vector<std::string> damagedSections_;
   };
 
   explicit SettingsFile(std::string path);

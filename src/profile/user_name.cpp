@@ -4,17 +4,17 @@
 
 namespace quillbay {
 
-void LoadUserName(NameStore& store, std::string& UserName) {
-  UserName.clear();
+void LoadUserName(NameStore& store, std::string& name) {
+  name.clear();
   store.OpenKey();
   std::string stored = store.ReadName();
-  if (!stored.empty()) UserName = std::move(stored);
+  if (!stored.empty()) name = std::move(stored);
 }
 
-void SaveUserName(NameStore& store, std::string& UserName, const std::string& text) {
+void SaveUserName(NameStore& store, std::string& name, const std::string& text) {
   store.OpenKey();
   store.WriteName(text);
-  UserName = text;
+  name = text;
 }
 
 }  // namespace quillbay

@@ -5,13 +5,13 @@
 
 namespace quillbay {
 
-// Loads the stored name into `UserName`. `UserName` is emptied first, so a
+// Loads the stored name into `name`. `name` is emptied first, so a
 // store failure (which propagates to the caller) leaves it empty and the
 // start-up then asks for the name; an empty stored name counts as none.
-void LoadUserName(NameStore& store, std::string& UserName);
+void LoadUserName(NameStore& store, std::string& name);
 
-// Stores `text` as the name and only then makes it the value of `UserName`,
+// Stores `text` as the name and only then makes it the value of `name`,
 // so a failed save (which propagates) keeps the old name.
-void SaveUserName(NameStore& store, std::string& UserName, const std::string& text);
+void SaveUserName(NameStore& store, std::string& name, const std::string& text);
 
 }  // namespace quillbay

@@ -92,7 +92,7 @@ TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
   StoreName("Анна");
   Start();
-  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  auto* dialog = new NameDialog(form_, form_->Profile());
   form_->SetNameDialog(dialog);
   dialog->Show();
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));

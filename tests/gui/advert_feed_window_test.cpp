@@ -20,7 +20,7 @@ class AdvertFeedWindowTest : public MainWindowFixture {
   std::size_t FeedRequests() const {
     return CountOf(feed_->Control("/_control/requests"), "{\"method\":");
   }
-  std::string Caption() const { return form_->advertlink->Caption().utf8_string(); }
+  std::string Caption() const { return form_->Controls().sponsorLink->Caption().utf8_string(); }
 
   // Scripts a feed that is answered only when the test releases it.
   void HoldFeed(const std::string& utf8) {
@@ -34,7 +34,7 @@ class AdvertFeedWindowTest : public MainWindowFixture {
     Start();
     ASSERT_EQ(Caption(), kOffline);
     HoldFeed(feed);
-    form_->Adverts().Timer1Timer();
+    form_->Adverts().OnRetryTimer();
     ASSERT_TRUE(PumpUntil([&] { return FeedRequests() == 2; }));
     ASSERT_TRUE(form_->Adverts().Busy());
   }
@@ -59,7 +59,7 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
     feed_->Control("/_control/release");
   };
   wxTheApp->CallAfter(whenTheRequestHangs);
-  form_->FormShow();
+  form_->StartUp();
   EXPECT_TRUE(handled);
   EXPECT_EQ(captionThen, "реклама") << "the event was handled before the feed answered";
   EXPECT_EQ(Caption(), "Sponsor");
@@ -71,12 +71,12 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
 TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNothing) {
   StartOfflineThenHangARetry("1\r\nBack online\r\nhttp://back.example/\r\n");
   form_->Raise();
-  form_->url->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->url; }));
+  form_->Controls().urlField->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().urlField; }));
   wxUIActionSimulator sim;
   sim.Text("abc");
-  ASSERT_TRUE(PumpUntil([&] { return form_->url->GetValue() == "abc"; }));
-  form_->Adverts().Timer1Timer();
+  ASSERT_TRUE(PumpUntil([&] { return form_->Controls().urlField->GetValue() == "abc"; }));
+  form_->Adverts().OnRetryTimer();
   PumpFor(100);
   EXPECT_EQ(FeedRequests(), 2u) << "a tick during the hang makes no second request";
   EXPECT_EQ(Caption(), kOffline);
@@ -123,7 +123,7 @@ TEST_F(AdvertFeedWindowTest, ACaptivePortalOnTheRetriesGivesOneBoxPerRun) {
   Start();
   ServeFeed("<!DOCTYPE html>\r\n<html><body>Войдите в сеть</body></html>\r\n");
   for (int tick = 0; tick < 3; ++tick) {
-    form_->Adverts().Timer1Timer();
+    form_->Adverts().OnRetryTimer();
     ASSERT_TRUE(PumpUntil([&] { return !form_->Adverts().Busy(); }));
   }
   ASSERT_EQ(boxes_.size(), 1u);

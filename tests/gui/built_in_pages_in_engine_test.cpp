@@ -57,10 +57,10 @@ TEST_F(BuiltInPagesInEngineTest, StartPageShowsP1WithTheNameAndTheLogo) {
   OpenStartPage(*host_, state_, programPath_);
   // The engine reports navigations only after the request has returned.
   EXPECT_TRUE(reported_.empty());
-  EXPECT_FALSE(state_.StartPageShown);
+  EXPECT_FALSE(state_.startPageShown);
   ASSERT_TRUE(WaitForPageWith("Анна \"Bee\" <b>&"));
-  EXPECT_TRUE(state_.StartPageShown);
-  EXPECT_EQ(state_.CurrentAddress, StartPageAddress(programPath_));
+  EXPECT_TRUE(state_.startPageShown);
+  EXPECT_EQ(state_.currentAddress, StartPageAddress(programPath_));
   EXPECT_TRUE(boxes_.empty());
   // The name is text, not markup.
   EXPECT_EQ(Eval("return String(document.querySelectorAll('b').length);"), "0");
@@ -76,7 +76,7 @@ TEST_F(BuiltInPagesInEngineTest, LinksBetweenPagesStayInsideTheProgram) {
   const std::string p1Text = Eval("return document.body.innerText;");
   sites_->Control("/_control/reset");
   ClickSelector("a[href='P2']");
-  ASSERT_TRUE(PumpUntil([&] { return state_.CurrentAddress == "about:blankP2"; }))
+  ASSERT_TRUE(PumpUntil([&] { return state_.currentAddress == "about:blankP2"; }))
       << ::testing::PrintToString(reported_);
   ASSERT_TRUE(PumpUntil([&] {
     const auto text = Eval("return document.body ? document.body.innerText : '';");
@@ -89,25 +89,25 @@ TEST_F(BuiltInPagesInEngineTest, LinksBetweenPagesStayInsideTheProgram) {
 
 TEST_F(BuiltInPagesInEngineTest, ALabelShowsAPageWithoutChangingTheServiceAddress) {
   LoadAndWait(FindService("memori")->AddPageAddress());
-  EXPECT_EQ(state_.CurrentAddress, "http://memori.ru/link/");
+  EXPECT_EQ(state_.currentAddress, "http://memori.ru/link/");
   const int before = host_->FinishedLoads();
   pages_->ShowBuiltInPage("P4");
   ASSERT_TRUE(PumpUntil([&] { return host_->FinishedLoads() > before && !host_->IsLoading(); }));
   EXPECT_EQ(Eval("return document.forms[0].getAttribute('action');"),
             "http://quillbay.ru/contact_quillbay.php");
-  EXPECT_EQ(state_.CurrentAddress, "http://memori.ru/link/");
-  EXPECT_TRUE(MatchesService(*FindService("memori"), state_.CurrentAddress));
+  EXPECT_EQ(state_.currentAddress, "http://memori.ru/link/");
+  EXPECT_TRUE(MatchesService(*FindService("memori"), state_.currentAddress));
 }
 
 TEST_F(BuiltInPagesInEngineTest, AnAddressThatNamesNoPageEndsInTheErrorBox) {
-  state_.StartPageShown = true;
+  state_.startPageShown = true;
   WriteAndWait("<p id='keep'>kept</p>");
   host_->Navigate("ftp://files.example/x");
   ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << ::testing::PrintToString(reported_);
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
   EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "Resource ftp://files.example/x not found.");
-  EXPECT_EQ(state_.CurrentAddress, "ftp://files.example/x");
+  EXPECT_EQ(state_.currentAddress, "ftp://files.example/x");
   PumpFor(200);
   EXPECT_EQ(Eval("return document.getElementById('keep') ? 'kept' : 'gone';"), "kept");
 }

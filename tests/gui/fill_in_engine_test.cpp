@@ -23,7 +23,7 @@ class FillInEngineTest : public BrowserFixture {
   }
 
   void Fill() {
-    FillEnvironment env{*host_, [this] { return state_.CurrentAddress; },
+    FillEnvironment env{*host_, [this] { return state_.currentAddress; },
                         [this](InputField f) { return fields_[f]; },
                         [this](const std::string& m) { notices_.push_back(m); }};
     command_.Run(env);
@@ -77,7 +77,7 @@ TEST_F(FillInEngineTest, EverySingleStepServiceReceivesTheTexts) {
   };
   for (const auto& c : cases) {
     OpenService(c.service);
-    EXPECT_EQ(state_.CurrentAddress, FindService(c.service)->AddPageAddress());
+    EXPECT_EQ(state_.currentAddress, FindService(c.service)->AddPageAddress());
     Fill();
     for (const auto& [id, value] : c.expected) EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
   }
@@ -96,7 +96,7 @@ TEST_F(FillInEngineTest, VaauGoesThroughBothPages) {
   ASSERT_EQ(notices_.size(), 1u);
   EXPECT_TRUE(command_.Flags().VaauStepTwo);
   WaitForPage("http://www.vaau.ru/submit/step2?storyUrl=");
-  EXPECT_EQ(state_.CurrentAddress.rfind("http://www.vaau.ru/submit/step2", 0), 0u);
+  EXPECT_EQ(state_.currentAddress.rfind("http://www.vaau.ru/submit/step2", 0), 0u);
   Fill();
   EXPECT_EQ(ValueOf("storyTitle"), fields_[InputField::kNazv]);
   EXPECT_EQ(ValueOf("storyDesc"), fields_[InputField::kOp]);

@@ -40,7 +40,7 @@ class FramesInEngineTest : public BrowserFixture {
   }
 
   void Fill() {
-    FillEnvironment env{*host_, [this] { return state_.CurrentAddress; },
+    FillEnvironment env{*host_, [this] { return state_.currentAddress; },
                         [](InputField f) { return "text " + std::to_string(static_cast<int>(f)); },
                         [this](const std::string& m) { boxes_.push_back(m); }};
     command_.Run(env);
@@ -77,7 +77,7 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
         << address;
     ASSERT_TRUE(Requested("ads.example/banner"));
     ASSERT_TRUE(Requested("widgets.example/late"));
-    EXPECT_EQ(state_.CurrentAddress, address);
+    EXPECT_EQ(state_.currentAddress, address);
     EXPECT_EQ(reported_, std::vector<std::string>{address});
     Fill();
     for (const auto& [id, value] : c.expected)
@@ -88,7 +88,7 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
               "srcdoc frame");
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-  EXPECT_FALSE(state_.StartPageShown);
+  EXPECT_FALSE(state_.startPageShown);
 }
 
 TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) {
@@ -104,8 +104,8 @@ TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) 
   PumpFor(200);
 
   EXPECT_EQ(reported_, std::vector<std::string>{address});
-  EXPECT_EQ(state_.CurrentAddress, address);
-  EXPECT_FALSE(state_.StartPageShown);
+  EXPECT_EQ(state_.currentAddress, address);
+  EXPECT_FALSE(state_.startPageShown);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   // The same page, not a built-in one and not reloaded.
   EXPECT_EQ(host_->CurrentUri(), address);
@@ -128,9 +128,9 @@ TEST_F(FramesInEngineTest, ThePageItselfStillReachesTheBuiltInPagesAndTheErrorBo
            Eval("return document.body ? document.body.innerText : '';").find("Анна") !=
                std::string::npos;
   }));
-  EXPECT_TRUE(state_.StartPageShown);
+  EXPECT_TRUE(state_.startPageShown);
   Eval("document.querySelector(\"a[href='P2']\").click();");
-  ASSERT_TRUE(PumpUntil([&] { return state_.CurrentAddress == "about:blankP2"; }))
+  ASSERT_TRUE(PumpUntil([&] { return state_.currentAddress == "about:blankP2"; }))
       << ::testing::PrintToString(reported_);
   host_->Navigate("ftp://files.example/x");
   ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << ::testing::PrintToString(reported_);

@@ -70,7 +70,7 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   EXPECT_EQ(attributes.height, 1136);
   // The layout in window units stays that of 100 %.
   EXPECT_EQ(form_->GetSize(), wxSize(690, 568));
-  EXPECT_EQ(form_->memori->GetRect(), wxRect(4, 8, 90, 33));
+  EXPECT_EQ(form_->ServiceButton("memori")->GetRect(), wxRect(4, 8, 90, 33));
 
   // The icon in the double-density drawing.
   ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
@@ -81,9 +81,9 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   // 96-dpi one enlarged. On a 768-unit screen the bottom panel covers the
   // lower buttons: it is made low enough for all thirteen to show. The
   // pointer stays off the buttons (no edge).
-  form_->Splitter2->MovePanelTo(40);
-  ASSERT_GE(form_->Panel9->GetSize().y, form_->news2->GetRect().GetBottom() + 1);
-  wxUIActionSimulator().MouseMove(form_->wb->Control()->GetScreenRect().GetBottomRight() -
+  form_->Controls().bottomPanelSplitter->MovePanelTo(40);
+  ASSERT_GE(form_->Controls().serviceColumn->GetSize().y, form_->ServiceButton("news2")->GetRect().GetBottom() + 1);
+  wxUIActionSimulator().MouseMove(form_->Browser().Control()->GetScreenRect().GetBottomRight() -
                                   wxPoint(20, 20));
   PumpFor(100);
   for (std::size_t k = 0; k < kServiceCount; ++k) {
@@ -108,23 +108,23 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
       "return i && i.complete ? i.naturalWidth + 'x' + i.naturalHeight + ' in ' +"
       "  i.getBoundingClientRect().width + 'x' + i.getBoundingClientRect().height : '';";
   std::string image;
-  EXPECT_TRUE(PumpUntil([&] { return !(image = form_->wb->CallScript(script)).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !(image = form_->Browser().CallScript(script)).empty(); }));
   EXPECT_EQ(image, "550x268 in 275x134");
 
   // Texts drawn by our own controls (through Pango, at full density) keep
   // their size in window units, so they still fit their places.
-  for (TextLabel* label : {form_->Label1, form_->Label2, form_->Label6, form_->advertlink,
-                           form_->Label10, form_->Label11, form_->Label4}) {
+  for (TextLabel* label : {form_->Controls().sponsorHeading, form_->Controls().authorBlogLink, form_->Controls().bloggerOfferLink, form_->Controls().sponsorLink,
+                           form_->Controls().urlCaption, form_->Controls().titleCaption, form_->Controls().aboutLink}) {
     SCOPED_TRACE(label->Caption().utf8_string());
     EXPECT_EQ(label->GetSize(), label->GetTextExtent(label->Caption()));
     EXPECT_LE(label->GetSize().y, label->GetFont().GetPixelSize().y + 4);
   }
-  for (TextLabel* label : {form_->Label4, form_->Label8})
-    EXPECT_LE(label->GetRect().GetRight(), form_->Panel4->GetSize().x - 1) << "out of its panel";
-  const wxSize caption = form_->add->GetTextExtent(form_->add->GetLabel());
-  EXPECT_LE(caption.x, form_->add->GetSize().x - 2);
-  EXPECT_LE(caption.y, form_->add->GetSize().y - 2);
-  EXPECT_LE(form_->url->GetTextExtent("Ай").y, form_->url->GetSize().y - 2);
+  for (TextLabel* label : {form_->Controls().aboutLink, form_->Controls().myNameLink})
+    EXPECT_LE(label->GetRect().GetRight(), form_->Controls().topLinksPanel->GetSize().x - 1) << "out of its panel";
+  const wxSize caption = form_->Controls().fillButton->GetTextExtent(form_->Controls().fillButton->GetLabel());
+  EXPECT_LE(caption.x, form_->Controls().fillButton->GetSize().x - 2);
+  EXPECT_LE(caption.y, form_->Controls().fillButton->GetSize().y - 2);
+  EXPECT_LE(form_->Controls().urlField->GetTextExtent("Ай").y, form_->Controls().urlField->GetSize().y - 2);
   EXPECT_TRUE(boxes_.empty());
 }
 

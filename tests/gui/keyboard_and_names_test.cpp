@@ -52,10 +52,10 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
   StoreName("Анна");
   Create();
-  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  auto* dialog = new NameDialog(form_, form_->Profile());
   form_->SetNameDialog(dialog);
-  form_->FormShow();
-  TForm1& f = *form_;
+  form_->StartUp();
+  MainWindow& f = *form_;
 
   for (std::size_t k = 0; k < kServiceCount; ++k) {
     SCOPED_TRACE(kLogoNames[k]);
@@ -65,55 +65,55 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
               std::string(kLogoNames[k]) + " (" + kServiceKeys[k] + ")\n" +
                   std::string(layout::kNextServiceKeyHint));
   }
-  EXPECT_EQ(RoleOf(f.add), ATK_ROLE_PUSH_BUTTON);
-  EXPECT_EQ(NameOf(f.add), "заполнить поля");
-  EXPECT_EQ(RoleOf(dialog->SpeedButton1), ATK_ROLE_PUSH_BUTTON);
-  EXPECT_EQ(NameOf(dialog->SpeedButton1), "сохранить");
+  EXPECT_EQ(RoleOf(f.Controls().fillButton), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(NameOf(f.Controls().fillButton), "заполнить поля");
+  EXPECT_EQ(RoleOf(dialog->SaveButton()), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(NameOf(dialog->SaveButton()), "сохранить");
 
-  const std::pair<TextLabel*, const char*> links[] = {{f.Label2, "блог автора"},
-                                                      {f.Label3, "написать"},
-                                                      {f.Label4, "о программе"},
-                                                      {f.Label5, "новая версия"},
-                                                      {f.Label6, "предложение для блоггера"},
-                                                      {f.Label7, "реклама"},
-                                                      {f.Label8, "мое имя"},
-                                                      {f.advertlink, "Первый спонсор"}};
+  const std::pair<TextLabel*, const char*> links[] = {{f.Controls().authorBlogLink, "блог автора"},
+                                                      {f.Controls().writeLink, "написать"},
+                                                      {f.Controls().aboutLink, "о программе"},
+                                                      {f.Controls().newVersionLink, "новая версия"},
+                                                      {f.Controls().bloggerOfferLink, "предложение для блоггера"},
+                                                      {f.Controls().advertisingLink, "реклама"},
+                                                      {f.Controls().myNameLink, "мое имя"},
+                                                      {f.Controls().sponsorLink, "Первый спонсор"}};
   for (const auto& [label, name] : links) {
     SCOPED_TRACE(name);
     EXPECT_EQ(RoleOf(label), ATK_ROLE_LINK);
     EXPECT_EQ(NameOf(label), name);
   }
-  EXPECT_EQ(RoleOf(f.Label1), ATK_ROLE_LABEL);
-  EXPECT_EQ(NameOf(f.Label9), "Заполните здесь данные, Анна");
+  EXPECT_EQ(RoleOf(f.Controls().sponsorHeading), ATK_ROLE_LABEL);
+  EXPECT_EQ(NameOf(f.Controls().greeting), "Заполните здесь данные, Анна");
 
-  const std::pair<wxWindow*, wxWindow*> fields[] = {{f.url, f.Label10},
-                                                    {f.nazv, f.Label11},
-                                                    {f.op, f.Label12},
-                                                    {f.tags, f.Label13},
-                                                    {dialog->Edit1, dialog->Label1}};
+  const std::pair<wxWindow*, wxWindow*> fields[] = {{f.Controls().urlField, f.Controls().urlCaption},
+                                                    {f.Controls().titleField, f.Controls().titleCaption},
+                                                    {f.Controls().descriptionField, f.Controls().descriptionCaption},
+                                                    {f.Controls().tagsField, f.Controls().tagsCaption},
+                                                    {dialog->NameField(), dialog->Prompt()}};
   for (const auto& [field, caption] : fields) {
     SCOPED_TRACE(field->GetName().utf8_string());
     EXPECT_EQ(RoleOf(field), ATK_ROLE_TEXT);
     EXPECT_EQ(LabelsOf(field), std::vector<AtkObject*>{Accessible(caption)});
     EXPECT_EQ(NameOf(field), NameOf(caption));
   }
-  EXPECT_EQ(NameOf(f.url), "URL");
-  EXPECT_EQ(NameOf(f.nazv), "Название закладки (поста)");
-  EXPECT_EQ(NameOf(dialog->Edit1), "Введите Ваше имя:");
+  EXPECT_EQ(NameOf(f.Controls().urlField), "URL");
+  EXPECT_EQ(NameOf(f.Controls().titleField), "Название закладки (поста)");
+  EXPECT_EQ(NameOf(dialog->NameField()), "Введите Ваше имя:");
 
   // The advert line's name follows its caption through the rotation.
-  f.advertlink->SetCaption(wxString::FromUTF8("Второй спонсор"));
-  EXPECT_EQ(NameOf(f.advertlink), "Второй спонсор");
+  f.Controls().sponsorLink->SetCaption(wxString::FromUTF8("Второй спонсор"));
+  EXPECT_EQ(NameOf(f.Controls().sponsorLink), "Второй спонсор");
 }
 
 class KeyboardFixture : public MainWindowFixture {
  protected:
-  void StartWithFocusIn(wxTextCtrl*(TForm1::*field)) {
+  void StartWithFocusIn(wxTextCtrl* MainWindowControls::*field) {
     ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    Focus(form_->*field);
+    Focus(form_->Controls().*field);
   }
   void Focus(wxWindow* window) {
     form_->Raise();
@@ -122,8 +122,8 @@ class KeyboardFixture : public MainWindowFixture {
   }
   bool WaitForLoaded(const std::string& address) {
     return PumpUntil([&] {
-      return form_->Navigation.CurrentAddress == address && !form_->wb->IsLoading() &&
-             form_->wb->CurrentUri() == address;
+      return form_->Navigation().CurrentAddress() == address && !form_->Browser().IsLoading() &&
+             form_->Browser().CurrentUri() == address;
     });
   }
   wxUIActionSimulator sim_;
@@ -132,63 +132,63 @@ class KeyboardFixture : public MainWindowFixture {
 using KeyboardPathTest = KeyboardFixture;
 
 TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone) {
-  StartWithFocusIn(&TForm1::url);
-  form_->url->ChangeValue("http://blog.example/p");
+  StartWithFocusIn(&MainWindowControls::urlField);
+  form_->Controls().urlField->ChangeValue("http://blog.example/p");
   const int codes[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', WXK_BACK};
   for (std::size_t k = 0; k < kServiceCount; ++k) {
     SCOPED_TRACE(kServiceKeys[k]);
     const std::string address = ServiceCatalogue()[k].AddPageAddress();
     sim_.Char(codes[k], wxMOD_ALT);
-    ASSERT_TRUE(PumpUntil([&] { return form_->Navigation.CurrentAddress == address; }, 5000));
-    EXPECT_EQ(wxWindow::FindFocus(), form_->url);
+    ASSERT_TRUE(PumpUntil([&] { return form_->Navigation().CurrentAddress() == address; }, 5000));
+    EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().urlField);
   }
   // None of the keys typed or deleted anything.
-  EXPECT_EQ(form_->url->GetValue(), "http://blog.example/p");
+  EXPECT_EQ(form_->Controls().urlField->GetValue(), "http://blog.example/p");
 
   // The keys also work while the page has the focus.
   ASSERT_TRUE(WaitForLoaded(ServiceCatalogue()[12].AddPageAddress()));
-  Focus(form_->wb->Control());
+  Focus(form_->Browser().Control());
   sim_.Char('1', wxMOD_ALT);
   EXPECT_TRUE(PumpUntil(
-      [&] { return form_->Navigation.CurrentAddress == ServiceCatalogue()[0].AddPageAddress(); },
+      [&] { return form_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress(); },
       5000));
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
-  StartWithFocusIn(&TForm1::tags);
+  StartWithFocusIn(&MainWindowControls::tagsField);
   sim_.Char('3', wxMOD_ALT);  // toodoo
   ASSERT_TRUE(WaitForLoaded("http://toodoo.ru/digest/discuss"));
-  form_->url->ChangeValue("http://blog.example/p");
-  form_->nazv->ChangeValue(wxString::FromUTF8("Пост"));
-  Focus(form_->tags);
+  form_->Controls().urlField->ChangeValue("http://blog.example/p");
+  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Пост"));
+  Focus(form_->Controls().tagsField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->wb->CallScript("return document.getElementById('dig_title').value;") == "Пост";
+    return form_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
   }));
-  EXPECT_EQ(wxWindow::FindFocus(), form_->tags);
+  EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().tagsField);
 
   // From the first field: the fill runs and Enter still moves to the next.
-  form_->wb->CallScript("document.getElementById('dig_title').value = ''; return '';");
-  form_->nazv->ChangeValue(wxString::FromUTF8("Второй"));
-  Focus(form_->url);
+  form_->Browser().CallScript("document.getElementById('dig_title').value = ''; return '';");
+  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Второй"));
+  Focus(form_->Controls().urlField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->wb->CallScript("return document.getElementById('dig_title').value;") == "Второй";
+    return form_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Второй";
   }));
-  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->nazv; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().titleField; }, 3000));
 
   // Plain Enter fills nothing.
-  form_->nazv->ChangeValue(wxString::FromUTF8("Третий"));
+  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Третий"));
   sim_.Char(WXK_RETURN);
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->op; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().descriptionField; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(form_->wb->CallScript("return document.getElementById('dig_title').value;"), "Второй");
+  EXPECT_EQ(form_->Browser().CallScript("return document.getElementById('dig_title').value;"), "Второй");
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(KeyboardPathTest, F10OpensTheMenuOfLinksAndItsItemsWorkFromTheKeyboard) {
-  StartWithFocusIn(&TForm1::url);
+  StartWithFocusIn(&MainWindowControls::urlField);
   // Each row: how many times Down is pressed in the menu, and what must
   // follow from Enter.
   struct Row {
@@ -214,12 +214,12 @@ TEST_F(KeyboardPathTest, F10OpensTheMenuOfLinksAndItsItemsWorkFromTheKeyboard) {
       sim_.Char(WXK_RETURN);
     });
   };
-  form_->Panel2->Bind(wxEVT_MENU_OPEN, walk);
+  form_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, walk);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.downs);
     downs = row.downs;
     opened = false;
-    Focus(form_->url);
+    Focus(form_->Controls().urlField);
     sim_.Char(WXK_F10);
     ASSERT_TRUE(PumpUntil([&] { return opened; }, 5000));
     EXPECT_TRUE(row.done());

@@ -41,10 +41,10 @@ class LoginsKeptTest : public MainWindowFixture {
     Start();
     ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
     cookieSites_->Control("/_control/reset");
-    Click(form_->memori);
+    Click(form_->ServiceButton("memori"));
     ASSERT_TRUE(PumpUntil([&] {
       return cookieSites_->Control("/_control/requests").find("memori.ru") != std::string::npos &&
-             !form_->wb->IsLoading();
+             !form_->Browser().IsLoading();
     })) << "the memori page was not asked for";
   }
 
@@ -113,7 +113,7 @@ TEST_F(LoginsKeptTest, AStoreThatCannotBeOpenedKeepsCookiesInMemoryAndSaysSoOnce
   Run();
   // Within the run the cookies work: the next request carries both.
   cookieSites_->Control("/_control/reset");
-  Click(form_->memori);
+  Click(form_->ServiceButton("memori"));
   const bool sentAgain = PumpUntil([&] {
     return cookieSites_->Control("/_control/requests").find("memori.ru") != std::string::npos;
   });

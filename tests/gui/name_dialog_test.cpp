@@ -78,6 +78,16 @@ bool ToplevelIsActive(wxWindow* window) {
   return GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top));
 }
 
+// Passes everything on to whichever store it points at, so that a test can
+// load the name from one folder and then save into another.
+class StoreInUse : public NameStore {
+ public:
+  void OpenKey() override { target->OpenKey(); }
+  std::string ReadName() override { return target->ReadName(); }
+  void WriteName(const std::string& utf8) override { target->WriteName(utf8); }
+  NameStore* target = nullptr;
+};
+
 class NameDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,30 +108,35 @@ class NameDialogTest : public ::testing::Test {
     InstallErrorBoxAsFailureReporter();
   }
 
-  // A dialog on a store in `folder` that already holds `stored`, with
-  // UserName loaded from it, as the program has it after its start.
-  void MakeDialog(const std::optional<std::string>& stored, const std::string& folder) {
-    store_.emplace(folder);
-    if (stored) {
-      SaveUserName(*store_, UserName_, *stored);
-      LoadUserName(*store_, UserName_);
-    }
-    dialog_ = new TForm2(nullptr, UserName_, *store_);
+  // A dialog on a store in the test's folder that already holds `stored`,
+  // with the profile loaded from it, as the program has it after its start.
+  void MakeDialog(const std::string& stored) {
+    store_.emplace(folder_);
+    storeInUse_.target = &*store_;
+    profile_.emplace(storeInUse_);
+    profile_->SaveName(stored);
+    profile_->Load();
+    dialog_ = new NameDialog(nullptr, *profile_);
   }
-  void MakeDialog(const std::string& stored) { MakeDialog(stored, folder_); }
+
+  // From now on the profile saves into `folder`.
+  void SaveInto(const std::string& folder) {
+    otherStore_.emplace(folder);
+    storeInUse_.target = &*otherStore_;
+  }
 
   // What a fresh start would read from the settings file.
   std::string StoredName() { return FileNameStore(folder_).ReadName(); }
 
   // Shows the dialog modally and runs `actions` from inside its modal loop
-  // once it is on screen with the focus in Edit1; returns ShowModal's result.
+  // once it is on screen with the focus in the name field; returns ShowModal's result.
   int RunModal(const std::function<void()>& actions) {
     ready_ = false;
     wxTheApp->CallAfter([this, actions] {
-      PointAt(dialog_->Edit1);
+      PointAt(dialog_->NameField());
       ready_ = PumpUntil(
           [&] {
-            return dialog_->IsShownOnScreen() && wxWindow::FindFocus() == dialog_->Edit1 &&
+            return dialog_->IsShownOnScreen() && wxWindow::FindFocus() == dialog_->NameField() &&
                    ToplevelIsActive(dialog_);
           },
           5000);
@@ -137,15 +152,17 @@ class NameDialogTest : public ::testing::Test {
 
   std::string folder_;
   std::optional<FileNameStore> store_;
-  std::string UserName_;
-  TForm2* dialog_ = nullptr;
+  std::optional<FileNameStore> otherStore_;
+  StoreInUse storeInUse_;
+  std::optional<UserProfile> profile_;
+  NameDialog* dialog_ = nullptr;
   std::vector<Box> boxes_;
   bool ready_ = false;
 };
 
 TEST_F(NameDialogTest, LayoutIsTheStoredOne) {
   MakeDialog("Old Name");
-  TForm2& d = *dialog_;
+  NameDialog& d = *dialog_;
 
   EXPECT_EQ(d.GetTitle(), "Quillbay");
   EXPECT_FALSE(d.HasFlag(wxRESIZE_BORDER));
@@ -155,53 +172,53 @@ TEST_F(NameDialogTest, LayoutIsTheStoredOne) {
   EXPECT_EQ(d.GetClientSize(), wxSize(152, 94));
   EXPECT_EQ(d.GetBackgroundColour(), wxColour(0xC0, 0xDF, 0xF1));
 
-  EXPECT_EQ(d.Panel1->GetParent(), &d);
-  EXPECT_EQ(d.Panel1->GetRect(), wxRect(0, 0, 152, 94));
-  EXPECT_EQ(d.Panel1->GetBackgroundColour(), *wxWHITE);
+  EXPECT_EQ(d.Body()->GetParent(), &d);
+  EXPECT_EQ(d.Body()->GetRect(), wxRect(0, 0, 152, 94));
+  EXPECT_EQ(d.Body()->GetBackgroundColour(), *wxWHITE);
 
-  // The strips are docked on Panel1's edges: top and bottom across the whole
+  // The strips are docked on the body's edges: top and bottom across the whole
   // width, left and right between them.
   const wxColour frame(0xC0, 0xDF, 0xF1);
-  for (wxWindow* strip : {d.Panel6, d.Panel5, d.Panel8, d.Panel7}) {
-    EXPECT_EQ(strip->GetParent(), d.Panel1) << strip->GetName();
+  for (wxWindow* strip : {d.TopStrip(), d.LeftStrip(), d.RightStrip(), d.BottomStrip()}) {
+    EXPECT_EQ(strip->GetParent(), d.Body()) << strip->GetName();
     EXPECT_EQ(strip->GetBackgroundColour(), frame) << strip->GetName();
     EXPECT_FALSE(strip->AcceptsFocus()) << strip->GetName();
   }
-  EXPECT_EQ(d.Panel6->GetRect(), wxRect(0, 0, 152, 9));
-  EXPECT_EQ(d.Panel7->GetRect(), wxRect(0, 85, 152, 9));
-  EXPECT_EQ(d.Panel5->GetRect(), wxRect(0, 9, 9, 76));
-  EXPECT_EQ(d.Panel8->GetRect(), wxRect(143, 9, 9, 76));
-  const wxRect white(d.Panel5->GetRect().GetRight() + 1, d.Panel6->GetRect().GetBottom() + 1,
-                     d.Panel8->GetRect().GetLeft() - d.Panel5->GetRect().GetRight() - 1,
-                     d.Panel7->GetRect().GetTop() - d.Panel6->GetRect().GetBottom() - 1);
+  EXPECT_EQ(d.TopStrip()->GetRect(), wxRect(0, 0, 152, 9));
+  EXPECT_EQ(d.BottomStrip()->GetRect(), wxRect(0, 85, 152, 9));
+  EXPECT_EQ(d.LeftStrip()->GetRect(), wxRect(0, 9, 9, 76));
+  EXPECT_EQ(d.RightStrip()->GetRect(), wxRect(143, 9, 9, 76));
+  const wxRect white(d.LeftStrip()->GetRect().GetRight() + 1, d.TopStrip()->GetRect().GetBottom() + 1,
+                     d.RightStrip()->GetRect().GetLeft() - d.LeftStrip()->GetRect().GetRight() - 1,
+                     d.BottomStrip()->GetRect().GetTop() - d.TopStrip()->GetRect().GetBottom() - 1);
   EXPECT_EQ(white.GetSize(), wxSize(134, 76));
 
-  EXPECT_EQ(d.Label1->GetParent(), d.Panel1);
-  EXPECT_EQ(d.Label1->GetLabel(), wxString::FromUTF8("Введите Ваше имя:"));
-  EXPECT_EQ(d.Label1->GetPosition(), wxPoint(16, 16));
-  EXPECT_EQ(d.Label1->GetFont().GetFaceName(), "Liberation Sans");
-  EXPECT_DOUBLE_EQ(d.Label1->GetFont().GetFractionalPointSize(), 8.25);
+  EXPECT_EQ(d.Prompt()->GetParent(), d.Body());
+  EXPECT_EQ(d.Prompt()->GetLabel(), wxString::FromUTF8("Введите Ваше имя:"));
+  EXPECT_EQ(d.Prompt()->GetPosition(), wxPoint(16, 16));
+  EXPECT_EQ(d.Prompt()->GetFont().GetFaceName(), "Liberation Sans");
+  EXPECT_DOUBLE_EQ(d.Prompt()->GetFont().GetFractionalPointSize(), 8.25);
 
-  EXPECT_EQ(d.Edit1->GetParent(), d.Panel1);
-  EXPECT_EQ(d.Edit1->GetRect(), wxRect(16, 32, 121, 20));
-  EXPECT_TRUE(d.Edit1->HasFlag(wxBORDER_SIMPLE));
-  EXPECT_EQ(d.Edit1->GetFont().GetFaceName(), "Liberation Sans");
-  EXPECT_DOUBLE_EQ(d.Edit1->GetFont().GetFractionalPointSize(), 8.25);
-  EXPECT_EQ(d.Edit1->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
+  EXPECT_EQ(d.NameField()->GetParent(), d.Body());
+  EXPECT_EQ(d.NameField()->GetRect(), wxRect(16, 32, 121, 20));
+  EXPECT_TRUE(d.NameField()->HasFlag(wxBORDER_SIMPLE));
+  EXPECT_EQ(d.NameField()->GetFont().GetFaceName(), "Liberation Sans");
+  EXPECT_DOUBLE_EQ(d.NameField()->GetFont().GetFractionalPointSize(), 8.25);
+  EXPECT_EQ(d.NameField()->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
 
-  EXPECT_EQ(d.SpeedButton1->GetParent(), d.Panel1);
-  EXPECT_EQ(d.SpeedButton1->GetRect(), wxRect(72, 56, 65, 22));
-  EXPECT_EQ(d.SpeedButton1->GetLabel(), wxString::FromUTF8("сохранить"));
-  EXPECT_FALSE(d.SpeedButton1->GetBitmap().IsOk());
-  EXPECT_EQ(d.SpeedButton1->GetFont().GetFaceName(), "Liberation Sans");
-  EXPECT_DOUBLE_EQ(d.SpeedButton1->GetFont().GetFractionalPointSize(), 8.25);
-  EXPECT_EQ(d.SpeedButton1->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-  EXPECT_EQ(d.SpeedButton1->GetForegroundColour(), wxColour(0x27, 0x83, 0xBA));
+  EXPECT_EQ(d.SaveButton()->GetParent(), d.Body());
+  EXPECT_EQ(d.SaveButton()->GetRect(), wxRect(72, 56, 65, 22));
+  EXPECT_EQ(d.SaveButton()->GetLabel(), wxString::FromUTF8("сохранить"));
+  EXPECT_FALSE(d.SaveButton()->GetBitmap().IsOk());
+  EXPECT_EQ(d.SaveButton()->GetFont().GetFaceName(), "Liberation Sans");
+  EXPECT_DOUBLE_EQ(d.SaveButton()->GetFont().GetFractionalPointSize(), 8.25);
+  EXPECT_EQ(d.SaveButton()->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(d.SaveButton()->GetForegroundColour(), wxColour(0x27, 0x83, 0xBA));
 
   // On screen, GTK really gives the field its 20 pixels: an entry of the
   // theme would insist on more and overlap the button.
   d.Show();
-  GtkWidget* entry = static_cast<GtkWidget*>(d.Edit1->GetHandle());
+  GtkWidget* entry = static_cast<GtkWidget*>(d.NameField()->GetHandle());
   ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(entry) && d.IsShownOnScreen(); }));
   PumpUntil([&] { return gtk_widget_get_allocated_height(entry) == 20; }, 2000);
   EXPECT_EQ(gtk_widget_get_allocated_height(entry), 20);
@@ -219,10 +236,10 @@ TEST_F(NameDialogTest, OpensWithTheCurrentNameSelectedInTheFocusedField) {
   long from = -1;
   long to = -1;
   const int result = RunModal([&] {
-    shown = dialog_->Edit1->GetValue();
-    dialog_->Edit1->GetSelection(&from, &to);
+    shown = dialog_->NameField()->GetValue();
+    dialog_->NameField()->GetSelection(&from, &to);
   });
-  ASSERT_TRUE(ready_) << "the dialog never had the focus in Edit1";
+  ASSERT_TRUE(ready_) << "the dialog never had the focus in the name field";
   EXPECT_EQ(result, kLeftOpen);
   EXPECT_EQ(shown, "Old Name");
   EXPECT_EQ(from, 0);
@@ -235,9 +252,9 @@ TEST_F(NameDialogTest, TypingANameAndPressingEnterSavesAndCloses) {
   const int result = RunModal([&] {
     wxUIActionSimulator sim;
     sim.Text("Ivan Petrov");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->Edit1->GetValue() == "Ivan Petrov"; }, 5000))
-        << dialog_->Edit1->GetValue();
-    EXPECT_EQ(UserName_, "Old Name") << "typing alone must not save";
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Ivan Petrov"; }, 5000))
+        << dialog_->NameField()->GetValue();
+    EXPECT_EQ(profile_->Name(), "Old Name") << "typing alone must not save";
     sim.Char(WXK_RETURN);
     closed = WaitUntilClosed();
   });
@@ -245,7 +262,7 @@ TEST_F(NameDialogTest, TypingANameAndPressingEnterSavesAndCloses) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, wxID_OK);
   EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(UserName_, "Ivan Petrov");
+  EXPECT_EQ(profile_->Name(), "Ivan Petrov");
   EXPECT_EQ(StoredName(), "Ivan Petrov");
   EXPECT_TRUE(boxes_.empty());
 }
@@ -266,7 +283,7 @@ TEST_F(NameDialogTest, EnterWithAModifierSavesAndClosesToo) {
     MakeDialog("Old Name");
     bool closed = false;
     const int result = RunModal([&] {
-      dialog_->Edit1->ChangeValue(c.name);
+      dialog_->NameField()->ChangeValue(c.name);
       wxUIActionSimulator sim;
       sim.Char(c.key, c.modifiers);
       closed = WaitUntilClosed();
@@ -274,7 +291,7 @@ TEST_F(NameDialogTest, EnterWithAModifierSavesAndClosesToo) {
     ASSERT_TRUE(ready_);
     EXPECT_TRUE(closed);
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(UserName_, c.name);
+    EXPECT_EQ(profile_->Name(), c.name);
     EXPECT_EQ(StoredName(), c.name);
     wxWeakRef<wxWindow> gone(dialog_);
     dialog_->Destroy();
@@ -288,9 +305,9 @@ TEST_F(NameDialogTest, ClickingTheSaveButtonSavesTheNameExactlyAsTyped) {
   const std::string name = "  Иван \"Петров\" = #1; [x] \\ ";
   bool closed = false;
   const int result = RunModal([&] {
-    dialog_->Edit1->ChangeValue(wxString::FromUTF8(name));
-    PointAt(dialog_->SpeedButton1);
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->SpeedButton1->IsHot(); }, 5000));
+    dialog_->NameField()->ChangeValue(wxString::FromUTF8(name));
+    PointAt(dialog_->SaveButton());
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->SaveButton()->IsHot(); }, 5000));
     wxUIActionSimulator sim;
     sim.MouseClick();
     closed = WaitUntilClosed();
@@ -298,7 +315,7 @@ TEST_F(NameDialogTest, ClickingTheSaveButtonSavesTheNameExactlyAsTyped) {
   ASSERT_TRUE(ready_);
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, wxID_OK);
-  EXPECT_EQ(UserName_, name);
+  EXPECT_EQ(profile_->Name(), name);
   EXPECT_EQ(StoredName(), name);
 }
 
@@ -308,7 +325,7 @@ TEST_F(NameDialogTest, ClosingByTheTitleBarSavesNothing) {
   const int result = RunModal([&] {
     wxUIActionSimulator sim;
     sim.Text("Somebody Else");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->Edit1->GetValue() == "Somebody Else"; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Somebody Else"; }, 5000));
     // What the window's close button sends.
     dialog_->Close();
     closed = WaitUntilClosed();
@@ -317,7 +334,7 @@ TEST_F(NameDialogTest, ClosingByTheTitleBarSavesNothing) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, wxID_CANCEL);
   EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(UserName_, "Old Name");
+  EXPECT_EQ(profile_->Name(), "Old Name");
   EXPECT_EQ(StoredName(), "Old Name");
   EXPECT_TRUE(boxes_.empty());
 }
@@ -326,7 +343,7 @@ TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
   MakeDialog("Old Name");
   bool stillOpen = false;
   RunModal([&] {
-    dialog_->Edit1->ChangeValue("Changed");
+    dialog_->NameField()->ChangeValue("Changed");
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
     PumpFor(300);
@@ -334,24 +351,24 @@ TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
   });
   ASSERT_TRUE(ready_);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(UserName_, "Old Name");
+  EXPECT_EQ(profile_->Name(), "Old Name");
   EXPECT_EQ(StoredName(), "Old Name");
 }
 
 TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   // A folder that cannot be created, whoever runs the test.
-  MakeDialog(std::nullopt, "/proc/self/Quillbay");
-  UserName_ = "Old Name";
+  MakeDialog("Old Name");
+  SaveInto("/proc/self/Quillbay");
   bool stillOpen = false;
   wxString fieldAfter;
   const int result = RunModal([&] {
-    dialog_->Edit1->ChangeValue("New Name");
+    dialog_->NameField()->ChangeValue("New Name");
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 5000)) << "no error box";
     PumpFor(200);
     stillOpen = dialog_->IsModal() && dialog_->IsShown();
-    fieldAfter = dialog_->Edit1->GetValue();
+    fieldAfter = dialog_->NameField()->GetValue();
   });
   ASSERT_TRUE(ready_);
   EXPECT_EQ(result, kLeftOpen);
@@ -360,23 +377,23 @@ TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
   EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "Failed to create key Name.");
-  EXPECT_EQ(UserName_, "Old Name");
+  EXPECT_EQ(profile_->Name(), "Old Name");
   EXPECT_EQ(fieldAfter, "New Name") << "the typed name should stay for another try";
 }
 
 TEST_F(NameDialogTest, ShowingAgainShowsTheNameSavedLast) {
   MakeDialog("Old Name");
   RunModal([&] {
-    dialog_->Edit1->ChangeValue("Second");
+    dialog_->NameField()->ChangeValue("Second");
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);
     WaitUntilClosed();
   });
   ASSERT_TRUE(ready_);
-  ASSERT_EQ(UserName_, "Second");
+  ASSERT_EQ(profile_->Name(), "Second");
 
   wxString shown;
-  RunModal([&] { shown = dialog_->Edit1->GetValue(); });
+  RunModal([&] { shown = dialog_->NameField()->GetValue(); });
   ASSERT_TRUE(ready_);
   EXPECT_EQ(shown, "Second");
 }

@@ -21,38 +21,38 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
   StoreName("Анна");
   int dialogs = 0;
   Create();
-  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  auto* dialog = new NameDialog(form_, form_->Profile());
   dialog->Bind(wxEVT_SHOW, [&](wxShowEvent& e) {
     if (e.IsShown()) ++dialogs;
     e.Skip();
   });
   form_->SetNameDialog(dialog);
-  form_->FormShow();
+  form_->StartUp();
   form_->CentreOnPrimaryScreen();
   form_->Show();
 
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(form_->Label9->Caption().utf8_string(), "Заполните здесь данные, Анна");
+  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
   const wxSize screen = wxGetDisplaySize();
   EXPECT_EQ(form_->GetSize(), wxSize(690, screen.y - 200));
   EXPECT_EQ(form_->GetPosition(), wxPoint((screen.x - 690) / 2, 100));
-  EXPECT_EQ(form_->Panel1->GetSize().y, 280);
-  EXPECT_EQ(form_->advertlink->Caption().utf8_string(), "Первый спонсор");
+  EXPECT_EQ(form_->Controls().bottomPanel->GetSize().y, 280);
+  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(), "Первый спонсор");
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
-  EXPECT_EQ(form_->Navigation.CurrentAddress, StartPageAddress(programPath_));
-  EXPECT_TRUE(form_->Navigation.StartPageShown);
+  EXPECT_EQ(form_->Navigation().CurrentAddress(), StartPageAddress(programPath_));
+  EXPECT_TRUE(form_->Navigation().StartPageShown());
   EXPECT_TRUE(form_->Adverts().RotationTimerOn());
   EXPECT_TRUE(boxes_.empty());
 
   // The intro step, five seconds after creation.
-  EXPECT_TRUE(form_->Timer3.IsRunning());
-  form_->Timer3Timer();
-  EXPECT_FALSE(form_->Label9->IsShown());
-  EXPECT_FALSE(form_->Timer3.IsRunning());
+  EXPECT_TRUE(form_->IntroPending());
+  form_->OnIntroTimer();
+  EXPECT_FALSE(form_->Controls().greeting->IsShown());
+  EXPECT_FALSE(form_->IntroPending());
   const std::pair<wxWindow*, int> tops[] = {
-      {form_->Label10, 36}, {form_->url, 52}, {form_->Label11, 84}, {form_->nazv, 100},
-      {form_->Label12, 132}, {form_->op, 148}, {form_->Label13, 180}, {form_->tags, 196},
-      {form_->add, 225}};
+      {form_->Controls().urlCaption, 36}, {form_->Controls().urlField, 52}, {form_->Controls().titleCaption, 84}, {form_->Controls().titleField, 100},
+      {form_->Controls().descriptionCaption, 132}, {form_->Controls().descriptionField, 148}, {form_->Controls().tagsCaption, 180}, {form_->Controls().tagsField, 196},
+      {form_->Controls().fillButton, 225}};
   for (const auto& [control, top] : tops)
     EXPECT_EQ(control->GetPosition().y, top) << control->GetName();
 }
@@ -60,7 +60,7 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
 TEST_F(StartUpTest, FirstStartAsksForTheNameAndClosingTheDialogKeepsItEmpty) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   Create();
-  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  auto* dialog = new NameDialog(form_, form_->Profile());
   form_->SetNameDialog(dialog);
   bool dialogSeen = false;
   // The dialog runs modally inside the show handler: close it by its title
@@ -69,10 +69,10 @@ TEST_F(StartUpTest, FirstStartAsksForTheNameAndClosingTheDialogKeepsItEmpty) {
     dialogSeen = dialog->IsShown();
     dialog->Close();
   });
-  form_->FormShow();
+  form_->StartUp();
   EXPECT_TRUE(dialogSeen);
-  EXPECT_EQ(form_->UserName, "");
-  EXPECT_EQ(form_->Label9->Caption().utf8_string(), "Заполните здесь данные, ");
+  EXPECT_EQ(form_->Profile().Name(), "");
+  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, ");
   EXPECT_EQ(store_->ReadName(), "");
 }
 
@@ -86,26 +86,26 @@ TEST_F(StartUpTest, AFeedThatIsNotANumberStopsTheStartUpBeforeTheStartPage) {
   EXPECT_EQ(boxes_[0].text, "'abc' is not a valid integer value.");
   EXPECT_TRUE(form_->IsShown());
   EXPECT_EQ(form_->GetSize().x, 690);
-  EXPECT_EQ(form_->advertlink->Caption().utf8_string(), "реклама");
+  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(), "реклама");
   PumpFor(300);
-  EXPECT_EQ(form_->Navigation.CurrentAddress, "");
-  EXPECT_FALSE(form_->Navigation.StartPageShown);
+  EXPECT_EQ(form_->Navigation().CurrentAddress(), "");
+  EXPECT_FALSE(form_->Navigation().StartPageShown());
 }
 
 TEST_F(StartUpTest, OfflineAtStartShowsTheNoticeAndRetries) {
   feed_->Control("/_control/set?status=404");
   StoreName("Анна");
   Start();
-  EXPECT_EQ(form_->advertlink->Caption().utf8_string(),
+  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(),
             "для корректной работы программы подключитесь к интернет");
   EXPECT_TRUE(form_->Adverts().RetryTimerOn());
   ServeFeed("1\r\nBack online\r\nhttp://back.example/\r\n");
   // The retry timer runs too; a load it started before the new answer was
   // scripted ends offline, and then the next tick finds the feed.
-  form_->Adverts().Timer1Timer();
+  form_->Adverts().OnRetryTimer();
   ASSERT_TRUE(
-      PumpUntil([&] { return form_->advertlink->Caption().utf8_string() == "Back online"; }));
-  Click(form_->advertlink);
+      PumpUntil([&] { return form_->Controls().sponsorLink->Caption().utf8_string() == "Back online"; }));
+  Click(form_->Controls().sponsorLink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://back.example/"}));
 }
 
@@ -125,30 +125,30 @@ TEST_F(StartUpTest, LinkLabelsReactToThePointer) {
     PumpFor(100);
   };
 
-  hoverOver(form_->Label2);
-  EXPECT_EQ(form_->Label2->GetForegroundColour(), wxColour(0x7A, 0xBB, 0xE2));
-  EXPECT_FALSE(form_->Label2->Underlined());
-  leaveTo(form_->Label2);
-  EXPECT_EQ(form_->Label2->GetForegroundColour(), wxColour(0x25, 0x7A, 0xAD));
-  EXPECT_TRUE(form_->Label2->Underlined());
+  hoverOver(form_->Controls().authorBlogLink);
+  EXPECT_EQ(form_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x7A, 0xBB, 0xE2));
+  EXPECT_FALSE(form_->Controls().authorBlogLink->Underlined());
+  leaveTo(form_->Controls().authorBlogLink);
+  EXPECT_EQ(form_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x25, 0x7A, 0xAD));
+  EXPECT_TRUE(form_->Controls().authorBlogLink->Underlined());
 
-  hoverOver(form_->Label7);
-  EXPECT_EQ(form_->Label7->GetForegroundColour(), *wxBLACK);
-  EXPECT_EQ(form_->Label7->BackgroundShown(), wxColour(0xF5, 0xBE, 0x1B));
-  EXPECT_TRUE(form_->Shape2.visible);
-  EXPECT_FALSE(form_->Label7->Underlined());
-  leaveTo(form_->Label7);
+  hoverOver(form_->Controls().advertisingLink);
+  EXPECT_EQ(form_->Controls().advertisingLink->GetForegroundColour(), *wxBLACK);
+  EXPECT_EQ(form_->Controls().advertisingLink->BackgroundShown(), wxColour(0xF5, 0xBE, 0x1B));
+  EXPECT_TRUE(form_->AdvertHighlight().visible);
+  EXPECT_FALSE(form_->Controls().advertisingLink->Underlined());
+  leaveTo(form_->Controls().advertisingLink);
   // After the first hover the label sits on white, not on the panel's grey.
-  EXPECT_EQ(form_->Label7->BackgroundShown(), *wxWHITE);
-  EXPECT_FALSE(form_->Shape2.visible);
-  EXPECT_TRUE(form_->Label7->Underlined());
+  EXPECT_EQ(form_->Controls().advertisingLink->BackgroundShown(), *wxWHITE);
+  EXPECT_FALSE(form_->AdvertHighlight().visible);
+  EXPECT_TRUE(form_->Controls().advertisingLink->Underlined());
 
-  hoverOver(form_->advertlink);
-  EXPECT_FALSE(form_->advertlink->Underlined());
-  leaveTo(form_->advertlink);
-  EXPECT_TRUE(form_->advertlink->Underlined());
+  hoverOver(form_->Controls().sponsorLink);
+  EXPECT_FALSE(form_->Controls().sponsorLink->Underlined());
+  leaveTo(form_->Controls().sponsorLink);
+  EXPECT_TRUE(form_->Controls().sponsorLink->Underlined());
 
-  Click(form_->Label2);
+  Click(form_->Controls().authorBlogLink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://blog.quillbay.ru/"}));
 }
 
@@ -157,11 +157,11 @@ TEST_F(StartUpTest, EnterMovesThroughTheFieldsAndTheKeyStillReachesThem) {
   StoreName("Анна");
   Start();
   form_->Raise();
-  form_->url->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->url; }));
+  form_->Controls().urlField->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().urlField; }));
   wxUIActionSimulator sim;
   const std::pair<int, wxWindow*> steps[] = {
-      {wxMOD_NONE, form_->nazv}, {wxMOD_SHIFT, form_->op}, {wxMOD_NONE, form_->tags}};
+      {wxMOD_NONE, form_->Controls().titleField}, {wxMOD_SHIFT, form_->Controls().descriptionField}, {wxMOD_NONE, form_->Controls().tagsField}};
   for (const auto& [modifiers, next] : steps) {
     sim.Char(WXK_RETURN, modifiers);
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == next; }, 3000))
@@ -170,7 +170,7 @@ TEST_F(StartUpTest, EnterMovesThroughTheFieldsAndTheKeyStillReachesThem) {
   // Enter in the tags field does nothing special.
   sim.Char(WXK_RETURN);
   PumpFor(200);
-  EXPECT_EQ(wxWindow::FindFocus(), form_->tags);
+  EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().tagsField);
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -197,29 +197,29 @@ TEST_F(StartUpTest, ANameSavedThroughMyNameShowsOnPagesWrittenAfterwards) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   StoreName("Анна");
   Create();
-  auto* dialog = new TForm2(form_, form_->UserName, *store_);
+  auto* dialog = new NameDialog(form_, form_->Profile());
   form_->SetNameDialog(dialog);
-  form_->FormShow();
+  form_->StartUp();
   form_->Show();
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
 
   // "мое имя" opens the dialog with the current name; a new one is saved.
   std::string shownName;
   wxTheApp->CallAfter([&] {
-    shownName = dialog->Edit1->GetValue().utf8_string();
-    dialog->Edit1->SetValue(wxString::FromUTF8("Борис"));
-    wxCommandEvent click(wxEVT_BUTTON, dialog->SpeedButton1->GetId());
-    click.SetEventObject(dialog->SpeedButton1);
-    dialog->SpeedButton1->GetEventHandler()->ProcessEvent(click);
+    shownName = dialog->NameField()->GetValue().utf8_string();
+    dialog->NameField()->SetValue(wxString::FromUTF8("Борис"));
+    wxCommandEvent click(wxEVT_BUTTON, dialog->SaveButton()->GetId());
+    click.SetEventObject(dialog->SaveButton());
+    dialog->SaveButton()->GetEventHandler()->ProcessEvent(click);
   });
-  form_->Label8Click();
+  form_->FollowLink(form_->Controls().myNameLink);
   EXPECT_EQ(shownName, "Анна");
-  EXPECT_EQ(form_->UserName, "Борис");
+  EXPECT_EQ(form_->Profile().Name(), "Борис");
   EXPECT_EQ(store_->ReadName(), "Борис");
   // The greeting was set once at start-up and stays.
-  EXPECT_EQ(form_->Label9->Caption().utf8_string(), "Заполните здесь данные, Анна");
+  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
 
-  form_->Label4Click();
+  form_->FollowLink(form_->Controls().aboutLink);
   ASSERT_TRUE(WaitForPageText("Борис, здравствуйте"));
 }
 

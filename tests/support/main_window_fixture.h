@@ -66,14 +66,14 @@ class MainWindowFixture : public ::testing::Test {
     MainWindowServices services{*store_, feedLimits_, feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
     services.drafts = drafts_.get();
-    form_ = new TForm1(services);
+    form_ = new MainWindow(services);
   }
 
   // The whole start: create, show handler, centring, display; waits for the
   // start page when the start-up got that far.
   void Start() {
     Create();
-    form_->FormShow();
+    form_->StartUp();
     form_->CentreOnPrimaryScreen();
     form_->Show();
     PumpUntil([&] { return form_->IsShownOnScreen(); });
@@ -81,9 +81,9 @@ class MainWindowFixture : public ::testing::Test {
 
   bool WaitForPageText(const std::string& text) {
     return PumpUntil([&] {
-      if (form_->wb->IsLoading()) return false;
+      if (form_->Browser().IsLoading()) return false;
       try {
-        return form_->wb->CallScript("return document.body ? document.body.innerText : '';")
+        return form_->Browser().CallScript("return document.body ? document.body.innerText : '';")
                    .find(text) != std::string::npos;
       } catch (const std::exception&) {
         return false;
@@ -113,7 +113,7 @@ class MainWindowFixture : public ::testing::Test {
   FeedTimeLimits feedLimits_{std::chrono::seconds(10), std::chrono::seconds(10)};
   RecordingOpener opener_;
   std::string programPath_ = "/opt/quillbay/bin/quillbay";
-  TForm1* form_ = nullptr;
+  MainWindow* form_ = nullptr;
   std::vector<Box> boxes_;
 };
 

@@ -145,7 +145,7 @@ class AdvertFeedTest : public ::testing::Test {
 
   void UseServerAt(const std::string& base_url, quillbay::FeedTimeLimits limits = {2s, 2s}) {
     auto http = std::make_unique<CountingHttp>(
-        std::make_unique<BackgroundHttpClient>(gui_thread_.Poster(), 1s));
+        std::make_unique<BackgroundHttpClient>(guiThread_.Poster(), 1s));
     auto timer1 = std::make_unique<FakeTimer>(now_);
     auto timer2 = std::make_unique<FakeTimer>(now_);
     http_ = http.get();
@@ -164,7 +164,7 @@ class AdvertFeedTest : public ::testing::Test {
 
   // Runs the GUI thread's tasks until the feed has nothing under way.
   void WaitUntilIdle() {
-    ASSERT_TRUE(gui_thread_.RunUntil([&] { return !feed().Busy(); })) << "the feed never settled";
+    ASSERT_TRUE(guiThread_.RunUntil([&] { return !feed().Busy(); })) << "the feed never settled";
   }
 
   // The start-up load, waited for. Returns the failure it ended with.
@@ -175,20 +175,20 @@ class AdvertFeedTest : public ::testing::Test {
       finished = true;
       failure = f;
     });
-    EXPECT_TRUE(gui_thread_.RunUntil([&] { return finished; })) << "the load never finished";
+    EXPECT_TRUE(guiThread_.RunUntil([&] { return finished; })) << "the load never finished";
     return failure;
   }
 
   std::optional<bool> Probe() {
     std::optional<bool> answer;
     feed().ProbeAdvertFeed([&](bool found) { answer = found; });
-    gui_thread_.RunUntil([&] { return answer.has_value(); });
+    guiThread_.RunUntil([&] { return answer.has_value(); });
     return answer;
   }
 
   // One retry tick, waited for.
   void Tick1() {
-    feed().Timer1Timer();
+    feed().OnRetryTimer();
     WaitUntilIdle();
   }
 
@@ -215,7 +215,7 @@ class AdvertFeedTest : public ::testing::Test {
     EXPECT_TRUE(timer1_->IsRunning());
     EXPECT_FALSE(timer2_->IsRunning());
     EXPECT_EQ(feed().AdvertUrl(1), "");
-    feed().advertlinkClick();
+    feed().OnLabelClicked();
     EXPECT_TRUE(opener_.opened.empty());
   }
 
@@ -227,7 +227,7 @@ class AdvertFeedTest : public ::testing::Test {
   }
 
   FixtureServer server_{"feed_server.py"};
-  TaskQueue gui_thread_;
+  TaskQueue guiThread_;
   FakeLabel label_;
   std::int64_t now_ = 0;
   RecordingOpener opener_;
@@ -285,7 +285,7 @@ TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
   EXPECT_FALSE(timer1_->IsRunning());
   EXPECT_EQ(timer2_->IsRunning(), p.adverts >= 2);
   EXPECT_EQ(feed().AdvertPosition(), p.adverts >= 2 ? 1 : 0);
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
 }
 
@@ -309,7 +309,7 @@ TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOne
     RunUntil(t);
     if (runs.empty() || runs.back().caption != label_.caption) runs.push_back({label_.caption, 0});
     ++runs.back().seconds;
-    feed().advertlinkClick();
+    feed().OnLabelClicked();
     std::string url_on_show;
     for (const auto& a : adverts) {
       if (a.caption == label_.caption) url_on_show = a.url;
@@ -374,7 +374,7 @@ TEST_F(AdvertFeedTest, CountThreeWithThreeLinesReadsTheMissingOnesAsEmpty) {
   EXPECT_EQ(label_.caption, "");
   EXPECT_EQ(feed().CurrentAdvertUrl(), "");
   opener_.opened.clear();
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_TRUE(opener_.opened.empty());
 }
 
@@ -386,7 +386,7 @@ TEST_F(AdvertFeedTest, Windows1251TextsAreDecoded) {
   ASSERT_FALSE(Load());
   EXPECT_EQ(label_.caption, "Привет");
   EXPECT_EQ(feed().CurrentAdvertUrl(), "http://sponsor.example/?q=тест");
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{"http://sponsor.example/?q=тест"});
   RunUntil(12 * kSecond);
   EXPECT_EQ(label_.caption, "Ёлка");
@@ -414,7 +414,7 @@ TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
   EXPECT_FALSE(timer2_->IsRunning());
   ExpectTablesEmpty();
   EXPECT_EQ(RequestsSeenBy(server_), 2u);
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_TRUE(opener_.opened.empty());
 }
 
@@ -566,7 +566,7 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
   EXPECT_EQ(label_.caption, adverts[0].caption);
   EXPECT_TRUE(timer2_->IsRunning());
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
 
   RunUntil(10 * kSecond);
@@ -608,7 +608,7 @@ TEST_F(AdvertFeedTest, GoingOfflineClearsTheFirstAddress) {
 }
 
 TEST_F(AdvertFeedTest, RotationTickBeforeAnyAdvertChangesNothing) {
-  feed().Timer2Timer();
+  feed().OnRotationTimer();
   EXPECT_EQ(label_.caption, kLabelAtStart);
   EXPECT_EQ(feed().CurrentAdvertUrl(), "");
   EXPECT_EQ(feed().AdvertPosition(), 0);
@@ -629,7 +629,7 @@ TEST_P(AdvertFeedClick, OpensOnlyWebAddresses) {
   Serve(FeedOf("1", {{"Caption", p.address}}));
   ASSERT_FALSE(Load());
   ASSERT_EQ(feed().CurrentAdvertUrl(), p.address);
-  feed().advertlinkClick();
+  feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened,
             p.opens ? std::vector<std::string>{p.address} : std::vector<std::string>{});
 }
@@ -673,7 +673,7 @@ TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
   Tick1();
   ASSERT_EQ(label_.caption, OfflineAdvertText);
   ASSERT_TRUE(timer2_->IsRunning());
-  feed().Timer2Timer();  // shows advert 1 again; advert 2 is next
+  feed().OnRotationTimer();  // shows advert 1 again; advert 2 is next
   ASSERT_EQ(feed().AdvertPosition(), 2);
 
   const std::vector<Advert> later = {{"Later 1", "http://later1.example/"}};
@@ -694,7 +694,7 @@ TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
   const int filled = static_cast<int>(cycle.size());
   int shown = p.count == 1 ? 0 : 1;  // index in `cycle` of the next advert
   for (int tick = 0; tick < 3 * quillbay::kAdvertTableSize; ++tick) {
-    feed().Timer2Timer();
+    feed().OnRotationTimer();
     EXPECT_EQ(label_.caption, cycle[shown]) << "tick " << tick;
     EXPECT_GE(feed().AdvertPosition(), 1);
     EXPECT_LE(feed().AdvertPosition(), filled);
@@ -715,12 +715,12 @@ TEST_F(AdvertFeedTest, WhileARetryHangsFurtherTicksStartNothing) {
   StartOffline();
   const auto adverts = MakeAdverts(2);
   Serve(FeedOf("2", adverts), 200, "&hold=1");
-  feed().Timer1Timer();
+  feed().OnRetryTimer();
   // The start-up probe, then this tick's.
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
   for (int tick = 0; tick < 3; ++tick) {
-    feed().Timer1Timer();
-    gui_thread_.RunFor(50ms);
+    feed().OnRetryTimer();
+    guiThread_.RunFor(50ms);
   }
   EXPECT_TRUE(feed().Busy());
   EXPECT_EQ(RequestsSeenBy(server_), 2u) << "one request at a time";
@@ -814,12 +814,12 @@ TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
 TEST_F(AdvertFeedTest, ADestroyedFeedGetsNoAnswer) {
   StartOffline();
   Serve(FeedOf("1", MakeAdverts(1)), 200, "&hold=1");
-  feed().Timer1Timer();
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
+  feed().OnRetryTimer();
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return RequestsSeenBy(server_) == 2; }));
   feed_.reset();
   server_.Control("/_control/release");
   // Were an answer delivered, it would reach the destroyed feed.
-  gui_thread_.RunFor(300ms);
+  guiThread_.RunFor(300ms);
   EXPECT_EQ(label_.caption, OfflineAdvertText);
 }
 

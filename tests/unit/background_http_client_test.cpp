@@ -35,23 +35,23 @@ class BackgroundHttpClientTest : public ::testing::Test {
   void Start(RequestBounds bounds) {
     client_->Get(Url(), bounds, [this](HttpAnswer a) {
       answer_ = std::move(a);
-      answered_on_ = std::this_thread::get_id();
+      answeredOn_ = std::this_thread::get_id();
     });
   }
 
   FixtureServer server_{"feed_server.py"};
-  TaskQueue gui_thread_;
-  std::optional<BackgroundHttpClient> client_{std::in_place, gui_thread_.Poster(), 1s};
+  TaskQueue guiThread_;
+  std::optional<BackgroundHttpClient> client_{std::in_place, guiThread_.Poster(), 1s};
   std::optional<HttpAnswer> answer_;
-  std::thread::id answered_on_;
+  std::thread::id answeredOn_;
 };
 
 TEST_F(BackgroundHttpClientTest, TheAnswerComesOnTheGuiThreadCutAtTheBodyBound) {
   server_.Control("/_control/set?status=200&body=abc%0D%0A&repeat=1000");
   Start({5s, 100});
   EXPECT_FALSE(answer_) << "the caller is not kept waiting";
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return answer_.has_value(); }));
-  EXPECT_EQ(answered_on_, std::this_thread::get_id());
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return answer_.has_value(); }));
+  EXPECT_EQ(answeredOn_, std::this_thread::get_id());
   EXPECT_FALSE(answer_->failure);
   EXPECT_EQ(answer_->body.size(), 100u);
   EXPECT_EQ(answer_->body.substr(0, 10), "abc\r\nabc\r\n");
@@ -60,7 +60,7 @@ TEST_F(BackgroundHttpClientTest, TheAnswerComesOnTheGuiThreadCutAtTheBodyBound) 
 TEST_F(BackgroundHttpClientTest, AFailureComesAsTheAnswer) {
   server_.Control("/_control/set?status=404");
   Start({5s, 100});
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return answer_.has_value(); }));
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return answer_.has_value(); }));
   ASSERT_TRUE(answer_->failure);
   EXPECT_THROW(std::rethrow_exception(answer_->failure), AppError);
 }
@@ -69,7 +69,7 @@ TEST_F(BackgroundHttpClientTest, AServerThatNeverAnswersFailsAtTheTimeBound) {
   server_.Control("/_control/set?status=200&body=1&hold=1");
   const auto start = std::chrono::steady_clock::now();
   Start({700ms, 100});
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return answer_.has_value(); }));
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return answer_.has_value(); }));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
   ASSERT_TRUE(answer_->failure);
   EXPECT_EQ(Requests(), 1u);
@@ -78,12 +78,12 @@ TEST_F(BackgroundHttpClientTest, AServerThatNeverAnswersFailsAtTheTimeBound) {
 TEST_F(BackgroundHttpClientTest, GoingAwayAbandonsTheRequestAndItsWorkerEndsSoon) {
   server_.Control("/_control/set?status=200&body=1&hold=1");
   Start({60s, 100});
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return Requests() == 1; }));
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return Requests() == 1; }));
   client_.reset();
   // The worker sees the abandon within about a second and hangs up.
-  ASSERT_TRUE(gui_thread_.RunUntil([&] { return Closed() == 1; }));
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return Closed() == 1; }));
   server_.Control("/_control/release");
-  gui_thread_.RunFor(300ms);
+  guiThread_.RunFor(300ms);
   EXPECT_FALSE(answer_) << "an abandoned answer is never delivered";
 }
 

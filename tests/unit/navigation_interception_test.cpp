@@ -19,7 +19,7 @@ TEST(NavigationInterception, HandlesEveryKindOfAddress) {
     const char* address;
     bool startPageShown;       // before
     bool cancel;               // after
-    const char* current;       // CurrentAddress after ("" when unchanged from "old")
+    const char* current;       // currentAddress after ("" when unchanged from "old")
     const char* page;          // page shown, nullptr for none
     const char* rewritten;     // the event's address after the handler
   };
@@ -63,15 +63,15 @@ TEST(NavigationInterception, HandlesEveryKindOfAddress) {
     std::vector<std::string> shown;
     InterceptNavigation(state, address, cancel, [&](const std::string& p) { shown.push_back(p); });
     EXPECT_EQ(cancel, c.cancel) << c.address;
-    EXPECT_EQ(state.CurrentAddress, c.current) << c.address;
+    EXPECT_EQ(state.currentAddress, c.current) << c.address;
     EXPECT_EQ(address, c.rewritten) << c.address;
     if (c.page) {
       ASSERT_EQ(shown.size(), 1u) << c.address;
       EXPECT_EQ(shown[0], c.page) << c.address;
-      EXPECT_TRUE(state.StartPageShown) << c.address;
+      EXPECT_TRUE(state.startPageShown) << c.address;
     } else {
       EXPECT_TRUE(shown.empty()) << c.address;
-      EXPECT_EQ(state.StartPageShown, c.startPageShown) << c.address;
+      EXPECT_EQ(state.startPageShown, c.startPageShown) << c.address;
     }
   }
 }
@@ -86,8 +86,8 @@ TEST(NavigationInterception, AFailingPageLeavesTheNavigationCancelledAndTheState
                                    }),
                AppError);
   EXPECT_TRUE(cancel);
-  EXPECT_TRUE(state.StartPageShown);
-  EXPECT_EQ(state.CurrentAddress, "ftp://files.example/");
+  EXPECT_TRUE(state.startPageShown);
+  EXPECT_EQ(state.currentAddress, "ftp://files.example/");
 }
 
 TEST(NavigationRoute, FramesLoadWebAddressesAndNeverReachTheRules) {
