@@ -286,6 +286,10 @@ std::exception_ptr WebKitBrowserHost::Report(std::string address, bool& cancel) 
 void WebKitBrowserHost::ReportMainFrameLoad() {
   // The engine says nothing of frames here: this is the main frame's address.
   const std::string address = CurrentUri();
+  // A request of the program's shows its address at once, before the engine
+  // asks about it. A load under way meanwhile still shows that address, but
+  // it is not that load's: the request is reported when it is decided.
+  if (AwaitsDecision(address)) return;
   reportedThisLoad_ = true;
   lastReported_ = address;
   if (address == kWrittenPageBase) return;
@@ -358,7 +362,7 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
       provisional_ = false;
       // A load of the address already on show (a reload) is reported now.
       if (!reportedThisLoad_) ReportMainFrameLoad();
-      committedUri_ = CurrentUri();
+      if (!AwaitsDecision(CurrentUri())) committedUri_ = CurrentUri();
       break;
     case WEBKIT_LOAD_FINISHED:
       provisional_ = false;
@@ -373,10 +377,6 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
 
 void WebKitBrowserHost::OnUriChanged() {
   const std::string address = CurrentUri();
-  // A request of the program's shows its address at once, before the engine
-  // asks about it; during another load that change must not be reported as
-  // well, or the navigation rules would see the address twice.
-  if (AwaitsDecision(address)) return;
   if (provisional_ && address != committedUri_ && address != lastReported_) ReportMainFrameLoad();
 }
 

@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <utility>
 
 #include "services/fill_command.h"
 #include "support/browser_fixture.h"
@@ -42,20 +43,35 @@ TEST_F(BrowserHostTest, CancelledNavigationKeepsThePageAndAllowedOneLoads) {
 
 TEST_F(BrowserHostTest, ARequestMadeWhileAPageIsLoadingIsReportedOnce) {
   // The engine shows a requested address at once, before it asks about it;
-  // while another load is under way that change must not count as a report
-  // of its own.
+  // while another load is under way, that must not count as a report of its
+  // own. The request is made the moment the written page's load starts.
   std::vector<std::string> reported;
   host_->SetBeforeNavigate([&](std::string& address, bool& cancel) {
     reported.push_back(address);
     cancel = address.rfind("http", 0) != 0;
   });
+  struct Pending {
+    WebKitBrowserHost* host;
+    std::string address;
+  };
+  const auto requestOnStart = +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* pending = static_cast<Pending*>(data);
+    if (event != WEBKIT_LOAD_STARTED || pending->address.empty()) return;
+    const std::string address = std::exchange(pending->address, {});
+    pending->host->Navigate(address);
+  };
   for (const char* address : {"ftp://files.example/x", "res:///opt/quillbay/quillbay/P9"}) {
+    SCOPED_TRACE(address);
     LoadAndWait("http://memori.ru/link/");
     reported.clear();
+    Pending pending{host_.get(), address};
+    const gulong handler = g_signal_connect(host_->NativeView(), "load-changed",
+                                            G_CALLBACK(requestOnStart), &pending);
     host_->WriteDocument("<html><body>written</body></html>");
-    ASSERT_TRUE(PumpUntil([&] { return host_->IsLoading(); }));
-    host_->Navigate(address);
-    ASSERT_TRUE(PumpUntil([&] { return !reported.empty() && !host_->IsLoading(); }));
+    const bool answered = PumpUntil([&] { return !reported.empty() && !host_->IsLoading(); });
+    g_signal_handler_disconnect(host_->NativeView(), handler);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(pending.address.empty()) << "the written page's load never started";
     PumpFor(200);
     EXPECT_EQ(reported, std::vector<std::string>{address});
   }
