@@ -6,6 +6,7 @@
 
 #include "browser/resource_scheme.h"
 #include "browser/website_data.h"
+#include "common/product.h"
 
 namespace quillbay {
 namespace {
@@ -24,7 +25,7 @@ WebKitWebContext* MakeContext() {
         webkit_website_data_manager_get_cookie_manager(manager), places.cookieFile.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   } else {
-    std::fprintf(stderr, "Quillbay: cookies are kept in memory for this run only (%s)\n",
+    std::fprintf(stderr, "%s: cookies are kept in memory for this run only (%s)\n", kProductName,
                  places.problem.c_str());
   }
   g_object_unref(manager);

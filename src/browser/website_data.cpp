@@ -8,10 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/product.h"
+
 namespace quillbay {
 namespace {
 
-constexpr const char* kFolderName = "Quillbay";
+constexpr const char* kFolderName = kProductName;
 constexpr const char* kCookieFileName = "cookies.sqlite";
 
 // $variable when it holds an absolute path (a relative one is to be

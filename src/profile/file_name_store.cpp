@@ -14,6 +14,7 @@
 
 #include "common/app_error.h"
 #include "profile/settings_file.h"
+#include "common/product.h"
 
 namespace quillbay {
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kGetDataFailed = "Failed to get data for 'Value'";
 constexpr const char* kInvalidDataType = "Invalid data type for 'Value'";
 constexpr const char* kSetDataFailed = "Failed to set data for 'Value'";
 
-constexpr const char* kProgramFolderName = "Quillbay";
+constexpr const char* kProgramFolderName = kProductName;
 constexpr const char* kNameSection = "Name";
 constexpr const char* kNameEntryPath = "/Name/Value";
 

@@ -573,7 +573,7 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
   EXPECT_EQ(http_->calls, 5) << "ticks after the load only compare the caption";
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
   EXPECT_TRUE(timer1_->IsRunning());
-  // Timer2 was switched on at 6 s: advert 2 from 18 s.
+  // The rotation was switched on at 6 s: advert 2 from 18 s.
   RunUntil(17 * kSecond);
   EXPECT_EQ(label_.caption, adverts[0].caption);
   RunUntil(18 * kSecond);
