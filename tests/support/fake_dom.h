@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/browser_host.h"
@@ -32,7 +33,10 @@ class FakeDom : public BrowserHost {
 
   void Navigate(const std::string& address) override { navigations.push_back(address); }
   void WriteDocument(const std::string& html) override { written.push_back(html); }
-  void SetBeforeNavigate(BeforeNavigateHandler) override {}
+  void SetBeforeNavigate(BeforeNavigateHandler handler) override {
+    beforeNavigate = std::move(handler);
+  }
+  BeforeNavigateHandler beforeNavigate;
   std::vector<std::string> written;
 
   void InvokeDom(const std::vector<DomStep>& chain) override {
