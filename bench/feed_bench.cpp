@@ -120,17 +120,17 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
                               opener,
                               "/opt/quillbay/bin/quillbay",
                               "http://blog.quillbay.ru/"};
-  auto* form = new MainWindow(services);
+  auto* window = new MainWindow(services);
 
   GapTimer gaps;
   gaps.Begin();
   const auto t0 = Clock::now();
-  form->StartUp();
+  window->StartUp();
   const double showMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   const double startUpGap = gaps.LargestMs();
-  form->CentreOnPrimaryScreen();
-  form->Show();
-  test::PumpUntil([&] { return form->IsShownOnScreen(); });
+  window->CentreOnPrimaryScreen();
+  window->Show();
+  test::PumpUntil([&] { return window->IsShownOnScreen(); });
 
   const long shownKiB = ResidentKiB();
   long peakKiB = shownKiB;
@@ -153,10 +153,10 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
       "after showing: RSS growth %+5ld KiB (peak %+5ld KiB) | label \"%s\", %zu requests\n",
       s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(),
       gaps.Over20().c_str(), endKiB - settledKiB, settledPeak - settledKiB, endKiB - shownKiB,
-      peakKiB - shownKiB, form->Controls().sponsorLink->Caption().utf8_string().substr(0, 40).c_str(),
+      peakKiB - shownKiB, window->Controls().sponsorLink->Caption().utf8_string().substr(0, 40).c_str(),
       requests);
   std::fflush(stdout);
-  form->Destroy();
+  window->Destroy();
   test::PumpFor(100);
 }
 

@@ -51,17 +51,18 @@ void LabelField(wxWindow* field, wxWindow* caption, const wxString& text) {
   atk_object_set_name(fieldObject, text.utf8_str());
 }
 
-void DescribeMainWindow(MainWindow& form) {
+void DescribeMainWindow(MainWindow& window) {
+  const MainWindowControls& ui = window.Controls();
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
-    SetAccessibleName(form.ServiceButton(k), Utf8(services[k].DisplayName));
-  for (TextLabel* link : {form.Controls().authorBlogLink, form.Controls().writeLink, form.Controls().aboutLink, form.Controls().newVersionLink, form.Controls().bloggerOfferLink,
-                          form.Controls().advertisingLink, form.Controls().myNameLink, form.Controls().sponsorLink})
+    SetAccessibleName(window.ServiceButton(k), Utf8(services[k].DisplayName));
+  for (TextLabel* link : {ui.authorBlogLink, ui.writeLink, ui.aboutLink, ui.newVersionLink,
+                          ui.bloggerOfferLink, ui.advertisingLink, ui.myNameLink, ui.sponsorLink})
     SetAccessibleRole(link, AccessibleRole::kLink);
-  const std::pair<wxWindow*, TextLabel*> fields[] = {{form.Controls().urlField, form.Controls().urlCaption},
-                                                     {form.Controls().titleField, form.Controls().titleCaption},
-                                                     {form.Controls().descriptionField, form.Controls().descriptionCaption},
-                                                     {form.Controls().tagsField, form.Controls().tagsCaption}};
+  const std::pair<wxWindow*, TextLabel*> fields[] = {{ui.urlField, ui.urlCaption},
+                                                     {ui.titleField, ui.titleCaption},
+                                                     {ui.descriptionField, ui.descriptionCaption},
+                                                     {ui.tagsField, ui.tagsCaption}};
   for (const auto& [field, caption] : fields) LabelField(field, caption, caption->Caption());
 }
 

@@ -92,8 +92,8 @@ TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
   StoreName("Анна");
   Start();
-  auto* dialog = new NameDialog(form_, form_->Profile());
-  form_->SetNameDialog(dialog);
+  auto* dialog = new NameDialog(window_, window_->Profile());
+  window_->SetNameDialog(dialog);
   dialog->Show();
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
 

@@ -20,7 +20,7 @@ class AdvertFeedWindowTest : public MainWindowFixture {
   std::size_t FeedRequests() const {
     return CountOf(feed_->Control("/_control/requests"), "{\"method\":");
   }
-  std::string Caption() const { return form_->Controls().sponsorLink->Caption().utf8_string(); }
+  std::string Caption() const { return window_->Controls().sponsorLink->Caption().utf8_string(); }
 
   // Scripts a feed that is answered only when the test releases it.
   void HoldFeed(const std::string& utf8) {
@@ -34,9 +34,9 @@ class AdvertFeedWindowTest : public MainWindowFixture {
     Start();
     ASSERT_EQ(Caption(), kOffline);
     HoldFeed(feed);
-    form_->Adverts().OnRetryTimer();
+    window_->Adverts().OnRetryTimer();
     ASSERT_TRUE(PumpUntil([&] { return FeedRequests() == 2; }));
-    ASSERT_TRUE(form_->Adverts().Busy());
+    ASSERT_TRUE(window_->Adverts().Busy());
   }
 };
 
@@ -59,24 +59,24 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
     feed_->Control("/_control/release");
   };
   wxTheApp->CallAfter(whenTheRequestHangs);
-  form_->StartUp();
+  window_->StartUp();
   EXPECT_TRUE(handled);
   EXPECT_EQ(captionThen, "реклама") << "the event was handled before the feed answered";
   EXPECT_EQ(Caption(), "Sponsor");
-  form_->Show();
+  window_->Show();
   EXPECT_TRUE(WaitForPageText("Анна, здравствуйте"));
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNothing) {
   StartOfflineThenHangARetry("1\r\nBack online\r\nhttp://back.example/\r\n");
-  form_->Raise();
-  form_->Controls().urlField->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().urlField; }));
+  window_->Raise();
+  window_->Controls().urlField->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().urlField; }));
   wxUIActionSimulator sim;
   sim.Text("abc");
-  ASSERT_TRUE(PumpUntil([&] { return form_->Controls().urlField->GetValue() == "abc"; }));
-  form_->Adverts().OnRetryTimer();
+  ASSERT_TRUE(PumpUntil([&] { return window_->Controls().urlField->GetValue() == "abc"; }));
+  window_->Adverts().OnRetryTimer();
   PumpFor(100);
   EXPECT_EQ(FeedRequests(), 2u) << "a tick during the hang makes no second request";
   EXPECT_EQ(Caption(), kOffline);
@@ -89,17 +89,17 @@ TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNoth
 TEST_F(AdvertFeedWindowTest, ClosingTheWindowDuringAHangingRequestEndsTheLoopAtOnce) {
   StartOfflineThenHangARetry("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   bool destroyed = false;
-  form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == form_) destroyed = true;
+  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == window_) destroyed = true;
     e.Skip();
   });
-  wxTheApp->CallAfter([&] { form_->Close(); });
+  wxTheApp->CallAfter([&] { window_->Close(); });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(wxTheApp->MainLoop(), 0);
   // The request could only have ended by its time limit: the server holds it.
   EXPECT_LT(std::chrono::steady_clock::now() - start, feedLimits_.request);
   ASSERT_TRUE(PumpUntil([&] { return destroyed; }, 2000));
-  form_ = nullptr;
+  window_ = nullptr;
   // The abandoned request's worker hangs up on its own, and its answer, had
   // it come, reaches nothing.
   EXPECT_TRUE(PumpUntil([&] { return feed_->Control("/_control/closed") == "1"; }));
@@ -113,7 +113,7 @@ TEST_F(AdvertFeedWindowTest, AFirstLineOfAMegabyteGivesABoxThatFits) {
   Start();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "'" + std::string(40, '7') + "…' is not a valid integer value.");
-  EXPECT_TRUE(form_->IsShown());
+  EXPECT_TRUE(window_->IsShown());
   EXPECT_EQ(Caption(), "реклама");
 }
 
@@ -123,13 +123,13 @@ TEST_F(AdvertFeedWindowTest, ACaptivePortalOnTheRetriesGivesOneBoxPerRun) {
   Start();
   ServeFeed("<!DOCTYPE html>\r\n<html><body>Войдите в сеть</body></html>\r\n");
   for (int tick = 0; tick < 3; ++tick) {
-    form_->Adverts().OnRetryTimer();
-    ASSERT_TRUE(PumpUntil([&] { return !form_->Adverts().Busy(); }));
+    window_->Adverts().OnRetryTimer();
+    ASSERT_TRUE(PumpUntil([&] { return !window_->Adverts().Busy(); }));
   }
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, "'<!DOCTYPE html>' is not a valid integer value.");
   EXPECT_EQ(Caption(), kOffline);
-  EXPECT_TRUE(form_->Adverts().RetryTimerOn());
+  EXPECT_TRUE(window_->Adverts().RetryTimerOn());
 }
 
 }  // namespace

@@ -26,42 +26,42 @@ TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
   StoreName("Анна");
   Start();
   ASSERT_TRUE(WaitForPageText("Анна"));
-  form_->OpenService("memori");
+  window_->OpenService("memori");
   const std::string page = FindService("memori")->AddPageAddress();
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->Navigation().CurrentAddress() == page && !form_->Browser().IsLoading() &&
-           form_->Browser().CurrentUri() == page;
+    return window_->Navigation().CurrentAddress() == page && !window_->Browser().IsLoading() &&
+           window_->Browser().CurrentUri() == page;
   }));
-  form_->Controls().urlField->SetValue("http://blog.example/p");
+  window_->Controls().urlField->SetValue("http://blog.example/p");
 
   bool destroyed = false;
-  form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == form_) destroyed = true;
+  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == window_) destroyed = true;
     e.Skip();
   });
   // The page's own script stops it answering for six seconds, longer than
   // the test waits below; the close comes while the fill waits for it.
   webkit_web_view_evaluate_javascript(
-      form_->Browser().NativeView(),
+      window_->Browser().NativeView(),
       "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 6000) {} }, 0);", -1,
       nullptr, nullptr, nullptr, nullptr, nullptr);
   PumpFor(100);
-  g_timeout_add(300, CloseFromTitleBar, form_);
+  g_timeout_add(300, CloseFromTitleBar, window_);
 
   const auto started = std::chrono::steady_clock::now();
-  form_->OnFillClicked();
+  window_->OnFillClicked();
   const auto waited = std::chrono::steady_clock::now() - started;
   // The fill stopped waiting when the window was closed, long before the
   // page or the script time limit would have ended the wait, and the window
   // was still there for it.
   EXPECT_LT(waited, std::chrono::milliseconds(3000));
   EXPECT_FALSE(destroyed);
-  EXPECT_FALSE(form_->FillRunning());
+  EXPECT_FALSE(window_->FillRunning());
   // The call cut short is no failure to report.
   EXPECT_TRUE(boxes_.empty());
 
   EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 3000));
-  if (destroyed) form_ = nullptr;
+  if (destroyed) window_ = nullptr;
 }
 
 }  // namespace

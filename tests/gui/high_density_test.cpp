@@ -60,34 +60,34 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   StoreName("Анна");
   Start();
   ASSERT_TRUE(WaitForPageText("Анна"));
-  ASSERT_EQ(form_->GetContentScaleFactor(), 2.0);
+  ASSERT_EQ(window_->GetContentScaleFactor(), 2.0);
 
   // The window in device pixels, as the X server has it.
-  GdkWindow* frame = gtk_widget_get_window(form_->GetHandle());
+  GdkWindow* frame = gtk_widget_get_window(window_->GetHandle());
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(GDK_WINDOW_XDISPLAY(frame), GDK_WINDOW_XID(frame), &attributes));
   EXPECT_EQ(attributes.width, 1380);
   EXPECT_EQ(attributes.height, 1136);
   // The layout in window units stays that of 100 %.
-  EXPECT_EQ(form_->GetSize(), wxSize(690, 568));
-  EXPECT_EQ(form_->ServiceButton("memori")->GetRect(), wxRect(4, 8, 90, 33));
+  EXPECT_EQ(window_->GetSize(), wxSize(690, 568));
+  EXPECT_EQ(window_->ServiceButton("memori")->GetRect(), wxRect(4, 8, 90, 33));
 
   // The icon in the double-density drawing.
-  ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
-  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetWidth(), 280);
-  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetHeight(), 268);
+  ASSERT_EQ(window_->GetIcons().GetIconCount(), 1u);
+  EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetWidth(), 280);
+  EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetHeight(), 268);
 
   // Each logo on the screen is its 2x drawing, pixel for pixel, not the
   // 96-dpi one enlarged. On a 768-unit screen the bottom panel covers the
   // lower buttons: it is made low enough for all thirteen to show. The
   // pointer stays off the buttons (no edge).
-  form_->Controls().bottomPanelSplitter->MovePanelTo(40);
-  ASSERT_GE(form_->Controls().serviceColumn->GetSize().y, form_->ServiceButton("news2")->GetRect().GetBottom() + 1);
-  wxUIActionSimulator().MouseMove(form_->Browser().Control()->GetScreenRect().GetBottomRight() -
+  window_->Controls().bottomPanelSplitter->MovePanelTo(40);
+  ASSERT_GE(window_->Controls().serviceColumn->GetSize().y, window_->ServiceButton("news2")->GetRect().GetBottom() + 1);
+  wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
                                   wxPoint(20, 20));
   PumpFor(100);
   for (std::size_t k = 0; k < kServiceCount; ++k) {
-    FlatButton* button = form_->ServiceButton(k);
+    FlatButton* button = window_->ServiceButton(k);
     SCOPED_TRACE(button->GetName().utf8_string());
     const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
     const wxSize logo = button->GetBitmap().GetSize();
@@ -108,23 +108,23 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
       "return i && i.complete ? i.naturalWidth + 'x' + i.naturalHeight + ' in ' +"
       "  i.getBoundingClientRect().width + 'x' + i.getBoundingClientRect().height : '';";
   std::string image;
-  EXPECT_TRUE(PumpUntil([&] { return !(image = form_->Browser().CallScript(script)).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !(image = window_->Browser().CallScript(script)).empty(); }));
   EXPECT_EQ(image, "550x268 in 275x134");
 
   // Texts drawn by our own controls (through Pango, at full density) keep
   // their size in window units, so they still fit their places.
-  for (TextLabel* label : {form_->Controls().sponsorHeading, form_->Controls().authorBlogLink, form_->Controls().bloggerOfferLink, form_->Controls().sponsorLink,
-                           form_->Controls().urlCaption, form_->Controls().titleCaption, form_->Controls().aboutLink}) {
+  for (TextLabel* label : {window_->Controls().sponsorHeading, window_->Controls().authorBlogLink, window_->Controls().bloggerOfferLink, window_->Controls().sponsorLink,
+                           window_->Controls().urlCaption, window_->Controls().titleCaption, window_->Controls().aboutLink}) {
     SCOPED_TRACE(label->Caption().utf8_string());
     EXPECT_EQ(label->GetSize(), label->GetTextExtent(label->Caption()));
     EXPECT_LE(label->GetSize().y, label->GetFont().GetPixelSize().y + 4);
   }
-  for (TextLabel* label : {form_->Controls().aboutLink, form_->Controls().myNameLink})
-    EXPECT_LE(label->GetRect().GetRight(), form_->Controls().topLinksPanel->GetSize().x - 1) << "out of its panel";
-  const wxSize caption = form_->Controls().fillButton->GetTextExtent(form_->Controls().fillButton->GetLabel());
-  EXPECT_LE(caption.x, form_->Controls().fillButton->GetSize().x - 2);
-  EXPECT_LE(caption.y, form_->Controls().fillButton->GetSize().y - 2);
-  EXPECT_LE(form_->Controls().urlField->GetTextExtent("Ай").y, form_->Controls().urlField->GetSize().y - 2);
+  for (TextLabel* label : {window_->Controls().aboutLink, window_->Controls().myNameLink})
+    EXPECT_LE(label->GetRect().GetRight(), window_->Controls().topLinksPanel->GetSize().x - 1) << "out of its panel";
+  const wxSize caption = window_->Controls().fillButton->GetTextExtent(window_->Controls().fillButton->GetLabel());
+  EXPECT_LE(caption.x, window_->Controls().fillButton->GetSize().x - 2);
+  EXPECT_LE(caption.y, window_->Controls().fillButton->GetSize().y - 2);
+  EXPECT_LE(window_->Controls().urlField->GetTextExtent("Ай").y, window_->Controls().urlField->GetSize().y - 2);
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -52,10 +52,11 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
   StoreName("Анна");
   Create();
-  auto* dialog = new NameDialog(form_, form_->Profile());
-  form_->SetNameDialog(dialog);
-  form_->StartUp();
-  MainWindow& f = *form_;
+  auto* dialog = new NameDialog(window_, window_->Profile());
+  window_->SetNameDialog(dialog);
+  window_->StartUp();
+  MainWindow& f = *window_;
+  const MainWindowControls& ui = f.Controls();
 
   for (std::size_t k = 0; k < kServiceCount; ++k) {
     SCOPED_TRACE(kLogoNames[k]);
@@ -65,31 +66,31 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
               std::string(kLogoNames[k]) + " (" + kServiceKeys[k] + ")\n" +
                   std::string(layout::kNextServiceKeyHint));
   }
-  EXPECT_EQ(RoleOf(f.Controls().fillButton), ATK_ROLE_PUSH_BUTTON);
-  EXPECT_EQ(NameOf(f.Controls().fillButton), "заполнить поля");
+  EXPECT_EQ(RoleOf(ui.fillButton), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(NameOf(ui.fillButton), "заполнить поля");
   EXPECT_EQ(RoleOf(dialog->SaveButton()), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(NameOf(dialog->SaveButton()), "сохранить");
 
-  const std::pair<TextLabel*, const char*> links[] = {{f.Controls().authorBlogLink, "блог автора"},
-                                                      {f.Controls().writeLink, "написать"},
-                                                      {f.Controls().aboutLink, "о программе"},
-                                                      {f.Controls().newVersionLink, "новая версия"},
-                                                      {f.Controls().bloggerOfferLink, "предложение для блоггера"},
-                                                      {f.Controls().advertisingLink, "реклама"},
-                                                      {f.Controls().myNameLink, "мое имя"},
-                                                      {f.Controls().sponsorLink, "Первый спонсор"}};
+  const std::pair<TextLabel*, const char*> links[] = {{ui.authorBlogLink, "блог автора"},
+                                                      {ui.writeLink, "написать"},
+                                                      {ui.aboutLink, "о программе"},
+                                                      {ui.newVersionLink, "новая версия"},
+                                                      {ui.bloggerOfferLink, "предложение для блоггера"},
+                                                      {ui.advertisingLink, "реклама"},
+                                                      {ui.myNameLink, "мое имя"},
+                                                      {ui.sponsorLink, "Первый спонсор"}};
   for (const auto& [label, name] : links) {
     SCOPED_TRACE(name);
     EXPECT_EQ(RoleOf(label), ATK_ROLE_LINK);
     EXPECT_EQ(NameOf(label), name);
   }
-  EXPECT_EQ(RoleOf(f.Controls().sponsorHeading), ATK_ROLE_LABEL);
-  EXPECT_EQ(NameOf(f.Controls().greeting), "Заполните здесь данные, Анна");
+  EXPECT_EQ(RoleOf(ui.sponsorHeading), ATK_ROLE_LABEL);
+  EXPECT_EQ(NameOf(ui.greeting), "Заполните здесь данные, Анна");
 
-  const std::pair<wxWindow*, wxWindow*> fields[] = {{f.Controls().urlField, f.Controls().urlCaption},
-                                                    {f.Controls().titleField, f.Controls().titleCaption},
-                                                    {f.Controls().descriptionField, f.Controls().descriptionCaption},
-                                                    {f.Controls().tagsField, f.Controls().tagsCaption},
+  const std::pair<wxWindow*, wxWindow*> fields[] = {{ui.urlField, ui.urlCaption},
+                                                    {ui.titleField, ui.titleCaption},
+                                                    {ui.descriptionField, ui.descriptionCaption},
+                                                    {ui.tagsField, ui.tagsCaption},
                                                     {dialog->NameField(), dialog->Prompt()}};
   for (const auto& [field, caption] : fields) {
     SCOPED_TRACE(field->GetName().utf8_string());
@@ -97,13 +98,13 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
     EXPECT_EQ(LabelsOf(field), std::vector<AtkObject*>{Accessible(caption)});
     EXPECT_EQ(NameOf(field), NameOf(caption));
   }
-  EXPECT_EQ(NameOf(f.Controls().urlField), "URL");
-  EXPECT_EQ(NameOf(f.Controls().titleField), "Название закладки (поста)");
+  EXPECT_EQ(NameOf(ui.urlField), "URL");
+  EXPECT_EQ(NameOf(ui.titleField), "Название закладки (поста)");
   EXPECT_EQ(NameOf(dialog->NameField()), "Введите Ваше имя:");
 
   // The advert line's name follows its caption through the rotation.
-  f.Controls().sponsorLink->SetCaption(wxString::FromUTF8("Второй спонсор"));
-  EXPECT_EQ(NameOf(f.Controls().sponsorLink), "Второй спонсор");
+  ui.sponsorLink->SetCaption(wxString::FromUTF8("Второй спонсор"));
+  EXPECT_EQ(NameOf(ui.sponsorLink), "Второй спонсор");
 }
 
 class KeyboardFixture : public MainWindowFixture {
@@ -113,17 +114,17 @@ class KeyboardFixture : public MainWindowFixture {
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    Focus(form_->Controls().*field);
+    Focus(window_->Controls().*field);
   }
   void Focus(wxWindow* window) {
-    form_->Raise();
+    window_->Raise();
     window->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }));
   }
   bool WaitForLoaded(const std::string& address) {
     return PumpUntil([&] {
-      return form_->Navigation().CurrentAddress() == address && !form_->Browser().IsLoading() &&
-             form_->Browser().CurrentUri() == address;
+      return window_->Navigation().CurrentAddress() == address && !window_->Browser().IsLoading() &&
+             window_->Browser().CurrentUri() == address;
     });
   }
   wxUIActionSimulator sim_;
@@ -133,24 +134,24 @@ using KeyboardPathTest = KeyboardFixture;
 
 TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone) {
   StartWithFocusIn(&MainWindowControls::urlField);
-  form_->Controls().urlField->ChangeValue("http://blog.example/p");
+  window_->Controls().urlField->ChangeValue("http://blog.example/p");
   const int codes[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', WXK_BACK};
   for (std::size_t k = 0; k < kServiceCount; ++k) {
     SCOPED_TRACE(kServiceKeys[k]);
     const std::string address = ServiceCatalogue()[k].AddPageAddress();
     sim_.Char(codes[k], wxMOD_ALT);
-    ASSERT_TRUE(PumpUntil([&] { return form_->Navigation().CurrentAddress() == address; }, 5000));
-    EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().urlField);
+    ASSERT_TRUE(PumpUntil([&] { return window_->Navigation().CurrentAddress() == address; }, 5000));
+    EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().urlField);
   }
   // None of the keys typed or deleted anything.
-  EXPECT_EQ(form_->Controls().urlField->GetValue(), "http://blog.example/p");
+  EXPECT_EQ(window_->Controls().urlField->GetValue(), "http://blog.example/p");
 
   // The keys also work while the page has the focus.
   ASSERT_TRUE(WaitForLoaded(ServiceCatalogue()[12].AddPageAddress()));
-  Focus(form_->Browser().Control());
+  Focus(window_->Browser().Control());
   sim_.Char('1', wxMOD_ALT);
   EXPECT_TRUE(PumpUntil(
-      [&] { return form_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress(); },
+      [&] { return window_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress(); },
       5000));
   EXPECT_TRUE(boxes_.empty());
 }
@@ -159,31 +160,31 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   StartWithFocusIn(&MainWindowControls::tagsField);
   sim_.Char('3', wxMOD_ALT);  // toodoo
   ASSERT_TRUE(WaitForLoaded("http://toodoo.ru/digest/discuss"));
-  form_->Controls().urlField->ChangeValue("http://blog.example/p");
-  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Пост"));
-  Focus(form_->Controls().tagsField);
+  window_->Controls().urlField->ChangeValue("http://blog.example/p");
+  window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Пост"));
+  Focus(window_->Controls().tagsField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
   }));
-  EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().tagsField);
+  EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().tagsField);
 
   // From the first field: the fill runs and Enter still moves to the next.
-  form_->Browser().CallScript("document.getElementById('dig_title').value = ''; return '';");
-  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Второй"));
-  Focus(form_->Controls().urlField);
+  window_->Browser().CallScript("document.getElementById('dig_title').value = ''; return '';");
+  window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Второй"));
+  Focus(window_->Controls().urlField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Второй";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Второй";
   }));
-  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().titleField; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().titleField; }, 3000));
 
   // Plain Enter fills nothing.
-  form_->Controls().titleField->ChangeValue(wxString::FromUTF8("Третий"));
+  window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Третий"));
   sim_.Char(WXK_RETURN);
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().descriptionField; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().descriptionField; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(form_->Browser().CallScript("return document.getElementById('dig_title').value;"), "Второй");
+  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_title').value;"), "Второй");
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -214,12 +215,12 @@ TEST_F(KeyboardPathTest, F10OpensTheMenuOfLinksAndItsItemsWorkFromTheKeyboard) {
       sim_.Char(WXK_RETURN);
     });
   };
-  form_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, walk);
+  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, walk);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.downs);
     downs = row.downs;
     opened = false;
-    Focus(form_->Controls().urlField);
+    Focus(window_->Controls().urlField);
     sim_.Char(WXK_F10);
     ASSERT_TRUE(PumpUntil([&] { return opened; }, 5000));
     EXPECT_TRUE(row.done());

@@ -21,10 +21,10 @@ TEST_F(LinkLabelTest, APointerThatArrivesWithoutMovingGetsTheHoverStyle) {
     std::function<bool()> hoverShown;
   };
   const Case cases[] = {
-      {form_->Controls().authorBlogLink,
-       [&] { return form_->Controls().authorBlogLink->GetForegroundColour() == wxColour(0x7A, 0xBB, 0xE2); }},
-      {form_->Controls().advertisingLink, [&] { return form_->AdvertHighlight().visible && !form_->Controls().advertisingLink->Underlined(); }},
-      {form_->Controls().sponsorLink, [&] { return !form_->Controls().sponsorLink->Underlined(); }},
+      {window_->Controls().authorBlogLink,
+       [&] { return window_->Controls().authorBlogLink->GetForegroundColour() == wxColour(0x7A, 0xBB, 0xE2); }},
+      {window_->Controls().advertisingLink, [&] { return window_->AdvertHighlight().visible && !window_->Controls().advertisingLink->Underlined(); }},
+      {window_->Controls().sponsorLink, [&] { return !window_->Controls().sponsorLink->Underlined(); }},
   };
   wxUIActionSimulator sim;
   for (const auto& c : cases) {
@@ -50,12 +50,12 @@ TEST_F(LinkLabelTest, BlankTargetLinksOfAPageGoToTheLinkOpener) {
   StoreName("Анна");
   Start();
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
-  const std::string at = form_->Browser().CallScript(
+  const std::string at = window_->Browser().CallScript(
       "const e = document.querySelector(\"a[href='http://blog.quillbay.ru/?p=163']\");"
       "e.scrollIntoView(); const r = e.getClientRects()[0];"
       "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");
   const auto comma = at.find(',');
-  const wxPoint point = form_->Browser().Control()->ClientToScreen(
+  const wxPoint point = window_->Browser().Control()->ClientToScreen(
       wxPoint(std::stoi(at.substr(0, comma)), std::stoi(at.substr(comma + 1))));
   wxUIActionSimulator sim;
   sim.MouseMove(point);

@@ -41,24 +41,24 @@ class LoginsKeptTest : public MainWindowFixture {
     Start();
     ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
     cookieSites_->Control("/_control/reset");
-    Click(form_->ServiceButton("memori"));
+    Click(window_->ServiceButton("memori"));
     ASSERT_TRUE(PumpUntil([&] {
       return cookieSites_->Control("/_control/requests").find("memori.ru") != std::string::npos &&
-             !form_->Browser().IsLoading();
+             !window_->Browser().IsLoading();
     })) << "the memori page was not asked for";
   }
 
   // A clean close: the window goes, then the engine's context with its stores.
   void CloseRun() {
-    if (!form_) return;
+    if (!window_) return;
     bool destroyed = false;
-    form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-      if (e.GetEventObject() == form_) destroyed = true;
+    window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == window_) destroyed = true;
       e.Skip();
     });
-    form_->Close();
+    window_->Close();
     ASSERT_TRUE(PumpUntil([&] { return destroyed; }));
-    form_ = nullptr;
+    window_ = nullptr;
     CloseProgramWebContext();
   }
 
@@ -113,7 +113,7 @@ TEST_F(LoginsKeptTest, AStoreThatCannotBeOpenedKeepsCookiesInMemoryAndSaysSoOnce
   Run();
   // Within the run the cookies work: the next request carries both.
   cookieSites_->Control("/_control/reset");
-  Click(form_->ServiceButton("memori"));
+  Click(window_->ServiceButton("memori"));
   const bool sentAgain = PumpUntil([&] {
     return cookieSites_->Control("/_control/requests").find("memori.ru") != std::string::npos;
   });

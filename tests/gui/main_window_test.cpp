@@ -18,13 +18,13 @@ wxColour Rgb(unsigned rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0x
 
 TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   Create();
-  form_->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form_->IsShownOnScreen(); }));
-  EXPECT_EQ(form_->GetTitle().utf8_string(),
+  window_->Show();
+  ASSERT_TRUE(PumpUntil([&] { return window_->IsShownOnScreen(); }));
+  EXPECT_EQ(window_->GetTitle().utf8_string(),
             std::string(":: Quillbay ") + kProductVersion + " - умный помощник блоггера");
-  ASSERT_EQ(form_->GetIcons().GetIconCount(), 1u);
-  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetWidth(), 140);
-  EXPECT_EQ(form_->GetIcons().GetIconByIndex(0).GetHeight(), 134);
+  ASSERT_EQ(window_->GetIcons().GetIconCount(), 1u);
+  EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetWidth(), 140);
+  EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetHeight(), 134);
 
   struct Row {
     wxWindow* window;
@@ -32,25 +32,26 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
     wxRect bounds;
     unsigned colour;  // background, RGB
   };
-  MainWindow& f = *form_;
+  MainWindow& f = *window_;
+  const MainWindowControls& ui = f.Controls();
   const Row rows[] = {
-      {f.Controls().topStrip, f.Controls().topStrip->GetParent(), {1, 1, 687, 49}, 0x68B3DF},
-      {f.Controls().clientPanel, f.Controls().topStrip->GetParent(), {1, 50, 687, 570}, 0xFFFFFF},
-      {f.Controls().topLinksPanel, f.Controls().topStrip, {0, 0, 65, 49}, 0x50A6DA},
-      {f.Controls().topMargin, f.Controls().clientPanel, {0, 0, 687, 9}, 0xC0DFF1},
-      {f.Controls().leftMargin, f.Controls().clientPanel, {0, 9, 9, 522}, 0xC0DFF1},
-      {f.Controls().serviceColumn, f.Controls().clientPanel, {9, 9, 152, 522}, 0xFFFFFF},
-      {f.Controls().serviceColumnSplitter, f.Controls().clientPanel, {161, 9, 6, 522}, 0xF5F5F5},
-      {f.Browser().Control(), f.Controls().clientPanel, {167, 9, 511, 522}, 0},
-      {f.Controls().rightMargin, f.Controls().clientPanel, {678, 9, 9, 522}, 0xC0DFF1},
-      {f.Controls().bottomPanelSplitter, f.Controls().clientPanel, {0, 531, 687, 9}, 0xC0DFF1},
-      {f.Controls().bottomPanel, f.Controls().clientPanel, {0, 540, 687, 30}, 0xF0F0F0},
-      {f.Controls().urlField, f.Controls().bottomPanel, {72, 72, 329, 21}, 0xFFFFFF},
-      {f.Controls().titleField, f.Controls().bottomPanel, {72, 120, 329, 21}, 0xFFFFFF},
-      {f.Controls().descriptionField, f.Controls().bottomPanel, {72, 168, 329, 21}, 0xFFFFFF},
-      {f.Controls().tagsField, f.Controls().bottomPanel, {72, 216, 329, 21}, 0xFFFFFF},
-      {f.Controls().fillButton, f.Controls().bottomPanel, {287, 245, 113, 26}, 0},
-      {f.Controls().creditPanel, f.Controls().bottomPanel, {687 - 159, 0, 159, 30}, 0xE6E6E6},
+      {ui.topStrip, ui.topStrip->GetParent(), {1, 1, 687, 49}, 0x68B3DF},
+      {ui.clientPanel, ui.topStrip->GetParent(), {1, 50, 687, 570}, 0xFFFFFF},
+      {ui.topLinksPanel, ui.topStrip, {0, 0, 65, 49}, 0x50A6DA},
+      {ui.topMargin, ui.clientPanel, {0, 0, 687, 9}, 0xC0DFF1},
+      {ui.leftMargin, ui.clientPanel, {0, 9, 9, 522}, 0xC0DFF1},
+      {ui.serviceColumn, ui.clientPanel, {9, 9, 152, 522}, 0xFFFFFF},
+      {ui.serviceColumnSplitter, ui.clientPanel, {161, 9, 6, 522}, 0xF5F5F5},
+      {f.Browser().Control(), ui.clientPanel, {167, 9, 511, 522}, 0},
+      {ui.rightMargin, ui.clientPanel, {678, 9, 9, 522}, 0xC0DFF1},
+      {ui.bottomPanelSplitter, ui.clientPanel, {0, 531, 687, 9}, 0xC0DFF1},
+      {ui.bottomPanel, ui.clientPanel, {0, 540, 687, 30}, 0xF0F0F0},
+      {ui.urlField, ui.bottomPanel, {72, 72, 329, 21}, 0xFFFFFF},
+      {ui.titleField, ui.bottomPanel, {72, 120, 329, 21}, 0xFFFFFF},
+      {ui.descriptionField, ui.bottomPanel, {72, 168, 329, 21}, 0xFFFFFF},
+      {ui.tagsField, ui.bottomPanel, {72, 216, 329, 21}, 0xFFFFFF},
+      {ui.fillButton, ui.bottomPanel, {287, 245, 113, 26}, 0},
+      {ui.creditPanel, ui.bottomPanel, {687 - 159, 0, 159, 30}, 0xE6E6E6},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.window->GetName().utf8_string());
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   for (std::size_t k = 0; k < 13; ++k) {
     FlatButton* b = f.ServiceButton(k);
     EXPECT_EQ(b->GetName().utf8_string(), ServiceCatalogue()[k].ServiceId);
-    EXPECT_EQ(b->GetParent(), f.Controls().serviceColumn);
+    EXPECT_EQ(b->GetParent(), ui.serviceColumn);
     EXPECT_EQ(b->GetRect(), wxRect(4, 8 + 32 * static_cast<int>(k), widths[k], 33));
     EXPECT_TRUE(b->GetBitmap().IsOk()) << "no logo for " << b->GetName();
   }
@@ -81,18 +82,18 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
     bool bold, underlined;
   };
   const LabelRow labels[] = {
-      {f.Controls().aboutLink, f.Controls().topLinksPanel, {8, 3}, "о программе", 0xFFFFFF, false, true},
-      {f.Controls().myNameLink, f.Controls().topLinksPanel, {8, 18}, "мое имя", 0xFFFFFF, false, true},
-      {f.Controls().sponsorHeading, f.Controls().topStrip, {72, 5}, "Ссылка спонсора:", 0xD5EAF7, true, false},
-      {f.Controls().sponsorLink, f.Controls().topStrip, {72, 27}, "реклама", 0xFFFFFF, false, true},
-      {f.Controls().authorBlogLink, f.Controls().bottomPanel, {72, 5}, "блог автора", 0x257AAD, false, true},
-      {f.Controls().writeLink, f.Controls().bottomPanel, {144, 5}, "написать", 0x257AAD, false, true},
-      {f.Controls().newVersionLink, f.Controls().bottomPanel, {202, 5}, "новая версия", 0x257AAD, false, true},
-      {f.Controls().bloggerOfferLink, f.Controls().bottomPanel, {283, 5}, "предложение для блоггера", 0x257AAD, false, true},
-      {f.Controls().advertisingLink, f.Controls().bottomPanel, {433, 5}, "реклама", 0x257AAD, false, true},
-      {f.Controls().greeting, f.Controls().bottomPanel, {72, 32}, "Label9", 0xCE1E04, false, false},
-      {f.Controls().urlCaption, f.Controls().bottomPanel, {72, 56}, "URL", 0x000000, true, false},
-      {f.Controls().tagsCaption, f.Controls().bottomPanel, {72, 200}, "Тэги", 0x000000, true, false},
+      {ui.aboutLink, ui.topLinksPanel, {8, 3}, "о программе", 0xFFFFFF, false, true},
+      {ui.myNameLink, ui.topLinksPanel, {8, 18}, "мое имя", 0xFFFFFF, false, true},
+      {ui.sponsorHeading, ui.topStrip, {72, 5}, "Ссылка спонсора:", 0xD5EAF7, true, false},
+      {ui.sponsorLink, ui.topStrip, {72, 27}, "реклама", 0xFFFFFF, false, true},
+      {ui.authorBlogLink, ui.bottomPanel, {72, 5}, "блог автора", 0x257AAD, false, true},
+      {ui.writeLink, ui.bottomPanel, {144, 5}, "написать", 0x257AAD, false, true},
+      {ui.newVersionLink, ui.bottomPanel, {202, 5}, "новая версия", 0x257AAD, false, true},
+      {ui.bloggerOfferLink, ui.bottomPanel, {283, 5}, "предложение для блоггера", 0x257AAD, false, true},
+      {ui.advertisingLink, ui.bottomPanel, {433, 5}, "реклама", 0x257AAD, false, true},
+      {ui.greeting, ui.bottomPanel, {72, 32}, "Label9", 0xCE1E04, false, false},
+      {ui.urlCaption, ui.bottomPanel, {72, 56}, "URL", 0x000000, true, false},
+      {ui.tagsCaption, ui.bottomPanel, {72, 200}, "Тэги", 0x000000, true, false},
   };
   for (const auto& row : labels) {
     SCOPED_TRACE(row.caption);
@@ -104,30 +105,30 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
     EXPECT_EQ(row.label->Underlined(), row.underlined);
     EXPECT_EQ(row.label->GetFont().GetFaceName(), "Liberation Sans");
   }
-  EXPECT_EQ(f.Controls().advertisingLink->BackgroundShown(), Rgb(0xF0F0F0));
+  EXPECT_EQ(ui.advertisingLink->BackgroundShown(), Rgb(0xF0F0F0));
   EXPECT_FALSE(f.AdvertHighlight().visible);
 
   // Tab order of the fields.
   std::vector<wxWindow*> order;
-  for (wxWindow* w = f.Controls().urlField; w && order.size() < 4; w = w->GetNextSibling())
+  for (wxWindow* w = ui.urlField; w && order.size() < 4; w = w->GetNextSibling())
     if (w->IsFocusable()) order.push_back(w);
-  EXPECT_EQ(order, (std::vector<wxWindow*>{f.Controls().urlField, f.Controls().titleField, f.Controls().descriptionField, f.Controls().tagsField}));
+  EXPECT_EQ(order, (std::vector<wxWindow*>{ui.urlField, ui.titleField, ui.descriptionField, ui.tagsField}));
 }
 
 TEST_F(MainWindowTest, SplittersResizeAndSnapClosed) {
   Create();
-  form_->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form_->IsShownOnScreen(); }));
-  form_->Controls().serviceColumnSplitter->MovePanelTo(100);
-  EXPECT_EQ(form_->Controls().serviceColumn->GetSize().x, 100);
-  EXPECT_EQ(form_->Browser().Control()->GetSize().x, 511 + 52);
-  EXPECT_EQ(form_->ServiceButton("memori")->GetPosition(), wxPoint(4, 8));
-  form_->Controls().serviceColumnSplitter->MovePanelTo(30);
-  EXPECT_EQ(form_->Controls().serviceColumn->GetSize().x, 0);
-  form_->Controls().bottomPanelSplitter->MovePanelTo(200);
-  EXPECT_EQ(form_->Controls().bottomPanel->GetSize().y, 200);
-  form_->Controls().bottomPanelSplitter->MovePanelTo(5000);  // the browser keeps 30 pixels
-  EXPECT_EQ(form_->Browser().Control()->GetSize().y, 30);
+  window_->Show();
+  ASSERT_TRUE(PumpUntil([&] { return window_->IsShownOnScreen(); }));
+  window_->Controls().serviceColumnSplitter->MovePanelTo(100);
+  EXPECT_EQ(window_->Controls().serviceColumn->GetSize().x, 100);
+  EXPECT_EQ(window_->Browser().Control()->GetSize().x, 511 + 52);
+  EXPECT_EQ(window_->ServiceButton("memori")->GetPosition(), wxPoint(4, 8));
+  window_->Controls().serviceColumnSplitter->MovePanelTo(30);
+  EXPECT_EQ(window_->Controls().serviceColumn->GetSize().x, 0);
+  window_->Controls().bottomPanelSplitter->MovePanelTo(200);
+  EXPECT_EQ(window_->Controls().bottomPanel->GetSize().y, 200);
+  window_->Controls().bottomPanelSplitter->MovePanelTo(5000);  // the browser keeps 30 pixels
+  EXPECT_EQ(window_->Browser().Control()->GetSize().y, 30);
 }
 
 TEST_F(MainWindowTest, ButtonsOpenServicesLabelsShowPagesAndAddFills) {
@@ -136,24 +137,24 @@ TEST_F(MainWindowTest, ButtonsOpenServicesLabelsShowPagesAndAddFills) {
   Start();
   ASSERT_TRUE(WaitForPageText("Анна"));
 
-  Click(form_->ServiceButton("toodoo"));
-  ASSERT_TRUE(PumpUntil([&] { return form_->Navigation().CurrentAddress() == "http://toodoo.ru/digest/discuss"; }));
-  ASSERT_TRUE(PumpUntil([&] { return !form_->Browser().IsLoading() && form_->Browser().CurrentUri() == "http://toodoo.ru/digest/discuss"; }));
+  Click(window_->ServiceButton("toodoo"));
+  ASSERT_TRUE(PumpUntil([&] { return window_->Navigation().CurrentAddress() == "http://toodoo.ru/digest/discuss"; }));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Browser().IsLoading() && window_->Browser().CurrentUri() == "http://toodoo.ru/digest/discuss"; }));
 
-  form_->Controls().urlField->SetValue("http://blog.example/p");
-  form_->Controls().titleField->SetValue(wxString::FromUTF8("Пост"));
-  form_->Controls().descriptionField->SetValue("about it");
-  Click(form_->Controls().fillButton);
+  window_->Controls().urlField->SetValue("http://blog.example/p");
+  window_->Controls().titleField->SetValue(wxString::FromUTF8("Пост"));
+  window_->Controls().descriptionField->SetValue("about it");
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] {
-    return form_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
   }));
-  EXPECT_EQ(form_->Browser().CallScript("return document.getElementById('dig_url').value;"),
+  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_url').value;"),
             "http://blog.example/p");
 
   // "написать" shows the feedback page; the service stays recognised.
-  Click(form_->Controls().writeLink);
+  Click(window_->Controls().writeLink);
   ASSERT_TRUE(WaitForPageText("E-mail"));
-  EXPECT_EQ(form_->Navigation().CurrentAddress(), "http://toodoo.ru/digest/discuss");
+  EXPECT_EQ(window_->Navigation().CurrentAddress(), "http://toodoo.ru/digest/discuss");
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -31,29 +31,29 @@ class PostRoundTest : public MainWindowFixture {
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    form_->Controls().urlField->SetValue(kPostUrl);
-    form_->Controls().titleField->SetValue(wxString::FromUTF8("Заголовок"));
-    form_->Controls().descriptionField->SetValue(wxString::FromUTF8("Описание"));
-    form_->Controls().tagsField->SetValue(wxString::FromUTF8("блог, заметки"));
+    window_->Controls().urlField->SetValue(kPostUrl);
+    window_->Controls().titleField->SetValue(wxString::FromUTF8("Заголовок"));
+    window_->Controls().descriptionField->SetValue(wxString::FromUTF8("Описание"));
+    window_->Controls().tagsField->SetValue(wxString::FromUTF8("блог, заметки"));
   }
 
   // Opens a service with its button and waits for its page.
   void Open(const char* id) {
-    Click(form_->ServiceButton(IndexOf(id)));
+    Click(window_->ServiceButton(IndexOf(id)));
     WaitForLoaded(FindService(id)->AddPageAddress());
   }
 
   void WaitForLoaded(const std::string& prefix) {
     ASSERT_TRUE(PumpUntil([&] {
-      return form_->Browser().CurrentUri().rfind(prefix, 0) == 0 && !form_->Browser().IsLoading() &&
+      return window_->Browser().CurrentUri().rfind(prefix, 0) == 0 && !window_->Browser().IsLoading() &&
              Script("return document.readyState;") == "complete";
     })) << "still on "
-        << form_->Browser().CurrentUri();
+        << window_->Browser().CurrentUri();
   }
 
   std::string Script(const std::string& body, const std::string& request = {}) {
     try {
-      return form_->Browser().CallScript(body, request);
+      return window_->Browser().CallScript(body, request);
     } catch (const std::exception& e) {
       return std::string("error: ") + e.what();
     }
@@ -67,7 +67,7 @@ class PostRoundTest : public MainWindowFixture {
   std::vector<std::string> Marked() {
     std::vector<std::string> ids;
     for (std::size_t k = 0; k < kServiceCount; ++k) {
-      FlatButton* button = form_->ServiceButton(k);
+      FlatButton* button = window_->ServiceButton(k);
       EXPECT_EQ(AccessibleDescription(button),
                 button->IsTicked() ? "заполнено" : button->GetToolTipText().utf8_string())
           << button->GetName();
@@ -97,26 +97,26 @@ TEST_F(PostRoundTest, AMarkComesAfterTheFillThatCompletesAService) {
   EXPECT_EQ(Marked(), Ids{});
 
   Open("memori");
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return ValueOf("u_data[url]") == kPostUrl; }));
   EXPECT_EQ(Marked(), Ids{"memori"});
 
   // Two steps: no mark after the first, one after the second.
   Open("vaau");
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(Marked(), Ids{"memori"});
   WaitForLoaded("http://www.vaau.ru/submit/step2?storyUrl=");
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return ValueOf("storyTitle") == "Заголовок"; }));
   EXPECT_EQ(Marked(), (Ids{"memori", "vaau"}));
 
   // A fill on a page without the service's fields marks nothing.
-  Click(form_->Controls().writeLink);
+  Click(window_->Controls().writeLink);
   ASSERT_TRUE(WaitForPageText("E-mail"));
   Open("toodoo");
-  ASSERT_TRUE(form_->Browser().CallScript("document.body.innerHTML = ''; return 'ok';") == "ok");
-  Click(form_->Controls().fillButton);
+  ASSERT_TRUE(window_->Browser().CallScript("document.body.innerHTML = ''; return 'ok';") == "ok");
+  Click(window_->Controls().fillButton);
   PumpFor(200);
   EXPECT_EQ(Marked(), (Ids{"memori", "vaau"}));
   EXPECT_EQ(boxes_.size(), 1u);
@@ -132,9 +132,9 @@ TEST_F(PostRoundTest, EditingTheUrlStartsANewRoundAndOtherFieldsDoNot) {
   const Edit edits[] = {
       {&MainWindowControls::titleField, false}, {&MainWindowControls::descriptionField, false}, {&MainWindowControls::tagsField, false}, {&MainWindowControls::urlField, true}};
   for (const auto& edit : edits) {
-    wxTextCtrl* field = form_->Controls().*edit.field;
+    wxTextCtrl* field = window_->Controls().*edit.field;
     SCOPED_TRACE(field->GetName().utf8_string());
-    Click(form_->Controls().fillButton);
+    Click(window_->Controls().fillButton);
     ASSERT_TRUE(PumpUntil([&] { return Marked() == Ids{"memori"}; }));
     field->SetFocus();
     field->SetInsertionPointEnd();
@@ -145,15 +145,15 @@ TEST_F(PostRoundTest, EditingTheUrlStartsANewRoundAndOtherFieldsDoNot) {
     EXPECT_EQ(Marked(), edit.clears ? Ids{} : Ids{"memori"});
   }
   // The new round's marks are for the new address.
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return Marked() == Ids{"memori"}; }));
-  EXPECT_EQ(form_->Round().Url(), std::string(kPostUrl) + "x");
+  EXPECT_EQ(window_->Round().Url(), std::string(kPostUrl) + "x");
 }
 
 TEST_F(PostRoundTest, TheTickSitsInTheBlankCornerInTheLinkColour) {
   Create();
-  form_->Show();
-  ASSERT_TRUE(PumpUntil([&] { return form_->IsShownOnScreen(); }));
+  window_->Show();
+  ASSERT_TRUE(PumpUntil([&] { return window_->IsShownOnScreen(); }));
   auto render = [](FlatButton* button) {
     wxBitmap bitmap(button->GetClientSize());
     wxMemoryDC dc(bitmap);
@@ -162,7 +162,7 @@ TEST_F(PostRoundTest, TheTickSitsInTheBlankCornerInTheLinkColour) {
     return bitmap.ConvertToImage();
   };
   for (std::size_t k = 0; k < kServiceCount; ++k) {
-    FlatButton* button = form_->ServiceButton(k);
+    FlatButton* button = window_->ServiceButton(k);
     SCOPED_TRACE(button->GetName().utf8_string());
     EXPECT_NE(button->GetToolTipText().Find("F3"), wxNOT_FOUND);
     const wxRect before = button->GetRect();
@@ -197,15 +197,15 @@ TEST_F(PostRoundTest, TheKeyOpensTheNextServiceWithoutAMarkAndFillsItOnceLoaded)
   ASSERT_TRUE(WaitForPageText("Анна"));
   EXPECT_EQ(Marked(), (Ids{"memori", "moemesto"}));
   // Both panels closed: no button and no field is on show.
-  form_->Controls().serviceColumnSplitter->MovePanelTo(0);
-  form_->Controls().bottomPanelSplitter->MovePanelTo(0);
-  ASSERT_EQ(form_->Controls().serviceColumn->GetSize().x, 0);
-  ASSERT_EQ(form_->Controls().bottomPanel->GetSize().y, 0);
+  window_->Controls().serviceColumnSplitter->MovePanelTo(0);
+  window_->Controls().bottomPanelSplitter->MovePanelTo(0);
+  ASSERT_EQ(window_->Controls().serviceColumn->GetSize().x, 0);
+  ASSERT_EQ(window_->Controls().bottomPanel->GetSize().y, 0);
   sites_->Control("/_control/reset");
 
-  PressKey(WXK_F3, form_->Browser().Control());
+  PressKey(WXK_F3, window_->Browser().Control());
   ASSERT_TRUE(PumpUntil([&] { return ValueOf("dig_url") == kPostUrl; }));
-  EXPECT_EQ(form_->Browser().CurrentUri(), "http://toodoo.ru/digest/discuss");
+  EXPECT_EQ(window_->Browser().CurrentUri(), "http://toodoo.ru/digest/discuss");
   EXPECT_EQ(ValueOf("dig_title"), "Заголовок");
   EXPECT_EQ(ValueOf("comment"), "Описание");
   EXPECT_EQ(Marked(), (Ids{"memori", "moemesto", "toodoo"}));
@@ -225,23 +225,23 @@ TEST_F(PostRoundTest, TheKeyRunsATwoStepServicesFirstStepAndOpensNothingWhenAllA
   Start();
   ASSERT_TRUE(WaitForPageText("Анна"));
 
-  PressKey(WXK_F3, form_->Controls().titleField);
+  PressKey(WXK_F3, window_->Controls().titleField);
   ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
   EXPECT_EQ(boxes_[0].text, "В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию");
   WaitForLoaded("http://www.vaau.ru/submit/step2?storyUrl=");
-  EXPECT_EQ(form_->Round().NextUnmarked(), IndexOf("vaau"));
+  EXPECT_EQ(window_->Round().NextUnmarked(), IndexOf("vaau"));
   // The second step is the user's press, as always.
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return ValueOf("storyTitle") == "Заголовок"; }));
   EXPECT_EQ(Marked().size(), kServiceCount);
 
   sites_->Control("/_control/reset");
-  const int loads = form_->Browser().FinishedLoads();
-  PressKey(WXK_F3, form_->Controls().urlField);
+  const int loads = window_->Browser().FinishedLoads();
+  PressKey(WXK_F3, window_->Controls().urlField);
   PumpFor(500);
-  EXPECT_EQ(form_->Browser().FinishedLoads(), loads);
+  EXPECT_EQ(window_->Browser().FinishedLoads(), loads);
   EXPECT_EQ(sites_->Control("/_control/requests"), "[]");
-  EXPECT_EQ(form_->Controls().urlField->GetValue(), kPostUrl);  // the key typed nothing either
+  EXPECT_EQ(window_->Controls().urlField->GetValue(), kPostUrl);  // the key typed nothing either
 }
 
 TEST_F(PostRoundTest, TextsAndMarksComeBackAfterARestart) {
@@ -249,25 +249,25 @@ TEST_F(PostRoundTest, TextsAndMarksComeBackAfterARestart) {
   const wxString title = wxString::FromUTF8("Пост «с кавычками» и \"такими\"");
   const wxString description = wxString::FromUTF8("первая строка\nвторая строка\nтретья");
   const wxString tags = wxString::FromUTF8("тег один, tag \\two");
-  form_->Controls().titleField->SetValue(title);
-  form_->Controls().tagsField->SetValue(tags);
+  window_->Controls().titleField->SetValue(title);
+  window_->Controls().tagsField->SetValue(tags);
   Open("memori");
-  Click(form_->Controls().fillButton);
+  Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return Marked() == Ids{"memori"}; }));
   // Typed after the last fill: kept by the close.
-  form_->Controls().descriptionField->SetValue(description);
-  ASSERT_EQ(form_->Controls().descriptionField->GetValue(), description);
-  form_->Close(true);
-  form_ = nullptr;
+  window_->Controls().descriptionField->SetValue(description);
+  ASSERT_EQ(window_->Controls().descriptionField->GetValue(), description);
+  window_->Close(true);
+  window_ = nullptr;
   PumpFor(50);
 
   Start();
-  EXPECT_EQ(form_->Controls().urlField->GetValue(), kPostUrl);
-  EXPECT_EQ(form_->Controls().titleField->GetValue(), title);
-  EXPECT_EQ(form_->Controls().descriptionField->GetValue(), description);
-  EXPECT_EQ(form_->Controls().tagsField->GetValue(), tags);
+  EXPECT_EQ(window_->Controls().urlField->GetValue(), kPostUrl);
+  EXPECT_EQ(window_->Controls().titleField->GetValue(), title);
+  EXPECT_EQ(window_->Controls().descriptionField->GetValue(), description);
+  EXPECT_EQ(window_->Controls().tagsField->GetValue(), tags);
   EXPECT_EQ(Marked(), Ids{"memori"});
-  EXPECT_EQ(form_->Profile().Name(), "Анна");
+  EXPECT_EQ(window_->Profile().Name(), "Анна");
   EXPECT_TRUE(boxes_.empty());
   const std::string text = SettingsText();
   EXPECT_NE(text.find("[Name]\nValue=Анна\n"), std::string::npos) << text;
@@ -286,10 +286,10 @@ TEST_F(PostRoundTest, ADamagedEntryIsPassedOverWithANoteAndNoBox) {
   const std::string notes = testing::internal::GetCapturedStderr();
   EXPECT_NE(notes.find("Marked"), std::string::npos) << notes;
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(form_->Controls().urlField->GetValue(), "http://blog.example/a");
-  EXPECT_EQ(form_->Controls().titleField->GetValue().utf8_string(), "Сохранённый заголовок");
+  EXPECT_EQ(window_->Controls().urlField->GetValue(), "http://blog.example/a");
+  EXPECT_EQ(window_->Controls().titleField->GetValue().utf8_string(), "Сохранённый заголовок");
   EXPECT_EQ(Marked(), Ids{});
-  EXPECT_EQ(form_->Profile().Name(), "Анна");
+  EXPECT_EQ(window_->Profile().Name(), "Анна");
 }
 
 }  // namespace

@@ -21,38 +21,38 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
   StoreName("Анна");
   int dialogs = 0;
   Create();
-  auto* dialog = new NameDialog(form_, form_->Profile());
+  auto* dialog = new NameDialog(window_, window_->Profile());
   dialog->Bind(wxEVT_SHOW, [&](wxShowEvent& e) {
     if (e.IsShown()) ++dialogs;
     e.Skip();
   });
-  form_->SetNameDialog(dialog);
-  form_->StartUp();
-  form_->CentreOnPrimaryScreen();
-  form_->Show();
+  window_->SetNameDialog(dialog);
+  window_->StartUp();
+  window_->CentreOnPrimaryScreen();
+  window_->Show();
 
   EXPECT_EQ(dialogs, 0);
-  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
+  EXPECT_EQ(window_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
   const wxSize screen = wxGetDisplaySize();
-  EXPECT_EQ(form_->GetSize(), wxSize(690, screen.y - 200));
-  EXPECT_EQ(form_->GetPosition(), wxPoint((screen.x - 690) / 2, 100));
-  EXPECT_EQ(form_->Controls().bottomPanel->GetSize().y, 280);
-  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(), "Первый спонсор");
+  EXPECT_EQ(window_->GetSize(), wxSize(690, screen.y - 200));
+  EXPECT_EQ(window_->GetPosition(), wxPoint((screen.x - 690) / 2, 100));
+  EXPECT_EQ(window_->Controls().bottomPanel->GetSize().y, 280);
+  EXPECT_EQ(window_->Controls().sponsorLink->Caption().utf8_string(), "Первый спонсор");
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
-  EXPECT_EQ(form_->Navigation().CurrentAddress(), StartPageAddress(programPath_));
-  EXPECT_TRUE(form_->Navigation().StartPageShown());
-  EXPECT_TRUE(form_->Adverts().RotationTimerOn());
+  EXPECT_EQ(window_->Navigation().CurrentAddress(), StartPageAddress(programPath_));
+  EXPECT_TRUE(window_->Navigation().StartPageShown());
+  EXPECT_TRUE(window_->Adverts().RotationTimerOn());
   EXPECT_TRUE(boxes_.empty());
 
   // The intro step, five seconds after creation.
-  EXPECT_TRUE(form_->IntroPending());
-  form_->OnIntroTimer();
-  EXPECT_FALSE(form_->Controls().greeting->IsShown());
-  EXPECT_FALSE(form_->IntroPending());
+  EXPECT_TRUE(window_->IntroPending());
+  window_->OnIntroTimer();
+  EXPECT_FALSE(window_->Controls().greeting->IsShown());
+  EXPECT_FALSE(window_->IntroPending());
   const std::pair<wxWindow*, int> tops[] = {
-      {form_->Controls().urlCaption, 36}, {form_->Controls().urlField, 52}, {form_->Controls().titleCaption, 84}, {form_->Controls().titleField, 100},
-      {form_->Controls().descriptionCaption, 132}, {form_->Controls().descriptionField, 148}, {form_->Controls().tagsCaption, 180}, {form_->Controls().tagsField, 196},
-      {form_->Controls().fillButton, 225}};
+      {window_->Controls().urlCaption, 36}, {window_->Controls().urlField, 52}, {window_->Controls().titleCaption, 84}, {window_->Controls().titleField, 100},
+      {window_->Controls().descriptionCaption, 132}, {window_->Controls().descriptionField, 148}, {window_->Controls().tagsCaption, 180}, {window_->Controls().tagsField, 196},
+      {window_->Controls().fillButton, 225}};
   for (const auto& [control, top] : tops)
     EXPECT_EQ(control->GetPosition().y, top) << control->GetName();
 }
@@ -60,8 +60,8 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
 TEST_F(StartUpTest, FirstStartAsksForTheNameAndClosingTheDialogKeepsItEmpty) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   Create();
-  auto* dialog = new NameDialog(form_, form_->Profile());
-  form_->SetNameDialog(dialog);
+  auto* dialog = new NameDialog(window_, window_->Profile());
+  window_->SetNameDialog(dialog);
   bool dialogSeen = false;
   // The dialog runs modally inside the show handler: close it by its title
   // bar once it is up.
@@ -69,10 +69,10 @@ TEST_F(StartUpTest, FirstStartAsksForTheNameAndClosingTheDialogKeepsItEmpty) {
     dialogSeen = dialog->IsShown();
     dialog->Close();
   });
-  form_->StartUp();
+  window_->StartUp();
   EXPECT_TRUE(dialogSeen);
-  EXPECT_EQ(form_->Profile().Name(), "");
-  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, ");
+  EXPECT_EQ(window_->Profile().Name(), "");
+  EXPECT_EQ(window_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, ");
   EXPECT_EQ(store_->ReadName(), "");
 }
 
@@ -84,28 +84,28 @@ TEST_F(StartUpTest, AFeedThatIsNotANumberStopsTheStartUpBeforeTheStartPage) {
   EXPECT_EQ(boxes_[0].kind, BoxKind::kError);
   EXPECT_EQ(boxes_[0].caption, std::string(":: Quillbay ") + kProductVersion);
   EXPECT_EQ(boxes_[0].text, "'abc' is not a valid integer value.");
-  EXPECT_TRUE(form_->IsShown());
-  EXPECT_EQ(form_->GetSize().x, 690);
-  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(), "реклама");
+  EXPECT_TRUE(window_->IsShown());
+  EXPECT_EQ(window_->GetSize().x, 690);
+  EXPECT_EQ(window_->Controls().sponsorLink->Caption().utf8_string(), "реклама");
   PumpFor(300);
-  EXPECT_EQ(form_->Navigation().CurrentAddress(), "");
-  EXPECT_FALSE(form_->Navigation().StartPageShown());
+  EXPECT_EQ(window_->Navigation().CurrentAddress(), "");
+  EXPECT_FALSE(window_->Navigation().StartPageShown());
 }
 
 TEST_F(StartUpTest, OfflineAtStartShowsTheNoticeAndRetries) {
   feed_->Control("/_control/set?status=404");
   StoreName("Анна");
   Start();
-  EXPECT_EQ(form_->Controls().sponsorLink->Caption().utf8_string(),
+  EXPECT_EQ(window_->Controls().sponsorLink->Caption().utf8_string(),
             "для корректной работы программы подключитесь к интернет");
-  EXPECT_TRUE(form_->Adverts().RetryTimerOn());
+  EXPECT_TRUE(window_->Adverts().RetryTimerOn());
   ServeFeed("1\r\nBack online\r\nhttp://back.example/\r\n");
   // The retry timer runs too; a load it started before the new answer was
   // scripted ends offline, and then the next tick finds the feed.
-  form_->Adverts().OnRetryTimer();
+  window_->Adverts().OnRetryTimer();
   ASSERT_TRUE(
-      PumpUntil([&] { return form_->Controls().sponsorLink->Caption().utf8_string() == "Back online"; }));
-  Click(form_->Controls().sponsorLink);
+      PumpUntil([&] { return window_->Controls().sponsorLink->Caption().utf8_string() == "Back online"; }));
+  Click(window_->Controls().sponsorLink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://back.example/"}));
 }
 
@@ -125,30 +125,30 @@ TEST_F(StartUpTest, LinkLabelsReactToThePointer) {
     PumpFor(100);
   };
 
-  hoverOver(form_->Controls().authorBlogLink);
-  EXPECT_EQ(form_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x7A, 0xBB, 0xE2));
-  EXPECT_FALSE(form_->Controls().authorBlogLink->Underlined());
-  leaveTo(form_->Controls().authorBlogLink);
-  EXPECT_EQ(form_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x25, 0x7A, 0xAD));
-  EXPECT_TRUE(form_->Controls().authorBlogLink->Underlined());
+  hoverOver(window_->Controls().authorBlogLink);
+  EXPECT_EQ(window_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x7A, 0xBB, 0xE2));
+  EXPECT_FALSE(window_->Controls().authorBlogLink->Underlined());
+  leaveTo(window_->Controls().authorBlogLink);
+  EXPECT_EQ(window_->Controls().authorBlogLink->GetForegroundColour(), wxColour(0x25, 0x7A, 0xAD));
+  EXPECT_TRUE(window_->Controls().authorBlogLink->Underlined());
 
-  hoverOver(form_->Controls().advertisingLink);
-  EXPECT_EQ(form_->Controls().advertisingLink->GetForegroundColour(), *wxBLACK);
-  EXPECT_EQ(form_->Controls().advertisingLink->BackgroundShown(), wxColour(0xF5, 0xBE, 0x1B));
-  EXPECT_TRUE(form_->AdvertHighlight().visible);
-  EXPECT_FALSE(form_->Controls().advertisingLink->Underlined());
-  leaveTo(form_->Controls().advertisingLink);
+  hoverOver(window_->Controls().advertisingLink);
+  EXPECT_EQ(window_->Controls().advertisingLink->GetForegroundColour(), *wxBLACK);
+  EXPECT_EQ(window_->Controls().advertisingLink->BackgroundShown(), wxColour(0xF5, 0xBE, 0x1B));
+  EXPECT_TRUE(window_->AdvertHighlight().visible);
+  EXPECT_FALSE(window_->Controls().advertisingLink->Underlined());
+  leaveTo(window_->Controls().advertisingLink);
   // After the first hover the label sits on white, not on the panel's grey.
-  EXPECT_EQ(form_->Controls().advertisingLink->BackgroundShown(), *wxWHITE);
-  EXPECT_FALSE(form_->AdvertHighlight().visible);
-  EXPECT_TRUE(form_->Controls().advertisingLink->Underlined());
+  EXPECT_EQ(window_->Controls().advertisingLink->BackgroundShown(), *wxWHITE);
+  EXPECT_FALSE(window_->AdvertHighlight().visible);
+  EXPECT_TRUE(window_->Controls().advertisingLink->Underlined());
 
-  hoverOver(form_->Controls().sponsorLink);
-  EXPECT_FALSE(form_->Controls().sponsorLink->Underlined());
-  leaveTo(form_->Controls().sponsorLink);
-  EXPECT_TRUE(form_->Controls().sponsorLink->Underlined());
+  hoverOver(window_->Controls().sponsorLink);
+  EXPECT_FALSE(window_->Controls().sponsorLink->Underlined());
+  leaveTo(window_->Controls().sponsorLink);
+  EXPECT_TRUE(window_->Controls().sponsorLink->Underlined());
 
-  Click(form_->Controls().authorBlogLink);
+  Click(window_->Controls().authorBlogLink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://blog.quillbay.ru/"}));
 }
 
@@ -156,12 +156,12 @@ TEST_F(StartUpTest, EnterMovesThroughTheFieldsAndTheKeyStillReachesThem) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   StoreName("Анна");
   Start();
-  form_->Raise();
-  form_->Controls().urlField->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form_->Controls().urlField; }));
+  window_->Raise();
+  window_->Controls().urlField->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().urlField; }));
   wxUIActionSimulator sim;
   const std::pair<int, wxWindow*> steps[] = {
-      {wxMOD_NONE, form_->Controls().titleField}, {wxMOD_SHIFT, form_->Controls().descriptionField}, {wxMOD_NONE, form_->Controls().tagsField}};
+      {wxMOD_NONE, window_->Controls().titleField}, {wxMOD_SHIFT, window_->Controls().descriptionField}, {wxMOD_NONE, window_->Controls().tagsField}};
   for (const auto& [modifiers, next] : steps) {
     sim.Char(WXK_RETURN, modifiers);
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == next; }, 3000))
@@ -170,7 +170,7 @@ TEST_F(StartUpTest, EnterMovesThroughTheFieldsAndTheKeyStillReachesThem) {
   // Enter in the tags field does nothing special.
   sim.Char(WXK_RETURN);
   PumpFor(200);
-  EXPECT_EQ(wxWindow::FindFocus(), form_->Controls().tagsField);
+  EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().tagsField);
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -178,29 +178,29 @@ TEST_F(StartUpTest, ClosingTheWindowEndsTheEventLoop) {
   ServeFeed("2\r\nA\r\nhttp://a.example/\r\nB\r\nhttp://b.example/\r\n");
   StoreName("Анна");
   Start();
-  ASSERT_TRUE(form_->Adverts().RotationTimerOn());
+  ASSERT_TRUE(window_->Adverts().RotationTimerOn());
   bool destroyed = false;
-  form_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == form_) destroyed = true;
+  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == window_) destroyed = true;
     e.Skip();
   });
   // Close it from inside a running event loop, as the title bar would.
-  wxTheApp->CallAfter([&] { form_->Close(); });
+  wxTheApp->CallAfter([&] { window_->Close(); });
   const int code = wxTheApp->MainLoop();
   EXPECT_EQ(code, 0);
   PumpUntil([&] { return destroyed; }, 2000);
   EXPECT_TRUE(destroyed);
-  form_ = nullptr;
+  window_ = nullptr;
 }
 
 TEST_F(StartUpTest, ANameSavedThroughMyNameShowsOnPagesWrittenAfterwards) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   StoreName("Анна");
   Create();
-  auto* dialog = new NameDialog(form_, form_->Profile());
-  form_->SetNameDialog(dialog);
-  form_->StartUp();
-  form_->Show();
+  auto* dialog = new NameDialog(window_, window_->Profile());
+  window_->SetNameDialog(dialog);
+  window_->StartUp();
+  window_->Show();
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
 
   // "мое имя" opens the dialog with the current name; a new one is saved.
@@ -212,14 +212,14 @@ TEST_F(StartUpTest, ANameSavedThroughMyNameShowsOnPagesWrittenAfterwards) {
     click.SetEventObject(dialog->SaveButton());
     dialog->SaveButton()->GetEventHandler()->ProcessEvent(click);
   });
-  form_->FollowLink(form_->Controls().myNameLink);
+  window_->FollowLink(window_->Controls().myNameLink);
   EXPECT_EQ(shownName, "Анна");
-  EXPECT_EQ(form_->Profile().Name(), "Борис");
+  EXPECT_EQ(window_->Profile().Name(), "Борис");
   EXPECT_EQ(store_->ReadName(), "Борис");
   // The greeting was set once at start-up and stays.
-  EXPECT_EQ(form_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
+  EXPECT_EQ(window_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, Анна");
 
-  form_->FollowLink(form_->Controls().aboutLink);
+  window_->FollowLink(window_->Controls().aboutLink);
   ASSERT_TRUE(WaitForPageText("Борис, здравствуйте"));
 }
 

@@ -43,9 +43,9 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (form_) {
-      form_->Destroy();
-      form_ = nullptr;
+    if (window_) {
+      window_->Destroy();
+      window_ = nullptr;
     }
     PumpFor(50);
     SetMessageBoxHook({});
@@ -66,24 +66,24 @@ class MainWindowFixture : public ::testing::Test {
     MainWindowServices services{*store_, feedLimits_, feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
     services.drafts = drafts_.get();
-    form_ = new MainWindow(services);
+    window_ = new MainWindow(services);
   }
 
   // The whole start: create, show handler, centring, display; waits for the
   // start page when the start-up got that far.
   void Start() {
     Create();
-    form_->StartUp();
-    form_->CentreOnPrimaryScreen();
-    form_->Show();
-    PumpUntil([&] { return form_->IsShownOnScreen(); });
+    window_->StartUp();
+    window_->CentreOnPrimaryScreen();
+    window_->Show();
+    PumpUntil([&] { return window_->IsShownOnScreen(); });
   }
 
   bool WaitForPageText(const std::string& text) {
     return PumpUntil([&] {
-      if (form_->Browser().IsLoading()) return false;
+      if (window_->Browser().IsLoading()) return false;
       try {
-        return form_->Browser().CallScript("return document.body ? document.body.innerText : '';")
+        return window_->Browser().CallScript("return document.body ? document.body.innerText : '';")
                    .find(text) != std::string::npos;
       } catch (const std::exception&) {
         return false;
@@ -113,7 +113,7 @@ class MainWindowFixture : public ::testing::Test {
   FeedTimeLimits feedLimits_{std::chrono::seconds(10), std::chrono::seconds(10)};
   RecordingOpener opener_;
   std::string programPath_ = "/opt/quillbay/bin/quillbay";
-  MainWindow* form_ = nullptr;
+  MainWindow* window_ = nullptr;
   std::vector<Box> boxes_;
 };
 
