@@ -10,18 +10,18 @@
 
 #include <map>
 
-#include "app/accessibility_ui.h"
 #include "adverts/background_http_client.h"
-#include "app/compact_entry_ui.h"
-#include "app/dock_splitter_ui.h"
+#include "app/accessibility_ui.h"
 #include "app/event_loop_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
-#include "services/service_catalogue.h"
 #include "common/product.h"
+#include "services/service_catalogue.h"
+#include "widgets/compact_entry_ui.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 // Building the main window from its tables and wiring its handlers.
 namespace quillbay {
@@ -158,11 +158,12 @@ void TForm1::CreateClientPanel(wxWindow* parent) {
   Panel1 = new wxPanel(Panel3, wxID_ANY, wxDefaultPosition, wxSize(687, 30), wxBORDER_NONE, "Panel1");
   Panel1->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
   Panel1->SetMinSize(wxSize(-1, 30));
-  Splitter1 = new DockSplitter(Panel3, "Splitter1", DockSplitter::Side::kLeft, Panel9,
-                               wb->Control(), ToColour(layout::kSplitter1Colour));
+  Splitter1 =
+      new DockSplitter(Panel3, "Splitter1", DockSplitter::Side::kLeft, Panel9, wb->Control(),
+                       ToColour(layout::kSplitter1Colour), layout::kSplitterSnap);
   Splitter1->SetMinSize(wxSize(6, -1));
   Splitter2 = new DockSplitter(Panel3, "Splitter2", DockSplitter::Side::kBottom, Panel1,
-                               wb->Control(), ToColour(layout::kFormColour));
+                               wb->Control(), ToColour(layout::kFormColour), layout::kSplitterSnap);
   Splitter2->SetMinSize(wxSize(-1, 9));
 
   auto* middle = new wxBoxSizer(wxHORIZONTAL);

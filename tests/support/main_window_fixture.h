@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/main_window_ui.h"
-#include "app/message_boxes_ui.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
 #include "profile/file_name_store.h"
@@ -17,6 +16,7 @@
 #include "support/gui_support.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
 
