@@ -18,6 +18,7 @@
 
 #include "app/main_window_ui.h"
 #include "browser/web_context_ui.h"
+#include "common/link_opener.h"
 #include "profile/file_name_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"

@@ -11,6 +11,7 @@
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/webkit_browser_host_ui.h"
+#include "common/link_opener.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
 #include "services/fill_command.h"
