@@ -14,18 +14,12 @@
 #include "profile/post_draft_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
+#include "support/recording_link_opener.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
-
-// Remembers the addresses handed to the desktop instead of opening them.
-class RecordingOpener : public LinkOpener {
- public:
-  void Open(const std::string& address) override { opened.push_back(address); }
-  std::vector<std::string> opened;
-};
 
 // The main window with a settings folder of its own, a local advert feed and
 // the service-site fixture behind the engine's proxy.

@@ -47,6 +47,9 @@ class ScopedEnv {
       unsetenv(name);
     }
   }
+  // The same with nullopt for "removed".
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : ScopedEnv(name, value ? value->c_str() : nullptr) {}
   ~ScopedEnv() {
     if (old_) {
       setenv(name_, old_->c_str(), 1);
