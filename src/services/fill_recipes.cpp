@@ -74,4 +74,10 @@ const std::vector<FillRecipe>& FillRecipes() {
   return recipes;
 }
 
+const FillRecipe* FindRecipe(std::string_view serviceId) {
+  for (const auto& recipe : FillRecipes())
+    if (recipe.ServiceId == serviceId) return &recipe;
+  return nullptr;
+}
+
 }  // namespace quillbay

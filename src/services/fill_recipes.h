@@ -39,7 +39,10 @@ struct FillRecipe {
   FillStep second;   // flag true
 };
 
-// One recipe per catalogue entry, in catalogue order.
+// One recipe per catalogue service, under the service's id.
 const std::vector<FillRecipe>& FillRecipes();
+
+// The recipe of a service id, or nullptr.
+const FillRecipe* FindRecipe(std::string_view serviceId);
 
 }  // namespace quillbay
