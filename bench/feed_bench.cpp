@@ -17,14 +17,15 @@
 #include <string>
 
 #include "app/main_window_ui.h"
-#include "app/message_boxes_ui.h"
-#include "app/text_label_ui.h"
+#include "browser/web_context_ui.h"
+#include "common/link_opener.h"
 #include "profile/file_name_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
-#include "browser/web_context_ui.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
+#include "widgets/message_boxes_ui.h"
+#include "widgets/text_label_ui.h"
 
 namespace {
 

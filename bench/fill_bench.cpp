@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     test::PumpUntil([&] { return host.FinishedLoads() > before && !host.IsLoading(); });
 
     std::map<InputField, std::string> fields = {{InputField::kUrl, "http://blog.example/post"},
-                                                {InputField::kNazv, "Заголовок поста"},
-                                                {InputField::kOp, "Описание"},
+                                                {InputField::kTitle, "Заголовок поста"},
+                                                {InputField::kDescription, "Описание"},
                                                 {InputField::kTags, "a, b, c"}};
     FillCommand command;
     FillEnvironment env{host, [&] { return state.currentAddress; },

@@ -19,6 +19,7 @@
 #include "adverts/line_buffer.h"
 #include "common/app_error.h"
 #include "common/cp1251.h"
+#include "common/link_opener.h"
 #include "fuzz_check.h"
 
 namespace {

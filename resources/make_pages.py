@@ -12,7 +12,10 @@ program. The output is what the program embeds:
   * no line break after the last line, and no NUL.
 
 Run from anywhere: python3 resources/make_pages.py
+With --out DIR the pages go to DIR instead of resources/pages; the test that
+keeps the committed pages in step with their sources uses that.
 """
+import argparse
 import pathlib
 import re
 import subprocess
@@ -58,7 +61,7 @@ def check(page, text):
         sys.exit(f"{page}: " + "; ".join(problems))
 
 
-def build(page, constants):
+def build(page, constants, output):
     source = (SOURCES / f"{page}.htm").read_text(encoding="utf-8")
     text = fill_placeholders(source, constants, page)
     check(page, text)
@@ -71,14 +74,18 @@ def build(page, constants):
     utf8 = "".join(pieces).encode("utf-8")
     cp1251 = subprocess.run(["iconv", "-f", "UTF-8", "-t", "WINDOWS-1251"],
                             input=utf8, capture_output=True, check=True).stdout
-    (OUTPUT / f"{page}.htm").write_bytes(cp1251)
+    (output / f"{page}.htm").write_bytes(cp1251)
 
 
 def main():
+    parser = argparse.ArgumentParser(description="Builds the page templates.")
+    parser.add_argument("--out", type=pathlib.Path, default=OUTPUT,
+                        help="folder for the pages (default: resources/pages)")
+    output = parser.parse_args().out
     constants = maker_constants()
-    OUTPUT.mkdir(exist_ok=True)
+    output.mkdir(parents=True, exist_ok=True)
     for page in PAGES:
-        build(page, constants)
+        build(page, constants, output)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "adverts/feed_contents.h"
 #include "adverts/http_client.h"
 #include "adverts/line_buffer.h"
+#include "common/link_opener.h"
 
 namespace quillbay {
 
@@ -46,13 +47,6 @@ class RepeatingTimer {
   virtual ~RepeatingTimer() = default;
   virtual void Start(std::chrono::milliseconds period, std::function<void()> tick) = 0;
   virtual bool IsRunning() const = 0;
-};
-
-// Opens a web address in the desktop's default browser.
-class LinkOpener {
- public:
-  virtual ~LinkOpener() = default;
-  virtual void Open(const std::string& address) = 0;
 };
 
 struct FeedTimeLimits {

@@ -1,5 +1,5 @@
 #pragma once
-#include "adverts/advert_feed.h"
+#include "common/link_opener.h"
 
 namespace quillbay {
 

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "app/flat_button_ui.h"
 #include "app/keyboard_ui.h"
 #include "app/main_window_ui.h"
-#include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "services/service_catalogue.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 // The main window's keys and its command menu: every click target of the
 // window can also be reached from the keyboard.

@@ -10,18 +10,18 @@
 
 #include <map>
 
-#include "app/accessibility_ui.h"
 #include "adverts/background_http_client.h"
-#include "app/compact_entry_ui.h"
-#include "app/dock_splitter_ui.h"
+#include "app/accessibility_ui.h"
 #include "app/event_loop_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
-#include "services/service_catalogue.h"
 #include "common/product.h"
+#include "services/service_catalogue.h"
+#include "widgets/compact_entry_ui.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 // Building the main window from its tables and wiring its handlers.
 namespace quillbay {
@@ -174,10 +174,10 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
   ui_.bottomPanel->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
   ui_.bottomPanel->SetMinSize(wxSize(-1, layout::kBottomPanelMinHeight));
   ui_.serviceColumnSplitter = new DockSplitter(ui_.clientPanel, "Splitter1", DockSplitter::Side::kLeft, ui_.serviceColumn,
-                               browser_->Control(), ToColour(layout::kServiceSplitterColour));
+                               browser_->Control(), ToColour(layout::kServiceSplitterColour), layout::kSplitterSnap);
   ui_.serviceColumnSplitter->SetMinSize(wxSize(layout::kServiceSplitterWidth, -1));
   ui_.bottomPanelSplitter = new DockSplitter(ui_.clientPanel, "Splitter2", DockSplitter::Side::kBottom, ui_.bottomPanel,
-                               browser_->Control(), ToColour(layout::kFormColour));
+                               browser_->Control(), ToColour(layout::kFormColour), layout::kSplitterSnap);
   ui_.bottomPanelSplitter->SetMinSize(wxSize(-1, layout::kBottomSplitterHeight));
 
   auto* middle = new wxBoxSizer(wxHORIZONTAL);

@@ -10,14 +10,15 @@
 #include <iostream>
 #include <optional>
 
-#include "app/accessible_description_ui.h"
-#include "app/dock_splitter_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/message_boxes_ui.h"
-#include "app/text_label_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "profile/name_dialog_ui.h"
+#include "services/service_catalogue.h"
+#include "widgets/accessible_description_ui.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/message_boxes_ui.h"
+#include "widgets/text_label_ui.h"
 
 // The main window's handlers: thin calls into the logic of the other parts.
 namespace quillbay {

@@ -10,6 +10,7 @@
 #include "adverts/advert_feed.h"
 #include "browser/navigator.h"
 #include "browser/webkit_browser_host_ui.h"
+#include "common/link_opener.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/user_profile.h"

@@ -5,13 +5,13 @@
 
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
-#include "app/message_boxes_ui.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "common/product.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
 

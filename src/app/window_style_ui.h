@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "app/fonts_ui.h"
 #include "app/window_tables.h"
+#include "widgets/fonts_ui.h"
 
 // Turning the window tables' values into wx ones.
 namespace quillbay {

@@ -4,12 +4,6 @@
 
 namespace quillbay {
 
-std::string TextAfter(std::string_view marker, std::string_view text) {
-  const auto pos = text.find(marker);
-  if (pos == std::string_view::npos) return {};
-  return std::string(text.substr(pos + marker.size()));
-}
-
 std::string TextAfterLast(std::string_view marker, std::string_view text) {
   const auto pos = text.rfind(marker);
   if (pos == std::string_view::npos) return {};

@@ -14,11 +14,8 @@ struct NavigationState {
   bool startPageShown = false;
 };
 
-// The text after the first occurrence of `marker` (exact, case-sensitive);
+// The text after the last occurrence of `marker` (exact, case-sensitive);
 // empty when it does not occur.
-std::string TextAfter(std::string_view marker, std::string_view text);
-
-// The same, after the last occurrence.
 std::string TextAfterLast(std::string_view marker, std::string_view text);
 
 // Handles the browser's before-navigate report: records the address, lets

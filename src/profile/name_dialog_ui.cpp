@@ -8,11 +8,11 @@
 #include <exception>
 
 #include "app/accessibility_ui.h"
-#include "app/compact_entry_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/fonts_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
+#include "widgets/compact_entry_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/fonts_ui.h"
 
 namespace quillbay {
 namespace {

@@ -120,15 +120,15 @@ std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
   RunningMark mark(running_);
   stopRequested_ = false;
   const auto& catalogue = ServiceCatalogue();
-  const auto& recipes = FillRecipes();
   try {
     for (std::size_t i = 0; i < catalogue.size() && !stopRequested_; ++i) {
       // Read afresh for every service: a navigation reported meanwhile (after
       // a submit click, or while a notice is open) counts for the services
       // after.
       const std::string address = env.currentAddress();
-      if (MatchesService(catalogue[i], address) &&
-          RecipeRunner(env, flags_, stopRequested_).Run(recipes[i]))
+      const FillRecipe* recipe = FindRecipe(catalogue[i].ServiceId);
+      if (recipe && MatchesService(catalogue[i], address) &&
+          RecipeRunner(env, flags_, stopRequested_).Run(*recipe))
         filled.push_back(i);
     }
   } catch (...) {

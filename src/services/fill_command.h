@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "browser/browser_host.h"
-#include "services/tag_rewriting.h"
+#include "services/fill_recipes.h"
 
 namespace quillbay {
-
-// The four edit fields of the main window.
-enum class InputField { kUrl, kNazv, kOp, kTags };
 
 // The second-step flags of the three services whose form spans two pages.
 struct StepFlags {

@@ -14,13 +14,15 @@ PageAction Display(std::string_view id, std::string_view value) {
 PageAction Notice(std::string_view text) { return {K::kNotice, text}; }
 PageAction Flag(bool value) { return {K::kSetFlag, {}, F::kUrl, {}, 0, value}; }
 
-// A single-step recipe: url, nazv, op, tags into the given ids, an empty id
-// meaning the field is not written; all of it one guarded block.
-FillRecipe Single(std::string_view service, std::string_view url, std::string_view nazv,
-                  std::string_view op, std::string_view tags, TagRule rule = TagRule::kNone) {
+// A single-step recipe: address, title, description and tags into the given
+// ids, an empty id meaning the field is not written; all of it one guarded
+// block.
+FillRecipe Single(std::string_view service, std::string_view url, std::string_view title,
+                  std::string_view description, std::string_view tags,
+                  TagRule rule = TagRule::kNone) {
   FillStep step;
   const std::pair<std::string_view, InputField> writes[] = {
-      {url, F::kUrl}, {nazv, F::kNazv}, {op, F::kOp}, {tags, F::kTags}};
+      {url, F::kUrl}, {title, F::kTitle}, {description, F::kDescription}, {tags, F::kTags}};
   for (const auto& [id, field] : writes)
     if (!id.empty()) step.actions.push_back(Write(id, field));
   step.guarded = step.actions.size();
@@ -53,23 +55,29 @@ const std::vector<FillRecipe>& FillRecipes() {
        {{Write("storyUrl", F::kUrl), Click(0),
          Notice("В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию"), Flag(true)},
         2},
-       AllGuarded({Write("storyTitle", F::kNazv), Write("storyDesc", F::kOp), Flag(false)})},
+       AllGuarded({Write("storyTitle", F::kTitle), Write("storyDesc", F::kDescription), Flag(false)})},
       Single("myelect", "ctl00$ContentPlaceHolder1$tbxWebsite",
              "ctl00$ContentPlaceHolder1$tbxName", "ctl00$ContentPlaceHolder1$tbxDescription",
              "ctl00$ContentPlaceHolder1$tbxKeywords"),
       {"lopas", TagRule::kNone, StepFlag::kLopas,
        AllGuarded({Write("story_url", F::kUrl), Click(1),
                    Notice("Нажмите еще раз \"заполнить поля\""), Flag(true)}),
-       AllGuarded({Write("story_title", F::kNazv), Write("story_desc", F::kOp),
+       AllGuarded({Write("story_title", F::kTitle), Write("story_desc", F::kDescription),
                    Write("story_tags", F::kTags), Flag(false)})},
       {"news2", TagRule::kNone, StepFlag::kNews2,
        AllGuarded({Write("link", F::kUrl), Click(0),
                    Notice("Нажмите еще раз \"заполнить поля\" и выберите категорию"), Flag(true)}),
-       AllGuarded({Write("title", F::kNazv), Write("description", F::kOp),
+       AllGuarded({Write("title", F::kTitle), Write("description", F::kDescription),
                    Display("tag_show", "block"), Display("tag_show_link", "none"),
                    Write("f_tags", F::kTags), Flag(false)})},
   };
   return recipes;
+}
+
+const FillRecipe* FindRecipe(std::string_view serviceId) {
+  for (const auto& recipe : FillRecipes())
+    if (recipe.ServiceId == serviceId) return &recipe;
+  return nullptr;
 }
 
 }  // namespace quillbay

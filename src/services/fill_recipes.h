@@ -2,9 +2,13 @@
 #include <string_view>
 #include <vector>
 
-#include "services/fill_command.h"
+#include "services/tag_rewriting.h"
 
 namespace quillbay {
+
+// The four texts of a post, as the main window's edit fields hold them (in
+// this order); a recipe's write names the one it puts into the page.
+enum class InputField { kUrl, kTitle, kDescription, kTags };
 
 // One action of a recipe.
 struct PageAction {
@@ -35,7 +39,10 @@ struct FillRecipe {
   FillStep second;   // flag true
 };
 
-// One recipe per catalogue entry, in catalogue order.
+// One recipe per catalogue service, under the service's id.
 const std::vector<FillRecipe>& FillRecipes();
+
+// The recipe of a service id, or nullptr.
+const FillRecipe* FindRecipe(std::string_view serviceId);
 
 }  // namespace quillbay

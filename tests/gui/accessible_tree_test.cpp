@@ -11,9 +11,9 @@
 #include <sstream>
 #include <tuple>
 
-#include "app/text_label_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "support/main_window_fixture.h"
+#include "widgets/text_label_ui.h"
 
 // Runs through a CTest entry of its own that turns the accessibility bus on
 // (QB_TEST_ACCESSIBILITY_BUS, no NO_AT_BRIDGE) inside a D-Bus session of its

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/text_label_ui.h"
 #include "support/main_window_fixture.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
-#include "app/message_boxes_ui.h"
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/start_page.h"
 #include "common/product.h"
 #include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -44,8 +44,8 @@ class FillInEngineTest : public BrowserFixture {
   std::vector<std::string> notices_;
   std::map<InputField, std::string> fields_ = {
       {InputField::kUrl, "http://blog.example/2008/05/post.html?a=1&b=\"2\""},
-      {InputField::kNazv, "Заголовок </script><script>document.title='x'</script>"},
-      {InputField::kOp, "back\\slash 'single' \"double\" \u2028 end"},
+      {InputField::kTitle, "Заголовок </script><script>document.title='x'</script>"},
+      {InputField::kDescription, "back\\slash 'single' \"double\" \u2028 end"},
       {InputField::kTags, "tag one, tag two,three"}};
 };
 
@@ -54,8 +54,8 @@ TEST_F(FillInEngineTest, EverySingleStepServiceReceivesTheTexts) {
     const char* service;
     std::vector<std::pair<const char*, std::string>> expected;
   };
-  const std::string url = fields_[InputField::kUrl], nazv = fields_[InputField::kNazv],
-                    op = fields_[InputField::kOp], tags = fields_[InputField::kTags];
+  const std::string url = fields_[InputField::kUrl], nazv = fields_[InputField::kTitle],
+                    op = fields_[InputField::kDescription], tags = fields_[InputField::kTags];
   const Case cases[] = {
       {"memori", {{"u_data[url]", url}, {"u_data[name]", nazv}, {"u_data[descr]", op},
                   {"u_data[tags]", tags}}},
@@ -98,8 +98,8 @@ TEST_F(FillInEngineTest, VaauGoesThroughBothPages) {
   WaitForPage("http://www.vaau.ru/submit/step2?storyUrl=");
   EXPECT_EQ(state_.currentAddress.rfind("http://www.vaau.ru/submit/step2", 0), 0u);
   Fill();
-  EXPECT_EQ(ValueOf("storyTitle"), fields_[InputField::kNazv]);
-  EXPECT_EQ(ValueOf("storyDesc"), fields_[InputField::kOp]);
+  EXPECT_EQ(ValueOf("storyTitle"), fields_[InputField::kTitle]);
+  EXPECT_EQ(ValueOf("storyDesc"), fields_[InputField::kDescription]);
   EXPECT_FALSE(command_.Flags().VaauStepTwo);
 }
 
@@ -111,8 +111,8 @@ TEST_F(FillInEngineTest, LopasClicksTheSecondSubmitAndFillsTheSecondPage) {
   const auto requests = sites_->Control("/_control/requests");
   EXPECT_EQ(requests.find("/search"), std::string::npos) << "the search box's submit was clicked";
   Fill();
-  EXPECT_EQ(ValueOf("story_title"), fields_[InputField::kNazv]);
-  EXPECT_EQ(ValueOf("story_desc"), fields_[InputField::kOp]);
+  EXPECT_EQ(ValueOf("story_title"), fields_[InputField::kTitle]);
+  EXPECT_EQ(ValueOf("story_desc"), fields_[InputField::kDescription]);
   EXPECT_EQ(ValueOf("story_tags"), fields_[InputField::kTags]);
   EXPECT_FALSE(command_.Flags().LopasStepTwo);
 }
@@ -123,8 +123,8 @@ TEST_F(FillInEngineTest, News2ShowsTheTagBlockOnTheSecondPage) {
   ASSERT_EQ(notices_.size(), 1u);
   WaitForPage("http://news2.ru/add_story.php/step2?link=");
   Fill();
-  EXPECT_EQ(ValueOf("title"), fields_[InputField::kNazv]);
-  EXPECT_EQ(ValueOf("description"), fields_[InputField::kOp]);
+  EXPECT_EQ(ValueOf("title"), fields_[InputField::kTitle]);
+  EXPECT_EQ(ValueOf("description"), fields_[InputField::kDescription]);
   EXPECT_EQ(ValueOf("f_tags"), fields_[InputField::kTags]);
   EXPECT_EQ(Eval("return document.getElementById('tag_show').style.display;"), "block");
   EXPECT_EQ(Eval("return document.getElementById('tag_show_link').style.display;"), "none");

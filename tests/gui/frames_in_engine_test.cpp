@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/message_boxes_ui.h"
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/start_page.h"
 #include "services/fill_command.h"
 #include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -4,11 +4,11 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "app/dock_splitter_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <gdk/gdkx.h>

@@ -6,12 +6,12 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "app/window_tables.h"
 #include "profile/name_dialog_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
-#include "app/text_label_ui.h"
 #include "support/main_window_fixture.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

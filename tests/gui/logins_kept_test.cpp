@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/flat_button_ui.h"
 #include "browser/web_context_ui.h"
 #include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -2,12 +2,12 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
-#include "app/dock_splitter_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "common/product.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

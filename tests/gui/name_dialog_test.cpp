@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/flat_button_ui.h"
-#include "app/message_boxes_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
 #include "profile/file_name_store.h"
@@ -26,6 +24,8 @@
 #include "profile/user_name.h"
 #include "support/gui_support.h"
 #include "support/test_environment.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/message_boxes_ui.h"
 
 // Readable values in failure messages.
 static void PrintTo(const wxColour& colour, std::ostream* os) {

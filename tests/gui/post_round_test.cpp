@@ -10,12 +10,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/accessible_description_ui.h"
-#include "app/dock_splitter_ui.h"
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
+#include "widgets/accessible_description_ui.h"
+#include "widgets/dock_splitter_ui.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

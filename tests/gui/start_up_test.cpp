@@ -4,12 +4,12 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "app/flat_button_ui.h"
-#include "app/text_label_ui.h"
 #include "browser/start_page.h"
 #include "common/product.h"
 #include "profile/name_dialog_ui.h"
 #include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
+#include "widgets/text_label_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -3,9 +3,9 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "app/message_boxes_ui.h"
 #include "browser/web_context_ui.h"
 #include "support/test_environment.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace {
 

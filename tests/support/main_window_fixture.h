@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "app/main_window_ui.h"
-#include "app/message_boxes_ui.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
+#include "support/recording_link_opener.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
-
-// Remembers the addresses handed to the desktop instead of opening them.
-class RecordingOpener : public LinkOpener {
- public:
-  void Open(const std::string& address) override { opened.push_back(address); }
-  std::vector<std::string> opened;
-};
 
 // The main window with a settings folder of its own, a local advert feed and
 // the service-site fixture behind the engine's proxy.

@@ -18,6 +18,14 @@ inline std::string PercentEncode(std::string_view bytes) {
   return out;
 }
 
+// The text after the first occurrence of `marker` (exact, case-sensitive);
+// empty when it does not occur.
+inline std::string TextAfter(std::string_view marker, std::string_view text) {
+  const auto pos = text.find(marker);
+  if (pos == std::string_view::npos) return {};
+  return std::string(text.substr(pos + marker.size()));
+}
+
 // How often `what` occurs in `text`, overlaps included.
 inline std::size_t CountOf(std::string_view text, std::string_view what) {
   std::size_t n = 0;
@@ -39,6 +47,9 @@ class ScopedEnv {
       unsetenv(name);
     }
   }
+  // The same with nullopt for "removed".
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : ScopedEnv(name, value ? value->c_str() : nullptr) {}
   ~ScopedEnv() {
     if (old_) {
       setenv(name_, old_->c_str(), 1);

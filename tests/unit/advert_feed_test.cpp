@@ -23,6 +23,7 @@
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "support/fixture_server.h"
+#include "support/recording_link_opener.h"
 #include "support/task_queue.h"
 
 namespace {
@@ -36,13 +37,13 @@ using quillbay::AsyncHttpClient;
 using quillbay::BackgroundHttpClient;
 using quillbay::HttpAnswer;
 using quillbay::LineBuffer;
-using quillbay::LinkOpener;
 using quillbay::NotAnIntegerError;
 using quillbay::OfflineAdvertText;
 using quillbay::RepeatingTimer;
 using quillbay::RequestBounds;
 using quillbay::test::TaskQueue;
 using quillbay::test::FixtureServer;
+using quillbay::test::RecordingOpener;
 using namespace std::chrono_literals;
 
 // The caption the window gives the label before the first load.
@@ -126,12 +127,6 @@ class FakeTimer : public RepeatingTimer {
   std::int64_t period_ = 0;
   std::function<void()> tick_;
   std::optional<std::int64_t> since_;
-};
-
-class RecordingOpener : public LinkOpener {
- public:
-  void Open(const std::string& address) override { opened.push_back(address); }
-  std::vector<std::string> opened;
 };
 
 class AdvertFeedTest : public ::testing::Test {

@@ -34,8 +34,8 @@ class FillTest : public ::testing::Test {
   test::FakeDom dom;
   std::string address;
   std::map<InputField, std::string> fields = {{InputField::kUrl, "http://blog.example/post"},
-                                              {InputField::kNazv, "Title"},
-                                              {InputField::kOp, "Description"},
+                                              {InputField::kTitle, "Title"},
+                                              {InputField::kDescription, "Description"},
                                               {InputField::kTags, "tag one, tag two,three"}};
   std::vector<std::string> notices;
   std::function<void()> onNotice;
@@ -79,10 +79,10 @@ TEST_F(FillTest, SingleStepServicesWriteTheirFieldsInOrder) {
     EXPECT_EQ(dom.log, expected) << c.service;
     EXPECT_TRUE(notices.empty());
     // Repeating writes the current texts again.
-    fields[InputField::kNazv] = "Second title";
+    fields[InputField::kTitle] = "Second title";
     Fill();
     EXPECT_EQ(dom.elements[c.ids[1]].value, "Second title") << c.service;
-    fields[InputField::kNazv] = "Title";
+    fields[InputField::kTitle] = "Title";
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(FillTest, FieldsAreWrittenAsTyped) {
   OpenService("yandex");
   dom.AddElements({"url", "name", "descr", "tags"});
   fields[InputField::kUrl] = "";
-  fields[InputField::kNazv] = "  padded  ";
+  fields[InputField::kTitle] = "  padded  ";
   Fill();
   EXPECT_EQ(dom.log[0], "value url=");
   EXPECT_EQ(dom.log[1], "value name=  padded  ");

@@ -25,6 +25,7 @@
 #include "common/app_error.h"
 #include "profile/file_name_store.h"
 #include "profile/user_name.h"
+#include "support/app_error_of.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 
@@ -32,6 +33,7 @@ namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AppErrorOf;
 using test::FolderEntries;
 using test::ReadBytes;
 using test::WriteBytes;
@@ -43,20 +45,6 @@ constexpr const char* kInvalidDataType = "Invalid data type for 'Value'";
 constexpr const char* kSetDataFailed = "Failed to set data for 'Value'";
 
 // ---- helpers --------------------------------------------------------------------
-
-// The message of the AppError that `action` throws; nullopt when it throws
-// nothing. Any other exception fails the test.
-std::optional<std::string> AppErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const AppError& error) {
-    return std::string(error.what());
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "not an AppError: " << other.what();
-    return "(other exception)";
-  }
-  return std::nullopt;
-}
 
 // What a fresh start of the program finds: a new store object on the folder.
 std::string LoadedAtFreshStart(const std::string& folder) {

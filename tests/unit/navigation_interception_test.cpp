@@ -6,12 +6,10 @@
 namespace quillbay {
 namespace {
 
-TEST(TextAfter, FindsTheFirstExactOccurrence) {
-  EXPECT_EQ(TextAfter("/P", "res:///opt/P1"), "1");
-  EXPECT_EQ(TextAfter("/P", "res:///home/Projects/P1"), "rojects/P1");
-  EXPECT_EQ(TextAfter("/P", "res:///opt/p1"), "");
-  EXPECT_EQ(TextAfter("/P", "/P"), "");
+TEST(TextAfterLast, FindsTheLastExactOccurrence) {
   EXPECT_EQ(TextAfterLast("/P", "res:///home/Projects/P1"), "1");
+  EXPECT_EQ(TextAfterLast("/P", "res:///opt/p1"), "");
+  EXPECT_EQ(TextAfterLast("/P", "/P1/P"), "");
 }
 
 TEST(NavigationInterception, HandlesEveryKindOfAddress) {

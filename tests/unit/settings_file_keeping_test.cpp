@@ -16,6 +16,7 @@
 #include "profile/file_name_store.h"
 #include "profile/settings_file.h"
 #include "profile/user_name.h"
+#include "support/app_error_of.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 
@@ -39,12 +40,7 @@ std::vector<std::string> KeptCopies(const std::string& file) {
 std::string SaveName(const std::string& folder, const std::string& name) {
   FileNameStore store(folder);
   std::string user_name;
-  try {
-    SaveUserName(store, user_name, name);
-  } catch (const AppError& error) {
-    return error.what();
-  }
-  return "saved";
+  return test::AppErrorOf([&] { SaveUserName(store, user_name, name); }).value_or("saved");
 }
 
 // Damage in one section must neither hide the name nor, at the next save,

@@ -11,6 +11,7 @@
 #include "common/app_error.h"
 #include "profile/name_store.h"
 #include "profile/user_name.h"
+#include "support/app_error_of.h"
 
 namespace quillbay {
 namespace {
@@ -39,16 +40,8 @@ class RecordingStore : public NameStore {
   }
 };
 
-std::optional<std::string> ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const AppError& error) {
-    return std::string(error.what());
-  }
-  return std::nullopt;
-}
-
 using Calls = std::vector<std::string>;
+using test::AppErrorOf;
 
 TEST(UserName, Load) {
   struct Case {
@@ -71,7 +64,7 @@ TEST(UserName, Load) {
     store.stored = c.stored;
     store.failing = c.failing;
     std::string user_name = "previous";
-    EXPECT_EQ(ErrorOf([&] { LoadUserName(store, user_name); }), c.expected_error);
+    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, user_name); }), c.expected_error);
     EXPECT_EQ(user_name, c.expected_name);
     EXPECT_EQ(store.calls, c.expected_calls);
   }
@@ -101,7 +94,7 @@ TEST(UserName, Save) {
     store.stored = "stored before";
     store.failing = c.failing;
     std::string user_name = "previous";
-    EXPECT_EQ(ErrorOf([&] { SaveUserName(store, user_name, c.text); }), c.expected_error);
+    EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, c.text); }), c.expected_error);
     EXPECT_EQ(user_name, c.expected_name);
     EXPECT_EQ(store.stored, c.expected_stored);
     EXPECT_EQ(store.calls, c.expected_calls);

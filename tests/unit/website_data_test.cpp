@@ -3,39 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
+#include <string>
 
 #include "support/test_environment.h"
+#include "support/test_files.h"
+#include "support/test_text.h"
 
 namespace quillbay {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets environment variables for one case and puts the old values back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ReadBytes;
+using test::ScopedEnv;
 
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
@@ -45,7 +26,7 @@ unsigned ModeOf(const std::string& path) {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  test::WriteBytes(path, bytes);
 }
 
 TEST(WebsiteData, FoldersFollowTheBaseDirectoryRulesAndAreMadePrivate) {
@@ -106,8 +87,7 @@ TEST(WebsiteData, AStoreThatCannotBeOpenedLeavesCookiesInMemoryAndTheFileAsItWas
     EXPECT_NE(places.problem.find(c.problemPart), std::string::npos) << places.problem;
     EXPECT_EQ(places.cacheFolder, root + "/cache/Quillbay");
     if (c.storeBytes) {
-      std::ifstream in(file, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *c.storeBytes);
+      EXPECT_EQ(ReadBytes(file), *c.storeBytes);
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "app/fonts_ui.h"
+#include "widgets/fonts_ui.h"
 
 namespace quillbay {
 

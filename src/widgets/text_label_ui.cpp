@@ -1,8 +1,8 @@
-#include "app/text_label_ui.h"
+#include "widgets/text_label_ui.h"
 
 #include <wx/dcclient.h>
 
-#include "app/accessibility_ui.h"
+#include "widgets/accessibility_ui.h"
 
 namespace quillbay {
 

@@ -5,8 +5,8 @@ namespace quillbay {
 
 // A bar between a docked panel and the browser that resizes the panel when
 // dragged. Like the splitters the window was designed with, the panel snaps
-// closed when dragged to 30 pixels or less, and the browser on the other
-// side keeps at least 30 pixels. The panel is resized live while dragging.
+// closed when dragged to `snap` pixels or less, and the browser on the other
+// side keeps at least `snap` pixels. The panel is resized live while dragging.
 class DockSplitter : public wxWindow {
  public:
   enum class Side {
@@ -15,7 +15,7 @@ class DockSplitter : public wxWindow {
   };
 
   DockSplitter(wxWindow* parent, const wxString& name, Side side, wxWindow* panel,
-               wxWindow* browser, const wxColour& colour);
+               wxWindow* browser, const wxColour& colour, int snap);
 
   // Sets the panel's size across the bar, as a drag to that size would.
   void MovePanelTo(int size);
@@ -33,6 +33,7 @@ class DockSplitter : public wxWindow {
   Side side_;
   wxWindow* panel_;
   wxWindow* browser_;
+  int snap_;
   bool dragging_ = false;
   int startPointer_ = 0;
   int startSize_ = 0;

@@ -1,10 +1,10 @@
-#include "app/flat_button_ui.h"
+#include "widgets/flat_button_ui.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
-#include "app/accessibility_ui.h"
+#include "widgets/accessibility_ui.h"
 
 namespace quillbay {
 namespace {
@@ -33,8 +33,7 @@ FlatButton::FlatButton(wxWindow* parent, wxWindowID id, const wxString& caption,
   // Everything is painted here, the background included; GTK must not
   // clear the window with its theme colour first.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator,
-         name);
+  Create(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator, name);
   wxControl::SetLabel(caption);
   if (size == wxDefaultSize) SetInitialSize(size);
   SetAccessibleRole(this, AccessibleRole::kPushButton);

@@ -1,10 +1,8 @@
-#include "app/dock_splitter_ui.h"
+#include "widgets/dock_splitter_ui.h"
 
 #include <wx/sizer.h>
 
 #include <algorithm>
-
-#include "app/window_tables.h"
 
 namespace quillbay {
 
@@ -12,17 +10,18 @@ void SetDockedSize(wxWindow* panel, int width, int height) {
   const wxSize now = panel->GetMinSize();
   const wxSize size(width < 0 ? now.x : width, height < 0 ? now.y : height);
   panel->SetMinSize(size);
-  panel->SetSize(wxSize(size.x < 0 ? panel->GetSize().x : size.x,
-                        size.y < 0 ? panel->GetSize().y : size.y));
+  panel->SetSize(
+      wxSize(size.x < 0 ? panel->GetSize().x : size.x, size.y < 0 ? panel->GetSize().y : size.y));
   panel->GetParent()->Layout();
 }
 
 DockSplitter::DockSplitter(wxWindow* parent, const wxString& name, Side side, wxWindow* panel,
-                           wxWindow* browser, const wxColour& colour)
+                           wxWindow* browser, const wxColour& colour, int snap)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, name),
       side_(side),
       panel_(panel),
-      browser_(browser) {
+      browser_(browser),
+      snap_(snap) {
   SetBackgroundColour(colour);
   SetCursor(wxCursor(side == Side::kLeft ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS));
   Bind(wxEVT_LEFT_DOWN, &DockSplitter::OnLeftDown, this);
@@ -38,8 +37,8 @@ int DockSplitter::PanelSize() const {
 void DockSplitter::MovePanelTo(int size) {
   const int browserSize = side_ == Side::kLeft ? browser_->GetSize().x : browser_->GetSize().y;
   const int room = PanelSize() + browserSize;
-  size = std::min(size, room - layout::kSplitterSnap);
-  if (size <= layout::kSplitterSnap) size = 0;
+  size = std::min(size, room - snap_);
+  if (size <= snap_) size = 0;
   if (side_ == Side::kLeft)
     SetDockedSize(panel_, size, -1);
   else

@@ -1,4 +1,4 @@
-#include "app/compact_entry_ui.h"
+#include "widgets/compact_entry_ui.h"
 
 #include <gtk/gtk.h>
 #include <wx/textctrl.h>
@@ -38,8 +38,7 @@ void MakeCompactEntry(wxTextCtrl* entry, const wxColour& border) {
   gtk_css_provider_load_from_data(provider, css.utf8_str(), -1, nullptr);
   // Above the theme and above wx's own font and colour rules' priority, so
   // the theme's frame cannot win; wx's rules touch other properties only.
-  gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
-                                 GTK_STYLE_PROVIDER(provider),
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   g_object_unref(provider);
 

@@ -1,4 +1,4 @@
-#include "app/message_boxes_ui.h"
+#include "widgets/message_boxes_ui.h"
 
 #include <wx/msgdlg.h>
 

@@ -1,4 +1,4 @@
-#include "app/accessible_description_ui.h"
+#include "widgets/accessible_description_ui.h"
 
 #include <gtk/gtk.h>
 #include <wx/window.h>

@@ -1,0 +1,20 @@
+#pragma once
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace quillbay {
+
+// What a screen reader is told about a control. wxWidgets 3.2 has no
+// accessibility support on GTK, so names, roles and label relations are set
+// on the ATK objects of the GTK widgets directly; AT-SPI passes them on.
+enum class AccessibleRole { kPushButton, kLink, kLabel };
+
+void SetAccessibleRole(wxWindow* window, AccessibleRole role);
+void SetAccessibleName(wxWindow* window, const wxString& name);
+
+// The field is named after its caption's text and linked to the caption both
+// ways ("labelled-by" on the field, "label-for" on the caption).
+void LabelField(wxWindow* field, wxWindow* caption, const wxString& text);
+
+}  // namespace quillbay
