@@ -55,7 +55,8 @@ const std::vector<FillRecipe>& FillRecipes() {
        {{Write("storyUrl", F::kUrl), Click(0),
          Notice("В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию"), Flag(true)},
         2},
-       AllGuarded({Write("storyTitle", F::kTitle), Write("storyDesc", F::kDescription), Flag(false)})},
+       AllGuarded(
+           {Write("storyTitle", F::kTitle), Write("storyDesc", F::kDescription), Flag(false)})},
       Single("myelect", "ctl00$ContentPlaceHolder1$tbxWebsite",
              "ctl00$ContentPlaceHolder1$tbxName", "ctl00$ContentPlaceHolder1$tbxDescription",
              "ctl00$ContentPlaceHolder1$tbxKeywords"),

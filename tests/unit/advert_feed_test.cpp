@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_text.h"
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +23,11 @@
 #include "support/fixture_server.h"
 #include "support/recording_link_opener.h"
 #include "support/task_queue.h"
+#include "support/test_text.h"
 
 namespace {
 
 using quillbay::AdvertFeed;
-using quillbay::test::CountOf;
-using quillbay::test::PercentEncode;
 using quillbay::AdvertLabel;
 using quillbay::AppError;
 using quillbay::AsyncHttpClient;
@@ -41,9 +38,11 @@ using quillbay::NotAnIntegerError;
 using quillbay::OfflineAdvertText;
 using quillbay::RepeatingTimer;
 using quillbay::RequestBounds;
-using quillbay::test::TaskQueue;
+using quillbay::test::CountOf;
 using quillbay::test::FixtureServer;
+using quillbay::test::PercentEncode;
 using quillbay::test::RecordingOpener;
+using quillbay::test::TaskQueue;
 using namespace std::chrono_literals;
 
 // The caption the window gives the label before the first load.

@@ -2,9 +2,6 @@
 // back after a fresh start, the file's layout, and every way the file or its
 // folder can fail. Each test works in its own temporary folder.
 #include <gtest/gtest.h>
-
-#include "support/test_text.h"
-
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,6 +25,7 @@
 #include "support/app_error_of.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
+#include "support/test_text.h"
 
 namespace quillbay {
 namespace {
@@ -36,8 +34,8 @@ namespace fs = std::filesystem;
 using test::AppErrorOf;
 using test::FolderEntries;
 using test::ReadBytes;
-using test::WriteBytes;
 using test::ScopedEnv;
+using test::WriteBytes;
 
 constexpr const char* kCreateKeyFailed = "Failed to create key Name";
 constexpr const char* kGetDataFailed = "Failed to get data for 'Value'";

@@ -1,6 +1,8 @@
 // LoadUserName and SaveUserName against a store that records what it is
 // asked and fails on demand: the order of the store's steps and what
 // UserName holds after each outcome.
+#include "profile/user_name.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 
 #include "common/app_error.h"
 #include "profile/name_store.h"
-#include "profile/user_name.h"
 #include "support/app_error_of.h"
 
 namespace quillbay {
