@@ -1,11 +1,9 @@
 #include "app/accessibility_ui.h"
 
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/main_window_ui.h"
 #include "app/window_style_ui.h"
-#include "profile/name_dialog_ui.h"
 #include "services/service_catalogue.h"
 #include "widgets/accessibility_ui.h"
 #include "widgets/flat_button_ui.h"
@@ -17,7 +15,7 @@ void DescribeMainWindow(MainWindow& window) {
   const MainWindowControls& ui = window.Controls();
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
-    SetAccessibleName(window.ServiceButton(k), Utf8(services[k].DisplayName));
+    SetAccessibleName(window.ServiceButton(k), Utf8(services[k].displayName));
   for (TextLabel* link : {ui.authorBlogLink, ui.writeLink, ui.aboutLink, ui.newVersionLink,
                           ui.bloggerOfferLink, ui.advertisingLink, ui.myNameLink, ui.sponsorLink})
     SetAccessibleRole(link, AccessibleRole::kLink);
@@ -26,10 +24,6 @@ void DescribeMainWindow(MainWindow& window) {
                                                      {ui.descriptionField, ui.descriptionCaption},
                                                      {ui.tagsField, ui.tagsCaption}};
   for (const auto& [field, caption] : fields) LabelField(field, caption, caption->Caption());
-}
-
-void DescribeNameDialog(NameDialog& dialog) {
-  LabelField(dialog.NameField(), dialog.Prompt(), dialog.Prompt()->GetLabel());
 }
 
 }  // namespace quillbay

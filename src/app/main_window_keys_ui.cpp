@@ -114,7 +114,7 @@ void MainWindow::ShowCommandMenu() {
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
     menu.Append(kFirstServiceCommand + static_cast<int>(k),
-                Utf8(services[k].DisplayName) + " (" + keys::ServiceKeyText(k) + ")");
+                Utf8(services[k].displayName) + " (" + keys::ServiceKeyText(k) + ")");
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

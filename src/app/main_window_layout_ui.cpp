@@ -203,7 +203,7 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
 void MainWindow::CreateServiceColumn() {
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k) {
-    const std::string_view id = services[k].ServiceId;
+    const std::string_view id = services[k].id;
     const auto& entry = layout::ServiceButtonLayout(id);
     const wxPoint pos(layout::kServiceButtonLeft,
                       layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));

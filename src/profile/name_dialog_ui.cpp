@@ -7,9 +7,9 @@
 
 #include <exception>
 
-#include "app/accessibility_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
+#include "widgets/accessibility_ui.h"
 #include "widgets/compact_entry_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/fonts_ui.h"
@@ -84,7 +84,8 @@ NameDialog::NameDialog(wxWindow* parent, UserProfile& profile)
                                "SpeedButton1");
   saveButton_->SetFont(PixelFont("Arial", kFontHeight, /*bold=*/true));
   saveButton_->SetForegroundColour(kSaveCaptionColour);
-  DescribeNameDialog(*this);
+  // Screen readers hear the field by the prompt above it.
+  LabelField(nameField_, prompt_, prompt_->GetLabel());
 
   body_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     LayOutStrips();

@@ -51,8 +51,8 @@ std::optional<std::vector<std::string>> SplitIds(std::string_view joined) {
   // Stored in catalogue order whatever order the file gives.
   std::vector<std::string> ordered;
   for (const auto& service : ServiceCatalogue())
-    if (std::find(ids.begin(), ids.end(), service.ServiceId) != ids.end())
-      ordered.emplace_back(service.ServiceId);
+    if (std::find(ids.begin(), ids.end(), service.id) != ids.end())
+      ordered.emplace_back(service.id);
   return ordered;
 }
 

@@ -11,11 +11,11 @@ namespace {
 bool* FlagOf(StepFlags& flags, StepFlag which) {
   switch (which) {
     case StepFlag::kVaau:
-      return &flags.VaauStepTwo;
+      return &flags.vaauStepTwo;
     case StepFlag::kLopas:
-      return &flags.LopasStepTwo;
+      return &flags.lopasStepTwo;
     case StepFlag::kNews2:
-      return &flags.News2StepTwo;
+      return &flags.news2StepTwo;
     case StepFlag::kNone:
       break;
   }
@@ -126,7 +126,7 @@ std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
       // a submit click, or while a notice is open) counts for the services
       // after.
       const std::string address = env.currentAddress();
-      const FillRecipe* recipe = FindRecipe(catalogue[i].ServiceId);
+      const FillRecipe* recipe = FindRecipe(catalogue[i].id);
       if (recipe && MatchesService(catalogue[i], address) &&
           RecipeRunner(env, flags_, stopRequested_).Run(*recipe))
         filled.push_back(i);

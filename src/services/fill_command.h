@@ -11,9 +11,9 @@ namespace quillbay {
 
 // The second-step flags of the three services whose form spans two pages.
 struct StepFlags {
-  bool VaauStepTwo = false;
-  bool LopasStepTwo = false;
-  bool News2StepTwo = false;
+  bool vaauStepTwo = false;
+  bool lopasStepTwo = false;
+  bool news2StepTwo = false;
 };
 
 // What the fill command works with. Every function is called at the moment

@@ -77,7 +77,7 @@ const std::vector<FillRecipe>& FillRecipes() {
 
 const FillRecipe* FindRecipe(std::string_view serviceId) {
   for (const auto& recipe : FillRecipes())
-    if (recipe.ServiceId == serviceId) return &recipe;
+    if (recipe.id == serviceId) return &recipe;
   return nullptr;
 }
 

@@ -32,7 +32,7 @@ struct FillStep {
 enum class StepFlag { kNone, kVaau, kLopas, kNews2 };
 
 struct FillRecipe {
-  std::string_view ServiceId;
+  std::string_view id;
   TagRule tags;
   StepFlag flag;     // kNone: single-step, only `first` is used
   FillStep first;    // flag false

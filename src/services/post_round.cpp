@@ -16,7 +16,7 @@ void PostRound::Restore(std::string url, const std::vector<std::string>& markedI
   const auto& catalogue = ServiceCatalogue();
   for (const std::string& id : markedIds)
     for (std::size_t i = 0; i < catalogue.size(); ++i)
-      if (catalogue[i].ServiceId == id) marked_[i] = true;
+      if (catalogue[i].id == id) marked_[i] = true;
 }
 
 void PostRound::Mark(std::size_t index) { marked_.at(index) = true; }
@@ -25,7 +25,7 @@ std::vector<std::string> PostRound::MarkedIds() const {
   std::vector<std::string> ids;
   const auto& catalogue = ServiceCatalogue();
   for (std::size_t i = 0; i < catalogue.size(); ++i)
-    if (marked_[i]) ids.emplace_back(catalogue[i].ServiceId);
+    if (marked_[i]) ids.emplace_back(catalogue[i].id);
   return ids;
 }
 

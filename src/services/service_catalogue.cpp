@@ -3,7 +3,7 @@
 namespace quillbay {
 
 std::string BookmarkService::AddPageAddress() const {
-  return "http://" + std::string(ServiceHost) + std::string(AddPagePath);
+  return "http://" + std::string(host) + std::string(addPagePath);
 }
 
 const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
@@ -29,7 +29,7 @@ const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
 
 const BookmarkService* FindService(std::string_view serviceId) {
   for (const auto& service : ServiceCatalogue())
-    if (service.ServiceId == serviceId) return &service;
+    if (service.id == serviceId) return &service;
   return nullptr;
 }
 
@@ -38,7 +38,7 @@ void OpenAddPage(BrowserHost& browser, const BookmarkService& service) {
 }
 
 bool MatchesService(const BookmarkService& service, std::string_view address) {
-  const auto length = static_cast<std::size_t>(service.RecognitionLength);
+  const auto length = static_cast<std::size_t>(service.recognitionLength);
   if (address.size() < length) return false;
   return address.substr(0, length) == std::string_view(service.AddPageAddress()).substr(0, length);
 }

@@ -9,13 +9,13 @@ namespace quillbay {
 
 // One bookmarking service of the catalogue.
 struct BookmarkService {
-  std::string_view ServiceId;    // also the name of its button in the main window
-  std::string_view ServiceHost;  // host that serves the add-bookmark page
-  std::string_view AddPagePath;  // always begins with "/"
-  int RecognitionLength;         // leading characters of the add page's address that identify it
-  std::string_view DisplayName;  // the name as the service's logo shows it
+  std::string_view id;    // also the name of its button in the main window
+  std::string_view host;  // host that serves the add-bookmark page
+  std::string_view addPagePath;  // always begins with "/"
+  int recognitionLength;         // leading characters of the add page's address that identify it
+  std::string_view displayName;  // the name as the service's logo shows it
 
-  // "http://" + ServiceHost + AddPagePath.
+  // "http://" + host + addPagePath.
   std::string AddPageAddress() const;
 };
 
@@ -31,7 +31,7 @@ const BookmarkService* FindService(std::string_view serviceId);
 // Asks the browser for the service's add page: the address alone, nothing else.
 void OpenAddPage(BrowserHost& browser, const BookmarkService& service);
 
-// True when the first RecognitionLength characters of `address` equal those
+// True when the first recognitionLength characters of `address` equal those
 // of the service's add page address: exact and case-sensitive, no trimming or
 // decoding. A shorter address never matches.
 bool MatchesService(const BookmarkService& service, std::string_view address);

@@ -54,25 +54,25 @@ TEST_F(FillInEngineTest, EverySingleStepServiceReceivesTheTexts) {
     const char* service;
     std::vector<std::pair<const char*, std::string>> expected;
   };
-  const std::string url = fields_[InputField::kUrl], nazv = fields_[InputField::kTitle],
-                    op = fields_[InputField::kDescription], tags = fields_[InputField::kTags];
+  const std::string url = fields_[InputField::kUrl], title = fields_[InputField::kTitle],
+                    description = fields_[InputField::kDescription], tags = fields_[InputField::kTags];
   const Case cases[] = {
-      {"memori", {{"u_data[url]", url}, {"u_data[name]", nazv}, {"u_data[descr]", op},
+      {"memori", {{"u_data[url]", url}, {"u_data[name]", title}, {"u_data[descr]", description},
                   {"u_data[tags]", tags}}},
-      {"moemesto", {{"url", url}, {"title", nazv}, {"desc", op}, {"tags", "tag_one tag_two three"}}},
-      {"toodoo", {{"dig_url", url}, {"dig_title", nazv}, {"comment", op}}},
-      {"myscoop", {{"link_URL", url}, {"link_title", nazv}, {"link_note", op},
+      {"moemesto", {{"url", url}, {"title", title}, {"desc", description}, {"tags", "tag_one tag_two three"}}},
+      {"toodoo", {{"dig_url", url}, {"dig_title", title}, {"comment", description}}},
+      {"myscoop", {{"link_URL", url}, {"link_title", title}, {"link_note", description},
                    {"link_tags", "tag one tag two three"}}},
-      {"ruspace", {{"bookmark_url", url}, {"bookmark_title", nazv}, {"bookmark_desc", op},
+      {"ruspace", {{"bookmark_url", url}, {"bookmark_title", title}, {"bookmark_desc", description},
                    {"bookmark_tags", tags}}},
-      {"yandex", {{"url", url}, {"name", nazv}, {"descr", op}, {"tags", tags}}},
-      {"bobrdobr", {{"url", url}, {"name", nazv}, {"description", op}, {"tags", tags}}},
-      {"misterwong", {{"bm_url", url}, {"bm_description", nazv}, {"bm_notice", op},
+      {"yandex", {{"url", url}, {"name", title}, {"descr", description}, {"tags", tags}}},
+      {"bobrdobr", {{"url", url}, {"name", title}, {"description", description}, {"tags", tags}}},
+      {"misterwong", {{"bm_url", url}, {"bm_description", title}, {"bm_notice", description},
                       {"bm_tags", "tag one tag two three"}}},
-      {"webmarks", {{"url", url}, {"title", nazv}, {"tags", tags}}},
+      {"webmarks", {{"url", url}, {"title", title}, {"tags", tags}}},
       {"myelect", {{"ctl00$ContentPlaceHolder1$tbxWebsite", url},
-                   {"ctl00$ContentPlaceHolder1$tbxName", nazv},
-                   {"ctl00$ContentPlaceHolder1$tbxDescription", op},
+                   {"ctl00$ContentPlaceHolder1$tbxName", title},
+                   {"ctl00$ContentPlaceHolder1$tbxDescription", description},
                    {"ctl00$ContentPlaceHolder1$tbxKeywords", tags}}},
   };
   for (const auto& c : cases) {
@@ -94,13 +94,13 @@ TEST_F(FillInEngineTest, VaauGoesThroughBothPages) {
   OpenService("vaau");
   Fill();
   ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_TRUE(command_.Flags().VaauStepTwo);
+  EXPECT_TRUE(command_.Flags().vaauStepTwo);
   WaitForPage("http://www.vaau.ru/submit/step2?storyUrl=");
   EXPECT_EQ(state_.currentAddress.rfind("http://www.vaau.ru/submit/step2", 0), 0u);
   Fill();
   EXPECT_EQ(ValueOf("storyTitle"), fields_[InputField::kTitle]);
   EXPECT_EQ(ValueOf("storyDesc"), fields_[InputField::kDescription]);
-  EXPECT_FALSE(command_.Flags().VaauStepTwo);
+  EXPECT_FALSE(command_.Flags().vaauStepTwo);
 }
 
 TEST_F(FillInEngineTest, LopasClicksTheSecondSubmitAndFillsTheSecondPage) {
@@ -114,7 +114,7 @@ TEST_F(FillInEngineTest, LopasClicksTheSecondSubmitAndFillsTheSecondPage) {
   EXPECT_EQ(ValueOf("story_title"), fields_[InputField::kTitle]);
   EXPECT_EQ(ValueOf("story_desc"), fields_[InputField::kDescription]);
   EXPECT_EQ(ValueOf("story_tags"), fields_[InputField::kTags]);
-  EXPECT_FALSE(command_.Flags().LopasStepTwo);
+  EXPECT_FALSE(command_.Flags().lopasStepTwo);
 }
 
 TEST_F(FillInEngineTest, News2ShowsTheTagBlockOnTheSecondPage) {
@@ -128,7 +128,7 @@ TEST_F(FillInEngineTest, News2ShowsTheTagBlockOnTheSecondPage) {
   EXPECT_EQ(ValueOf("f_tags"), fields_[InputField::kTags]);
   EXPECT_EQ(Eval("return document.getElementById('tag_show').style.display;"), "block");
   EXPECT_EQ(Eval("return document.getElementById('tag_show_link').style.display;"), "none");
-  EXPECT_FALSE(command_.Flags().News2StepTwo);
+  EXPECT_FALSE(command_.Flags().news2StepTwo);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class PostRoundTest : public MainWindowFixture {
       EXPECT_EQ(AccessibleDescription(button),
                 button->IsTicked() ? "заполнено" : button->GetToolTipText().utf8_string())
           << button->GetName();
-      if (button->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].ServiceId);
+      if (button->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].id);
     }
     return ids;
   }
@@ -219,7 +219,7 @@ TEST_F(PostRoundTest, TheKeyOpensTheNextServiceWithoutAMarkAndFillsItOnceLoaded)
 TEST_F(PostRoundTest, TheKeyRunsATwoStepServicesFirstStepAndOpensNothingWhenAllAreMarked) {
   Ids allButVaau;
   for (const auto& service : ServiceCatalogue())
-    if (service.ServiceId != "vaau") allButVaau.emplace_back(service.ServiceId);
+    if (service.id != "vaau") allButVaau.emplace_back(service.id);
   ASSERT_TRUE(drafts_->Save({kPostUrl, "Заголовок", "Описание", "блог", allButVaau}));
   StoreName("Анна");
   Start();

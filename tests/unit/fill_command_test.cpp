@@ -102,8 +102,8 @@ TEST_F(FillTest, NoServiceMatchesNothingHappens) {
     EXPECT_TRUE(dom.log.empty()) << a;
   }
   EXPECT_TRUE(notices.empty());
-  EXPECT_FALSE(command.Flags().VaauStepTwo || command.Flags().LopasStepTwo ||
-               command.Flags().News2StepTwo);
+  EXPECT_FALSE(command.Flags().vaauStepTwo || command.Flags().lopasStepTwo ||
+               command.Flags().news2StepTwo);
 }
 
 TEST_F(FillTest, FieldsAreWrittenAsTyped) {
@@ -123,13 +123,13 @@ TEST_F(FillTest, VaauTakesTwoPressesAndItsNoticeComesEvenWhenTheFirstPageFails) 
   EXPECT_TRUE(dom.log.empty());
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию");
-  EXPECT_TRUE(command.Flags().VaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauStepTwo);
 
   // Second press: title and description, no tags; the flag goes back.
   dom.AddElements({"storyTitle", "storyDesc"});
   Fill();
   EXPECT_EQ(dom.log, (Log{"value storyTitle=Title", "value storyDesc=Description"}));
-  EXPECT_FALSE(command.Flags().VaauStepTwo);
+  EXPECT_FALSE(command.Flags().vaauStepTwo);
 
   // A complete first step: write, click at 0, notice, flag.
   dom = test::FakeDom();
@@ -137,13 +137,13 @@ TEST_F(FillTest, VaauTakesTwoPressesAndItsNoticeComesEvenWhenTheFirstPageFails) 
   dom.submitCount = 1;
   Fill();
   EXPECT_EQ(dom.log, (Log{"value storyUrl=http://blog.example/post", "click 0"}));
-  EXPECT_TRUE(command.Flags().VaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauStepTwo);
 
   // A failed second step keeps the flag: the next press repeats it.
   dom = test::FakeDom();
   dom.AddElements({"storyTitle"});
   Fill();
-  EXPECT_TRUE(command.Flags().VaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauStepTwo);
 }
 
 TEST_F(FillTest, LopasFirstStepNeedsTheSecondSubmit) {
@@ -153,21 +153,21 @@ TEST_F(FillTest, LopasFirstStepNeedsTheSecondSubmit) {
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_url=http://blog.example/post"}));
   EXPECT_TRUE(notices.empty());
-  EXPECT_FALSE(command.Flags().LopasStepTwo);
+  EXPECT_FALSE(command.Flags().lopasStepTwo);
 
   dom.submitCount = 2;
   dom.log.clear();
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_url=http://blog.example/post", "click 1"}));
   EXPECT_EQ(notices, (Log{"Нажмите еще раз \"заполнить поля\""}));
-  EXPECT_TRUE(command.Flags().LopasStepTwo);
+  EXPECT_TRUE(command.Flags().lopasStepTwo);
 
   dom = test::FakeDom();
   dom.AddElements({"story_title", "story_desc", "story_tags"});
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_title=Title", "value story_desc=Description",
                           "value story_tags=tag one, tag two,three"}));
-  EXPECT_FALSE(command.Flags().LopasStepTwo);
+  EXPECT_FALSE(command.Flags().lopasStepTwo);
 }
 
 TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
@@ -176,13 +176,13 @@ TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
   dom.submitCount = 1;
   Fill();
   EXPECT_EQ(notices, (Log{"Нажмите еще раз \"заполнить поля\" и выберите категорию"}));
-  EXPECT_TRUE(command.Flags().News2StepTwo);
+  EXPECT_TRUE(command.Flags().news2StepTwo);
 
   dom = test::FakeDom();
   dom.AddElements({"title", "description", "tag_show_link", "f_tags"});  // no tag_show
   Fill();
   EXPECT_EQ(dom.log, (Log{"value title=Title", "value description=Description"}));
-  EXPECT_TRUE(command.Flags().News2StepTwo);
+  EXPECT_TRUE(command.Flags().news2StepTwo);
 
   dom.AddElements({"tag_show"});
   dom.log.clear();
@@ -190,13 +190,13 @@ TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
   EXPECT_EQ(dom.log, (Log{"value title=Title", "value description=Description",
                           "display tag_show=block", "display tag_show_link=none",
                           "value f_tags=tag one, tag two,three"}));
-  EXPECT_FALSE(command.Flags().News2StepTwo);
+  EXPECT_FALSE(command.Flags().news2StepTwo);
 }
 
 TEST_F(FillTest, FlagsSurviveOtherServicesAndNavigation) {
   OpenService("vaau");
   Fill();
-  ASSERT_TRUE(command.Flags().VaauStepTwo);
+  ASSERT_TRUE(command.Flags().vaauStepTwo);
   OpenService("memori");
   dom.AddElements({"u_data[url]"});
   Fill();
@@ -215,8 +215,8 @@ TEST_F(FillTest, AddressIsReadAfreshForEveryService) {
   onNotice = [&] { address = FindService("lopas")->AddPageAddress(); };
   Fill();
   EXPECT_EQ(notices.size(), 2u);
-  EXPECT_TRUE(command.Flags().VaauStepTwo);
-  EXPECT_TRUE(command.Flags().LopasStepTwo);
+  EXPECT_TRUE(command.Flags().vaauStepTwo);
+  EXPECT_TRUE(command.Flags().lopasStepTwo);
 }
 
 TEST_F(FillTest, APressDuringAFillDoesNotStartASecondFill) {
@@ -303,8 +303,8 @@ TEST_F(FillTest, AStopRequestedDuringAFillEndsItBeforeItsNextStep) {
       EXPECT_NO_THROW(Fill());
       // Nothing after the notice: no flag, no later service.
       EXPECT_EQ(notices.size(), 1u);
-      EXPECT_FALSE(command.Flags().VaauStepTwo);
-      EXPECT_FALSE(command.Flags().LopasStepTwo);
+      EXPECT_FALSE(command.Flags().vaauStepTwo);
+      EXPECT_FALSE(command.Flags().lopasStepTwo);
     }
     EXPECT_FALSE(command.Running());
   }
@@ -316,7 +316,7 @@ TEST_F(FillTest, AStopRequestedDuringAFillEndsItBeforeItsNextStep) {
   command.RequestStop();
   Fill();
   EXPECT_EQ(notices.size(), 1u);
-  EXPECT_TRUE(command.Flags().VaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauStepTwo);
 }
 
 TEST(TagRewriting, RewritesForTheServicesThatAskForIt) {

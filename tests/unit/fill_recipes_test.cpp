@@ -14,19 +14,19 @@ namespace {
 
 TEST(FillRecipes, EveryServiceHasExactlyOneRecipeUnderItsId) {
   for (const BookmarkService& service : ServiceCatalogue()) {
-    SCOPED_TRACE(std::string(service.ServiceId));
+    SCOPED_TRACE(std::string(service.id));
     std::size_t found = 0;
-    for (const FillRecipe& recipe : FillRecipes()) found += recipe.ServiceId == service.ServiceId;
+    for (const FillRecipe& recipe : FillRecipes()) found += recipe.id == service.id;
     EXPECT_EQ(found, 1u);
-    const FillRecipe* recipe = FindRecipe(service.ServiceId);
+    const FillRecipe* recipe = FindRecipe(service.id);
     ASSERT_NE(recipe, nullptr);
-    EXPECT_EQ(recipe->ServiceId, service.ServiceId);
+    EXPECT_EQ(recipe->id, service.id);
   }
 }
 
 TEST(FillRecipes, EveryRecipeBelongsToAService) {
   for (const FillRecipe& recipe : FillRecipes())
-    EXPECT_NE(FindService(recipe.ServiceId), nullptr) << recipe.ServiceId;
+    EXPECT_NE(FindService(recipe.id), nullptr) << recipe.id;
   EXPECT_EQ(FindRecipe("nosuchservice"), nullptr);
   EXPECT_EQ(FindRecipe(""), nullptr);
 }

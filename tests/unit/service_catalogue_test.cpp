@@ -14,13 +14,13 @@ TEST(ServiceCatalogue, HoldsTheThirteenServicesInButtonOrder) {
   const auto& catalogue = ServiceCatalogue();
   ASSERT_EQ(catalogue.size(), 13u);
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    EXPECT_EQ(catalogue[i].ServiceId, expected[i]);
-    EXPECT_EQ(catalogue[i].RecognitionLength, lengths[i]) << expected[i];
-    EXPECT_EQ(catalogue[i].AddPagePath.front(), '/') << expected[i];
+    EXPECT_EQ(catalogue[i].id, expected[i]);
+    EXPECT_EQ(catalogue[i].recognitionLength, lengths[i]) << expected[i];
+    EXPECT_EQ(catalogue[i].addPagePath.front(), '/') << expected[i];
   }
   EXPECT_EQ(FindService("ruspace")->AddPageAddress(),
             "http://www.ruspace.ru/index.php?link=bookmark&action=bookmarkNew");
-  EXPECT_EQ(FindService("lopas")->AddPagePath, FindService("news2")->AddPagePath);
+  EXPECT_EQ(FindService("lopas")->addPagePath, FindService("news2")->addPagePath);
 }
 
 TEST(ServiceCatalogue, RecognitionPrefixesEndInsideTheHostAndNeverOverlap) {
@@ -28,9 +28,9 @@ TEST(ServiceCatalogue, RecognitionPrefixesEndInsideTheHostAndNeverOverlap) {
   std::vector<std::string> prefixes;
   for (const auto& s : catalogue) {
     const std::string address = s.AddPageAddress();
-    const auto hostEnd = 7 + s.ServiceHost.size();
-    EXPECT_LE(static_cast<std::size_t>(s.RecognitionLength), hostEnd) << s.ServiceId;
-    prefixes.push_back(address.substr(0, static_cast<std::size_t>(s.RecognitionLength)));
+    const auto hostEnd = 7 + s.host.size();
+    EXPECT_LE(static_cast<std::size_t>(s.recognitionLength), hostEnd) << s.id;
+    prefixes.push_back(address.substr(0, static_cast<std::size_t>(s.recognitionLength)));
   }
   for (std::size_t a = 0; a < prefixes.size(); ++a)
     for (std::size_t b = 0; b < prefixes.size(); ++b)
@@ -70,7 +70,7 @@ TEST(ServiceCatalogue, RecognisesAddressesByTheirLeadingCharacters) {
   for (const auto& c : cases) {
     std::vector<std::string> matched;
     for (const auto& s : ServiceCatalogue())
-      if (MatchesService(s, c.address)) matched.emplace_back(s.ServiceId);
+      if (MatchesService(s, c.address)) matched.emplace_back(s.id);
     if (c.service) {
       ASSERT_EQ(matched.size(), 1u) << c.address;
       EXPECT_EQ(matched[0], c.service) << c.address;
