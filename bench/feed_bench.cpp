@@ -154,8 +154,8 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
       "after showing: RSS growth %+5ld KiB (peak %+5ld KiB) | label \"%s\", %zu requests\n",
       s.name, showMs, startUpGap, settleMs / 1000, settleGap, gaps.LargestMs(),
       gaps.Over20().c_str(), endKiB - settledKiB, settledPeak - settledKiB, endKiB - shownKiB,
-      peakKiB - shownKiB, window->Controls().sponsorLink->Caption().utf8_string().substr(0, 40).c_str(),
-      requests);
+      peakKiB - shownKiB,
+      window->Controls().sponsorLink->Caption().utf8_string().substr(0, 40).c_str(), requests);
   std::fflush(stdout);
   window->Destroy();
   test::PumpFor(100);

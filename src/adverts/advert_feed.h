@@ -68,8 +68,9 @@ class AdvertFeed {
   // Tests pass the address of a local server; the program passes
   // AdvertFeedAddress().
   AdvertFeed(std::unique_ptr<AsyncHttpClient> http, std::string feedUrl, AdvertLabel& label,
-             std::unique_ptr<RepeatingTimer> retryTimer, std::unique_ptr<RepeatingTimer> rotationTimer,
-             LinkOpener& opener, FeedTimeLimits limits = {});
+             std::unique_ptr<RepeatingTimer> retryTimer,
+             std::unique_ptr<RepeatingTimer> rotationTimer, LinkOpener& opener,
+             FeedTimeLimits limits = {});
 
   // Fetches the feed into the buffer; a failed request puts the offline text
   // on the label. Answers true when line 0 is not empty. Never fails.

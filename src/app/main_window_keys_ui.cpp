@@ -38,8 +38,8 @@ void Press(FlatButton* button) {
 // window, top strip first. The advert line is listed with the sponsor
 // heading, since its caption alone may read like the bottom "реклама".
 std::vector<TextLabel*> MainWindow::MenuLinks() const {
-  return {ui_.aboutLink,      ui_.myNameLink,     ui_.sponsorLink,      ui_.authorBlogLink,
-          ui_.writeLink,      ui_.newVersionLink, ui_.bloggerOfferLink, ui_.advertisingLink};
+  return {ui_.aboutLink, ui_.myNameLink,     ui_.sponsorLink,      ui_.authorBlogLink,
+          ui_.writeLink, ui_.newVersionLink, ui_.bloggerOfferLink, ui_.advertisingLink};
 }
 
 void MainWindow::WireKeyboard() {

@@ -1,5 +1,3 @@
-#include "app/main_window_ui.h"
-
 #include <wx/bmpbndl.h>
 #include <wx/dcbuffer.h>
 #include <wx/imagpng.h>
@@ -13,6 +11,7 @@
 #include "adverts/background_http_client.h"
 #include "app/accessibility_ui.h"
 #include "app/event_loop_ui.h"
+#include "app/main_window_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
@@ -101,7 +100,8 @@ MainWindow::MainWindow(MainWindowServices services)
   }
 
   // The window's own 1-pixel inner border in its colour.
-  auto* root = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "Form1Client");
+  auto* root =
+      new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "Form1Client");
   root->SetBackgroundColour(ToColour(layout::kFormColour));
   auto* rootSizer = new wxBoxSizer(wxVERTICAL);
   CreateTopStrip(root);
@@ -136,19 +136,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateTopStrip(wxWindow* parent) {
-  ui_.topStrip = new wxPanel(parent, wxID_ANY, wxDefaultPosition,
-                             wxSize(layout::kPanelWidth, layout::kTopStripHeight), wxBORDER_NONE,
-                             "Panel2");
+  ui_.topStrip =
+      new wxPanel(parent, wxID_ANY, wxDefaultPosition,
+                  wxSize(layout::kPanelWidth, layout::kTopStripHeight), wxBORDER_NONE, "Panel2");
   ui_.topStrip->SetBackgroundColour(ToColour(layout::kTopStripColour));
   ui_.topStrip->SetMinSize(wxSize(-1, layout::kTopStripHeight));
-  ui_.topLinksPanel = new wxPanel(ui_.topStrip, wxID_ANY, wxPoint(0, 0),
-                                  wxSize(layout::kTopLinksWidth, layout::kTopStripHeight),
-                                  wxBORDER_NONE, "Panel4");
+  ui_.topLinksPanel =
+      new wxPanel(ui_.topStrip, wxID_ANY, wxPoint(0, 0),
+                  wxSize(layout::kTopLinksWidth, layout::kTopStripHeight), wxBORDER_NONE, "Panel4");
   ui_.topLinksPanel->SetBackgroundColour(ToColour(layout::kTopLinksColour));
 }
 
 void MainWindow::CreateClientPanel(wxWindow* parent) {
-  ui_.clientPanel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(layout::kPanelWidth, layout::kClientPanelHeight), wxBORDER_NONE, "Panel3");
+  ui_.clientPanel =
+      new wxPanel(parent, wxID_ANY, wxDefaultPosition,
+                  wxSize(layout::kPanelWidth, layout::kClientPanelHeight), wxBORDER_NONE, "Panel3");
   ui_.clientPanel->SetBackgroundColour(ToColour(layout::kWhite));
   auto strip = [&](const char* name, wxSize size) {
     auto* p = new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE, name);
@@ -158,10 +160,9 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
   };
   ui_.topMargin = strip("Panel6", wxSize(-1, layout::kMarginSize));
   ui_.leftMargin = strip("Panel5", wxSize(layout::kMarginSize, -1));
-  ui_.serviceColumn =
-      new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition,
-                  wxSize(layout::kServiceColumnWidth, layout::kServiceColumnHeight),
-                  wxBORDER_NONE, "Panel9");
+  ui_.serviceColumn = new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition,
+                                  wxSize(layout::kServiceColumnWidth, layout::kServiceColumnHeight),
+                                  wxBORDER_NONE, "Panel9");
   ui_.serviceColumn->SetBackgroundColour(ToColour(layout::kWhite));
   ui_.serviceColumn->SetMinSize(wxSize(layout::kServiceColumnWidth, -1));
   // The browser comes first in the client panel's tab order.
@@ -173,11 +174,13 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
                                 wxBORDER_NONE, "Panel1");
   ui_.bottomPanel->SetBackgroundColour(ToColour(layout::kBottomPanelColour));
   ui_.bottomPanel->SetMinSize(wxSize(-1, layout::kBottomPanelMinHeight));
-  ui_.serviceColumnSplitter = new DockSplitter(ui_.clientPanel, "Splitter1", DockSplitter::Side::kLeft, ui_.serviceColumn,
-                               browser_->Control(), ToColour(layout::kServiceSplitterColour), layout::kSplitterSnap);
+  ui_.serviceColumnSplitter = new DockSplitter(
+      ui_.clientPanel, "Splitter1", DockSplitter::Side::kLeft, ui_.serviceColumn,
+      browser_->Control(), ToColour(layout::kServiceSplitterColour), layout::kSplitterSnap);
   ui_.serviceColumnSplitter->SetMinSize(wxSize(layout::kServiceSplitterWidth, -1));
-  ui_.bottomPanelSplitter = new DockSplitter(ui_.clientPanel, "Splitter2", DockSplitter::Side::kBottom, ui_.bottomPanel,
-                               browser_->Control(), ToColour(layout::kFormColour), layout::kSplitterSnap);
+  ui_.bottomPanelSplitter =
+      new DockSplitter(ui_.clientPanel, "Splitter2", DockSplitter::Side::kBottom, ui_.bottomPanel,
+                       browser_->Control(), ToColour(layout::kFormColour), layout::kSplitterSnap);
   ui_.bottomPanelSplitter->SetMinSize(wxSize(-1, layout::kBottomSplitterHeight));
 
   auto* middle = new wxBoxSizer(wxHORIZONTAL);
@@ -227,16 +230,19 @@ void MainWindow::CreateLabels() {
   const std::map<std::string_view, wxWindow*> parents = {
       {"Panel2", ui_.topStrip}, {"Panel4", ui_.topLinksPanel}, {"Panel1", ui_.bottomPanel}};
   const std::map<std::string_view, TextLabel**> members = {
-      {"Label1", &ui_.sponsorHeading}, {"Label2", &ui_.authorBlogLink}, {"Label3", &ui_.writeLink}, {"Label4", &ui_.aboutLink},
-      {"Label5", &ui_.newVersionLink}, {"Label6", &ui_.bloggerOfferLink}, {"Label7", &ui_.advertisingLink}, {"Label8", &ui_.myNameLink},
-      {"Label9", &ui_.greeting}, {"Label10", &ui_.urlCaption}, {"Label11", &ui_.titleCaption},
-      {"Label12", &ui_.descriptionCaption}, {"Label13", &ui_.tagsCaption}, {"advertlink", &ui_.sponsorLink}};
+      {"Label1", &ui_.sponsorHeading},  {"Label2", &ui_.authorBlogLink},
+      {"Label3", &ui_.writeLink},       {"Label4", &ui_.aboutLink},
+      {"Label5", &ui_.newVersionLink},  {"Label6", &ui_.bloggerOfferLink},
+      {"Label7", &ui_.advertisingLink}, {"Label8", &ui_.myNameLink},
+      {"Label9", &ui_.greeting},        {"Label10", &ui_.urlCaption},
+      {"Label11", &ui_.titleCaption},   {"Label12", &ui_.descriptionCaption},
+      {"Label13", &ui_.tagsCaption},    {"advertlink", &ui_.sponsorLink}};
   for (const auto& row : layout::kLabels) {
     std::optional<wxColour> background;
     if (row.background) background = ToColour(*row.background);
     auto* label = new TextLabel(parents.at(row.parent), Utf8(row.name), Utf8(row.caption),
-                                wxPoint(row.left, row.top), ToFont(row.font),
-                                ToColour(row.colour), background);
+                                wxPoint(row.left, row.top), ToFont(row.font), ToColour(row.colour),
+                                background);
     *members.at(row.name) = label;
   }
   ui_.sponsorLink->SetCursor(wxCursor(wxCURSOR_HAND));
@@ -250,14 +256,15 @@ void MainWindow::CreateBottomPanel() {
   advertHighlight_ = {wxRect(highlight.left, highlight.top, highlight.width, highlight.height),
                       ToColour(layout::kAdvertHighlightColour), true, false};
 
-  ui_.fillButton = new FlatButton(ui_.bottomPanel, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
-                       wxPoint(layout::kFillButtonBounds.left, layout::kFillButtonBounds.top),
-                       wxSize(layout::kFillButtonBounds.width, layout::kFillButtonBounds.height), "add");
+  ui_.fillButton = new FlatButton(
+      ui_.bottomPanel, wxID_ANY, Utf8("заполнить поля"), wxNullBitmap,
+      wxPoint(layout::kFillButtonBounds.left, layout::kFillButtonBounds.top),
+      wxSize(layout::kFillButtonBounds.width, layout::kFillButtonBounds.height), "add");
   ui_.fillButton->SetFont(ToFont(layout::kFillButtonFont));
   ui_.fillButton->SetForegroundColour(ToColour(layout::kFillButtonColour));
 
-  ui_.creditPanel = new wxPanel(ui_.bottomPanel, wxID_ANY, wxDefaultPosition, wxSize(layout::kCreditPanelWidth, 30),
-                        wxBORDER_NONE, "Panel10");
+  ui_.creditPanel = new wxPanel(ui_.bottomPanel, wxID_ANY, wxDefaultPosition,
+                                wxSize(layout::kCreditPanelWidth, 30), wxBORDER_NONE, "Panel10");
   ui_.creditPanel->SetBackgroundColour(ToColour(layout::kLeftBandColour));
   ui_.creditPanel->SetFont(ToFont(layout::kCreditFont));
   ui_.creditPanel->SetForegroundColour(ToColour(layout::kCreditColour));
@@ -296,7 +303,8 @@ void MainWindow::LayOutDockedInBottomPanel() {
   // panel's height; everything else keeps its stored position.
   const wxSize size = ui_.bottomPanel->GetClientSize();
   leftBand_.bounds = wxRect(0, 0, layout::kLeftBandWidth, size.y);
-  ui_.creditPanel->SetSize(size.x - layout::kCreditPanelWidth, 0, layout::kCreditPanelWidth, size.y);
+  ui_.creditPanel->SetSize(size.x - layout::kCreditPanelWidth, 0, layout::kCreditPanelWidth,
+                           size.y);
   ui_.bottomPanel->Refresh();
 }
 
@@ -359,18 +367,16 @@ void MainWindow::WireHandlers() {
     link->Bind(wxEVT_LEAVE_WINDOW,
                Guarded([this, link](wxMouseEvent&) { OnLinkHover(link, false); }));
   }
-  ui_.sponsorLink->Bind(wxEVT_MOTION,
-                        Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(true); }));
+  ui_.sponsorLink->Bind(wxEVT_MOTION, Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(true); }));
   ui_.sponsorLink->Bind(wxEVT_ENTER_WINDOW,
                         Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(true); }));
   ui_.sponsorLink->Bind(wxEVT_LEAVE_WINDOW,
                         Guarded([this](wxMouseEvent&) { OnSponsorLinkHover(false); }));
 
   // Enter moves on to the next field; the key still reaches the field.
-  const std::pair<wxTextCtrl*, wxTextCtrl*> nextField[] = {
-      {ui_.urlField, ui_.titleField},
-      {ui_.titleField, ui_.descriptionField},
-      {ui_.descriptionField, ui_.tagsField}};
+  const std::pair<wxTextCtrl*, wxTextCtrl*> nextField[] = {{ui_.urlField, ui_.titleField},
+                                                           {ui_.titleField, ui_.descriptionField},
+                                                           {ui_.descriptionField, ui_.tagsField}};
   for (const auto& [field, next] : nextField)
     field->Bind(wxEVT_KEY_DOWN,
                 Guarded([this, next = next](wxKeyEvent& e) { MoveFocusOnEnter(e, next); }));

@@ -102,8 +102,7 @@ void MainWindow::OnFillClicked() {
   const FillEnvironment env{
       *browser_, [this] { return navigator_->CurrentAddress(); },
       [this](InputField field) {
-        wxTextCtrl* fields[] = {ui_.urlField, ui_.titleField, ui_.descriptionField,
-                                ui_.tagsField};
+        wxTextCtrl* fields[] = {ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField};
         return fields[static_cast<int>(field)]->GetValue().utf8_string();
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
@@ -189,8 +188,7 @@ void MainWindow::FollowLink(TextLabel* link) {
     if (nameDialog_) nameDialog_->ShowModal();
   } else {
     for (const auto& pageLink : layout::kPageLinks)
-      if (link->GetName() == Utf8(pageLink.label))
-        navigator_->ShowPage(std::string(pageLink.page));
+      if (link->GetName() == Utf8(pageLink.label)) navigator_->ShowPage(std::string(pageLink.page));
   }
 }
 

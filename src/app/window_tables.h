@@ -18,19 +18,19 @@ struct Colour {
 
 inline constexpr Colour kFormColour{15851456};      // #C0DFF1
 inline constexpr Colour kTopStripColour{14660456};  // #68B3DF
-inline constexpr Colour kTopLinksColour{14329424};    // #50A6DA
+inline constexpr Colour kTopLinksColour{14329424};  // #50A6DA
 inline constexpr Colour kWhite{16777215};
 inline constexpr Colour kServiceSplitterColour{16119285};  // #F5F5F5
-inline constexpr Colour kBottomPanelColour{15790320};  // #F0F0F0
-inline constexpr Colour kLeftBandColour{15132390};       // #E6E6E6
-inline constexpr Colour kAdvertHighlightColour{1818357};        // #F5BE1B
-inline constexpr Colour kLinkColour{11368997};         // #257AAD
-inline constexpr Colour kLinkHoverColour{14859130};    // #7ABBE2
+inline constexpr Colour kBottomPanelColour{15790320};      // #F0F0F0
+inline constexpr Colour kLeftBandColour{15132390};         // #E6E6E6
+inline constexpr Colour kAdvertHighlightColour{1818357};   // #F5BE1B
+inline constexpr Colour kLinkColour{11368997};             // #257AAD
+inline constexpr Colour kLinkHoverColour{14859130};        // #7ABBE2
 inline constexpr Colour kBlack{0};
-inline constexpr Colour kHeadingColour{16247509};   // #D5EAF7
-inline constexpr Colour kGreetingColour{270030};    // #CE1E04
-inline constexpr Colour kFillButtonColour{9003293};        // #1D6189
-inline constexpr Colour kCreditColour{6579300};     // #646464
+inline constexpr Colour kHeadingColour{16247509};    // #D5EAF7
+inline constexpr Colour kGreetingColour{270030};     // #CE1E04
+inline constexpr Colour kFillButtonColour{9003293};  // #1D6189
+inline constexpr Colour kCreditColour{6579300};      // #646464
 inline constexpr Colour kWindowText{0};
 
 struct Font {
@@ -142,7 +142,13 @@ inline constexpr std::array<Label, 14> kLabels = {{
     {"Label11", "Panel1", "Название закладки (поста)", 72, 104, kCaptionFont, kWindowText, {}},
     {"Label12", "Panel1", "Описание", 72, 152, kCaptionFont, kWindowText, {}},
     {"Label13", "Panel1", "Тэги", 72, 200, kCaptionFont, kWindowText, {}},
-    {"Label9", "Panel1", "Label9", 72, 32, {"Arial", 11, false, false}, kGreetingColour,
+    {"Label9",
+     "Panel1",
+     "Label9",
+     72,
+     32,
+     {"Arial", 11, false, false},
+     kGreetingColour,
      kBottomPanelColour},
 }};
 
@@ -203,7 +209,7 @@ struct PageLink {
   std::string_view label;
   std::string_view page;
 };
-inline constexpr std::array<PageLink, 5> kPageLinks = {{
-    {"Label3", "P4"}, {"Label4", "P1"}, {"Label5", "P5"}, {"Label6", "P3"}, {"Label7", "P2"}}};
+inline constexpr std::array<PageLink, 5> kPageLinks = {
+    {{"Label3", "P4"}, {"Label4", "P1"}, {"Label5", "P5"}, {"Label6", "P3"}, {"Label7", "P2"}}};
 
 }  // namespace quillbay::layout

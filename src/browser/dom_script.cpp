@@ -40,9 +40,15 @@ std::string DomChainJson(const std::vector<DomStep>& chain) {
     if (i) json += ',';
     json += "{\"k\":";
     switch (step.kind) {
-      case DomStep::Kind::kGet: json += "\"get\""; break;
-      case DomStep::Kind::kCall: json += "\"call\""; break;
-      case DomStep::Kind::kPut: json += "\"put\""; break;
+      case DomStep::Kind::kGet:
+        json += "\"get\"";
+        break;
+      case DomStep::Kind::kCall:
+        json += "\"call\"";
+        break;
+      case DomStep::Kind::kPut:
+        json += "\"put\"";
+        break;
     }
     json += ",\"m\":" + JsonString(step.member) + ",\"a\":[";
     for (std::size_t a = 0; a < step.args.size(); ++a) {

@@ -15,8 +15,7 @@ namespace quillbay {
 // navigation of `browser`.
 class Navigator {
  public:
-  Navigator(BrowserHost& browser, std::function<std::string()> userName,
-            std::string programPath);
+  Navigator(BrowserHost& browser, std::function<std::string()> userName, std::string programPath);
   Navigator(const Navigator&) = delete;
   Navigator& operator=(const Navigator&) = delete;
 

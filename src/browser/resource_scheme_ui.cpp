@@ -1,11 +1,10 @@
-#include "browser/resource_scheme.h"
-
 #include <webkit2/webkit2.h>
 
 #include <optional>
 #include <set>
 #include <string>
 
+#include "browser/resource_scheme.h"
 #include "common/embedded_resources.h"
 
 namespace quillbay {
@@ -46,8 +45,8 @@ void Serve(WebKitURISchemeRequest* request) {
     return;
   }
   // The bytes live in the program file for its whole run: no copy needed.
-  GInputStream* stream =
-      g_memory_input_stream_new_from_data(resource->data(), static_cast<gssize>(resource->size()), nullptr);
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      resource->data(), static_cast<gssize>(resource->size()), nullptr);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(resource->size()),
                                    MimeTypeOf(*resource));
   g_object_unref(stream);

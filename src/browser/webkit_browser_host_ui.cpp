@@ -89,8 +89,8 @@ extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer
   auto* holder = static_cast<std::shared_ptr<ScriptCall>*>(data);
   ScriptCall& call = **holder;
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   if (error) {
     call.failed = true;
     call.text = error->message ? error->message : "script failed";
@@ -139,7 +139,8 @@ WebKitBrowserHost::~WebKitBrowserHost() {
 }
 
 void WebKitBrowserHost::UseHttpProxyForAllViews(const std::string& proxyUri) {
-  WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxyUri.c_str(), nullptr);
+  WebKitNetworkProxySettings* settings =
+      webkit_network_proxy_settings_new(proxyUri.c_str(), nullptr);
   WebKitWebsiteDataManager* manager =
       webkit_web_context_get_website_data_manager(ProgramWebContext());
   webkit_website_data_manager_set_network_proxy_settings(manager, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
@@ -197,7 +198,8 @@ std::string WebKitBrowserHost::CallScript(const std::string& body, const std::st
   // Wait on the GUI thread, letting the engine's replies in, but no longer
   // than the time limit.
   bool timedOut = false;
-  const guint timer = g_timeout_add(static_cast<guint>(scriptTimeoutMs_), OnScriptTimeout, &timedOut);
+  const guint timer =
+      g_timeout_add(static_cast<guint>(scriptTimeoutMs_), OnScriptTimeout, &timedOut);
   ++waitingCalls_;
   while (!call->done && !timedOut && !abandonWaits_) g_main_context_iteration(nullptr, TRUE);
   if (--waitingCalls_ == 0) abandonWaits_ = false;
@@ -225,7 +227,8 @@ bool WebKitBrowserHost::OnDecidePolicy(void* decisionPtr, int type) {
 bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
   auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   const std::string address = uri ? uri : "";
@@ -309,7 +312,8 @@ void WebKitBrowserHost::ReportMainFrameLoad() {
 bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
   auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const auto type = webkit_navigation_action_get_navigation_type(action);
   if (type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
       type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/app_error.h"
-#include "profile/settings_file.h"
 #include "common/product.h"
+#include "profile/settings_file.h"
 
 namespace quillbay {
 namespace {

@@ -64,8 +64,7 @@ NameDialog::NameDialog(wxWindow* parent, UserProfile& profile)
 
   // The name field is created first so that it is first in the tab order.
   nameField_ = new wxTextCtrl(body_, wxID_ANY, wxEmptyString, kFieldBounds.GetPosition(),
-                              kFieldBounds.GetSize(), wxBORDER_SIMPLE, wxDefaultValidator,
-                              "Edit1");
+                              kFieldBounds.GetSize(), wxBORDER_SIMPLE, wxDefaultValidator, "Edit1");
   MakeCompactEntry(nameField_);
   nameField_->SetFont(PixelFont("Arial", kFontHeight));
   nameField_->SetForegroundColour(windowText);
@@ -79,9 +78,9 @@ NameDialog::NameDialog(wxWindow* parent, UserProfile& profile)
   prompt_->SetSize(prompt_->GetBestSize());
   prompt_->Move(kPromptBounds.GetPosition());
 
-  saveButton_ = new FlatButton(body_, wxID_ANY, wxString::FromUTF8("сохранить"), wxNullBitmap,
-                               kSaveButtonBounds.GetPosition(), kSaveButtonBounds.GetSize(),
-                               "SpeedButton1");
+  saveButton_ =
+      new FlatButton(body_, wxID_ANY, wxString::FromUTF8("сохранить"), wxNullBitmap,
+                     kSaveButtonBounds.GetPosition(), kSaveButtonBounds.GetSize(), "SpeedButton1");
   saveButton_->SetFont(PixelFont("Arial", kFontHeight, /*bold=*/true));
   saveButton_->SetForegroundColour(kSaveCaptionColour);
   // Screen readers hear the field by the prompt above it.

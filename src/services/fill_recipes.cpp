@@ -51,15 +51,16 @@ const std::vector<FillRecipe>& FillRecipes() {
       Single("webmarks", "url", "title", "", "tags"),
       // The notice and the flag follow the block, so the second step comes
       // next even when the first page lacked its fields.
-      {"vaau", TagRule::kNone, StepFlag::kVaau,
+      {"vaau",
+       TagRule::kNone,
+       StepFlag::kVaau,
        {{Write("storyUrl", F::kUrl), Click(0),
          Notice("В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию"), Flag(true)},
         2},
        AllGuarded(
            {Write("storyTitle", F::kTitle), Write("storyDesc", F::kDescription), Flag(false)})},
-      Single("myelect", "ctl00$ContentPlaceHolder1$tbxWebsite",
-             "ctl00$ContentPlaceHolder1$tbxName", "ctl00$ContentPlaceHolder1$tbxDescription",
-             "ctl00$ContentPlaceHolder1$tbxKeywords"),
+      Single("myelect", "ctl00$ContentPlaceHolder1$tbxWebsite", "ctl00$ContentPlaceHolder1$tbxName",
+             "ctl00$ContentPlaceHolder1$tbxDescription", "ctl00$ContentPlaceHolder1$tbxKeywords"),
       {"lopas", TagRule::kNone, StepFlag::kLopas,
        AllGuarded({Write("story_url", F::kUrl), Click(1),
                    Notice("Нажмите еще раз \"заполнить поля\""), Flag(true)}),

@@ -14,7 +14,7 @@ enum class InputField { kUrl, kTitle, kDescription, kTags };
 struct PageAction {
   enum class Kind { kWrite, kSubmitClick, kDisplay, kNotice, kSetFlag };
   Kind kind;
-  std::string_view target = {};  // element id, or the notice's text
+  std::string_view target = {};         // element id, or the notice's text
   InputField field = InputField::kUrl;  // kWrite: which field's text
   std::string_view display = {};        // kDisplay: the new style.display
   int index = 0;                        // kSubmitClick: which "Submit"
@@ -34,9 +34,9 @@ enum class StepFlag { kNone, kVaau, kLopas, kNews2 };
 struct FillRecipe {
   std::string_view id;
   TagRule tags;
-  StepFlag flag;     // kNone: single-step, only `first` is used
-  FillStep first;    // flag false
-  FillStep second;   // flag true
+  StepFlag flag;    // kNone: single-step, only `first` is used
+  FillStep first;   // flag false
+  FillStep second;  // flag true
 };
 
 // One recipe per catalogue service, under the service's id.

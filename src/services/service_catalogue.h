@@ -9,8 +9,8 @@ namespace quillbay {
 
 // One bookmarking service of the catalogue.
 struct BookmarkService {
-  std::string_view id;    // also the name of its button in the main window
-  std::string_view host;  // host that serves the add-bookmark page
+  std::string_view id;           // also the name of its button in the main window
+  std::string_view host;         // host that serves the add-bookmark page
   std::string_view addPagePath;  // always begins with "/"
   int recognitionLength;         // leading characters of the add page's address that identify it
   std::string_view displayName;  // the name as the service's logo shows it

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -65,8 +64,8 @@ TEST_F(BrowserHostTest, ARequestMadeWhileAPageIsLoadingIsReportedOnce) {
     LoadAndWait("http://memori.ru/link/");
     reported.clear();
     Pending pending{host_.get(), address};
-    const gulong handler = g_signal_connect(host_->NativeView(), "load-changed",
-                                            G_CALLBACK(requestOnStart), &pending);
+    const gulong handler =
+        g_signal_connect(host_->NativeView(), "load-changed", G_CALLBACK(requestOnStart), &pending);
     host_->WriteDocument("<html><body>written</body></html>");
     const bool answered = PumpUntil([&] { return !reported.empty() && !host_->IsLoading(); });
     g_signal_handler_disconnect(host_->NativeView(), handler);
@@ -107,8 +106,9 @@ TEST_F(BrowserHostTest, TextsArriveAsTypedAndRunNothing) {
 
 TEST_F(BrowserHostTest, MembersResolveRegardlessOfCase) {
   LoadAndWait("http://pages.test/csp");
-  Eval("document.getElementById('sub').addEventListener('click', e => {"
-       " e.preventDefault(); document.body.dataset.clicked = 'yes'; });");
+  Eval(
+      "document.getElementById('sub').addEventListener('click', e => {"
+      " e.preventDefault(); document.body.dataset.clicked = 'yes'; });");
   host_->InvokeDom(SubmitClickChain(0));
   EXPECT_EQ(Eval("return document.body.dataset.clicked;"), "yes");
   host_->InvokeDom(DisplayChangeChain("field", "none"));
@@ -140,10 +140,10 @@ TEST_F(BrowserHostTest, FailingStepsRaiseTheEngineErrorText) {
 TEST_F(BrowserHostTest, PageScriptsCannotReplaceWhatTheCallsUse) {
   LoadAndWait("http://pages.test/plain");
   // The page's own world is separate from the program's script world.
-  webkit_web_view_evaluate_javascript(
-      host_->NativeView(),
-      "JSON.parse = function() { return []; }; document.getElementById = function() { return null; };",
-      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(host_->NativeView(),
+                                      "JSON.parse = function() { return []; }; "
+                                      "document.getElementById = function() { return null; };",
+                                      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   PumpFor(100);
   host_->InvokeDom(ValueWriteChain("field", "still works"));
   EXPECT_EQ(ValueOf("field"), "still works");

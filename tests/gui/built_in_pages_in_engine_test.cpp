@@ -17,7 +17,8 @@ class BuiltInPagesInEngineTest : public BrowserFixture {
  protected:
   void SetUp() override {
     BrowserFixture::SetUp();
-    pages_ = std::make_unique<BuiltInPages>(*host_, [this] { return userName_; }, programPath_);
+    pages_ = std::make_unique<BuiltInPages>(
+        *host_, [this] { return userName_; }, programPath_);
     host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
       reported_.push_back(address);
       InterceptNavigation(state_, address, cancel,
@@ -65,8 +66,9 @@ TEST_F(BuiltInPagesInEngineTest, StartPageShowsP1WithTheNameAndTheLogo) {
   // The name is text, not markup.
   EXPECT_EQ(Eval("return String(document.querySelectorAll('b').length);"), "0");
   ASSERT_TRUE(PumpUntil([&] {
-    return Eval("const i = document.images[0]; return i && i.complete ? String(i.naturalWidth) : '';") ==
-           "275";
+    return Eval(
+               "const i = document.images[0]; return i && i.complete ? String(i.naturalWidth) : "
+               "'';") == "275";
   })) << "the logo did not load";
 }
 

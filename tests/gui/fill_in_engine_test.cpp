@@ -36,7 +36,8 @@ class FillInEngineTest : public BrowserFixture {
     ASSERT_TRUE(PumpUntil([&] {
       return host_->CurrentUri().rfind(prefix, 0) == 0 && !host_->IsLoading() &&
              Eval("return document.readyState;") == "complete";
-    })) << "still on " << host_->CurrentUri();
+    })) << "still on "
+        << host_->CurrentUri();
   }
 
   NavigationState state_;
@@ -55,31 +56,47 @@ TEST_F(FillInEngineTest, EverySingleStepServiceReceivesTheTexts) {
     std::vector<std::pair<const char*, std::string>> expected;
   };
   const std::string url = fields_[InputField::kUrl], title = fields_[InputField::kTitle],
-                    description = fields_[InputField::kDescription], tags = fields_[InputField::kTags];
+                    description = fields_[InputField::kDescription],
+                    tags = fields_[InputField::kTags];
   const Case cases[] = {
-      {"memori", {{"u_data[url]", url}, {"u_data[name]", title}, {"u_data[descr]", description},
-                  {"u_data[tags]", tags}}},
-      {"moemesto", {{"url", url}, {"title", title}, {"desc", description}, {"tags", "tag_one tag_two three"}}},
+      {"memori",
+       {{"u_data[url]", url},
+        {"u_data[name]", title},
+        {"u_data[descr]", description},
+        {"u_data[tags]", tags}}},
+      {"moemesto",
+       {{"url", url}, {"title", title}, {"desc", description}, {"tags", "tag_one tag_two three"}}},
       {"toodoo", {{"dig_url", url}, {"dig_title", title}, {"comment", description}}},
-      {"myscoop", {{"link_URL", url}, {"link_title", title}, {"link_note", description},
-                   {"link_tags", "tag one tag two three"}}},
-      {"ruspace", {{"bookmark_url", url}, {"bookmark_title", title}, {"bookmark_desc", description},
-                   {"bookmark_tags", tags}}},
+      {"myscoop",
+       {{"link_URL", url},
+        {"link_title", title},
+        {"link_note", description},
+        {"link_tags", "tag one tag two three"}}},
+      {"ruspace",
+       {{"bookmark_url", url},
+        {"bookmark_title", title},
+        {"bookmark_desc", description},
+        {"bookmark_tags", tags}}},
       {"yandex", {{"url", url}, {"name", title}, {"descr", description}, {"tags", tags}}},
       {"bobrdobr", {{"url", url}, {"name", title}, {"description", description}, {"tags", tags}}},
-      {"misterwong", {{"bm_url", url}, {"bm_description", title}, {"bm_notice", description},
-                      {"bm_tags", "tag one tag two three"}}},
+      {"misterwong",
+       {{"bm_url", url},
+        {"bm_description", title},
+        {"bm_notice", description},
+        {"bm_tags", "tag one tag two three"}}},
       {"webmarks", {{"url", url}, {"title", title}, {"tags", tags}}},
-      {"myelect", {{"ctl00$ContentPlaceHolder1$tbxWebsite", url},
-                   {"ctl00$ContentPlaceHolder1$tbxName", title},
-                   {"ctl00$ContentPlaceHolder1$tbxDescription", description},
-                   {"ctl00$ContentPlaceHolder1$tbxKeywords", tags}}},
+      {"myelect",
+       {{"ctl00$ContentPlaceHolder1$tbxWebsite", url},
+        {"ctl00$ContentPlaceHolder1$tbxName", title},
+        {"ctl00$ContentPlaceHolder1$tbxDescription", description},
+        {"ctl00$ContentPlaceHolder1$tbxKeywords", tags}}},
   };
   for (const auto& c : cases) {
     OpenService(c.service);
     EXPECT_EQ(state_.currentAddress, FindService(c.service)->AddPageAddress());
     Fill();
-    for (const auto& [id, value] : c.expected) EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
+    for (const auto& [id, value] : c.expected)
+      EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
   }
   EXPECT_TRUE(notices_.empty());
   EXPECT_NE(Eval("return document.title;"), "x");

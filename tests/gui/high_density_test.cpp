@@ -82,7 +82,8 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   // lower buttons: it is made low enough for all thirteen to show. The
   // pointer stays off the buttons (no edge).
   window_->Controls().bottomPanelSplitter->MovePanelTo(40);
-  ASSERT_GE(window_->Controls().serviceColumn->GetSize().y, window_->ServiceButton("news2")->GetRect().GetBottom() + 1);
+  ASSERT_GE(window_->Controls().serviceColumn->GetSize().y,
+            window_->ServiceButton("news2")->GetRect().GetBottom() + 1);
   wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
                                   wxPoint(20, 20));
   PumpFor(100);
@@ -113,18 +114,23 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
 
   // Texts drawn by our own controls (through Pango, at full density) keep
   // their size in window units, so they still fit their places.
-  for (TextLabel* label : {window_->Controls().sponsorHeading, window_->Controls().authorBlogLink, window_->Controls().bloggerOfferLink, window_->Controls().sponsorLink,
-                           window_->Controls().urlCaption, window_->Controls().titleCaption, window_->Controls().aboutLink}) {
+  for (TextLabel* label : {window_->Controls().sponsorHeading, window_->Controls().authorBlogLink,
+                           window_->Controls().bloggerOfferLink, window_->Controls().sponsorLink,
+                           window_->Controls().urlCaption, window_->Controls().titleCaption,
+                           window_->Controls().aboutLink}) {
     SCOPED_TRACE(label->Caption().utf8_string());
     EXPECT_EQ(label->GetSize(), label->GetTextExtent(label->Caption()));
     EXPECT_LE(label->GetSize().y, label->GetFont().GetPixelSize().y + 4);
   }
   for (TextLabel* label : {window_->Controls().aboutLink, window_->Controls().myNameLink})
-    EXPECT_LE(label->GetRect().GetRight(), window_->Controls().topLinksPanel->GetSize().x - 1) << "out of its panel";
-  const wxSize caption = window_->Controls().fillButton->GetTextExtent(window_->Controls().fillButton->GetLabel());
+    EXPECT_LE(label->GetRect().GetRight(), window_->Controls().topLinksPanel->GetSize().x - 1)
+        << "out of its panel";
+  const wxSize caption =
+      window_->Controls().fillButton->GetTextExtent(window_->Controls().fillButton->GetLabel());
   EXPECT_LE(caption.x, window_->Controls().fillButton->GetSize().x - 2);
   EXPECT_LE(caption.y, window_->Controls().fillButton->GetSize().y - 2);
-  EXPECT_LE(window_->Controls().urlField->GetTextExtent("Ай").y, window_->Controls().urlField->GetSize().y - 2);
+  EXPECT_LE(window_->Controls().urlField->GetTextExtent("Ай").y,
+            window_->Controls().urlField->GetSize().y - 2);
   EXPECT_TRUE(boxes_.empty());
 }
 

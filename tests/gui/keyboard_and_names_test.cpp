@@ -71,14 +71,15 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   EXPECT_EQ(RoleOf(dialog->SaveButton()), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(NameOf(dialog->SaveButton()), "сохранить");
 
-  const std::pair<TextLabel*, const char*> links[] = {{ui.authorBlogLink, "блог автора"},
-                                                      {ui.writeLink, "написать"},
-                                                      {ui.aboutLink, "о программе"},
-                                                      {ui.newVersionLink, "новая версия"},
-                                                      {ui.bloggerOfferLink, "предложение для блоггера"},
-                                                      {ui.advertisingLink, "реклама"},
-                                                      {ui.myNameLink, "мое имя"},
-                                                      {ui.sponsorLink, "Первый спонсор"}};
+  const std::pair<TextLabel*, const char*> links[] = {
+      {ui.authorBlogLink, "блог автора"},
+      {ui.writeLink, "написать"},
+      {ui.aboutLink, "о программе"},
+      {ui.newVersionLink, "новая версия"},
+      {ui.bloggerOfferLink, "предложение для блоггера"},
+      {ui.advertisingLink, "реклама"},
+      {ui.myNameLink, "мое имя"},
+      {ui.sponsorLink, "Первый спонсор"}};
   for (const auto& [label, name] : links) {
     SCOPED_TRACE(name);
     EXPECT_EQ(RoleOf(label), ATK_ROLE_LINK);
@@ -151,7 +152,9 @@ TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone)
   Focus(window_->Browser().Control());
   sim_.Char('1', wxMOD_ALT);
   EXPECT_TRUE(PumpUntil(
-      [&] { return window_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress(); },
+      [&] {
+        return window_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress();
+      },
       5000));
   EXPECT_TRUE(boxes_.empty());
 }
@@ -165,7 +168,8 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   Focus(window_->Controls().tagsField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+           "Пост";
   }));
   EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().tagsField);
 
@@ -175,16 +179,20 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   Focus(window_->Controls().urlField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Второй";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+           "Второй";
   }));
-  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().titleField; }, 3000));
+  EXPECT_TRUE(
+      PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().titleField; }, 3000));
 
   // Plain Enter fills nothing.
   window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Третий"));
   sim_.Char(WXK_RETURN);
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().descriptionField; }, 3000));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return wxWindow::FindFocus() == window_->Controls().descriptionField; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_title').value;"), "Второй");
+  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_title').value;"),
+            "Второй");
   EXPECT_TRUE(boxes_.empty());
 }
 

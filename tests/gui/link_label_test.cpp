@@ -22,9 +22,17 @@ TEST_F(LinkLabelTest, APointerThatArrivesWithoutMovingGetsTheHoverStyle) {
   };
   const Case cases[] = {
       {window_->Controls().authorBlogLink,
-       [&] { return window_->Controls().authorBlogLink->GetForegroundColour() == wxColour(0x7A, 0xBB, 0xE2); }},
-      {window_->Controls().advertisingLink, [&] { return window_->AdvertHighlight().visible && !window_->Controls().advertisingLink->Underlined(); }},
-      {window_->Controls().sponsorLink, [&] { return !window_->Controls().sponsorLink->Underlined(); }},
+       [&] {
+         return window_->Controls().authorBlogLink->GetForegroundColour() ==
+                wxColour(0x7A, 0xBB, 0xE2);
+       }},
+      {window_->Controls().advertisingLink,
+       [&] {
+         return window_->AdvertHighlight().visible &&
+                !window_->Controls().advertisingLink->Underlined();
+       }},
+      {window_->Controls().sponsorLink,
+       [&] { return !window_->Controls().sponsorLink->Underlined(); }},
   };
   wxUIActionSimulator sim;
   for (const auto& c : cases) {

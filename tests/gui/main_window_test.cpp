@@ -89,7 +89,13 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
       {ui.authorBlogLink, ui.bottomPanel, {72, 5}, "блог автора", 0x257AAD, false, true},
       {ui.writeLink, ui.bottomPanel, {144, 5}, "написать", 0x257AAD, false, true},
       {ui.newVersionLink, ui.bottomPanel, {202, 5}, "новая версия", 0x257AAD, false, true},
-      {ui.bloggerOfferLink, ui.bottomPanel, {283, 5}, "предложение для блоггера", 0x257AAD, false, true},
+      {ui.bloggerOfferLink,
+       ui.bottomPanel,
+       {283, 5},
+       "предложение для блоггера",
+       0x257AAD,
+       false,
+       true},
       {ui.advertisingLink, ui.bottomPanel, {433, 5}, "реклама", 0x257AAD, false, true},
       {ui.greeting, ui.bottomPanel, {72, 32}, "Label9", 0xCE1E04, false, false},
       {ui.urlCaption, ui.bottomPanel, {72, 56}, "URL", 0x000000, true, false},
@@ -112,7 +118,8 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   std::vector<wxWindow*> order;
   for (wxWindow* w = ui.urlField; w && order.size() < 4; w = w->GetNextSibling())
     if (w->IsFocusable()) order.push_back(w);
-  EXPECT_EQ(order, (std::vector<wxWindow*>{ui.urlField, ui.titleField, ui.descriptionField, ui.tagsField}));
+  EXPECT_EQ(order, (std::vector<wxWindow*>{ui.urlField, ui.titleField, ui.descriptionField,
+                                           ui.tagsField}));
 }
 
 TEST_F(MainWindowTest, SplittersResizeAndSnapClosed) {
@@ -138,15 +145,20 @@ TEST_F(MainWindowTest, ButtonsOpenServicesLabelsShowPagesAndAddFills) {
   ASSERT_TRUE(WaitForPageText("Анна"));
 
   Click(window_->ServiceButton("toodoo"));
-  ASSERT_TRUE(PumpUntil([&] { return window_->Navigation().CurrentAddress() == "http://toodoo.ru/digest/discuss"; }));
-  ASSERT_TRUE(PumpUntil([&] { return !window_->Browser().IsLoading() && window_->Browser().CurrentUri() == "http://toodoo.ru/digest/discuss"; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return window_->Navigation().CurrentAddress() == "http://toodoo.ru/digest/discuss"; }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return !window_->Browser().IsLoading() &&
+           window_->Browser().CurrentUri() == "http://toodoo.ru/digest/discuss";
+  }));
 
   window_->Controls().urlField->SetValue("http://blog.example/p");
   window_->Controls().titleField->SetValue(wxString::FromUTF8("Пост"));
   window_->Controls().descriptionField->SetValue("about it");
   Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") == "Пост";
+    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+           "Пост";
   }));
   EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_url').value;"),
             "http://blog.example/p");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -34,9 +33,7 @@ static void PrintTo(const wxColour& colour, std::ostream* os) {
 static void PrintTo(const wxPoint& point, std::ostream* os) {
   *os << "(" << point.x << ", " << point.y << ")";
 }
-static void PrintTo(const wxSize& size, std::ostream* os) {
-  *os << size.x << " x " << size.y;
-}
+static void PrintTo(const wxSize& size, std::ostream* os) { *os << size.x << " x " << size.y; }
 static void PrintTo(const wxRect& rect, std::ostream* os) {
   *os << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height;
 }
@@ -188,7 +185,8 @@ TEST_F(NameDialogTest, LayoutIsTheStoredOne) {
   EXPECT_EQ(d.BottomStrip()->GetRect(), wxRect(0, 85, 152, 9));
   EXPECT_EQ(d.LeftStrip()->GetRect(), wxRect(0, 9, 9, 76));
   EXPECT_EQ(d.RightStrip()->GetRect(), wxRect(143, 9, 9, 76));
-  const wxRect white(d.LeftStrip()->GetRect().GetRight() + 1, d.TopStrip()->GetRect().GetBottom() + 1,
+  const wxRect white(d.LeftStrip()->GetRect().GetRight() + 1,
+                     d.TopStrip()->GetRect().GetBottom() + 1,
                      d.RightStrip()->GetRect().GetLeft() - d.LeftStrip()->GetRect().GetRight() - 1,
                      d.BottomStrip()->GetRect().GetTop() - d.TopStrip()->GetRect().GetBottom() - 1);
   EXPECT_EQ(white.GetSize(), wxSize(134, 76));
@@ -325,7 +323,8 @@ TEST_F(NameDialogTest, ClosingByTheTitleBarSavesNothing) {
   const int result = RunModal([&] {
     wxUIActionSimulator sim;
     sim.Text("Somebody Else");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Somebody Else"; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return dialog_->NameField()->GetValue() == "Somebody Else"; }, 5000));
     // What the window's close button sends.
     dialog_->Close();
     closed = WaitUntilClosed();
@@ -408,8 +407,8 @@ class FlatButtonTest : public ::testing::Test {
     panel_ = new wxPanel(frame_, wxID_ANY);
     panel_->SetBackgroundColour(*wxWHITE);
     field_ = new wxTextCtrl(panel_, wxID_ANY, "", wxPoint(10, 10), wxSize(120, 24));
-    button_ = new FlatButton(panel_, kButtonId, "Go", wxNullBitmap, wxPoint(10, 60),
-                             wxSize(80, 26), "go");
+    button_ = new FlatButton(panel_, kButtonId, "Go", wxNullBitmap, wxPoint(10, 60), wxSize(80, 26),
+                             "go");
     button_->SetForegroundColour(wxColour(0x1D, 0x61, 0x89));
     frame_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
       clicks_.push_back(event.GetId());

@@ -45,8 +45,8 @@ class PostRoundTest : public MainWindowFixture {
 
   void WaitForLoaded(const std::string& prefix) {
     ASSERT_TRUE(PumpUntil([&] {
-      return window_->Browser().CurrentUri().rfind(prefix, 0) == 0 && !window_->Browser().IsLoading() &&
-             Script("return document.readyState;") == "complete";
+      return window_->Browser().CurrentUri().rfind(prefix, 0) == 0 &&
+             !window_->Browser().IsLoading() && Script("return document.readyState;") == "complete";
     })) << "still on "
         << window_->Browser().CurrentUri();
   }
@@ -129,8 +129,10 @@ TEST_F(PostRoundTest, EditingTheUrlStartsANewRoundAndOtherFieldsDoNot) {
     wxTextCtrl* MainWindowControls::*field;
     bool clears;
   };
-  const Edit edits[] = {
-      {&MainWindowControls::titleField, false}, {&MainWindowControls::descriptionField, false}, {&MainWindowControls::tagsField, false}, {&MainWindowControls::urlField, true}};
+  const Edit edits[] = {{&MainWindowControls::titleField, false},
+                        {&MainWindowControls::descriptionField, false},
+                        {&MainWindowControls::tagsField, false},
+                        {&MainWindowControls::urlField, true}};
   for (const auto& edit : edits) {
     wxTextCtrl* field = window_->Controls().*edit.field;
     SCOPED_TRACE(field->GetName().utf8_string());

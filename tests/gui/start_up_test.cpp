@@ -50,8 +50,10 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
   EXPECT_FALSE(window_->Controls().greeting->IsShown());
   EXPECT_FALSE(window_->IntroPending());
   const std::pair<wxWindow*, int> tops[] = {
-      {window_->Controls().urlCaption, 36}, {window_->Controls().urlField, 52}, {window_->Controls().titleCaption, 84}, {window_->Controls().titleField, 100},
-      {window_->Controls().descriptionCaption, 132}, {window_->Controls().descriptionField, 148}, {window_->Controls().tagsCaption, 180}, {window_->Controls().tagsField, 196},
+      {window_->Controls().urlCaption, 36},          {window_->Controls().urlField, 52},
+      {window_->Controls().titleCaption, 84},        {window_->Controls().titleField, 100},
+      {window_->Controls().descriptionCaption, 132}, {window_->Controls().descriptionField, 148},
+      {window_->Controls().tagsCaption, 180},        {window_->Controls().tagsField, 196},
       {window_->Controls().fillButton, 225}};
   for (const auto& [control, top] : tops)
     EXPECT_EQ(control->GetPosition().y, top) << control->GetName();
@@ -103,8 +105,8 @@ TEST_F(StartUpTest, OfflineAtStartShowsTheNoticeAndRetries) {
   // The retry timer runs too; a load it started before the new answer was
   // scripted ends offline, and then the next tick finds the feed.
   window_->Adverts().OnRetryTimer();
-  ASSERT_TRUE(
-      PumpUntil([&] { return window_->Controls().sponsorLink->Caption().utf8_string() == "Back online"; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return window_->Controls().sponsorLink->Caption().utf8_string() == "Back online"; }));
   Click(window_->Controls().sponsorLink);
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"http://back.example/"}));
 }
@@ -160,8 +162,9 @@ TEST_F(StartUpTest, EnterMovesThroughTheFieldsAndTheKeyStillReachesThem) {
   window_->Controls().urlField->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().urlField; }));
   wxUIActionSimulator sim;
-  const std::pair<int, wxWindow*> steps[] = {
-      {wxMOD_NONE, window_->Controls().titleField}, {wxMOD_SHIFT, window_->Controls().descriptionField}, {wxMOD_NONE, window_->Controls().tagsField}};
+  const std::pair<int, wxWindow*> steps[] = {{wxMOD_NONE, window_->Controls().titleField},
+                                             {wxMOD_SHIFT, window_->Controls().descriptionField},
+                                             {wxMOD_NONE, window_->Controls().tagsField}};
   for (const auto& [modifiers, next] : steps) {
     sim.Char(WXK_RETURN, modifiers);
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == next; }, 3000))

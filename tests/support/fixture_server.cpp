@@ -14,7 +14,9 @@
 
 namespace quillbay::test {
 
-std::string FixturePath(const std::string& name) { return std::string(QB_FIXTURES_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+  return std::string(QB_FIXTURES_DIR) + "/" + name;
+}
 
 FixtureServer::FixtureServer(const std::string& script, const std::vector<std::string>& args) {
   int out[2];
@@ -38,7 +40,8 @@ FixtureServer::FixtureServer(const std::string& script, const std::vector<std::s
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (line.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
     pollfd p{out[0], POLLIN, 0};
     if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
     char buf[128];
@@ -76,8 +79,8 @@ std::string FixtureServer::Control(const std::string& path_and_query) const {
     close(fd);
     throw std::runtime_error("cannot reach fixture server");
   }
-  const std::string req = "GET " + path_and_query +
-                          " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  const std::string req =
+      "GET " + path_and_query + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   if (write(fd, req.data(), req.size()) < 0) {
     close(fd);
     throw std::runtime_error("cannot write to fixture server");

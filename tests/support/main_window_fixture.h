@@ -57,7 +57,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // Creates the window (its create handler loads the name).
   void Create() {
-    MainWindowServices services{*store_, feedLimits_, feed_->BaseUrl() + "/quillbay_advert.txt",
+    MainWindowServices services{*store_, feedLimits_,  feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
     services.drafts = drafts_.get();
     window_ = new MainWindow(services);
@@ -77,7 +77,8 @@ class MainWindowFixture : public ::testing::Test {
     return PumpUntil([&] {
       if (window_->Browser().IsLoading()) return false;
       try {
-        return window_->Browser().CallScript("return document.body ? document.body.innerText : '';")
+        return window_->Browser()
+                   .CallScript("return document.body ? document.body.innerText : '';")
                    .find(text) != std::string::npos;
       } catch (const std::exception&) {
         return false;

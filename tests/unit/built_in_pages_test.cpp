@@ -1,6 +1,7 @@
+#include "browser/built_in_pages.h"
+
 #include <gtest/gtest.h>
 
-#include "browser/built_in_pages.h"
 #include "common/app_error.h"
 #include "common/cp1251.h"
 #include "support/fake_dom.h"
@@ -47,7 +48,8 @@ TEST(PreparePageHtml, PersonalisesOnlyTheTemplatesOwnText) {
       {"<OrbUser>", "A & \"B\" <C>", "A &amp; &quot;B&quot; &lt;C&gt;"},
       {"<input value=\"<OrbUser>\">", "O\"Brien", "<input value=\"O&quot;Brien\">"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PreparePageHtml(c.text, c.name, path), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(PreparePageHtml(c.text, c.name, path), c.expected) << c.text;
 }
 
 TEST(PreparePageHtml, ProgramPathIsInsertedAsItIsAndKeptInsideTheAddress) {
@@ -60,7 +62,8 @@ TEST(PreparePageHtml, ProgramPathIsInsertedAsItIsAndKeptInsideTheAddress) {
 TEST(BuiltInPages, WritesThePreparedPageAndFailsBeforeWritingForAMissingOne) {
   test::FakeDom browser;
   std::string name = "Мария";
-  BuiltInPages pages(browser, [&] { return name; }, "/usr/bin/quillbay");
+  BuiltInPages pages(
+      browser, [&] { return name; }, "/usr/bin/quillbay");
   pages.ShowBuiltInPage("P1");
   ASSERT_EQ(browser.written.size(), 1u);
   const std::string& page = browser.written[0];

@@ -1,9 +1,10 @@
+#include "services/fill_command.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <stdexcept>
 
-#include "services/fill_command.h"
 #include "services/service_catalogue.h"
 #include "services/tag_rewriting.h"
 #include "support/fake_dom.h"
@@ -17,8 +18,7 @@ using Log = std::vector<std::string>;
 class FillTest : public ::testing::Test {
  protected:
   void Fill() {
-    FillEnvironment env{dom, [&] { return address; },
-                        [&](InputField f) { return fields[f]; },
+    FillEnvironment env{dom, [&] { return address; }, [&](InputField f) { return fields[f]; },
                         [&](const std::string& m) {
                           notices.push_back(m);
                           if (onNotice) onNotice();
@@ -187,9 +187,9 @@ TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
   dom.AddElements({"tag_show"});
   dom.log.clear();
   Fill();
-  EXPECT_EQ(dom.log, (Log{"value title=Title", "value description=Description",
-                          "display tag_show=block", "display tag_show_link=none",
-                          "value f_tags=tag one, tag two,three"}));
+  EXPECT_EQ(dom.log,
+            (Log{"value title=Title", "value description=Description", "display tag_show=block",
+                 "display tag_show_link=none", "value f_tags=tag one, tag two,three"}));
   EXPECT_FALSE(command.Flags().news2StepTwo);
 }
 

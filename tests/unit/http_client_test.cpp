@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/test_text.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +14,16 @@
 #include "common/maker.h"
 #include "support/fixture_server.h"
 #include "support/task_queue.h"
+#include "support/test_text.h"
 
 namespace {
 
 using quillbay::AppError;
-using quillbay::test::ScopedEnv;
-using quillbay::test::CountOf;
-using quillbay::test::PercentEncode;
 using quillbay::CurlHttpClient;
+using quillbay::test::CountOf;
 using quillbay::test::FixtureServer;
+using quillbay::test::PercentEncode;
+using quillbay::test::ScopedEnv;
 using namespace std::chrono_literals;
 
 std::size_t RequestCount(const FixtureServer& server) {

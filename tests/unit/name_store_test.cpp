@@ -96,7 +96,8 @@ TEST(NameStore, DefaultFolderFollowsTheXdgRules) {
       {"empty configuration home", "", home, home + "/.config/Quillbay"},
       {"unset configuration home", std::nullopt, home, home + "/.config/Quillbay"},
       {"relative configuration home is ignored", "relative/conf", home, home + "/.config/Quillbay"},
-      {"no HOME: the account's home", std::nullopt, std::nullopt, account_home + "/.config/Quillbay"},
+      {"no HOME: the account's home", std::nullopt, std::nullopt,
+       account_home + "/.config/Quillbay"},
       {"empty HOME: the account's home", "", "", account_home + "/.config/Quillbay"},
   };
   for (const auto& c : cases) {
@@ -170,10 +171,13 @@ TEST(NameStore, AwkwardNamesSurviveAFreshStartExactly) {
       "${HOME}",
       "%USERPROFILE%",
       "!immutable",
-      "\x0b" "vertical tab",
+      "\x0b"
+      "vertical tab",
       "\xc2\xa0no-break space first",
-      "\xe2\x80\x83" "em space first",
-      "\xe3\x80\x80" "ideographic space first",
+      "\xe2\x80\x83"
+      "em space first",
+      "\xe3\x80\x80"
+      "ideographic space first",
       "эмодзи \xf0\x9f\x98\x80",
       long_name,
   };
@@ -199,15 +203,19 @@ TEST(NameStore, LeadingUnicodeSpacesDoNotDependOnTheLocale) {
   const std::string original = std::setlocale(LC_ALL, nullptr);
   if (!std::setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   std::setlocale(LC_ALL, original.c_str());
-  const std::string names[] = {"\xe2\x80\x83" "em space first", "\xe3\x80\x80" "ideographic space first"};
+  const std::string names[] = {
+      "\xe2\x80\x83"
+      "em space first",
+      "\xe3\x80\x80"
+      "ideographic space first"};
   struct Case {
     const char* write_locale;
     const char* read_locale;
   } cases[] = {{"C", "C.UTF-8"}, {"C.UTF-8", "C"}, {"C.UTF-8", "C.UTF-8"}};
   for (const auto& c : cases) {
     for (const std::string& name : names) {
-      SCOPED_TRACE(std::string("written under ") + c.write_locale + ", read under " + c.read_locale +
-                   ": [" + name + "]");
+      SCOPED_TRACE(std::string("written under ") + c.write_locale + ", read under " +
+                   c.read_locale + ": [" + name + "]");
       const std::string folder = test::MakeTempDir("locale");
       std::setlocale(LC_ALL, c.write_locale);
       FileNameStore(folder).WriteName(name);
@@ -273,12 +281,14 @@ TEST(NameStore, ReadsFilesWrittenByHand) {
 
 TEST(NameStore, ASaveKeepsTheRestOfTheFile) {
   const std::string folder = test::MakeTempDir("keep");
-  WriteBytes(SettingsPath(folder), "# written by hand\n[Other]\nKey=1\n[Name]\nValue=old\nExtra=2\n");
+  WriteBytes(SettingsPath(folder),
+             "# written by hand\n[Other]\nKey=1\n[Name]\nValue=old\nExtra=2\n");
   std::string user_name = "old";
   FileNameStore store(folder);
   SaveUserName(store, user_name, "Новое имя");
   const std::string content = ReadBytes(SettingsPath(folder));
-  for (const char* line : {"# written by hand\n", "[Other]\nKey=1\n", "Extra=2\n", "Value=Новое имя\n"})
+  for (const char* line :
+       {"# written by hand\n", "[Other]\nKey=1\n", "Extra=2\n", "Value=Новое имя\n"})
     EXPECT_NE(content.find(line), std::string::npos) << "missing " << line << " in:\n" << content;
   EXPECT_EQ(content.find("old"), std::string::npos) << content;
   EXPECT_EQ(LoadedAtFreshStart(folder), "Новое имя");
@@ -324,7 +334,8 @@ TEST(NameStoreFailure, AFileThatCannotBeReadLeavesTheNameEmpty) {
        [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
       // Reading /proc/self/mem at offset 0 fails with an I/O error, even for
       // root: a file that opens but cannot be read.
-      {"an input/output error", [](const std::string& file) { fs::create_symlink("/proc/self/mem", file); }},
+      {"an input/output error",
+       [](const std::string& file) { fs::create_symlink("/proc/self/mem", file); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -449,7 +460,8 @@ TEST(NameStoreFailure, ANameThatIsNotUtf8IsNotWritten) {
   std::string user_name;
   SaveUserName(store, user_name, "Старое");
   const std::string before = ReadBytes(SettingsPath(folder));
-  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "\xc8\xe2\xe0\xed"); }), kSetDataFailed);
+  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "\xc8\xe2\xe0\xed"); }),
+            kSetDataFailed);
   EXPECT_EQ(user_name, "Старое");
   EXPECT_EQ(ReadBytes(SettingsPath(folder)), before);
 }

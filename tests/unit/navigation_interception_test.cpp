@@ -1,6 +1,7 @@
+#include "browser/navigation_interception.h"
+
 #include <gtest/gtest.h>
 
-#include "browser/navigation_interception.h"
 #include "common/app_error.h"
 
 namespace quillbay {
@@ -15,11 +16,11 @@ TEST(TextAfterLast, FindsTheLastExactOccurrence) {
 TEST(NavigationInterception, HandlesEveryKindOfAddress) {
   struct Case {
     const char* address;
-    bool startPageShown;       // before
-    bool cancel;               // after
-    const char* current;       // currentAddress after ("" when unchanged from "old")
-    const char* page;          // page shown, nullptr for none
-    const char* rewritten;     // the event's address after the handler
+    bool startPageShown;    // before
+    bool cancel;            // after
+    const char* current;    // currentAddress after ("" when unchanged from "old")
+    const char* page;       // page shown, nullptr for none
+    const char* rewritten;  // the event's address after the handler
   };
   const Case cases[] = {
       {"about:blank", false, false, "old", nullptr, "about:blank"},
@@ -78,10 +79,9 @@ TEST(NavigationInterception, AFailingPageLeavesTheNavigationCancelledAndTheState
   NavigationState state;
   std::string address = "ftp://files.example/";
   bool cancel = false;
-  EXPECT_THROW(InterceptNavigation(state, address, cancel,
-                                   [](const std::string& p) {
-                                     throw AppError("Resource " + p + " not found");
-                                   }),
+  EXPECT_THROW(InterceptNavigation(
+                   state, address, cancel,
+                   [](const std::string& p) { throw AppError("Resource " + p + " not found"); }),
                AppError);
   EXPECT_TRUE(cancel);
   EXPECT_TRUE(state.startPageShown);

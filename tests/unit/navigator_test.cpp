@@ -1,12 +1,13 @@
 // The navigator against an in-memory browser: it takes the browser's
 // reports, keeps the address and the start-page flag, and writes the
 // built-in pages with the name as it is when a page is shown.
+#include "browser/navigator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "browser/navigator.h"
 #include "common/app_error.h"
 #include "support/fake_dom.h"
 
@@ -32,7 +33,8 @@ Reported Report(test::FakeDom& browser, const std::string& address) {
 TEST(Navigator, TakesTheBrowsersReportsAndShowsItsPagesWithTheCurrentName) {
   test::FakeDom browser;
   std::string name = "Мария";
-  Navigator navigator(browser, [&] { return name; }, "/usr/bin/quillbay");
+  Navigator navigator(
+      browser, [&] { return name; }, "/usr/bin/quillbay");
   ASSERT_TRUE(browser.beforeNavigate) << "the navigator did not install itself";
 
   navigator.OpenStartPage();

@@ -33,7 +33,8 @@ std::string Lower(std::string_view text) {
 std::size_t CountIgnoreCase(std::string_view text, std::string_view pattern) {
   const std::string hay = Lower(text), needle = Lower(pattern);
   std::size_t count = 0;
-  for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + needle.size()))
+  for (auto at = hay.find(needle); at != std::string::npos;
+       at = hay.find(needle, at + needle.size()))
     ++count;
   return count;
 }
@@ -74,7 +75,10 @@ std::vector<Tag> Tags(std::string_view html) {
     while (i < html.size() && is_name(html[i])) tag.name += html[i++];
     tag.name = Lower(tag.name);
     while (i < html.size() && html[i] != '>') {
-      if (!is_name(html[i])) { ++i; continue; }
+      if (!is_name(html[i])) {
+        ++i;
+        continue;
+      }
       std::string key;
       while (i < html.size() && is_name(html[i])) key += html[i++];
       std::string value;
@@ -86,7 +90,8 @@ std::vector<Tag> Tags(std::string_view html) {
           value = std::string(html.substr(i, close - i));
           i = close == std::string_view::npos ? html.size() : close + 1;
         } else {
-          while (i < html.size() && html[i] != '>' && !std::isspace(static_cast<unsigned char>(html[i])))
+          while (i < html.size() && html[i] != '>' &&
+                 !std::isspace(static_cast<unsigned char>(html[i])))
             value += html[i++];
         }
       }
@@ -131,14 +136,27 @@ struct PageCase {
 const std::vector<PageCase>& Pages() {
   using namespace maker;
   static const std::vector<PageCase> pages = {
-      {"P1", 1, "<p><OrbUser>, здравствуйте!", "заполнить поля",
-       {{"P2", ""}, {"P3", ""}, {"P4", ""}, {"P5", ""},
-        {kBlogPostAbout, "_blank"}, {kBlogAddress, "_blank"}}},
+      {"P1",
+       1,
+       "<p><OrbUser>, здравствуйте!",
+       "заполнить поля",
+       {{"P2", ""},
+        {"P3", ""},
+        {"P4", ""},
+        {"P5", ""},
+        {kBlogPostAbout, "_blank"},
+        {kBlogAddress, "_blank"}}},
       {"P2", 1, "<p><OrbUser>, ", "6 секунд", {{"P4", ""}, {kBlogAddress, "_blank"}}},
-      {"P3", 1, "<p><OrbUser>, здравствуйте!", "обмен ссылками",
+      {"P3",
+       1,
+       "<p><OrbUser>, здравствуйте!",
+       "обмен ссылками",
        {{"P4", ""}, {kBlogAddress, "_blank"}, {kBlogPostOffer, "_blank"}}},
       {"P4", 0, "", "Сайт (блог)", {}},
-      {"P5", 1, "value=\"<OrbUser>\"", "новых версиях",
+      {"P5",
+       1,
+       "value=\"<OrbUser>\"",
+       "новых версиях",
        {{kMailingServiceHomeLink, "_blank"}, {kMailingServiceHomeLink, "_blank"}}},
   };
   return pages;
@@ -148,9 +166,11 @@ TEST(PageTemplates, EveryPageHasTheCommonFrame) {
   for (const auto& page : Pages()) {
     SCOPED_TRACE(page.name);
     const std::string html = Resource(page.name);
-    EXPECT_NE(html.find("<meta http-equiv=\"Content-Language\" content=\"ru\">"), std::string::npos);
-    EXPECT_NE(html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"),
+    EXPECT_NE(html.find("<meta http-equiv=\"Content-Language\" content=\"ru\">"),
               std::string::npos);
+    EXPECT_NE(
+        html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"),
+        std::string::npos);
 
     const auto hover = html.find("a:hover");
     ASSERT_NE(hover, std::string::npos);
@@ -162,7 +182,8 @@ TEST(PageTemplates, EveryPageHasTheCommonFrame) {
 
     // The first paragraph of the body is the logo.
     const auto tags = Tags(html);
-    auto body = std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "body"; });
+    auto body =
+        std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "body"; });
     ASSERT_NE(body, tags.end());
     for (const char* key : {"link", "vlink", "alink"}) EXPECT_EQ(body->Get(key), "#50A6DA") << key;
     auto first = std::find_if(body, tags.end(), [](const Tag& t) { return t.name == "p"; });
@@ -206,8 +227,10 @@ TEST(PageTemplates, AreStoredAsWindows1251WithMixedLineEnds) {
     ASSERT_FALSE(html.empty());
     std::size_t crlf = 0, lone_lf = 0, lone_cr = 0;
     for (std::size_t i = 0; i < html.size(); ++i) {
-      if (html[i] == '\r') (i + 1 < html.size() && html[i + 1] == '\n') ? (++crlf, ++i) : ++lone_cr;
-      else if (html[i] == '\n') ++lone_lf;
+      if (html[i] == '\r')
+        (i + 1 < html.size() && html[i + 1] == '\n') ? (++crlf, ++i) : ++lone_cr;
+      else if (html[i] == '\n')
+        ++lone_lf;
     }
     EXPECT_EQ(html.find('\0'), std::string::npos);
     EXPECT_EQ(lone_cr, 0u);
@@ -230,7 +253,8 @@ TEST(PageTemplates, LinkExactlyToTheirTargets) {
     SCOPED_TRACE(page.name);
     std::vector<Link> found;
     for (const Tag& tag : Tags(Resource(page.name)))
-      if (tag.name == "a") found.emplace_back(tag.Get("href").value_or("?"), tag.Get("target").value_or(""));
+      if (tag.name == "a")
+        found.emplace_back(tag.Get("href").value_or("?"), tag.Get("target").value_or(""));
     auto expected = page.links;
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
@@ -240,16 +264,17 @@ TEST(PageTemplates, LinkExactlyToTheirTargets) {
 
 TEST(PageTemplates, EveryOutsideAddressIsOneTheProgramKnows) {
   using namespace maker;
-  const std::set<std::string> known = {kBlogAddress, kBlogPostAbout, kBlogPostOffer,
-                                       kFeedbackScriptAddress, kMailingServiceHomeLink,
-                                       kMailingSubscribeAddress};
+  const std::set<std::string> known = {
+      kBlogAddress,           kBlogPostAbout,          kBlogPostOffer,
+      kFeedbackScriptAddress, kMailingServiceHomeLink, kMailingSubscribeAddress};
   std::set<std::string> used;
   for (const auto& page : Pages()) {
     SCOPED_TRACE(page.name);
     const std::string html = Resource(page.name);
     const std::string lower = Lower(html);
     for (auto at = lower.find("http"); at != std::string::npos; at = lower.find("http", at + 1)) {
-      if (!lower.substr(at).starts_with("http://") && !lower.substr(at).starts_with("https://")) continue;
+      if (!lower.substr(at).starts_with("http://") && !lower.substr(at).starts_with("https://"))
+        continue;
       const std::string address = html.substr(at, html.find_first_of("\"' <>", at) - at);
       EXPECT_TRUE(known.count(address)) << address;
       used.insert(address);
@@ -286,15 +311,29 @@ TEST(PageTemplates, FormsHaveTheirFieldsInOrder) {
         {"input", "em", {{"type", "text"}, {"size", "40"}}, "E-mail", false},
         {"input", "blog", {{"type", "text"}, {"size", "40"}}, "Сайт (блог)", false},
         {"textarea", "S1", {{"rows", "10"}, {"cols", "40"}}, "Сообщение", false},
-        {"input", "B1", {{"type", "submit"}, {"value", NumericReferences(U"Отправить")}}, "", false}},
+        {"input",
+         "B1",
+         {{"type", "submit"}, {"value", NumericReferences(U"Отправить")}},
+         "",
+         false}},
        {"подключён к", "интернету", "«отправить»"}},
       {"P5",
-       {{"name", "SR_form"}, {"method", "post"}, {"target", "_blank"}, {"action", kMailingSubscribeAddress}},
+       {{"name", "SR_form"},
+        {"method", "post"},
+        {"target", "_blank"},
+        {"action", kMailingSubscribeAddress}},
        {},
        {{"input", "did[]", {{"type", "hidden"}, {"value", kMailingListNumber}}, "", false},
-        {"input", "field_email", {{"type", "text"}, {"size", "20"}, {"value", ""}}, "Ваш e-mail:", true},
-        {"input", "field_name_first", {{"type", "text"}, {"size", "20"}, {"value", "<OrbUser>"}},
-         "Ваше имя:", true},
+        {"input",
+         "field_email",
+         {{"type", "text"}, {"size", "20"}, {"value", ""}},
+         "Ваш e-mail:",
+         true},
+        {"input",
+         "field_name_first",
+         {{"type", "text"}, {"size", "20"}, {"value", "<OrbUser>"}},
+         "Ваше имя:",
+         true},
         {"input", "SR_submitButton", {{"type", "submit"}, {"value", "Подписаться"}}, "", false},
         {"input", "version", {{"type", "hidden"}, {"value", "1"}}, "", false},
         {"input", "tid", {{"type", "hidden"}, {"value", "0"}}, "", false},
@@ -307,8 +346,10 @@ TEST(PageTemplates, FormsHaveTheirFieldsInOrder) {
     SCOPED_TRACE(form.page);
     const std::string html = Cp1251ToUtf8(Resource(form.page));
     const auto tags = Tags(html);
-    ASSERT_EQ(std::count_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "form"; }), 1);
-    auto open = std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "form"; });
+    ASSERT_EQ(
+        std::count_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "form"; }), 1);
+    auto open =
+        std::find_if(tags.begin(), tags.end(), [](const Tag& t) { return t.name == "form"; });
     auto close = std::find_if(open, tags.end(), [](const Tag& t) { return t.name == "/form"; });
     ASSERT_NE(close, tags.end());
     for (const auto& [key, value] : form.form_attributes) EXPECT_EQ(open->Get(key), value) << key;
@@ -337,7 +378,8 @@ TEST(PageTemplates, FormsHaveTheirFieldsInOrder) {
       previous_end = got.end;
     }
     const std::string after = html.substr(close->end);
-    for (const char* words : form.note_words) EXPECT_NE(after.find(words), std::string::npos) << words;
+    for (const char* words : form.note_words)
+      EXPECT_NE(after.find(words), std::string::npos) << words;
   }
 }
 
@@ -351,7 +393,10 @@ TEST(ResourceImages, PageLogoIsAJpegOfTheSizeThePagesDeclare) {
   for (std::size_t at = 2; at + 4 <= jpeg.size() && !width;) {
     ASSERT_EQ(static_cast<unsigned char>(jpeg[at]), 0xFF) << "marker expected at " << at;
     const unsigned marker = static_cast<unsigned char>(jpeg[at + 1]);
-    if (marker == 0xFF) { ++at; continue; }
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
     const std::uint32_t length = Be(jpeg, at + 2, 2);
     if ((marker == 0xC0 || marker == 0xC2) && at + 10 <= jpeg.size()) {
       height = Be(jpeg, at + 5, 2);

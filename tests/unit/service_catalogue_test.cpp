@@ -1,15 +1,16 @@
+#include "services/service_catalogue.h"
+
 #include <gtest/gtest.h>
 
-#include "services/service_catalogue.h"
 #include "support/fake_dom.h"
 
 namespace quillbay {
 namespace {
 
 TEST(ServiceCatalogue, HoldsTheThirteenServicesInButtonOrder) {
-  const char* expected[] = {"memori", "moemesto", "toodoo", "myscoop", "ruspace",
-                            "yandex", "bobrdobr", "misterwong", "webmarks", "vaau",
-                            "myelect", "lopas", "news2"};
+  const char* expected[] = {"memori",  "moemesto", "toodoo",     "myscoop",  "ruspace",
+                            "yandex",  "bobrdobr", "misterwong", "webmarks", "vaau",
+                            "myelect", "lopas",    "news2"};
   const int lengths[] = {10, 10, 10, 10, 18, 10, 10, 17, 10, 14, 11, 14, 11};
   const auto& catalogue = ServiceCatalogue();
   ASSERT_EQ(catalogue.size(), 13u);
@@ -48,15 +49,15 @@ TEST(ServiceCatalogue, RecognisesAddressesByTheirLeadingCharacters) {
   const Case cases[] = {
       {"http://memori.ru/link/", "memori"},
       {"http://memori.ru/some/other/page?x=1", "memori"},
-      {"http://mem", "memori"},                       // exactly the prefix
-      {"http://me", nullptr},                         // shorter than the prefix
-      {"https://memori.ru/link/", nullptr},           // the scheme is compared too
-      {"http://Memori.ru/link/", nullptr},            // case counts
+      {"http://mem", "memori"},              // exactly the prefix
+      {"http://me", nullptr},                // shorter than the prefix
+      {"https://memori.ru/link/", nullptr},  // the scheme is compared too
+      {"http://Memori.ru/link/", nullptr},   // case counts
       {"HTTP://memori.ru/link/", nullptr},
       {"", nullptr},
       {"about:blankP2", nullptr},
       {"res:///usr/bin/quillbay/P1", nullptr},
-      {"http://memorial.example/", "memori"},         // another host, same beginning
+      {"http://memorial.example/", "memori"},  // another host, same beginning
       {"http://www.ruspace.ru/", "ruspace"},
       {"http://www.ruspac", nullptr},
       {"http://www.mister-wong.ru/add_url/", "misterwong"},
@@ -84,9 +85,8 @@ TEST(ServiceCatalogue, OpenAddPageNavigatesToTheAddressAlone) {
   test::FakeDom browser;
   OpenAddPage(browser, *FindService("toodoo"));
   OpenAddPage(browser, *FindService("toodoo"));
-  EXPECT_EQ(browser.navigations,
-            (std::vector<std::string>{"http://toodoo.ru/digest/discuss",
-                                      "http://toodoo.ru/digest/discuss"}));
+  EXPECT_EQ(browser.navigations, (std::vector<std::string>{"http://toodoo.ru/digest/discuss",
+                                                           "http://toodoo.ru/digest/discuss"}));
 }
 
 }  // namespace

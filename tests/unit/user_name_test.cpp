@@ -55,8 +55,17 @@ TEST(UserName, Load) {
   } cases[] = {
       {"a stored name", " Анна ", Step::kNone, " Анна ", std::nullopt, {"OpenKey", "ReadName"}},
       {"an empty stored name", "", Step::kNone, "", std::nullopt, {"OpenKey", "ReadName"}},
-      {"the key cannot be opened", "Анна", Step::kOpenKey, "", "Failed to create key Name", {"OpenKey"}},
-      {"the value cannot be read", "Анна", Step::kRead, "", "Failed to get data for 'Value'",
+      {"the key cannot be opened",
+       "Анна",
+       Step::kOpenKey,
+       "",
+       "Failed to create key Name",
+       {"OpenKey"}},
+      {"the value cannot be read",
+       "Анна",
+       Step::kRead,
+       "",
+       "Failed to get data for 'Value'",
        {"OpenKey", "ReadName"}},
   };
   for (const auto& c : cases) {
@@ -81,13 +90,28 @@ TEST(UserName, Save) {
     std::optional<std::string> expected_error;
     Calls expected_calls;
   } cases[] = {
-      {"a name", "Новое имя ", Step::kNone, "Новое имя ", "Новое имя ", std::nullopt,
+      {"a name",
+       "Новое имя ",
+       Step::kNone,
+       "Новое имя ",
+       "Новое имя ",
+       std::nullopt,
        {"OpenKey", "WriteName(Новое имя )"}},
       {"an empty name", "", Step::kNone, "", "", std::nullopt, {"OpenKey", "WriteName()"}},
-      {"the key cannot be opened", "Новое", Step::kOpenKey, "previous", "stored before",
-       "Failed to create key Name", {"OpenKey"}},
-      {"the value cannot be written", "Новое", Step::kWrite, "previous", "stored before",
-       "Failed to set data for 'Value'", {"OpenKey", "WriteName(Новое)"}},
+      {"the key cannot be opened",
+       "Новое",
+       Step::kOpenKey,
+       "previous",
+       "stored before",
+       "Failed to create key Name",
+       {"OpenKey"}},
+      {"the value cannot be written",
+       "Новое",
+       Step::kWrite,
+       "previous",
+       "stored before",
+       "Failed to set data for 'Value'",
+       {"OpenKey", "WriteName(Новое)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
