@@ -88,17 +88,13 @@ TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNoth
 
 TEST_F(AdvertFeedWindowTest, ClosingTheWindowDuringAHangingRequestEndsTheLoopAtOnce) {
   StartOfflineThenHangARetry("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
-  bool destroyed = false;
-  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == window_) destroyed = true;
-    e.Skip();
-  });
+  WatchForDestruction();
   wxTheApp->CallAfter([&] { window_->Close(); });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(wxTheApp->MainLoop(), 0);
   // The request could only have ended by its time limit: the server holds it.
   EXPECT_LT(std::chrono::steady_clock::now() - start, feedLimits_.request);
-  ASSERT_TRUE(PumpUntil([&] { return destroyed; }, 2000));
+  ASSERT_TRUE(PumpUntil([&] { return windowDestroyed_; }, 2000));
   window_ = nullptr;
   // The abandoned request's worker hangs up on its own, and its answer, had
   // it come, reaches nothing.

@@ -34,11 +34,7 @@ TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
   }));
   window_->Controls().urlField->SetValue("http://blog.example/p");
 
-  bool destroyed = false;
-  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == window_) destroyed = true;
-    e.Skip();
-  });
+  WatchForDestruction();
   // The page's own script stops it answering for six seconds, longer than
   // the test waits below; the close comes while the fill waits for it.
   webkit_web_view_evaluate_javascript(
@@ -55,13 +51,13 @@ TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
   // page or the script time limit would have ended the wait, and the window
   // was still there for it.
   EXPECT_LT(waited, std::chrono::milliseconds(3000));
-  EXPECT_FALSE(destroyed);
+  EXPECT_FALSE(windowDestroyed_);
   EXPECT_FALSE(window_->FillRunning());
   // The call cut short is no failure to report.
   EXPECT_TRUE(boxes_.empty());
 
-  EXPECT_TRUE(PumpUntil([&] { return destroyed; }, 3000));
-  if (destroyed) window_ = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return windowDestroyed_; }, 3000));
+  if (windowDestroyed_) window_ = nullptr;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "browser/web_context_ui.h"
 #include "support/main_window_fixture.h"
+#include "support/test_files.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
@@ -51,13 +52,9 @@ class LoginsKeptTest : public MainWindowFixture {
   // A clean close: the window goes, then the engine's context with its stores.
   void CloseRun() {
     if (!window_) return;
-    bool destroyed = false;
-    window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-      if (e.GetEventObject() == window_) destroyed = true;
-      e.Skip();
-    });
+    WatchForDestruction();
     window_->Close();
-    ASSERT_TRUE(PumpUntil([&] { return destroyed; }));
+    ASSERT_TRUE(PumpUntil([&] { return windowDestroyed_; }));
     window_ = nullptr;
     CloseProgramWebContext();
   }
@@ -134,8 +131,7 @@ TEST_F(LoginsKeptTest, AStoreThatCannotBeOpenedKeepsCookiesInMemoryAndSaysSoOnce
       EXPECT_NE(line.find("not an SQLite database"), std::string::npos) << line;
     }
   EXPECT_EQ(notices, 1);
-  std::ifstream storeIn(store);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(storeIn), {}), "damaged: no database");
+  EXPECT_EQ(ReadBytes(store), "damaged: no database");
   EXPECT_TRUE(boxes_.empty());
 }
 

@@ -182,17 +182,13 @@ TEST_F(StartUpTest, ClosingTheWindowEndsTheEventLoop) {
   StoreName("Анна");
   Start();
   ASSERT_TRUE(window_->Adverts().RotationTimerOn());
-  bool destroyed = false;
-  window_->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-    if (e.GetEventObject() == window_) destroyed = true;
-    e.Skip();
-  });
+  WatchForDestruction();
   // Close it from inside a running event loop, as the title bar would.
   wxTheApp->CallAfter([&] { window_->Close(); });
   const int code = wxTheApp->MainLoop();
   EXPECT_EQ(code, 0);
-  PumpUntil([&] { return destroyed; }, 2000);
-  EXPECT_TRUE(destroyed);
+  PumpUntil([&] { return windowDestroyed_; }, 2000);
+  EXPECT_TRUE(windowDestroyed_);
   window_ = nullptr;
 }
 

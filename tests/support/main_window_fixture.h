@@ -86,6 +86,15 @@ class MainWindowFixture : public ::testing::Test {
     });
   }
 
+  // From now on windowDestroyed_ tells whether the main window has gone.
+  void WatchForDestruction() {
+    windowDestroyed_ = false;
+    window_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+      if (event.GetEventObject() == window_) windowDestroyed_ = true;
+      event.Skip();
+    });
+  }
+
   // A simulated click in the middle of a window.
   void Click(wxWindow* window) {
     wxUIActionSimulator sim;
@@ -110,6 +119,7 @@ class MainWindowFixture : public ::testing::Test {
   std::string programPath_ = "/opt/quillbay/bin/quillbay";
   MainWindow* window_ = nullptr;
   std::vector<Box> boxes_;
+  bool windowDestroyed_ = false;
 };
 
 }  // namespace quillbay::test
