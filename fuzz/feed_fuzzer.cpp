@@ -78,7 +78,7 @@ class ScriptedClient : public AsyncHttpClient {
   ScriptedClient(std::string body, std::vector<std::function<void()>>& queue)
       : body_(std::move(body)), queue_(queue) {}
   void Get(const std::string&, RequestBounds bounds, Done done) override {
-    HttpAnswer answer{body_.substr(0, bounds.body_bytes), nullptr};
+    HttpAnswer answer{body_.substr(0, bounds.bodyBytes), nullptr};
     queue_.push_back([done = std::move(done), answer] { done(answer); });
   }
 

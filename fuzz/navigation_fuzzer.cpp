@@ -39,13 +39,13 @@ std::string WithoutWord(const std::string& text, const std::string& word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const bool start_page_shown = data[0] & 1;
-  const bool page_fails = data[0] & 2;
+  const bool startPageShown = data[0] & 1;
+  const bool pageFails = data[0] & 2;
   const std::string reported(reinterpret_cast<const char*>(data + 1), size - 1);
 
   NavigationState state;
   state.currentAddress = "before";
-  state.startPageShown = start_page_shown;
+  state.startPageShown = startPageShown;
   std::string address = reported;
   bool cancel = false;
   std::vector<std::string> pages;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     InterceptNavigation(state, address, cancel, [&](const std::string& page) {
       pages.push_back(page);
-      if (page_fails) throw AppError("Resource " + page + " not found");
+      if (pageFails) throw AppError("Resource " + page + " not found");
     });
   } catch (const AppError&) {
     failed = true;
@@ -61,23 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (reported == "about:blank") {
     Check(!cancel && pages.empty() && address == reported, "about:blank proceeds untouched");
-    Check(state.currentAddress == "before" && state.startPageShown == start_page_shown,
+    Check(state.currentAddress == "before" && state.startPageShown == startPageShown,
           "about:blank changes no state");
     return 0;
   }
   Check(state.currentAddress == reported, "the address is recorded as reported");
   if (reported.starts_with("http") || reported.starts_with("mailto:")) {
     Check(!cancel && pages.empty() && address == reported, "web and mail addresses proceed");
-    Check(state.startPageShown == start_page_shown, "no page shown");
+    Check(state.startPageShown == startPageShown, "no page shown");
     return 0;
   }
   Check(cancel, "internal addresses are cancelled");
   Check(state.startPageShown, "the start page counts as shown");
   Check(pages.size() == 1, "exactly one page");
-  Check(failed == page_fails, "a page's failure leaves the handler");
+  Check(failed == pageFails, "a page's failure leaves the handler");
   const std::string rewritten = WithoutWord(reported, "about:");
   Check(address == rewritten, "every about: removed from the address");
-  if (!start_page_shown) {
+  if (!startPageShown) {
     const std::size_t marker = rewritten.rfind("/P");
     Check(pages[0] == "P" + (marker == std::string::npos ? "" : rewritten.substr(marker + 2)),
           "the start page's name follows the last /P");

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t which = input.ConsumeIntegralInRange<std::size_t>(0, 5);
   const std::string name = input.ConsumeRandomLengthString(256);
   const std::string path = input.ConsumeRandomLengthString(256);
-  const std::string made_up = input.ConsumeRemainingBytesAsString();
+  const std::string madeUp = input.ConsumeRemainingBytesAsString();
   // The built-in pages as the program prepares them: joined and decoded.
   static const std::vector<std::string> pages = [] {
     std::vector<std::string> texts;
@@ -104,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return texts;
   }();
   // One page per input: a built-in one, or the template the input makes up.
-  CheckPrepared(which < pages.size() ? pages[which] : made_up, name, path);
+  CheckPrepared(which < pages.size() ? pages[which] : madeUp, name, path);
   return 0;
 }

@@ -13,9 +13,9 @@ namespace quillbay {
 
 // Shared by the GUI thread and one worker; whichever lets go last frees it.
 struct BackgroundHttpClient::Request {
-  Request(std::chrono::milliseconds connect_limit, RequestBounds bounds, Done done_fn)
-      : curl(std::min(connect_limit, bounds.time), bounds.time, bounds.body_bytes),
-        done(std::move(done_fn)) {}
+  Request(std::chrono::milliseconds connectLimit, RequestBounds bounds, Done doneFn)
+      : curl(std::min(connectLimit, bounds.time), bounds.time, bounds.bodyBytes),
+        done(std::move(doneFn)) {}
 
   CurlHttpClient curl;
   Done done;           // touched on the GUI thread only
@@ -24,8 +24,8 @@ struct BackgroundHttpClient::Request {
 };
 
 BackgroundHttpClient::BackgroundHttpClient(GuiThreadPoster post,
-                                           std::chrono::milliseconds connect_limit)
-    : post_(std::move(post)), connectLimit_(connect_limit) {}
+                                           std::chrono::milliseconds connectLimit)
+    : post_(std::move(post)), connectLimit_(connectLimit) {}
 
 BackgroundHttpClient::~BackgroundHttpClient() {
   for (const auto& request : underWay_) {
@@ -47,9 +47,9 @@ void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Don
   // Runs on the GUI thread.
   auto deliver = [request](HttpAnswer answer) {
     if (request->abandoned || !request->done) return;
-    const Done done_fn = std::move(request->done);
+    const Done doneFn = std::move(request->done);
     request->done = nullptr;
-    done_fn(std::move(answer));
+    doneFn(std::move(answer));
   };
   auto work = [request, url, post = post_, deliver] {
     HttpAnswer answer;

@@ -15,7 +15,7 @@ namespace quillbay {
 class BackgroundHttpClient : public AsyncHttpClient {
  public:
   BackgroundHttpClient(GuiThreadPoster post,
-                       std::chrono::milliseconds connect_limit = std::chrono::seconds(3));
+                       std::chrono::milliseconds connectLimit = std::chrono::seconds(3));
   ~BackgroundHttpClient() override;
   BackgroundHttpClient(const BackgroundHttpClient&) = delete;
   BackgroundHttpClient& operator=(const BackgroundHttpClient&) = delete;

@@ -73,9 +73,9 @@ std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connect_limit,
-                               std::chrono::milliseconds total_limit, std::size_t body_limit)
-    : connectLimit_(connect_limit), totalLimit_(total_limit), bodyLimit_(body_limit) {}
+CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectLimit,
+                               std::chrono::milliseconds totalLimit, std::size_t bodyLimit)
+    : connectLimit_(connectLimit), totalLimit_(totalLimit), bodyLimit_(bodyLimit) {}
 
 std::string CurlHttpClient::Get(const std::string& url) {
   EnsureCurlInitialised();
@@ -116,8 +116,8 @@ std::string CurlHttpClient::Get(const std::string& url) {
   if (set != CURLE_OK) Fail(curl_easy_strerror(set));
 
   const CURLcode result = curl_easy_perform(h);
-  const bool cut_at_limit = result == CURLE_WRITE_ERROR && target.cut;
-  if (result != CURLE_OK && !cut_at_limit)
+  const bool cutAtLimit = result == CURLE_WRITE_ERROR && target.cut;
+  if (result != CURLE_OK && !cutAtLimit)
     Fail(error[0] != '\0' ? error : curl_easy_strerror(result));
 
   long status = 0;

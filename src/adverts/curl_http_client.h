@@ -16,12 +16,12 @@ class CurlHttpClient : public HttpClient {
  public:
   static constexpr std::size_t kWholeBody = std::numeric_limits<std::size_t>::max();
 
-  // Every request ends in bounded time. Bytes of a body past `body_limit` are
+  // Every request ends in bounded time. Bytes of a body past `bodyLimit` are
   // not read: the answer is cut there and counts as complete, so a server
   // that sends without end cannot grow the program's memory.
-  explicit CurlHttpClient(std::chrono::milliseconds connect_limit = std::chrono::seconds(3),
-                          std::chrono::milliseconds total_limit = std::chrono::seconds(5),
-                          std::size_t body_limit = kWholeBody);
+  explicit CurlHttpClient(std::chrono::milliseconds connectLimit = std::chrono::seconds(3),
+                          std::chrono::milliseconds totalLimit = std::chrono::seconds(5),
+                          std::size_t bodyLimit = kWholeBody);
 
   std::string Get(const std::string& url) override;
 

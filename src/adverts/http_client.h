@@ -22,7 +22,7 @@ class HttpClient {
 // How far one request may go.
 struct RequestBounds {
   std::chrono::milliseconds time;  // the whole request, connecting included
-  std::size_t body_bytes;          // bytes kept of the body; the rest is not read
+  std::size_t bodyBytes;           // bytes kept of the body; the rest is not read
 };
 
 // The outcome of a request: the body of a 2xx answer (cut at the body bound),

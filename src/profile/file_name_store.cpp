@@ -54,9 +54,8 @@ std::string FileNameStore::DefaultFolder() {
   // The XDG base directory rules: $XDG_CONFIG_HOME when it holds an absolute
   // path (a relative one is to be ignored), ~/.config otherwise.
   fs::path base;
-  if (const char* config_home = std::getenv("XDG_CONFIG_HOME");
-      config_home && *config_home == '/') {
-    base = config_home;
+  if (const char* configHome = std::getenv("XDG_CONFIG_HOME"); configHome && *configHome == '/') {
+    base = configHome;
   } else {
     const std::string home = HomeFolder();
     if (home.empty()) return {};

@@ -265,7 +265,7 @@ std::unique_ptr<wxFileConfig> ParseSettings(std::string_view bytes) {
 // lines up to the next header, line ends included.
 struct SectionText {
   std::string name;  // between "[" and "]"; empty before the first header
-  bool has_header = false;
+  bool hasHeader = false;
   std::string bytes;
 };
 
@@ -286,8 +286,8 @@ std::vector<SectionText> SplitSections(std::string_view bytes) {
     if (first != std::string_view::npos && line[first] == '[') {
       std::string_view name = line.substr(first + 1);
       name = name.substr(0, name.find_first_of("]\r\n"));
-      const std::size_t name_start = name.find_first_not_of(" \t");
-      name = name_start == std::string_view::npos ? std::string_view() : name.substr(name_start);
+      const std::size_t nameStart = name.find_first_not_of(" \t");
+      name = nameStart == std::string_view::npos ? std::string_view() : name.substr(nameStart);
       name = name.substr(0, name.find_last_not_of(" \t") + 1);
       sections.push_back({std::string(name), true, {}});
     }
@@ -312,7 +312,7 @@ std::unique_ptr<wxFileConfig> ParseIntactSections(std::string_view bytes,
       // that the next one still starts a line of its own.
       if (!intact.empty() && intact.back() != '\n' && intact.back() != '\r') intact += '\n';
     } else {
-      damaged.push_back(section.has_header ? section.name : std::string());
+      damaged.push_back(section.hasHeader ? section.name : std::string());
     }
   }
   return ParseSettings(intact);
@@ -369,10 +369,10 @@ SettingsFile::Contents::Contents(State state, std::unique_ptr<wxFileConfig> sett
     : state_(state), settings_(std::move(settings)) {}
 
 SettingsFile::Contents::Contents(std::unique_ptr<wxFileConfig> settings,
-                                 std::vector<std::string> damaged_sections)
+                                 std::vector<std::string> damagedSections)
     : state_(State::kDamaged),
       settings_(std::move(settings)),
-      damagedSections_(std::move(damaged_sections)) {}
+      damagedSections_(std::move(damagedSections)) {}
 
 SettingsFile::Contents::Contents(Contents&&) noexcept = default;
 SettingsFile::Contents& SettingsFile::Contents::operator=(Contents&&) noexcept = default;
@@ -431,12 +431,12 @@ bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) cons
   // damaged, a copy is kept first, and what could be read goes on.
   std::string old;
   const FileRead read = ReadWholeFile(target, old);
-  bool keep_copy = read == FileRead::kFailed;
+  bool keepCopy = read == FileRead::kFailed;
   std::unique_ptr<wxFileConfig> settings;
   if (read == FileRead::kRead) {
     settings = ParseSettings(old);
     if (!settings) {
-      keep_copy = true;
+      keepCopy = true;
       std::vector<std::string> damaged;
       settings = ParseIntactSections(old, damaged);
     }
@@ -452,7 +452,7 @@ bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) cons
   }
   std::string bytes(output.GetLength(), '\0');
   output.CopyTo(bytes.data(), bytes.size());
-  if (keep_copy && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr)) return false;
+  if (keepCopy && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr)) return false;
   return ReplaceFile(fs::path(target).parent_path().string(), target, bytes);
 }
 

@@ -43,7 +43,7 @@ class SettingsFile {
    public:
     Contents(State state, std::unique_ptr<wxFileConfig> settings);
     // A damaged file whose undamaged sections were read into `settings`.
-    Contents(std::unique_ptr<wxFileConfig> settings, std::vector<std::string> damaged_sections);
+    Contents(std::unique_ptr<wxFileConfig> settings, std::vector<std::string> damagedSections);
     Contents(Contents&&) noexcept;
     Contents& operator=(Contents&&) noexcept;
     ~Contents();

@@ -27,10 +27,10 @@ FixtureServer::FixtureServer(const std::string& script, const std::vector<std::s
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    std::vector<std::string> argv_s = {"/usr/bin/python3", "-u", FixturePath(script)};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<std::string> argvS = {"/usr/bin/python3", "-u", FixturePath(script)};
+    argvS.insert(argvS.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
+    for (auto& a : argvS) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
@@ -67,7 +67,7 @@ FixtureServer::~FixtureServer() {
 
 std::string FixtureServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::string FixtureServer::Control(const std::string& path_and_query) const {
+std::string FixtureServer::Control(const std::string& pathAndQuery) const {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -80,7 +80,7 @@ std::string FixtureServer::Control(const std::string& path_and_query) const {
     throw std::runtime_error("cannot reach fixture server");
   }
   const std::string req =
-      "GET " + path_and_query + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+      "GET " + pathAndQuery + " HTTP/1.0\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
   if (write(fd, req.data(), req.size()) < 0) {
     close(fd);
     throw std::runtime_error("cannot write to fixture server");

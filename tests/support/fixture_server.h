@@ -19,7 +19,7 @@ class FixtureServer {
 
   // Plain HTTP GET against the server's control paths (for example
   // "/_control/requests"), with a short time limit. Returns the body.
-  std::string Control(const std::string& path_and_query) const;
+  std::string Control(const std::string& pathAndQuery) const;
 
  private:
   int pid_ = -1;

@@ -4,8 +4,8 @@
 namespace quillbay::test {
 
 // Runs the event loop (GTK's main context, wx's pending events and timers)
-// until `done` returns true or `timeout_ms` has passed. Returns done().
-bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 10000);
+// until `done` returns true or `timeoutMs` has passed. Returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // Runs the event loop for the given time, for things that must *not* happen.
 void PumpFor(int ms);

@@ -64,18 +64,18 @@ std::vector<Advert> MakeAdverts(int n) {
 }
 
 // A feed as the maker's server writes it: every line ended by CR LF.
-std::string FeedOf(const std::string& count_line, const std::vector<Advert>& adverts,
-                   const std::vector<std::string>& extra_lines = {}) {
-  std::string text = count_line + "\r\n";
+std::string FeedOf(const std::string& countLine, const std::vector<Advert>& adverts,
+                   const std::vector<std::string>& extraLines = {}) {
+  std::string text = countLine + "\r\n";
   for (const auto& a : adverts) text += a.caption + "\r\n" + a.url + "\r\n";
-  for (const auto& line : extra_lines) text += line + "\r\n";
+  for (const auto& line : extraLines) text += line + "\r\n";
   return text;
 }
 
 void Script(const FixtureServer& server, const std::string& command, int status,
-            const std::string& body, const std::string& extra_query = "") {
+            const std::string& body, const std::string& extraQuery = "") {
   server.Control("/_control/" + command + "?status=" + std::to_string(status) +
-                 "&body=" + PercentEncode(body) + extra_query);
+                 "&body=" + PercentEncode(body) + extraQuery);
 }
 
 std::size_t RequestsSeenBy(const FixtureServer& server) {
@@ -88,11 +88,11 @@ class CountingHttp : public AsyncHttpClient {
   explicit CountingHttp(std::unique_ptr<AsyncHttpClient> inner) : inner_(std::move(inner)) {}
   void Get(const std::string& url, RequestBounds bounds, Done done) override {
     ++calls;
-    bounds_asked.push_back(bounds);
+    boundsAsked.push_back(bounds);
     inner_->Get(url, bounds, std::move(done));
   }
   int calls = 0;
-  std::vector<RequestBounds> bounds_asked;
+  std::vector<RequestBounds> boundsAsked;
 
  private:
   std::unique_ptr<AsyncHttpClient> inner_;
@@ -137,7 +137,7 @@ class AdvertFeedTest : public ::testing::Test {
   }
   ~AdvertFeedTest() override { quillbay::SetFailureReporter({}); }
 
-  void UseServerAt(const std::string& base_url, quillbay::FeedTimeLimits limits = {2s, 2s}) {
+  void UseServerAt(const std::string& baseUrl, quillbay::FeedTimeLimits limits = {2s, 2s}) {
     auto http = std::make_unique<CountingHttp>(
         std::make_unique<BackgroundHttpClient>(guiThread_.Poster(), 1s));
     auto timer1 = std::make_unique<FakeTimer>(now_);
@@ -146,14 +146,14 @@ class AdvertFeedTest : public ::testing::Test {
     timer1_ = timer1.get();
     timer2_ = timer2.get();
     feed_ =
-        std::make_unique<AdvertFeed>(std::move(http), base_url + quillbay::maker::kAdvertFeedPath,
+        std::make_unique<AdvertFeed>(std::move(http), baseUrl + quillbay::maker::kAdvertFeedPath,
                                      label_, std::move(timer1), std::move(timer2), opener_, limits);
   }
   AdvertFeed& feed() { return *feed_; }
   const LineBuffer& memo() { return feed().Buffer(); }
 
-  void Serve(const std::string& body, int status = 200, const std::string& extra_query = "") {
-    Script(server_, "set", status, body, extra_query);
+  void Serve(const std::string& body, int status = 200, const std::string& extraQuery = "") {
+    Script(server_, "set", status, body, extraQuery);
   }
 
   // Runs the GUI thread's tasks until the feed has nothing under way.
@@ -252,9 +252,9 @@ TEST(AdvertFeedAddress, IsPlainHttpOnTheDefaultPort) {
 // Feeds whose count is used: 1 to 10, in any form the conversion takes.
 struct GoodFeed {
   const char* name;
-  std::string count_line;
+  std::string countLine;
   int adverts;
-  std::vector<std::string> extra_lines;
+  std::vector<std::string> extraLines;
 };
 
 class AdvertFeedGood : public AdvertFeedTest, public ::testing::WithParamInterface<GoodFeed> {};
@@ -262,7 +262,7 @@ class AdvertFeedGood : public AdvertFeedTest, public ::testing::WithParamInterfa
 TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
   const auto& p = GetParam();
   const auto adverts = MakeAdverts(p.adverts);
-  Serve(FeedOf(p.count_line, adverts, p.extra_lines));
+  Serve(FeedOf(p.countLine, adverts, p.extraLines));
 
   ASSERT_FALSE(Load());
 
@@ -287,7 +287,7 @@ TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOne
   const auto& p = GetParam();
   const int n = p.adverts;
   const auto adverts = MakeAdverts(n);
-  Serve(FeedOf(p.count_line, adverts, p.extra_lines));
+  Serve(FeedOf(p.countLine, adverts, p.extraLines));
   ASSERT_FALSE(Load());
 
   // Sample the label every second, clicking each time, up to the end of the
@@ -304,12 +304,12 @@ TEST_P(AdvertFeedGood, AdvertOneStaysTwelveSecondsThenEachSixAndClicksOpenTheOne
     if (runs.empty() || runs.back().caption != label_.caption) runs.push_back({label_.caption, 0});
     ++runs.back().seconds;
     feed().OnLabelClicked();
-    std::string url_on_show;
+    std::string urlOnShow;
     for (const auto& a : adverts) {
-      if (a.caption == label_.caption) url_on_show = a.url;
+      if (a.caption == label_.caption) urlOnShow = a.url;
     }
     ASSERT_FALSE(opener_.opened.empty());
-    EXPECT_EQ(opener_.opened.back(), url_on_show) << "at " << t << " ms";
+    EXPECT_EQ(opener_.opened.back(), urlOnShow) << "at " << t << " ms";
   }
 
   std::vector<Run> expected;
@@ -341,9 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdvertFeedTest, CountTenFillsAllTenFromTwentyOneLines) {
   const auto adverts = MakeAdverts(10);
-  const std::string feed_text = FeedOf("10", adverts);
-  ASSERT_EQ(CountOf(feed_text, "\r\n"), 21u);
-  Serve(feed_text);
+  const std::string feedText = FeedOf("10", adverts);
+  ASSERT_EQ(CountOf(feedText, "\r\n"), 21u);
+  Serve(feedText);
   ASSERT_FALSE(Load());
   EXPECT_EQ(memo().Line(19), adverts[9].caption);
   EXPECT_EQ(feed().AdvertCaption(10), memo().Line(19));
@@ -389,7 +389,7 @@ TEST_F(AdvertFeedTest, Windows1251TextsAreDecoded) {
 // Counts that convert but are not used.
 struct UnusedCount {
   const char* name;
-  std::string count_line;
+  std::string countLine;
   std::int32_t value;
 };
 
@@ -398,7 +398,7 @@ class AdvertFeedUnusedCount : public AdvertFeedTest,
 
 TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
   const auto& p = GetParam();
-  Serve(FeedOf(p.count_line, MakeAdverts(10)));
+  Serve(FeedOf(p.countLine, MakeAdverts(10)));
   ASSERT_FALSE(Load());
   EXPECT_EQ(feed().AdvertCount(), p.value);
   EXPECT_EQ(label_.caption, kLabelAtStart);
@@ -415,7 +415,7 @@ TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
 TEST_P(AdvertFeedUnusedCount, ThroughTheRetryEveryTickMakesTwoRequests) {
   const auto& p = GetParam();
   StartOffline();
-  Serve(FeedOf(p.count_line, MakeAdverts(10)));
+  Serve(FeedOf(p.countLine, MakeAdverts(10)));
   for (int tick = 1; tick <= 3; ++tick) {
     RunUntil(tick * 2 * kSecond);
     EXPECT_EQ(http_->calls, 1 + 2 * tick);
@@ -435,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(AdvertCounts, AdvertFeedUnusedCount,
 // Count lines that do not convert.
 struct BadCount {
   const char* name;
-  std::string count_line;
+  std::string countLine;
   std::string shown;  // the line in the message, UTF-8
 };
 
@@ -448,7 +448,7 @@ class AdvertFeedBadCount : public AdvertFeedTest, public ::testing::WithParamInt
 
 TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
   const auto& p = GetParam();
-  Serve(FeedOf(p.count_line, MakeAdverts(2)));
+  Serve(FeedOf(p.countLine, MakeAdverts(2)));
   const std::exception_ptr failure = Load();
   ASSERT_TRUE(failure) << "the load did not fail";
   try {
@@ -457,7 +457,7 @@ TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
     EXPECT_EQ(std::string(e.what()), ExpectedMessage());
   }
   EXPECT_TRUE(reported_.empty()) << "the caller reports it";
-  EXPECT_EQ(memo().Line(0), p.count_line) << "the buffer holds the new body";
+  EXPECT_EQ(memo().Line(0), p.countLine) << "the buffer holds the new body";
   EXPECT_EQ(feed().AdvertCount(), 0);
   EXPECT_EQ(label_.caption, kLabelAtStart);
   EXPECT_FALSE(timer1_->IsRunning());
@@ -468,7 +468,7 @@ TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
 
 TEST_P(AdvertFeedBadCount, ThroughTheRetryItIsReportedOnceAndTheRetryGoesOn) {
   StartOffline();
-  Serve(FeedOf(GetParam().count_line, MakeAdverts(2)));
+  Serve(FeedOf(GetParam().countLine, MakeAdverts(2)));
   for (int tick = 1; tick <= 3; ++tick) {
     Tick1();
     EXPECT_EQ(reported_, std::vector<std::string>{ExpectedMessage()}) << "tick " << tick;
@@ -494,8 +494,8 @@ struct Unreachable {
   const char* name;
   int status;
   std::string body;
-  std::string extra_query;
-  bool request_failed;  // as opposed to an answer with nothing on line 0
+  std::string extraQuery;
+  bool requestFailed;  // as opposed to an answer with nothing on line 0
 };
 
 const std::string kGoodBody = "1\r\nCaption\r\nhttp://sponsor.example/\r\n";
@@ -505,14 +505,14 @@ class AdvertFeedUnreachable : public AdvertFeedTest,
  protected:
   void SetUp() override {
     const auto& p = GetParam();
-    Serve(p.body, p.status, p.extra_query);
+    Serve(p.body, p.status, p.extraQuery);
   }
 };
 
 TEST_P(AdvertFeedUnreachable, ProbeAnswersFalseAndOnlyAFailedRequestShowsOnTheLabel) {
   EXPECT_EQ(Probe(), std::optional<bool>(false));
   EXPECT_EQ(label_.caption,
-            GetParam().request_failed ? std::string(OfflineAdvertText) : kLabelAtStart);
+            GetParam().requestFailed ? std::string(OfflineAdvertText) : kLabelAtStart);
   EXPECT_EQ(memo().Line(0), "");
   EXPECT_EQ(RequestsSeenBy(server_), 1u);
 }
@@ -648,7 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
 // It can only happen when advert 1's caption is the offline text itself.
 struct LaterFeed {
   const char* name;
-  std::string count_line;
+  std::string countLine;
   std::int32_t count;
 };
 
@@ -671,10 +671,10 @@ TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
   ASSERT_EQ(feed().AdvertPosition(), 2);
 
   const std::vector<Advert> later = {{"Later 1", "http://later1.example/"}};
-  Serve(FeedOf(p.count_line, later));
-  const int calls_before = http_->calls;
+  Serve(FeedOf(p.countLine, later));
+  const int callsBefore = http_->calls;
   Tick1();
-  ASSERT_EQ(http_->calls, calls_before + 2) << "the offline caption made the tick load";
+  ASSERT_EQ(http_->calls, callsBefore + 2) << "the offline caption made the tick load";
   ASSERT_EQ(feed().AdvertCount(), p.count);
 
   // Count 1 fills advert 1 alone; any other count fills nothing, and the
@@ -730,9 +730,9 @@ TEST_F(AdvertFeedTest, WhileARetryHangsFurtherTicksStartNothing) {
 // Bodies past the limit: the lines that arrived are used as a shorter feed's.
 struct LargeBody {
   const char* name;
-  std::string head;         // the feed's first bytes
-  std::string filler;       // what follows, over and over
-  std::string extra_query;  // "&repeat=N" or "&endless=1"
+  std::string head;        // the feed's first bytes
+  std::string filler;      // what follows, over and over
+  std::string extraQuery;  // "&repeat=N" or "&endless=1"
   std::string caption1, url1, caption2;
 };
 
@@ -744,15 +744,15 @@ class AdvertFeedLargeBody : public AdvertFeedTest,
 TEST_P(AdvertFeedLargeBody, TheLinesWithinTheLimitAreUsedAndTheLoadEnds) {
   const auto& p = GetParam();
   server_.Control("/_control/set?status=200&prefix=" + PercentEncode(p.head) +
-                  "&body=" + PercentEncode(p.filler) + p.extra_query);
+                  "&body=" + PercentEncode(p.filler) + p.extraQuery);
   ASSERT_FALSE(Load());
   EXPECT_EQ(http_->calls, 2);
   EXPECT_LE(memo().Text().size(), quillbay::kFeedBodyLimit + 2);
   EXPECT_EQ(label_.caption, p.caption1);
   EXPECT_EQ(feed().AdvertUrl(1), p.url1);
   EXPECT_EQ(feed().AdvertCaption(2), p.caption2);
-  for (const auto& bounds : http_->bounds_asked)
-    EXPECT_EQ(bounds.body_bytes, quillbay::kFeedBodyLimit);
+  for (const auto& bounds : http_->boundsAsked)
+    EXPECT_EQ(bounds.bodyBytes, quillbay::kFeedBodyLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -794,15 +794,15 @@ TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(failure) << "the read ran out of time";
   EXPECT_LT(took, limit + 1s);
-  ASSERT_EQ(http_->bounds_asked.size(), 2u);
-  EXPECT_LE(http_->bounds_asked[0].time, limit);
-  EXPECT_GT(http_->bounds_asked[0].time, limit - 100ms);
-  EXPECT_LT(http_->bounds_asked[1].time, http_->bounds_asked[0].time);
-  EXPECT_GT(http_->bounds_asked[1].time, 0ms);
+  ASSERT_EQ(http_->boundsAsked.size(), 2u);
+  EXPECT_LE(http_->boundsAsked[0].time, limit);
+  EXPECT_GT(http_->boundsAsked[0].time, limit - 100ms);
+  EXPECT_LT(http_->boundsAsked[1].time, http_->boundsAsked[0].time);
+  EXPECT_GT(http_->boundsAsked[1].time, 0ms);
   // Requests of the retries get the whole per-request limit.
   StartOffline();
   Tick1();
-  EXPECT_EQ(http_->bounds_asked.back().time, 5s);
+  EXPECT_EQ(http_->boundsAsked.back().time, 5s);
 }
 
 TEST_F(AdvertFeedTest, ADestroyedFeedGetsNoAnswer) {

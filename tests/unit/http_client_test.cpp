@@ -147,25 +147,25 @@ TEST_F(HttpClientTest, OtherSchemesAreRefused) {
 }
 
 TEST(HttpClientConnection, RefusedConnectionFails) {
-  int closed_port = 0;
+  int closedPort = 0;
   {
     FixtureServer gone("feed_server.py");
-    closed_port = gone.port();
+    closedPort = gone.port();
   }
   CurlHttpClient client(1s, 2s);
-  EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(closed_port) + "/"), AppError);
+  EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(closedPort) + "/"), AppError);
 }
 
 TEST(HttpClientConnection, ServerThatNeverAnswersEndsAtTheTimeLimit) {
   FixtureServer server("feed_server.py");
   server.Control("/_control/set?hang=1");
-  const auto total_limit = 700ms;
-  CurlHttpClient client(300ms, total_limit);
+  const auto totalLimit = 700ms;
+  CurlHttpClient client(300ms, totalLimit);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(client.Get(server.BaseUrl() + quillbay::maker::kAdvertFeedPath), AppError);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, total_limit - 100ms);
-  EXPECT_LT(took, total_limit + 1500ms);
+  EXPECT_GE(took, totalLimit - 100ms);
+  EXPECT_LT(took, totalLimit + 1500ms);
   // The request did reach the server; it was the answer that never came.
   EXPECT_EQ(CountOf(server.Control("/_control/requests"), "{\"method\":"), 1u);
 }

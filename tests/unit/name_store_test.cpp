@@ -47,10 +47,10 @@ constexpr const char* kSetDataFailed = "Failed to set data for 'Value'";
 // What a fresh start of the program finds: a new store object on the folder.
 std::string LoadedAtFreshStart(const std::string& folder) {
   FileNameStore store(folder);
-  std::string user_name = "(not loaded)";
-  const auto error = AppErrorOf([&] { LoadUserName(store, user_name); });
+  std::string userName = "(not loaded)";
+  const auto error = AppErrorOf([&] { LoadUserName(store, userName); });
   EXPECT_EQ(error, std::nullopt) << "loading from " << folder;
-  return user_name;
+  return userName;
 }
 
 std::string SettingsPath(const std::string& folder) { return folder + "/settings.ini"; }
@@ -62,33 +62,33 @@ std::size_t OpenDescriptorCount() {
 // ---- first start and the configuration home -------------------------------------
 
 TEST(NameStore, FirstStartCreatesTheFolderAndFindsNoName) {
-  const std::string config_home = test::MakeTempDir("xdg") + "/config";
-  ScopedEnv xdg("XDG_CONFIG_HOME", config_home.c_str());
+  const std::string configHome = test::MakeTempDir("xdg") + "/config";
+  ScopedEnv xdg("XDG_CONFIG_HOME", configHome.c_str());
   FileNameStore store;
-  EXPECT_EQ(store.Folder(), config_home + "/Quillbay");
-  EXPECT_EQ(store.SettingsFile(), config_home + "/Quillbay/settings.ini");
+  EXPECT_EQ(store.Folder(), configHome + "/Quillbay");
+  EXPECT_EQ(store.SettingsFile(), configHome + "/Quillbay/settings.ini");
 
-  std::string user_name = "left over";
-  LoadUserName(store, user_name);
-  EXPECT_EQ(user_name, "");
-  ASSERT_TRUE(fs::is_directory(config_home + "/Quillbay"));
+  std::string userName = "left over";
+  LoadUserName(store, userName);
+  EXPECT_EQ(userName, "");
+  ASSERT_TRUE(fs::is_directory(configHome + "/Quillbay"));
   // Like the registry key, the folder is created empty: the entry only
   // appears with the first save.
-  EXPECT_TRUE(FolderEntries(config_home + "/Quillbay").empty());
+  EXPECT_TRUE(FolderEntries(configHome + "/Quillbay").empty());
 
   // A second start finds the folder there and still no name.
-  LoadUserName(store, user_name);
-  EXPECT_EQ(user_name, "");
+  LoadUserName(store, userName);
+  EXPECT_EQ(userName, "");
 }
 
 TEST(NameStore, DefaultFolderFollowsTheXdgRules) {
   const std::string home = test::MakeTempDir("home");
   const struct passwd* account = getpwuid(getuid());
   ASSERT_NE(account, nullptr);
-  const std::string account_home = account->pw_dir;
+  const std::string accountHome = account->pw_dir;
   struct Case {
     const char* what;
-    std::optional<std::string> config_home;  // nullopt: unset
+    std::optional<std::string> configHome;  // nullopt: unset
     std::optional<std::string> home;
     std::string expected;
   } cases[] = {
@@ -97,12 +97,12 @@ TEST(NameStore, DefaultFolderFollowsTheXdgRules) {
       {"unset configuration home", std::nullopt, home, home + "/.config/Quillbay"},
       {"relative configuration home is ignored", "relative/conf", home, home + "/.config/Quillbay"},
       {"no HOME: the account's home", std::nullopt, std::nullopt,
-       account_home + "/.config/Quillbay"},
-      {"empty HOME: the account's home", "", "", account_home + "/.config/Quillbay"},
+       accountHome + "/.config/Quillbay"},
+      {"empty HOME: the account's home", "", "", accountHome + "/.config/Quillbay"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.config_home ? c.config_home->c_str() : nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.configHome ? c.configHome->c_str() : nullptr);
     ScopedEnv home_env("HOME", c.home ? c.home->c_str() : nullptr);
     EXPECT_EQ(FileNameStore::DefaultFolder(), c.expected);
     EXPECT_EQ(FileNameStore().Folder(), c.expected);
@@ -114,16 +114,16 @@ TEST(NameStore, DefaultFolderFollowsTheXdgRules) {
 TEST(NameStore, AnEmptyNameIsStoredAndReadsAsNoName) {
   struct Case {
     const char* what;
-    std::optional<std::string> saved_before;
+    std::optional<std::string> savedBefore;
   } cases[] = {{"first save", std::nullopt}, {"over a stored name", "Анна"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string folder = test::MakeTempDir("empty-name");
     FileNameStore store(folder);
-    std::string user_name;
-    if (c.saved_before) SaveUserName(store, user_name, *c.saved_before);
-    SaveUserName(store, user_name, "");
-    EXPECT_EQ(user_name, "");
+    std::string userName;
+    if (c.savedBefore) SaveUserName(store, userName, *c.savedBefore);
+    SaveUserName(store, userName, "");
+    EXPECT_EQ(userName, "");
     // The entry is there, holding an empty text, as the registry value would.
     EXPECT_EQ(ReadBytes(SettingsPath(folder)), "[Name]\nValue=\n");
     EXPECT_EQ(LoadedAtFreshStart(folder), "");
@@ -131,7 +131,7 @@ TEST(NameStore, AnEmptyNameIsStoredAndReadsAsNoName) {
 }
 
 TEST(NameStore, AwkwardNamesSurviveAFreshStartExactly) {
-  const std::string long_name = [] {
+  const std::string longName = [] {
     std::string name;
     for (int i = 0; i < 400; ++i) name += "Щ\\\" ";
     return name;
@@ -179,16 +179,16 @@ TEST(NameStore, AwkwardNamesSurviveAFreshStartExactly) {
       "\xe3\x80\x80"
       "ideographic space first",
       "эмодзи \xf0\x9f\x98\x80",
-      long_name,
+      longName,
   };
   const std::string folder = test::MakeTempDir("round-trip");
-  std::string user_name;
+  std::string userName;
   for (const std::string& name : names) {
     SCOPED_TRACE("name [" + name + "]");
     // Each save goes over the one before, through its own store object.
     FileNameStore writer(folder);
-    SaveUserName(writer, user_name, name);
-    EXPECT_EQ(user_name, name);
+    SaveUserName(writer, userName, name);
+    EXPECT_EQ(userName, name);
     EXPECT_EQ(LoadedAtFreshStart(folder), name);
     EXPECT_EQ(FileNameStore(folder).ReadName(), name);
     // Nothing but the settings file is left behind by a save.
@@ -209,17 +209,17 @@ TEST(NameStore, LeadingUnicodeSpacesDoNotDependOnTheLocale) {
       "\xe3\x80\x80"
       "ideographic space first"};
   struct Case {
-    const char* write_locale;
-    const char* read_locale;
+    const char* writeLocale;
+    const char* readLocale;
   } cases[] = {{"C", "C.UTF-8"}, {"C.UTF-8", "C"}, {"C.UTF-8", "C.UTF-8"}};
   for (const auto& c : cases) {
     for (const std::string& name : names) {
-      SCOPED_TRACE(std::string("written under ") + c.write_locale + ", read under " +
-                   c.read_locale + ": [" + name + "]");
+      SCOPED_TRACE(std::string("written under ") + c.writeLocale + ", read under " + c.readLocale +
+                   ": [" + name + "]");
       const std::string folder = test::MakeTempDir("locale");
-      std::setlocale(LC_ALL, c.write_locale);
+      std::setlocale(LC_ALL, c.writeLocale);
       FileNameStore(folder).WriteName(name);
-      std::setlocale(LC_ALL, c.read_locale);
+      std::setlocale(LC_ALL, c.readLocale);
       const std::string read = FileNameStore(folder).ReadName();
       std::setlocale(LC_ALL, original.c_str());
       EXPECT_EQ(read, name);
@@ -269,13 +269,13 @@ TEST(NameStore, ReadsFilesWrittenByHand) {
     SCOPED_TRACE(c.what);
     const std::string folder = test::MakeTempDir("by-hand");
     WriteBytes(SettingsPath(folder), c.content);
-    std::string user_name = "old";
+    std::string userName = "old";
     testing::internal::CaptureStderr();
     FileNameStore store(folder);
-    const auto error = AppErrorOf([&] { LoadUserName(store, user_name); });
+    const auto error = AppErrorOf([&] { LoadUserName(store, userName); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(error, std::nullopt);
-    EXPECT_EQ(user_name, c.expected);
+    EXPECT_EQ(userName, c.expected);
   }
 }
 
@@ -283,9 +283,9 @@ TEST(NameStore, ASaveKeepsTheRestOfTheFile) {
   const std::string folder = test::MakeTempDir("keep");
   WriteBytes(SettingsPath(folder),
              "# written by hand\n[Other]\nKey=1\n[Name]\nValue=old\nExtra=2\n");
-  std::string user_name = "old";
+  std::string userName = "old";
   FileNameStore store(folder);
-  SaveUserName(store, user_name, "Новое имя");
+  SaveUserName(store, userName, "Новое имя");
   const std::string content = ReadBytes(SettingsPath(folder));
   for (const char* line :
        {"# written by hand\n", "[Other]\nKey=1\n", "Extra=2\n", "Value=Новое имя\n"})
@@ -305,15 +305,15 @@ TEST(NameStore, TextAfterAZeroCharacterIsNotStored) {
 TEST(NameStore, ReleasesTheFileAfterEachUse) {
   const std::string folder = test::MakeTempDir("release");
   const std::size_t before = OpenDescriptorCount();
-  std::string user_name;
+  std::string userName;
   FileNameStore store(folder);
-  LoadUserName(store, user_name);
-  SaveUserName(store, user_name, "Пётр");
-  LoadUserName(store, user_name);
+  LoadUserName(store, userName);
+  SaveUserName(store, userName, "Пётр");
+  LoadUserName(store, userName);
   WriteBytes(SettingsPath(folder), "[Name\n");
-  EXPECT_NE(AppErrorOf([&] { LoadUserName(store, user_name); }), std::nullopt);
+  EXPECT_NE(AppErrorOf([&] { LoadUserName(store, userName); }), std::nullopt);
   FileNameStore unwritable("/proc/self");
-  EXPECT_NE(AppErrorOf([&] { SaveUserName(unwritable, user_name, "x"); }), std::nullopt);
+  EXPECT_NE(AppErrorOf([&] { SaveUserName(unwritable, userName, "x"); }), std::nullopt);
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
@@ -342,9 +342,9 @@ TEST(NameStoreFailure, AFileThatCannotBeReadLeavesTheNameEmpty) {
     const std::string folder = test::MakeTempDir("unreadable");
     c.make(SettingsPath(folder));
     FileNameStore store(folder);
-    std::string user_name = "old";
-    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, user_name); }), kGetDataFailed);
-    EXPECT_EQ(user_name, "");
+    std::string userName = "old";
+    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, userName); }), kGetDataFailed);
+    EXPECT_EQ(userName, "");
   }
 }
 
@@ -374,19 +374,19 @@ TEST(NameStoreFailure, ADamagedFileIsReportedAndASaveRepairsIt) {
     const std::string folder = test::MakeTempDir("damaged");
     WriteBytes(SettingsPath(folder), c.content);
     FileNameStore store(folder);
-    std::string user_name = "old";
+    std::string userName = "old";
     // Reported through the error, and through nothing else: wx's own
     // complaints would pop up boxes of their own in the window build.
     testing::internal::CaptureStderr();
-    const auto error = AppErrorOf([&] { LoadUserName(store, user_name); });
+    const auto error = AppErrorOf([&] { LoadUserName(store, userName); });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(error, kInvalidDataType);
-    EXPECT_EQ(user_name, "");
+    EXPECT_EQ(userName, "");
 
     testing::internal::CaptureStderr();
-    SaveUserName(store, user_name, "Новое");
+    SaveUserName(store, userName, "Новое");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(user_name, "Новое");
+    EXPECT_EQ(userName, "Новое");
     EXPECT_EQ(ReadBytes(SettingsPath(folder)), "[Name]\nValue=Новое\n");
     EXPECT_EQ(LoadedAtFreshStart(folder), "Новое");
     // What could not be read is kept beside, byte for byte.
@@ -401,9 +401,9 @@ TEST(NameStoreFailure, AFolderThatCannotBeWrittenKeepsTheOldName) {
   // A folder of the process table: it exists, but nothing can be created in
   // it, not even by root.
   FileNameStore store("/proc/self");
-  std::string user_name = "old";
-  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "new"); }), kSetDataFailed);
-  EXPECT_EQ(user_name, "old");
+  std::string userName = "old";
+  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, userName, "new"); }), kSetDataFailed);
+  EXPECT_EQ(userName, "old");
 }
 
 TEST(NameStoreFailure, AFolderRemovedAfterItWasOpenedIsNotRecreatedByTheWrite) {
@@ -418,24 +418,24 @@ TEST(NameStoreFailure, AFolderRemovedAfterItWasOpenedIsNotRecreatedByTheWrite) {
 TEST(NameStoreFailure, AFullDiskDuringASaveKeepsTheStoredName) {
   const std::string folder = test::MakeTempDir("full");
   FileNameStore store(folder);
-  std::string user_name;
-  SaveUserName(store, user_name, "Старое");
+  std::string userName;
+  SaveUserName(store, userName, "Старое");
   const std::string before = ReadBytes(SettingsPath(folder));
 
   // A file size limit makes every write past a few bytes fail as a full disk
   // would (EFBIG in place of ENOSPC); it binds root too.
-  struct rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit small = old_limit;
+  struct rlimit oldLimit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+  struct rlimit small = oldLimit;
   small.rlim_cur = 8;
-  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto error = AppErrorOf([&] { SaveUserName(store, user_name, std::string(200, 'x')); });
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  const auto error = AppErrorOf([&] { SaveUserName(store, userName, std::string(200, 'x')); });
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(error, kSetDataFailed);
-  EXPECT_EQ(user_name, "Старое");
+  EXPECT_EQ(userName, "Старое");
   EXPECT_EQ(ReadBytes(SettingsPath(folder)), before);
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(LoadedAtFreshStart(folder), "Старое");
@@ -447,9 +447,9 @@ TEST(NameStoreFailure, AFailedReplaceLeavesNoTemporaryFile) {
   fs::create_directory(SettingsPath(folder));
   WriteBytes(SettingsPath(folder) + "/inside", "kept");
   FileNameStore store(folder);
-  std::string user_name = "old";
-  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "new"); }), kSetDataFailed);
-  EXPECT_EQ(user_name, "old");
+  std::string userName = "old";
+  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, userName, "new"); }), kSetDataFailed);
+  EXPECT_EQ(userName, "old");
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(ReadBytes(SettingsPath(folder) + "/inside"), "kept");
 }
@@ -457,12 +457,11 @@ TEST(NameStoreFailure, AFailedReplaceLeavesNoTemporaryFile) {
 TEST(NameStoreFailure, ANameThatIsNotUtf8IsNotWritten) {
   const std::string folder = test::MakeTempDir("bad-text");
   FileNameStore store(folder);
-  std::string user_name;
-  SaveUserName(store, user_name, "Старое");
+  std::string userName;
+  SaveUserName(store, userName, "Старое");
   const std::string before = ReadBytes(SettingsPath(folder));
-  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "\xc8\xe2\xe0\xed"); }),
-            kSetDataFailed);
-  EXPECT_EQ(user_name, "Старое");
+  EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, userName, "\xc8\xe2\xe0\xed"); }), kSetDataFailed);
+  EXPECT_EQ(userName, "Старое");
   EXPECT_EQ(ReadBytes(SettingsPath(folder)), before);
 }
 
@@ -482,12 +481,12 @@ TEST(NameStoreFailure, AFolderThatCannotBeCreatedIsReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FileNameStore store(c.folder);
-    std::string user_name = "old";
-    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, user_name); }), kCreateKeyFailed);
-    EXPECT_EQ(user_name, "");
-    user_name = "old";
-    EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, "new"); }), kCreateKeyFailed);
-    EXPECT_EQ(user_name, "old");
+    std::string userName = "old";
+    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, userName); }), kCreateKeyFailed);
+    EXPECT_EQ(userName, "");
+    userName = "old";
+    EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, userName, "new"); }), kCreateKeyFailed);
+    EXPECT_EQ(userName, "old");
     // The reads and writes of a store without a folder fail too, never
     // touching a file relative to the working folder.
     if (c.folder.empty()) {
@@ -504,9 +503,9 @@ TEST(NameStoreFailure, FirstStartWithAConfigurationHomeThatIsAFile) {
   WriteBytes(scratch + "/config", "");
   ScopedEnv xdg("XDG_CONFIG_HOME", (scratch + "/config").c_str());
   FileNameStore store;
-  std::string user_name = "old";
-  EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, user_name); }), kCreateKeyFailed);
-  EXPECT_EQ(user_name, "");
+  std::string userName = "old";
+  EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, userName); }), kCreateKeyFailed);
+  EXPECT_EQ(userName, "");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct Tag {
 std::vector<Tag> Tags(std::string_view html) {
   std::vector<Tag> tags;
   std::size_t i = 0;
-  auto is_name = [](char c) {
+  auto isName = [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '[' ||
            c == ']' || c == ':';
   };
@@ -72,15 +72,15 @@ std::vector<Tag> Tags(std::string_view html) {
     tag.begin = i++;
     if (i < html.size() && html[i] == '/') tag.name += html[i++];
     if (i >= html.size() || !std::isalpha(static_cast<unsigned char>(html[i]))) continue;
-    while (i < html.size() && is_name(html[i])) tag.name += html[i++];
+    while (i < html.size() && isName(html[i])) tag.name += html[i++];
     tag.name = Lower(tag.name);
     while (i < html.size() && html[i] != '>') {
-      if (!is_name(html[i])) {
+      if (!isName(html[i])) {
         ++i;
         continue;
       }
       std::string key;
-      while (i < html.size() && is_name(html[i])) key += html[i++];
+      while (i < html.size() && isName(html[i])) key += html[i++];
       std::string value;
       if (i < html.size() && html[i] == '=') {
         ++i;
@@ -127,9 +127,9 @@ using Link = std::pair<std::string, std::string>;  // href, target ("" for none)
 
 struct PageCase {
   const char* name;
-  std::size_t tokens;       // occurrences of the name token
-  const char* token_place;  // UTF-8 text that holds the token where it belongs
-  const char* role_words;   // UTF-8 words the page's text must carry
+  std::size_t tokens;      // occurrences of the name token
+  const char* tokenPlace;  // UTF-8 text that holds the token where it belongs
+  const char* roleWords;   // UTF-8 words the page's text must carry
   std::vector<Link> links;
 };
 
@@ -204,7 +204,7 @@ TEST(PageTemplates, NameTokenAppearsOnlyWhereThePageGreetsTheUser) {
     const std::string html = Resource(page.name);
     EXPECT_EQ(CountIgnoreCase(html, "<OrbUser>"), page.tokens);
     if (page.tokens > 0) {
-      EXPECT_NE(Cp1251ToUtf8(html).find(page.token_place), std::string::npos) << page.token_place;
+      EXPECT_NE(Cp1251ToUtf8(html).find(page.tokenPlace), std::string::npos) << page.tokenPlace;
     }
   }
 }
@@ -242,8 +242,8 @@ TEST(PageTemplates, AreStoredAsWindows1251WithMixedLineEnds) {
 
     // Russian text in single bytes: readable only after decoding.
     const std::string utf8 = Cp1251ToUtf8(html);
-    EXPECT_NE(utf8.find(page.role_words), std::string::npos) << page.role_words;
-    EXPECT_EQ(html.find(page.role_words), std::string::npos);
+    EXPECT_NE(utf8.find(page.roleWords), std::string::npos) << page.roleWords;
+    EXPECT_EQ(html.find(page.roleWords), std::string::npos);
     EXPECT_EQ(Utf8ToCp1251(utf8), html);
   }
 }
@@ -290,7 +290,7 @@ struct Field {
   const char* name;
   std::vector<std::pair<const char*, std::string>> attributes;
   const char* label;  // UTF-8, between the previous field and this one; "" for none
-  bool red_star;
+  bool redStar;
 };
 
 struct FormCase {
@@ -360,7 +360,7 @@ TEST(PageTemplates, FormsHaveTheirFieldsInOrder) {
       if (t->name == "input" || t->name == "textarea" || t->name == "select" || t->name == "button")
         fields.push_back(&*t);
     ASSERT_EQ(fields.size(), form.fields.size());
-    std::size_t previous_end = open->end;
+    std::size_t previousEnd = open->end;
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const Field& want = form.fields[k];
       const Tag& got = *fields[k];
@@ -368,14 +368,14 @@ TEST(PageTemplates, FormsHaveTheirFieldsInOrder) {
       EXPECT_EQ(got.name, want.tag);
       EXPECT_EQ(got.Get("name"), want.name);
       for (const auto& [key, value] : want.attributes) EXPECT_EQ(got.Get(key), value) << key;
-      const std::string before = html.substr(previous_end, got.begin - previous_end);
+      const std::string before = html.substr(previousEnd, got.begin - previousEnd);
       if (*want.label) {
         EXPECT_NE(before.find(want.label), std::string::npos) << want.label;
       }
-      if (want.red_star) {
+      if (want.redStar) {
         EXPECT_NE(before.find("<font color=\"#FF0000\">*</font>"), std::string::npos);
       }
-      previous_end = got.end;
+      previousEnd = got.end;
     }
     const std::string after = html.substr(close->end);
     for (const char* words : form.note_words)

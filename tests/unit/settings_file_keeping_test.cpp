@@ -39,8 +39,8 @@ std::vector<std::string> KeptCopies(const std::string& file) {
 
 std::string SaveName(const std::string& folder, const std::string& name) {
   FileNameStore store(folder);
-  std::string user_name;
-  return test::AppErrorOf([&] { SaveUserName(store, user_name, name); }).value_or("saved");
+  std::string userName;
+  return test::AppErrorOf([&] { SaveUserName(store, userName, name); }).value_or("saved");
 }
 
 // Damage in one section must neither hide the name nor, at the next save,
@@ -51,7 +51,7 @@ TEST(SettingsFileKeeping, DamageInAnotherSectionKeepsTheNameAndTheSoundSections)
   struct Case {
     const char* what;
     std::string content;
-    std::string damaged_section;
+    std::string damagedSection;
   } cases[] = {
       {"a byte that is not UTF-8 in a comment", sound + "[Other]\n# \xff\nB=2\n" + name, "Other"},
       {"an entry given twice", sound + name + "[Other]\nB=1\nB=2\n", "Other"},
@@ -69,17 +69,17 @@ TEST(SettingsFileKeeping, DamageInAnotherSectionKeepsTheNameAndTheSoundSections)
 
     const SettingsFile::Contents contents = SettingsFile(file).Load();
     EXPECT_EQ(contents.state(), SettingsFile::State::kDamaged);
-    EXPECT_FALSE(contents.SectionIntact(c.damaged_section));
+    EXPECT_FALSE(contents.SectionIntact(c.damagedSection));
     EXPECT_TRUE(contents.SectionIntact("Name"));
     EXPECT_TRUE(contents.SectionIntact("Keep"));
     EXPECT_EQ(contents.Read("/Keep/A"), "1");
 
     testing::internal::CaptureStderr();
     FileNameStore store(folder);
-    std::string user_name;
-    LoadUserName(store, user_name);
+    std::string userName;
+    LoadUserName(store, userName);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(user_name, "Иван");
+    EXPECT_EQ(userName, "Иван");
 
     EXPECT_EQ(SaveName(folder, "Пётр"), "saved");
     const SettingsFile::Contents after = SettingsFile(file).Load();
@@ -166,13 +166,13 @@ TEST(SettingsFileKeeping, ASymbolicLinkIsWrittenThrough) {
        }},
   };
   for (const auto& c : cases) {
-    for (const bool target_exists : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (target_exists ? "" : ", to a file not there yet"));
+    for (const bool targetExists : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (targetExists ? "" : ", to a file not there yet"));
       const std::string folder = test::MakeTempDir("link");
       const std::string elsewhere = test::MakeTempDir("link-target");
       const std::string file = folder + "/settings.ini";
       const std::string target = c.make(file, elsewhere);
-      if (target_exists) WriteBytes(target, "[Keep]\nA=1\n[Name]\nValue=old\n");
+      if (targetExists) WriteBytes(target, "[Keep]\nA=1\n[Name]\nValue=old\n");
 
       EXPECT_EQ(SaveName(folder, "Иван"), "saved");
       EXPECT_TRUE(fs::is_symlink(file));
@@ -181,7 +181,7 @@ TEST(SettingsFileKeeping, ASymbolicLinkIsWrittenThrough) {
       const SettingsFile::Contents contents = SettingsFile(target).Load();
       EXPECT_EQ(contents.Read("/Name/Value"), "Иван");
       EXPECT_EQ(contents.Read("/Keep/A"),
-                target_exists ? std::optional<std::string>("1") : std::nullopt);
+                targetExists ? std::optional<std::string>("1") : std::nullopt);
       // No temporary file is left in either folder.
       for (const std::string& name : FolderEntries(folder)) EXPECT_EQ(name, "settings.ini");
       for (const std::string& name : FolderEntries(elsewhere))

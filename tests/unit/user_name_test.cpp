@@ -49,9 +49,9 @@ TEST(UserName, Load) {
     const char* what;
     std::string stored;
     Step failing;
-    std::string expected_name;
-    std::optional<std::string> expected_error;
-    Calls expected_calls;
+    std::string expectedName;
+    std::optional<std::string> expectedError;
+    Calls expectedCalls;
   } cases[] = {
       {"a stored name", " Анна ", Step::kNone, " Анна ", std::nullopt, {"OpenKey", "ReadName"}},
       {"an empty stored name", "", Step::kNone, "", std::nullopt, {"OpenKey", "ReadName"}},
@@ -73,10 +73,10 @@ TEST(UserName, Load) {
     RecordingStore store;
     store.stored = c.stored;
     store.failing = c.failing;
-    std::string user_name = "previous";
-    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, user_name); }), c.expected_error);
-    EXPECT_EQ(user_name, c.expected_name);
-    EXPECT_EQ(store.calls, c.expected_calls);
+    std::string userName = "previous";
+    EXPECT_EQ(AppErrorOf([&] { LoadUserName(store, userName); }), c.expectedError);
+    EXPECT_EQ(userName, c.expectedName);
+    EXPECT_EQ(store.calls, c.expectedCalls);
   }
 }
 
@@ -85,10 +85,10 @@ TEST(UserName, Save) {
     const char* what;
     std::string text;
     Step failing;
-    std::string expected_name;
-    std::string expected_stored;
-    std::optional<std::string> expected_error;
-    Calls expected_calls;
+    std::string expectedName;
+    std::string expectedStored;
+    std::optional<std::string> expectedError;
+    Calls expectedCalls;
   } cases[] = {
       {"a name",
        "Новое имя ",
@@ -118,19 +118,19 @@ TEST(UserName, Save) {
     RecordingStore store;
     store.stored = "stored before";
     store.failing = c.failing;
-    std::string user_name = "previous";
-    EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, user_name, c.text); }), c.expected_error);
-    EXPECT_EQ(user_name, c.expected_name);
-    EXPECT_EQ(store.stored, c.expected_stored);
-    EXPECT_EQ(store.calls, c.expected_calls);
+    std::string userName = "previous";
+    EXPECT_EQ(AppErrorOf([&] { SaveUserName(store, userName, c.text); }), c.expectedError);
+    EXPECT_EQ(userName, c.expectedName);
+    EXPECT_EQ(store.stored, c.expectedStored);
+    EXPECT_EQ(store.calls, c.expectedCalls);
   }
 }
 
 TEST(UserName, SavingTheCurrentNameAgainKeepsIt) {
   RecordingStore store;
-  std::string user_name = "Ольга";
-  SaveUserName(store, user_name, user_name);
-  EXPECT_EQ(user_name, "Ольга");
+  std::string userName = "Ольга";
+  SaveUserName(store, userName, userName);
+  EXPECT_EQ(userName, "Ольга");
   EXPECT_EQ(store.stored, "Ольга");
 }
 
