@@ -1,5 +1,7 @@
 #include "support/test_environment.h"
 
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,23 +11,34 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillbay::test {
 namespace {
 std::string g_home;
 
-// True while a process started by this one still runs. The browser engine's
+// The processes started by this one that still run. The browser engine's
 // helper processes keep writing into the home (cache, cookie store) until
 // they end, and would make its folders again after a removal.
-bool HasChildProcesses() {
+std::vector<pid_t> ChildProcesses() {
   const std::string parent = "PPid:\t" + std::to_string(::getpid());
+  std::vector<pid_t> children;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     std::ifstream status(entry.path() / "status");
     for (std::string line; std::getline(status, line);)
-      if (line == parent) return true;
+      if (line == parent) children.push_back(std::atoi(entry.path().filename().c_str()));
   }
-  return false;
+  return children;
+}
+
+bool WaitForNoChildren(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ChildProcesses().empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 }  // namespace
 
@@ -54,9 +67,12 @@ void IsolateUserFolders() {
 
 void RemoveUserFolders() {
   if (g_home.empty()) return;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (HasChildProcesses() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A web process that never had a page to show outlives its engine by many
+  // seconds; once the engine is gone, nothing is lost by ending it.
+  if (!WaitForNoChildren(std::chrono::seconds(2))) {
+    for (const pid_t child : ChildProcesses()) ::kill(child, SIGTERM);
+    WaitForNoChildren(std::chrono::seconds(5));
+  }
   std::error_code ignored;
   std::filesystem::remove_all(g_home, ignored);
   g_home.clear();
