@@ -66,14 +66,14 @@ auto Guarded(Fn fn) {
 // The advert line as the advert feed sees it.
 class MainWindow::AdvertLabelOnWindow : public AdvertLabel {
  public:
-  explicit AdvertLabelOnWindow(TextLabel*& label) : label_(label) {}
+  explicit AdvertLabelOnWindow(TextLabel* label) : label_(label) {}
   std::string Caption() const override { return label_->Caption().utf8_string(); }
   void SetCaption(const std::string& utf8) override {
     label_->SetCaption(wxString::FromUTF8(utf8));
   }
 
  private:
-  TextLabel*& label_;
+  TextLabel* label_;
 };
 
 namespace {

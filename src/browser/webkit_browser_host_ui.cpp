@@ -240,14 +240,9 @@ bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
     return true;
   }
 
-  bool requestedByProgram = false;
-  const std::string plain = Unescaped(address);
-  for (auto it = requested_.begin(); it != requested_.end(); ++it) {
-    if (*it != plain) continue;
-    requested_.erase(it);
-    requestedByProgram = true;
-    break;
-  }
+  const auto asked = std::find(requested_.begin(), requested_.end(), Unescaped(address));
+  const bool requestedByProgram = asked != requested_.end();
+  if (requestedByProgram) requested_.erase(asked);
 
   switch (RouteNavigation(address, CurrentUri(), requestedByProgram)) {
     case NavigationRoute::kLoad:

@@ -140,17 +140,17 @@ class AdvertFeedTest : public ::testing::Test {
   void UseServerAt(const std::string& baseUrl, quillbay::FeedTimeLimits limits = {2s, 2s}) {
     auto http = std::make_unique<CountingHttp>(
         std::make_unique<BackgroundHttpClient>(guiThread_.Poster(), 1s));
-    auto timer1 = std::make_unique<FakeTimer>(now_);
-    auto timer2 = std::make_unique<FakeTimer>(now_);
+    auto retryTimer = std::make_unique<FakeTimer>(now_);
+    auto rotationTimer = std::make_unique<FakeTimer>(now_);
     http_ = http.get();
-    timer1_ = timer1.get();
-    timer2_ = timer2.get();
-    feed_ =
-        std::make_unique<AdvertFeed>(std::move(http), baseUrl + quillbay::maker::kAdvertFeedPath,
-                                     label_, std::move(timer1), std::move(timer2), opener_, limits);
+    retryTimer_ = retryTimer.get();
+    rotationTimer_ = rotationTimer.get();
+    feed_ = std::make_unique<AdvertFeed>(
+        std::move(http), baseUrl + quillbay::maker::kAdvertFeedPath, label_, std::move(retryTimer),
+        std::move(rotationTimer), opener_, limits);
   }
   AdvertFeed& feed() { return *feed_; }
-  const LineBuffer& memo() { return feed().Buffer(); }
+  const LineBuffer& buffer() { return feed().Buffer(); }
 
   void Serve(const std::string& body, int status = 200, const std::string& extraQuery = "") {
     Script(server_, "set", status, body, extraQuery);
@@ -191,9 +191,9 @@ class AdvertFeedTest : public ::testing::Test {
   void RunUntil(std::int64_t until) {
     while (now_ + kSecond <= until) {
       now_ += kSecond;
-      if (timer1_->DueAt(now_)) timer1_->Tick();
+      if (retryTimer_->DueAt(now_)) retryTimer_->Tick();
       WaitUntilIdle();
-      if (timer2_->DueAt(now_)) timer2_->Tick();
+      if (rotationTimer_->DueAt(now_)) rotationTimer_->Tick();
     }
   }
 
@@ -206,8 +206,8 @@ class AdvertFeedTest : public ::testing::Test {
 
   void ExpectOffline() {
     EXPECT_EQ(label_.caption, OfflineAdvertText);
-    EXPECT_TRUE(timer1_->IsRunning());
-    EXPECT_FALSE(timer2_->IsRunning());
+    EXPECT_TRUE(retryTimer_->IsRunning());
+    EXPECT_FALSE(rotationTimer_->IsRunning());
     EXPECT_EQ(feed().AdvertUrl(1), "");
     feed().OnLabelClicked();
     EXPECT_TRUE(opener_.opened.empty());
@@ -227,8 +227,8 @@ class AdvertFeedTest : public ::testing::Test {
   RecordingOpener opener_;
   std::vector<std::string> reported_;
   CountingHttp* http_ = nullptr;
-  FakeTimer* timer1_ = nullptr;
-  FakeTimer* timer2_ = nullptr;
+  FakeTimer* retryTimer_ = nullptr;
+  FakeTimer* rotationTimer_ = nullptr;
   std::unique_ptr<AdvertFeed> feed_;
 };
 
@@ -276,8 +276,8 @@ TEST_P(AdvertFeedGood, LoadShowsTheFirstAdvertAfterTwoRequests) {
     EXPECT_EQ(feed().AdvertCaption(k), filled ? adverts[k - 1].caption : "") << k;
     EXPECT_EQ(feed().AdvertUrl(k), filled ? adverts[k - 1].url : "") << k;
   }
-  EXPECT_FALSE(timer1_->IsRunning());
-  EXPECT_EQ(timer2_->IsRunning(), p.adverts >= 2);
+  EXPECT_FALSE(retryTimer_->IsRunning());
+  EXPECT_EQ(rotationTimer_->IsRunning(), p.adverts >= 2);
   EXPECT_EQ(feed().AdvertPosition(), p.adverts >= 2 ? 1 : 0);
   feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
@@ -345,9 +345,9 @@ TEST_F(AdvertFeedTest, CountTenFillsAllTenFromTwentyOneLines) {
   ASSERT_EQ(CountOf(feedText, "\r\n"), 21u);
   Serve(feedText);
   ASSERT_FALSE(Load());
-  EXPECT_EQ(memo().Line(19), adverts[9].caption);
-  EXPECT_EQ(feed().AdvertCaption(10), memo().Line(19));
-  EXPECT_EQ(feed().AdvertUrl(10), memo().Line(20));
+  EXPECT_EQ(buffer().Line(19), adverts[9].caption);
+  EXPECT_EQ(feed().AdvertCaption(10), buffer().Line(19));
+  EXPECT_EQ(feed().AdvertUrl(10), buffer().Line(20));
   EXPECT_EQ(feed().AdvertCaption(11), "");
 }
 
@@ -404,8 +404,8 @@ TEST_P(AdvertFeedUnusedCount, AtStartUpNothingChangesAndNoTimerStarts) {
   EXPECT_EQ(label_.caption, kLabelAtStart);
   EXPECT_EQ(feed().CurrentAdvertUrl(), "");
   EXPECT_EQ(feed().AdvertPosition(), 0);
-  EXPECT_FALSE(timer1_->IsRunning());
-  EXPECT_FALSE(timer2_->IsRunning());
+  EXPECT_FALSE(retryTimer_->IsRunning());
+  EXPECT_FALSE(rotationTimer_->IsRunning());
   ExpectTablesEmpty();
   EXPECT_EQ(RequestsSeenBy(server_), 2u);
   feed().OnLabelClicked();
@@ -457,11 +457,11 @@ TEST_P(AdvertFeedBadCount, AtStartUpTheFailurePassesToTheCaller) {
     EXPECT_EQ(std::string(e.what()), ExpectedMessage());
   }
   EXPECT_TRUE(reported_.empty()) << "the caller reports it";
-  EXPECT_EQ(memo().Line(0), p.countLine) << "the buffer holds the new body";
+  EXPECT_EQ(buffer().Line(0), p.countLine) << "the buffer holds the new body";
   EXPECT_EQ(feed().AdvertCount(), 0);
   EXPECT_EQ(label_.caption, kLabelAtStart);
-  EXPECT_FALSE(timer1_->IsRunning());
-  EXPECT_FALSE(timer2_->IsRunning());
+  EXPECT_FALSE(retryTimer_->IsRunning());
+  EXPECT_FALSE(rotationTimer_->IsRunning());
   ExpectTablesEmpty();
   EXPECT_EQ(http_->calls, 2);
 }
@@ -513,7 +513,7 @@ TEST_P(AdvertFeedUnreachable, ProbeAnswersFalseAndOnlyAFailedRequestShowsOnTheLa
   EXPECT_EQ(Probe(), std::optional<bool>(false));
   EXPECT_EQ(label_.caption,
             GetParam().requestFailed ? std::string(OfflineAdvertText) : kLabelAtStart);
-  EXPECT_EQ(memo().Line(0), "");
+  EXPECT_EQ(buffer().Line(0), "");
   EXPECT_EQ(RequestsSeenBy(server_), 1u);
 }
 
@@ -559,14 +559,14 @@ TEST_F(AdvertFeedTest, OfflineAtStartThenTheServerComesUp) {
   EXPECT_EQ(http_->calls, 5);
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
   EXPECT_EQ(label_.caption, adverts[0].caption);
-  EXPECT_TRUE(timer2_->IsRunning());
+  EXPECT_TRUE(rotationTimer_->IsRunning());
   feed().OnLabelClicked();
   EXPECT_EQ(opener_.opened, std::vector<std::string>{adverts[0].url});
 
   RunUntil(10 * kSecond);
   EXPECT_EQ(http_->calls, 5) << "ticks after the load only compare the caption";
   EXPECT_EQ(RequestsSeenBy(revived), 2u);
-  EXPECT_TRUE(timer1_->IsRunning());
+  EXPECT_TRUE(retryTimer_->IsRunning());
   // The rotation was switched on at 6 s: advert 2 from 18 s.
   RunUntil(17 * kSecond);
   EXPECT_EQ(label_.caption, adverts[0].caption);
@@ -581,11 +581,11 @@ TEST_F(AdvertFeedTest, AFailedSecondRequestPassesToTheCallerAndChangesNothing) {
   ASSERT_TRUE(failure);
   EXPECT_THROW(std::rethrow_exception(failure), AppError);
   EXPECT_EQ(http_->calls, 2);
-  EXPECT_EQ(memo().Text(), "") << "the buffer stays empty";
+  EXPECT_EQ(buffer().Text(), "") << "the buffer stays empty";
   EXPECT_EQ(feed().AdvertCount(), 0);
   EXPECT_EQ(label_.caption, kLabelAtStart);
-  EXPECT_FALSE(timer1_->IsRunning());
-  EXPECT_FALSE(timer2_->IsRunning());
+  EXPECT_FALSE(retryTimer_->IsRunning());
+  EXPECT_FALSE(rotationTimer_->IsRunning());
   ExpectTablesEmpty();
 }
 
@@ -598,7 +598,7 @@ TEST_F(AdvertFeedTest, GoingOfflineClearsTheFirstAddress) {
   EXPECT_EQ(feed().AdvertUrl(1), "");
   EXPECT_EQ(feed().AdvertCaption(1), "Caption");
   EXPECT_EQ(label_.caption, OfflineAdvertText);
-  EXPECT_TRUE(timer1_->IsRunning());
+  EXPECT_TRUE(retryTimer_->IsRunning());
 }
 
 TEST_F(AdvertFeedTest, RotationTickBeforeAnyAdvertChangesNothing) {
@@ -666,7 +666,7 @@ TEST_P(AdvertFeedRotationAfterLaterLoad, StaysWithinTheFilledAdverts) {
   Serve(FeedOf("3", first));
   Tick1();
   ASSERT_EQ(label_.caption, OfflineAdvertText);
-  ASSERT_TRUE(timer2_->IsRunning());
+  ASSERT_TRUE(rotationTimer_->IsRunning());
   feed().OnRotationTimer();  // shows advert 1 again; advert 2 is next
   ASSERT_EQ(feed().AdvertPosition(), 2);
 
@@ -747,7 +747,7 @@ TEST_P(AdvertFeedLargeBody, TheLinesWithinTheLimitAreUsedAndTheLoadEnds) {
                   "&body=" + PercentEncode(p.filler) + p.extraQuery);
   ASSERT_FALSE(Load());
   EXPECT_EQ(http_->calls, 2);
-  EXPECT_LE(memo().Text().size(), quillbay::kFeedBodyLimit + 2);
+  EXPECT_LE(buffer().Text().size(), quillbay::kFeedBodyLimit + 2);
   EXPECT_EQ(label_.caption, p.caption1);
   EXPECT_EQ(feed().AdvertUrl(1), p.url1);
   EXPECT_EQ(feed().AdvertCaption(2), p.caption2);
@@ -778,7 +778,7 @@ TEST_F(AdvertFeedTest, AFirstLineOfAMegabyteIsQuotedCut) {
     EXPECT_EQ(std::string(e.what()),
               "'" + std::string(40, '7') + "…' is not a valid integer value");
   }
-  EXPECT_EQ(memo().Line(0).size(), quillbay::kFeedBodyLimit);
+  EXPECT_EQ(buffer().Line(0).size(), quillbay::kFeedBodyLimit);
 }
 
 TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
