@@ -62,10 +62,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QB_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QB_HOMEPAGE})
-# Library packages come from dpkg-shlibdeps; the window's font is not linked,
-# so it is named here. Links open in the desktop's browser through xdg-open.
+# Library packages come from dpkg-shlibdeps, named per release; the fonts of
+# the window and of the engine's font families (browser/program_fonts_ui.h)
+# are not linked, so their package is named here. The font test runs with
+# exactly these packages' fonts, and scripts/ensure-deps installs them.
+# Links open in the desktop's browser through xdg-open.
+set(QB_FONT_PACKAGES fonts-liberation)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${QB_FONT_PACKAGES})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

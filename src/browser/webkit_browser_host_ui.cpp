@@ -10,6 +10,7 @@
 
 #include "browser/dom_script.h"
 #include "browser/navigation_interception.h"
+#include "browser/program_fonts_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
@@ -123,6 +124,7 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
   g_object_ref_sink(webView_);
+  UseProgramFonts(webView_);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);

@@ -1,3 +1,4 @@
+#include <atspi/atspi-constants.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,8 +22,10 @@
 namespace quillbay::test {
 namespace {
 
+// Roles are AtspiRole values, as the reader prints them.
 struct Node {
-  std::string role, name, labelledBy;
+  int role;
+  std::string name, labelledBy;
   bool operator<(const Node& other) const {
     return std::tie(role, name, labelledBy) < std::tie(other.role, other.name, other.labelledBy);
   }
@@ -74,9 +77,12 @@ std::set<Node> ParseTree(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
+    if (line.empty()) continue;
     Node node;
     std::istringstream fields(line);
-    std::getline(fields, node.role, '\t');
+    std::string role;
+    std::getline(fields, role, '\t');
+    node.role = std::stoi(role);
     std::getline(fields, node.name, '\t');
     std::getline(fields, node.labelledBy, '\t');
     nodes.insert(node);
@@ -99,43 +105,43 @@ TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
 
   const std::set<Node> tree = ParseTree(ReadOwnAccessibleTree(60000));
   const Node expected[] = {
-      {"push button", "memori.ru", ""},
-      {"push button", "МоёМесто", ""},
-      {"push button", "toodoo", ""},
-      {"push button", "myscoop", ""},
-      {"push button", "RuSpace", ""},
-      {"push button", "Яндекс.Закладки", ""},
-      {"push button", "БобрДобр", ""},
-      {"push button", "Mister Wong", ""},
-      {"push button", "webmarks", ""},
-      {"push button", "vaau", ""},
-      {"push button", "MyElect", ""},
-      {"push button", "Lopas", ""},
-      {"push button", "News2", ""},
-      {"push button", "заполнить поля", ""},
-      {"push button", "сохранить", ""},
-      {"link", "блог автора", ""},
-      {"link", "написать", ""},
-      {"link", "о программе", ""},
-      {"link", "новая версия", ""},
-      {"link", "предложение для блоггера", ""},
-      {"link", "реклама", ""},
-      {"link", "мое имя", ""},
-      {"link", "Первый спонсор", ""},
-      {"label", "Ссылка спонсора:", ""},
-      {"text", "URL", "URL"},
-      {"text", "Название закладки (поста)", "Название закладки (поста)"},
-      {"text", "Описание", "Описание"},
-      {"text", "Тэги", "Тэги"},
-      {"text", "Введите Ваше имя:", "Введите Ваше имя:"},
+      {ATSPI_ROLE_PUSH_BUTTON, "memori.ru", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "МоёМесто", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "toodoo", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "myscoop", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "RuSpace", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "Яндекс.Закладки", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "БобрДобр", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "Mister Wong", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "webmarks", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "vaau", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "MyElect", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "Lopas", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "News2", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "заполнить поля", ""},
+      {ATSPI_ROLE_PUSH_BUTTON, "сохранить", ""},
+      {ATSPI_ROLE_LINK, "блог автора", ""},
+      {ATSPI_ROLE_LINK, "написать", ""},
+      {ATSPI_ROLE_LINK, "о программе", ""},
+      {ATSPI_ROLE_LINK, "новая версия", ""},
+      {ATSPI_ROLE_LINK, "предложение для блоггера", ""},
+      {ATSPI_ROLE_LINK, "реклама", ""},
+      {ATSPI_ROLE_LINK, "мое имя", ""},
+      {ATSPI_ROLE_LINK, "Первый спонсор", ""},
+      {ATSPI_ROLE_LABEL, "Ссылка спонсора:", ""},
+      {ATSPI_ROLE_TEXT, "URL", "URL"},
+      {ATSPI_ROLE_TEXT, "Название закладки (поста)", "Название закладки (поста)"},
+      {ATSPI_ROLE_TEXT, "Описание", "Описание"},
+      {ATSPI_ROLE_TEXT, "Тэги", "Тэги"},
+      {ATSPI_ROLE_TEXT, "Введите Ваше имя:", "Введите Ваше имя:"},
   };
   for (const Node& node : expected)
     EXPECT_TRUE(tree.count(node)) << node.role << " \"" << node.name << "\" labelled by \""
                                   << node.labelledBy << "\" is not in the tree";
   // Nothing clickable of ours is left without a name.
   for (const Node& node : tree) {
-    if (node.role == "push button" || node.role == "link") {
-      EXPECT_FALSE(node.name.empty()) << "a " << node.role << " without a name";
+    if (node.role == ATSPI_ROLE_PUSH_BUTTON || node.role == ATSPI_ROLE_LINK) {
+      EXPECT_FALSE(node.name.empty()) << "an object of role " << node.role << " without a name";
     }
   }
   dialog->Hide();
