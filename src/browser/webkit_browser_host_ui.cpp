@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "browser/dom_script.h"
+#include "browser/engine_settings_ui.h"
 #include "browser/navigation_interception.h"
 #include "browser/web_context_ui.h"
 #include "common/failure_report.h"
@@ -119,7 +120,7 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // own handlers of the engine's signals (and the helper it loads into the
   // web process) keep links and forms with target "_blank" from ever asking
   // for a new window, and every decision it makes is made here anyway.
-  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(ProgramWebContext()));
+  webView_ = NewWebViewWithProgramSettings(ProgramWebContext());
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
   g_object_ref_sink(webView_);
