@@ -193,10 +193,20 @@ std::vector<pid_t> ProcessTree(pid_t root) {
   return {tree.begin(), tree.end()};
 }
 
+// With QB_BENCH_DETAIL set, each process's share is printed too.
 long PssKiB(const std::vector<pid_t>& processes) {
   long total = 0;
-  for (const pid_t pid : processes)
-    total += ReadField("/proc/" + std::to_string(pid) + "/smaps_rollup", "Pss:").value_or(0);
+  for (const pid_t pid : processes) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const long pss = ReadField(proc + "/smaps_rollup", "Pss:").value_or(0);
+    total += pss;
+    if (std::getenv("QB_BENCH_DETAIL")) {
+      std::string name;
+      std::getline(std::ifstream(proc + "/comm"), name);
+      std::printf("    %-16s PSS %6.1f MiB (anonymous %6.1f MiB)\n", name.c_str(), pss / 1024.0,
+                  ReadField(proc + "/smaps_rollup", "Pss_Anon:").value_or(0) / 1024.0);
+    }
+  }
   return total;
 }
 
@@ -292,9 +302,10 @@ std::string WriteStartPageFile(const std::string& userName) {
   const auto picture = FindEmbeddedResource("IM0");
   if (!page || !picture) throw std::runtime_error("the start page is not among the resources");
   const std::string prefix = ResourceAddressPrefix("/start-page");
-  std::string html = PreparePageHtml(Cp1251ToUtf8(JoinTemplateLines(*page)), userName,
-                                     "/start-page");
-  for (std::size_t at; (at = html.find(prefix)) != std::string::npos;) html.erase(at, prefix.size());
+  std::string html =
+      PreparePageHtml(Cp1251ToUtf8(JoinTemplateLines(*page)), userName, "/start-page");
+  for (std::size_t at; (at = html.find(prefix)) != std::string::npos;)
+    html.erase(at, prefix.size());
   const std::string charset = "charset=windows-1251";
   if (const auto at = html.find(charset); at != std::string::npos)
     html.replace(at, charset.size(), "charset=utf-8");
@@ -331,10 +342,10 @@ int main(int argc, char** argv) {
         const RunResult result = RunOnce(display, logo, who);
         if (result.seconds) who.seconds.push_back(*result.seconds);
         who.pssMiB.push_back(result.pssMiB);
-        std::printf("run %d %-8s start page %s s, PSS %.0f MiB\n", run + 1, who.name,
-                    result.seconds ? std::to_string(*result.seconds).substr(0, 5).c_str()
-                                   : "never shown",
-                    result.pssMiB);
+        std::printf(
+            "run %d %-8s start page %s s, PSS %.0f MiB\n", run + 1, who.name,
+            result.seconds ? std::to_string(*result.seconds).substr(0, 5).c_str() : "never shown",
+            result.pssMiB);
         std::fflush(stdout);
       }
     const Contender& minimal = contenders[0];
