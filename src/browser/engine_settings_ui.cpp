@@ -2,16 +2,17 @@
 
 #include <webkit2/webkit2.h>
 
+#include "browser/web_context_ui.h"
+
 namespace quillbay {
+namespace {
 
-void ApplyProgramContextSettings(WebKitWebContext* context) {
-  // The services' add pages come back every round, so their scripts and
-  // styles stay in the disk cache; the memory cache is the smaller one of a
-  // program that shows a page or two at a time.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-}
+// The view made ahead of the window (a floating reference, as a new view
+// has) and its context.
+WebKitWebView* g_preparedView = nullptr;
+WebKitWebContext* g_preparedContext = nullptr;
 
-WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context) {
+WebKitWebView* NewView(WebKitWebContext* context) {
   WebKitSettings* settings = webkit_settings_new();
   // Without a GPU the compositing path draws through a software GL
   // rasteriser: a large share of the engine's memory and start-up for pages
@@ -35,6 +36,32 @@ WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
   return view;
+}
+
+}  // namespace
+
+void ApplyProgramContextSettings(WebKitWebContext* context) {
+  // The services' add pages come back every round, so their scripts and
+  // styles stay in the disk cache; the memory cache is the smaller one of a
+  // program that shows a page or two at a time.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+}
+
+WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context) {
+  if (g_preparedView && g_preparedContext == context) {
+    WebKitWebView* view = g_preparedView;
+    g_preparedView = nullptr;
+    g_preparedContext = nullptr;
+    return view;
+  }
+  return NewView(context);
+}
+
+void PrepareProgramWebView() {
+  if (g_preparedView) return;
+  g_preparedContext = ProgramWebContext();
+  g_preparedView = NewView(g_preparedContext);
+  webkit_web_view_load_uri(g_preparedView, "about:blank");
 }
 
 }  // namespace quillbay

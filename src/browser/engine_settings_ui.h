@@ -15,7 +15,15 @@ namespace quillbay {
 void ApplyProgramContextSettings(WebKitWebContext* context);
 
 // A new view in the context with the program's view settings from the start,
-// so the engine never sets up what the defaults would need first.
+// so the engine never sets up what the defaults would need first. The view
+// made by PrepareProgramWebView(), if one waits for this context, is handed
+// over instead (already loading an empty page).
 WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context);
+
+// Starts the engine ahead of the window: makes the program's context and its
+// first view, and has it load an empty page, so the engine launches its
+// network and web processes while the window is built and the settings are
+// read. Called once, first thing at start-up.
+void PrepareProgramWebView();
 
 }  // namespace quillbay

@@ -130,8 +130,9 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(OnUriChangedThunk), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
   view_ = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(webView_));
-  // A document exists from the start, as pages are written into it.
-  webkit_web_view_load_uri(webView_, "about:blank");
+  // A document exists from the start, as pages are written into it (a view
+  // made ahead of the window is loading it already).
+  if (!webkit_web_view_get_uri(webView_)) webkit_web_view_load_uri(webView_, "about:blank");
 }
 
 WebKitBrowserHost::~WebKitBrowserHost() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/built_in_pages.h"
+#include "browser/engine_settings_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/cp1251.h"
 #include "common/embedded_resources.h"
@@ -24,12 +25,12 @@ namespace {
 class BareView {
  public:
   BareView(int x, WebKitSettings* settings) {
-    view_ = WEBKIT_WEB_VIEW(settings ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                                    ProgramWebContext(), "settings", settings,
-                                                    nullptr)
-                                     : webkit_web_view_new_with_context(ProgramWebContext()));
-    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event,
-                                                          gpointer self) {
+    view_ =
+        WEBKIT_WEB_VIEW(settings ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                ProgramWebContext(), "settings", settings, nullptr)
+                                 : webkit_web_view_new_with_context(ProgramWebContext()));
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        if (event == WEBKIT_LOAD_FINISHED) ++static_cast<BareView*>(self)->finished_;
                      }),
                      this);
@@ -45,7 +46,9 @@ class BareView {
 
   WebKitWebView* View() const { return view_; }
 
-  void Load(const std::string& address) { Await([&] { webkit_web_view_load_uri(view_, address.c_str()); }); }
+  void Load(const std::string& address) {
+    Await([&] { webkit_web_view_load_uri(view_, address.c_str()); });
+  }
   void Write(const std::string& html, const std::string& base) {
     Await([&] { webkit_web_view_load_html(view_, html.c_str(), base.c_str()); });
   }
@@ -95,7 +98,8 @@ class BareView {
   void Await(Start start) {
     const int before = finished_;
     start();
-    ASSERT_TRUE(PumpUntil([&] { return finished_ > before && !webkit_web_view_is_loading(view_); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return finished_ > before && !webkit_web_view_is_loading(view_); }));
   }
 
   GtkWidget* window_ = nullptr;
@@ -143,7 +147,8 @@ PictureDifference Difference(GdkPixbuf* a, GdkPixbuf* b) {
     for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
       int largest = 0;
       for (int c = 0; c < 3; ++c)
-        largest = std::max(largest, std::abs(pa[y * strideA + x * n + c] - pb[y * strideB + x * n + c]));
+        largest =
+            std::max(largest, std::abs(pa[y * strideA + x * n + c] - pb[y * strideB + x * n + c]));
       if (largest > kSmoothingStep) ++d.pixels;
       d.largest = std::max(d.largest, largest);
     }
@@ -221,10 +226,9 @@ TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
   for (const char* name : {"P1", "P2", "P3", "P4", "P5"}) {
     const auto text = FindEmbeddedResource(name);
     ASSERT_TRUE(text) << name;
-    pages.push_back({name,
-                     PreparePageHtml(Cp1251ToUtf8(JoinTemplateLines(*text)), "Анна",
-                                     "/usr/bin/quillbay"),
-                     ""});
+    pages.push_back(
+        {name, PreparePageHtml(Cp1251ToUtf8(JoinTemplateLines(*text)), "Анна", "/usr/bin/quillbay"),
+         ""});
   }
   for (const char* id : {"memori", "myelect", "news2"}) {
     const BookmarkService* service = FindService(id);
@@ -267,6 +271,39 @@ TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
       EXPECT_TRUE(alike) << difference.pixels << " pixels differ, by up to " << difference.largest;
     }
   }
+}
+
+// The view made at start-up, ahead of the window, is the one the window's
+// browser gets, already on its empty page; later views are new ones.
+TEST(PreparedViewTest, TheViewMadeAheadOfTheWindowBecomesTheBrowsersView) {
+  PrepareProgramWebView();
+  WebKitWebView* prepared = NewWebViewWithProgramSettings(ProgramWebContext());
+  g_object_ref_sink(prepared);
+  EXPECT_STREQ(webkit_web_view_get_uri(prepared), "about:blank");
+  WebKitWebView* fresh = NewWebViewWithProgramSettings(ProgramWebContext());
+  g_object_ref_sink(fresh);
+  EXPECT_EQ(webkit_web_view_get_uri(fresh), nullptr);
+  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(fresh)),
+            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  g_object_unref(fresh);
+  g_object_unref(prepared);
+
+  // A browser made on a prepared view reports the empty page's load once
+  // and takes pages as any other.
+  PrepareProgramWebView();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "prepared view", wxPoint(0, 0), wxSize(400, 300));
+  {
+    WebKitBrowserHost host(frame);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return host.FinishedLoads() >= 1 && !host.IsLoading(); }));
+    EXPECT_EQ(host.CurrentUri(), "about:blank");
+    host.WriteDocument("<p id='p'>written</p>");
+    ASSERT_TRUE(PumpUntil([&] { return host.FinishedLoads() >= 2 && !host.IsLoading(); }));
+    EXPECT_EQ(host.FinishedLoads(), 2);
+    EXPECT_EQ(host.CallScript("return document.getElementById('p').textContent;"), "written");
+  }
+  frame->Destroy();
+  PumpFor(50);
 }
 
 }  // namespace
