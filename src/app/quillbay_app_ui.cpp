@@ -5,6 +5,7 @@
 
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
+#include "browser/engine_settings_ui.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "common/product.h"
@@ -19,6 +20,9 @@ QuillbayApp::QuillbayApp() = default;
 QuillbayApp::~QuillbayApp() = default;
 
 bool QuillbayApp::OnInit() {
+  // The engine's processes take longest to come up: they start first and
+  // come up while the window is built.
+  PrepareProgramWebView();
   wxInitAllImageHandlers();
   SetAppName(kProductName);
   // wxGTK gives every window this name as its X class (WM_CLASS), which the

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "browser/engine_settings_ui.h"
 #include "browser/resource_scheme.h"
 #include "browser/website_data.h"
 #include "common/product.h"
@@ -30,6 +31,7 @@ WebKitWebContext* MakeContext() {
   }
   g_object_unref(manager);
   RegisterResourceScheme(context);
+  ApplyProgramContextSettings(context);
   return context;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "browser/dom_script.h"
+#include "browser/engine_settings_ui.h"
 #include "browser/navigation_interception.h"
 #include "browser/program_fonts_ui.h"
 #include "browser/web_context_ui.h"
@@ -120,7 +121,7 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // own handlers of the engine's signals (and the helper it loads into the
   // web process) keep links and forms with target "_blank" from ever asking
   // for a new window, and every decision it makes is made here anyway.
-  webView_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(ProgramWebContext()));
+  webView_ = NewWebViewWithProgramSettings(ProgramWebContext());
   // Keep the engine's view alive until this object has let go of it, even if
   // the window is destroyed first.
   g_object_ref_sink(webView_);
@@ -131,8 +132,9 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(OnUriChangedThunk), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(OnLoadFailedThunk), this);
   view_ = new wxNativeWindow(parent, wxID_ANY, GTK_WIDGET(webView_));
-  // A document exists from the start, as pages are written into it.
-  webkit_web_view_load_uri(webView_, "about:blank");
+  // A document exists from the start, as pages are written into it (a view
+  // made ahead of the window is loading it already).
+  if (!webkit_web_view_get_uri(webView_)) webkit_web_view_load_uri(webView_, "about:blank");
 }
 
 WebKitBrowserHost::~WebKitBrowserHost() {
