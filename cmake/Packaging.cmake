@@ -3,8 +3,6 @@
 # project's.
 include(GNUInstallDirs)
 
-# The desktop id: the maker's domain reversed and the product name.
-set(QB_APP_ID ru.quillbay.Quillbay)
 set(QB_RELEASE_DATE 2026-12-15)
 set(QB_HOMEPAGE http://blog.quillbay.ru/)
 # Where the screenshot made by ./run (build/quillbay-screenshot.png) is
