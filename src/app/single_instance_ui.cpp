@@ -30,8 +30,7 @@ class ActivationConnection final : public wxConnection {
   explicit ActivationConnection(const SingleInstance::ActivationHandler& onActivate)
       : onActivate_(onActivate) {}
 
-  const void* OnRequest(const wxString&, const wxString& item, size_t* size,
-                        wxIPCFormat) override {
+  const void* OnRequest(const wxString&, const wxString& item, size_t* size, wxIPCFormat) override {
     if (!onActivate_(item.utf8_string())) {
       *size = 0;
       return nullptr;
