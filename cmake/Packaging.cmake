@@ -3,8 +3,6 @@
 # project's.
 include(GNUInstallDirs)
 
-# The desktop id: the maker's domain reversed and the product name.
-set(QB_APP_ID ru.quillbay.Quillbay)
 set(QB_RELEASE_DATE 2026-12-15)
 set(QB_HOMEPAGE http://blog.quillbay.ru/)
 # Where the screenshot made by ./run (build/quillbay-screenshot.png) is
@@ -15,6 +13,23 @@ set(QB_PACKAGE_MAINTAINER "Quillbay <info@quillbay.ru>" CACHE STRING
 
 set(QB_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(QB_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+# The desktop entry says that the program has one main window: with
+# SingleMainWindow where the desktop's validator knows the key (Debian 13's
+# desktop-file-utils), with GNOME's older X-GNOME-SingleWindow where it
+# does not (Debian 12's), so that the entry validates cleanly on both.
+set(QB_SINGLE_WINDOW_KEY X-GNOME-SingleWindow)
+find_program(QB_DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(QB_DESKTOP_FILE_VALIDATE)
+  set(probe ${QB_PACKAGING_OUT}/single-window-probe.desktop)
+  file(WRITE ${probe} "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe\nSingleMainWindow=true\n")
+  execute_process(COMMAND ${QB_DESKTOP_FILE_VALIDATE} ${probe}
+                  RESULT_VARIABLE probe_status OUTPUT_VARIABLE probe_report ERROR_VARIABLE probe_report)
+  if(probe_status EQUAL 0 AND probe_report STREQUAL "")
+    set(QB_SINGLE_WINDOW_KEY SingleMainWindow)
+  endif()
+  file(REMOVE ${probe})
+endif()
+configure_file(${QB_PACKAGING_DIR}/${QB_APP_ID}.desktop.in ${QB_PACKAGING_OUT}/${QB_APP_ID}.desktop @ONLY)
 configure_file(${QB_PACKAGING_DIR}/${QB_APP_ID}.metainfo.xml.in
                ${QB_PACKAGING_OUT}/${QB_APP_ID}.metainfo.xml @ONLY)
 configure_file(${QB_PACKAGING_DIR}/quillbay.1.in ${QB_PACKAGING_OUT}/quillbay.1 @ONLY)
@@ -27,7 +42,7 @@ add_custom_command(
 add_custom_target(quillbay_manual_page ALL DEPENDS ${QB_PACKAGING_OUT}/quillbay.1.gz)
 
 install(TARGETS quillbay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${QB_PACKAGING_DIR}/${QB_APP_ID}.desktop
+install(FILES ${QB_PACKAGING_OUT}/${QB_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QB_PACKAGING_OUT}/${QB_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,10 +1,15 @@
 #include "app/quillbay_app_ui.h"
 
+#include <glib.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
+#include <iostream>
+
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
+#include "app/single_instance_ui.h"
+#include "app/window_activation_ui.h"
 #include "browser/engine_settings_ui.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
@@ -16,12 +21,32 @@
 
 namespace quillbay {
 
-QuillbayApp::QuillbayApp() = default;
+QuillbayApp::QuillbayApp() : activationToken_(ActivationTokenOfThisStart()) {
+  // GTK names the program to the desktop by this: the Wayland app id, which
+  // desktops match with the desktop entry's name.
+  g_set_prgname(kDesktopId);
+}
 QuillbayApp::~QuillbayApp() = default;
 
 bool QuillbayApp::OnInit() {
-  // The engine's processes take longest to come up: they start first and
-  // come up while the window is built.
+  // Before anything reads or writes the user's files: a second start only
+  // passes the focus on to the program already running.
+  instance_ = std::make_unique<SingleInstance>();
+  switch (
+      instance_->Claim(FileNameStore::DefaultFolder(), activationToken_,
+                       [this](const std::string& token) { return PresentToLaterStart(token); })) {
+    case SingleInstance::Start::kRun:
+      break;
+    case SingleInstance::Start::kHandedOver:
+      handedOver_ = true;
+      return true;
+    case SingleInstance::Start::kNoAnswer:
+      std::cerr << "Quillbay is already running with these settings but does not answer.\n";
+      return false;
+  }
+  // The engine's processes take longest to come up: they start first (once
+  // this start is known to be the one that runs) and come up while the window
+  // is built.
   PrepareProgramWebView();
   wxInitAllImageHandlers();
   SetAppName(kProductName);
@@ -48,6 +73,15 @@ bool QuillbayApp::OnInit() {
   window->StartUp();
   window->CentreOnPrimaryScreen();
   window->Show();
+  return true;
+}
+
+int QuillbayApp::OnRun() { return handedOver_ ? 0 : wxApp::OnRun(); }
+
+bool QuillbayApp::PresentToLaterStart(const std::string& token) {
+  wxTopLevelWindow* window = WindowToPresent(dynamic_cast<wxTopLevelWindow*>(GetTopWindow()));
+  if (!window) return false;
+  PresentWithActivationToken(*window, token);
   return true;
 }
 

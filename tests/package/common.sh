@@ -20,7 +20,9 @@ QB_TEMP_DIRS=()
 QB_CLEANUPS=()
 cleanup() {
   local step
-  for step in "${QB_CLEANUPS[@]}"; do eval "$step" || true; done
+  # Last set up, first ended: a program goes before the servers it uses.
+  local i
+  for ((i = ${#QB_CLEANUPS[@]} - 1; i >= 0; i--)); do eval "${QB_CLEANUPS[i]}" || true; done
   rm -rf "${QB_TEMP_DIRS[@]}"
 }
 trap cleanup EXIT

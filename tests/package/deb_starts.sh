@@ -21,6 +21,9 @@ version=${version%-*}
 # straight up instead of the name dialog.
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+# The program's lock and socket go into a runtime folder of the check's own.
+export XDG_RUNTIME_DIR="$root/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Quillbay"
 printf '[Name]\nValue=Проверка\n' >"$XDG_CONFIG_HOME/Quillbay/settings.ini"
 

@@ -19,6 +19,14 @@ report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: 
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$dest/usr" || fail "appstreamcli validate-tree"
 
+# One main window, said in the key that this validator knows: the probe
+# entry with SingleMainWindow is clean only where the key is known.
+probe="$dest/probe.desktop"
+printf '%s\n' '[Desktop Entry]' Type=Application Name=Probe Exec=probe SingleMainWindow=true >"$probe"
+if [ -z "$(desktop-file-validate "$probe" 2>&1)" ]; then key=SingleMainWindow; else key=X-GNOME-SingleWindow; fi
+[ "$(desktop_value "$desktop" "$key")" = true ] || fail "the entry lacks $key=true"
+echo "the entry declares one main window with $key"
+
 # The entry, the metainfo and the icon files use one id.
 [ "$(desktop_value "$desktop" Icon)" = "$id" ] || fail "Icon= is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
