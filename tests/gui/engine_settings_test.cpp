@@ -10,6 +10,7 @@
 
 #include "browser/built_in_pages.h"
 #include "browser/engine_settings_ui.h"
+#include "browser/program_fonts_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/cp1251.h"
 #include "common/embedded_resources.h"
@@ -215,6 +216,12 @@ TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesO
 TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
   BareView program(0, ProgramSettings());
   BareView defaults(BareView::kWidth + 20, nullptr);
+  // The font families are the program's on both sides: they are chosen for
+  // the fonts the package brings (the engine's own generic families can lay
+  // text out in boxes of zero height with only those), not for the engine's
+  // cost, and a machine with other fonts would draw the engine's defaults in
+  // them. What is compared is everything else the program sets.
+  for (BareView* side : {&program, &defaults}) UseProgramFonts(side->View());
   const char* shots = std::getenv("QB_PIXEL_SHOTS");
 
   struct Page {
