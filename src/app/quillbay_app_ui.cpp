@@ -4,8 +4,6 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
-#include <iostream>
-
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
 #include "app/single_instance_ui.h"
@@ -32,18 +30,11 @@ bool QuillbayApp::OnInit() {
   // Before anything reads or writes the user's files: a second start only
   // passes the focus on to the program already running.
   instance_ = std::make_unique<SingleInstance>();
-  switch (
+  const SingleInstance::Start start =
       instance_->Claim(FileNameStore::DefaultFolder(), activationToken_,
-                       [this](const std::string& token) { return PresentToLaterStart(token); })) {
-    case SingleInstance::Start::kRun:
-      break;
-    case SingleInstance::Start::kHandedOver:
-      handedOver_ = true;
-      return true;
-    case SingleInstance::Start::kNoAnswer:
-      std::cerr << "Quillbay is already running with these settings but does not answer.\n";
-      return false;
-  }
+                       [this](const std::string& token) { return PresentToLaterStart(token); });
+  handedOver_ = start == SingleInstance::Start::kHandedOver;
+  if (start != SingleInstance::Start::kRun) return handedOver_;
   // The engine's processes take longest to come up: they start first (once
   // this start is known to be the one that runs) and come up while the window
   // is built.

@@ -6,6 +6,7 @@
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -114,7 +115,10 @@ SingleInstance::Start SingleInstance::Claim(const std::string& guardedFolder,
       }
       continue;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return Start::kNoAnswer;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::cerr << "Quillbay is already running with these settings but does not answer.\n";
+      return Start::kNoAnswer;
+    }
     wxMilliSleep(kRetryMilliseconds);
   }
   onActivate_ = std::move(onActivate);

@@ -23,7 +23,7 @@ class SingleInstance {
   enum class Start {
     kRun,         // this process is the program of the folder (or runs unguarded)
     kHandedOver,  // the running program took the request: end with status 0
-    kNoAnswer,    // a program holds the folder but did not answer
+    kNoAnswer,    // a program holds the folder but did not answer (said on standard error)
   };
 
   SingleInstance();
