@@ -88,7 +88,7 @@ start_program() {
     || fail "no window of the program within 90 s"
   window=""
   for candidate in $windows; do
-    if xprop -id "$candidate" _NET_WM_NAME | grep -q 'умный помощник блоггера"$'; then
+    if window_title "$candidate" | grep -q 'умный помощник блоггера"$'; then
       window=$candidate
     fi
   done
