@@ -88,7 +88,7 @@ if [ "$before" != "$after" ]; then
   fail "the second start changed the user's files"
 fi
 shown=$(for candidate in $(xdotool search --onlyvisible --class Quillbay 2>/dev/null); do
-  xprop -id "$candidate" _NET_WM_NAME | grep 'умный помощник блоггера"$'
+  window_title "$candidate" | grep 'умный помощник блоггера"$'
 done)
 [ "$(wc -l <<<"$shown")" -eq 1 ] || fail "main windows on show: $shown"
 kill "$cover_pid"

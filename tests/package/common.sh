@@ -38,3 +38,10 @@ find_deb() {
 desktop_value() {
   sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$2=//p}" "$1"
 }
+
+# The title of a window as UTF-8 text. xprop writes what the running locale
+# cannot show as octal escapes, and a new user's login may have no locale
+# set (POSIX): the titles are Cyrillic.
+window_title() {
+  LC_ALL=C.UTF-8 xprop -id "$1" _NET_WM_NAME
+}

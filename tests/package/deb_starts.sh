@@ -54,10 +54,10 @@ kill -0 "$pid" || fail "the program ended"
 title=":: Quillbay $version - умный помощник блоггера"
 main=""
 for window in $windows; do
-  name=$(xprop -id "$window" _NET_WM_NAME)
+  name=$(window_title "$window")
   if [ "$name" = "_NET_WM_NAME(UTF8_STRING) = \"$title\"" ]; then main=$window; fi
 done
-[ -n "$main" ] || fail "no visible window titled \"$title\" among: $(for w in $windows; do xprop -id "$w" _NET_WM_NAME; done)"
+[ -n "$main" ] || fail "no visible window titled \"$title\" among: $(for w in $windows; do window_title "$w"; done)"
 xwininfo -id "$main" | grep -q 'Map State: IsViewable' || fail "the main window is not viewable"
 
 class=$(xprop -id "$main" WM_CLASS)

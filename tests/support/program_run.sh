@@ -107,7 +107,7 @@ main_window_found() {
   local candidate
   window=""
   for candidate in $(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" 2>/dev/null); do
-    if xprop -id "$candidate" _NET_WM_NAME 2>/dev/null | grep -q 'умный помощник блоггера"$'; then
+    if window_title "$candidate" 2>/dev/null | grep -q 'умный помощник блоггера"$'; then
       window=$candidate
     fi
   done
