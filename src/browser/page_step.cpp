@@ -14,8 +14,7 @@ std::string TargetJson(const PageTarget& target) {
     case PageTarget::By::kName:
       break;
   }
-  return "{\"name\":" + JsonString(target.key) + ",\"index\":" + std::to_string(target.index) +
-         "}";
+  return "{\"name\":" + JsonString(target.key) + ",\"index\":" + std::to_string(target.index) + "}";
 }
 
 const char* OperationName(PageOperation::Kind kind) {
@@ -47,34 +46,29 @@ std::string PageStepJson(const PageStep& step) {
 
 // The document is read afresh for every operation: a click may replace it.
 // A missing element ends the step with a failure naming it; so does anything
-// the page throws, with the engine's own text.
+// the page throws, with the engine's own text. Kept short: the engine reads
+// it anew for every step.
 const char* const kPageStepScript = R"JS(
-const step = JSON.parse(request);
-function describe(t) {
-  if ("id" in t) return "id " + JSON.stringify(t.id);
-  if ("selector" in t) return "selector " + JSON.stringify(t.selector);
-  return "name " + JSON.stringify(t.name) + " [" + t.index + "]";
-}
-function find(t) {
-  if ("id" in t) return document.getElementById(t.id);
-  if ("selector" in t) return document.querySelector(t.selector);
-  return document.getElementsByName(t.name).item(t.index);
-}
+const ops = JSON.parse(request).ops;
 let done = 0;
-for (const op of step.ops) {
+for (const op of ops) {
+  const t = op.target;
+  let e;
   try {
-    const element = find(op.target);
-    if (!element) return {done: done, failure: "no element with " + describe(op.target)};
-    if (op.op === "write") element.value = op.text;
-    else if (op.op === "display") element.style.display = op.text;
-    else if (op.op === "click") element.click();
-    else return {done: done, failure: "unknown operation " + JSON.stringify(op.op)};
-  } catch (e) {
-    return {done: done, failure: String(e)};
+    e = "id" in t ? document.getElementById(t.id)
+      : "selector" in t ? document.querySelector(t.selector)
+      : document.getElementsByName(t.name).item(t.index);
+    if (!e) return {done, failure: "no element with " + JSON.stringify(t)};
+    if (op.op === "write") e.value = op.text;
+    else if (op.op === "display") e.style.display = op.text;
+    else if (op.op === "click") e.click();
+    else return {done, failure: "unknown operation " + op.op};
+  } catch (error) {
+    return {done, failure: String(error)};
   }
   ++done;
 }
-return {done: done, failure: ""};
+return {done, failure: ""};
 )JS";
 
 }  // namespace quillbay

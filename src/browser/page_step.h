@@ -60,9 +60,7 @@ struct PageStepAnswer {
     return answer;
   }
 
-  bool Complete(const PageStep& step) const {
-    return !dropped && done == step.operations.size();
-  }
+  bool Complete(const PageStep& step) const { return !dropped && done == step.operations.size(); }
 };
 
 using PageStepDone = std::function<void(const PageStepAnswer&)>;

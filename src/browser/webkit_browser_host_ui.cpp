@@ -290,8 +290,22 @@ void WebKitBrowserHost::OnStepAnswered(const std::shared_ptr<PendingStep>& step,
                                        std::uint64_t serial, PageStepAnswer answer) {
   // An answer from a page that is no longer the one on show counts for
   // nothing; NewPage has dropped its step already.
-  if (serial != pageSerial_) answer = PageStepAnswer::Dropped();
-  Answer(step, std::move(answer));
+  if (serial != pageSerial_ || !step->done) {
+    Answer(step, PageStepAnswer::Dropped());
+    return;
+  }
+  // Called from the event loop already: handed on at once.
+  const auto at = std::find(pendingSteps_.begin(), pendingSteps_.end(), step);
+  if (at != pendingSteps_.end()) pendingSteps_.erase(at);
+  if (step->timer) g_source_remove(step->timer);
+  step->timer = 0;
+  const PageStepDone done = std::exchange(step->done, nullptr);
+  // No exception may cross the engine's C callback.
+  try {
+    done(answer);
+  } catch (...) {
+    ReportFailure(std::current_exception());
+  }
 }
 
 void WebKitBrowserHost::Answer(const std::shared_ptr<PendingStep>& step, PageStepAnswer answer) {
