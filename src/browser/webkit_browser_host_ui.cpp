@@ -14,6 +14,15 @@
 
 namespace quillbay {
 
+// A page's own new window: the window holds its view; the host holds both
+// until the window goes.
+struct Popup {
+  WebKitBrowserHost* host;
+  GtkWidget* window;
+  WebKitWebView* view;
+  bool shown = false;
+};
+
 // A fill step sent to the page and not yet answered.
 struct PendingStep {
   PageStepDone done;
@@ -56,8 +65,8 @@ gboolean OnDecidePolicyThunk(WebKitWebView*, WebKitPolicyDecision* decision,
   return static_cast<WebKitBrowserHost*>(self)->OnDecidePolicy(decision, type) ? TRUE : FALSE;
 }
 
-GtkWidget* OnCreateThunk(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
-  return GTK_WIDGET(static_cast<WebKitBrowserHost*>(self)->OnCreate(action));
+GtkWidget* OnCreateThunk(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+  return GTK_WIDGET(static_cast<WebKitBrowserHost*>(self)->OnCreate(view));
 }
 
 void OnLoadChangedThunk(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -73,12 +82,39 @@ gboolean OnLoadFailedThunk(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpo
   return FALSE;  // the engine's own error page
 }
 
-void OnPopupReadyToShow(WebKitWebView* view, gpointer window) {
-  gtk_widget_show_all(GTK_WIDGET(window));
-  (void)view;
+void OnPopupReadyToShow(WebKitWebView*, gpointer popup) {
+  static_cast<Popup*>(popup)->shown = true;
+  gtk_widget_show_all(static_cast<Popup*>(popup)->window);
 }
 
-void OnPopupClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void OnPopupClose(WebKitWebView*, gpointer popup) {
+  gtk_widget_destroy(static_cast<Popup*>(popup)->window);
+}
+
+gboolean OnPopupDecidePolicyThunk(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer popup) {
+  auto* p = static_cast<Popup*>(popup);
+  return p->host->OnPopupDecidePolicy(p, decision, type) ? TRUE : FALSE;
+}
+
+GtkWidget* OnPopupCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer popup) {
+  return GTK_WIDGET(static_cast<Popup*>(popup)->host->OnCreate(view));
+}
+
+gboolean OnPopupLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer popup) {
+  static_cast<Popup*>(popup)->host->ReleaseUnshown(static_cast<Popup*>(popup));
+  return FALSE;
+}
+
+void OnPopupDestroyed(GtkWidget*, gpointer popup) {
+  static_cast<Popup*>(popup)->host->OnPopupGone(static_cast<Popup*>(popup));
+}
+
+gboolean OnReleaseDue(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  g_object_unref(window);
+  return G_SOURCE_REMOVE;
+}
 
 }  // extern "C"
 
@@ -191,6 +227,8 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   alive_.reset();
+  // The page's own windows go with the main view.
+  while (!popups_.empty()) gtk_widget_destroy(popups_.back()->window);
   for (const auto& step : pendingSteps_)
     if (step->timer) g_source_remove(step->timer);
   if (answerSource_) g_source_remove(answerSource_);
@@ -459,16 +497,64 @@ bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
   return true;
 }
 
-WebKitWebView* WebKitBrowserHost::OnCreate(void*) {
-  GtkWidget* related = webkit_web_view_new_with_related_view(webView_);
+WebKitWebView* WebKitBrowserHost::OnCreate(WebKitWebView* opener) {
+  GtkWidget* related = webkit_web_view_new_with_related_view(opener);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), kApplicationTitle);
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  // Owned by the main window: above it, and gone with it.
+  GtkWidget* main = gtk_widget_get_toplevel(GTK_WIDGET(webView_));
+  if (GTK_IS_WINDOW(main)) {
+    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(main));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
+  }
   gtk_container_add(GTK_CONTAINER(window), related);
-  g_signal_connect(related, "ready-to-show", G_CALLBACK(OnPopupReadyToShow), window);
-  g_signal_connect(related, "close", G_CALLBACK(OnPopupClose), window);
+  popups_.push_back(std::make_unique<Popup>(Popup{this, window, WEBKIT_WEB_VIEW(related)}));
+  Popup* popup = popups_.back().get();
+  g_signal_connect(window, "destroy", G_CALLBACK(OnPopupDestroyed), popup);
+  g_signal_connect(related, "ready-to-show", G_CALLBACK(OnPopupReadyToShow), popup);
+  g_signal_connect(related, "close", G_CALLBACK(OnPopupClose), popup);
+  g_signal_connect(related, "decide-policy", G_CALLBACK(OnPopupDecidePolicyThunk), popup);
+  g_signal_connect(related, "create", G_CALLBACK(OnPopupCreate), popup);
+  g_signal_connect(related, "load-failed", G_CALLBACK(OnPopupLoadFailed), popup);
   if (popupObserver_) popupObserver_(WEBKIT_WEB_VIEW(related));
   return WEBKIT_WEB_VIEW(related);
+}
+
+bool WebKitBrowserHost::OnPopupDecidePolicy(Popup* popup, void* decisionPtr, int type) {
+  auto* decision = static_cast<WebKitPolicyDecision*>(decisionPtr);
+  switch (static_cast<WebKitPolicyDecisionType>(type)) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      break;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return DecideNewWindow(decision);
+    default:
+      return false;
+  }
+  // The rules of the main view's frames: web addresses load, nothing of the
+  // program's own (built-in pages, files, other schemes) opens in a popup.
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* shown = webkit_web_view_get_uri(popup->view);
+  if (RouteNavigation(uri ? uri : "", shown ? shown : "", false) == NavigationRoute::kLoad) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+    ReleaseUnshown(popup);
+  }
+  return true;
+}
+
+void WebKitBrowserHost::ReleaseUnshown(Popup* popup) {
+  // Not from within the engine's signal: the window goes from the loop.
+  if (popup->shown) return;
+  popup->shown = true;  // released once
+  g_idle_add(OnReleaseDue, g_object_ref(popup->window));
+}
+
+void WebKitBrowserHost::OnPopupGone(Popup* popup) {
+  std::erase_if(popups_, [popup](const auto& p) { return p.get() == popup; });
 }
 
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {

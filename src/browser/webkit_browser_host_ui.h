@@ -15,6 +15,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace quillbay {
 
 struct PendingStep;
+struct Popup;
 
 // The embedded browser: WebKitGTK's view in a wx window. The engine is called
 // directly for navigation decisions, script calls that work under a page's
@@ -55,7 +56,10 @@ class WebKitBrowserHost : public BrowserHost {
   void SetExternalLinkOpener(std::function<void(const std::string&)> opener);
 
   // A form with target "_blank" opens in a window of the program, which
-  // keeps the form's POST body. Called with the new window's view.
+  // keeps the form's POST body. Such windows follow the navigation rules of
+  // the main view's frames and its link opener, are owned by the main
+  // window, and go with this host at the latest. Called with the new
+  // window's view.
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
 
   // How long a fill step may go unanswered before it is dropped.
@@ -76,7 +80,13 @@ class WebKitBrowserHost : public BrowserHost {
 
   // Connected to WebKit's signals; public so the C callbacks can reach them.
   bool OnDecidePolicy(void* decision, int type);
-  WebKitWebView* OnCreate(void* navigationAction);
+  WebKitWebView* OnCreate(WebKitWebView* opener);
+  bool OnPopupDecidePolicy(Popup* popup, void* decision, int type);
+  // A popup whose page never showed (its load was refused or failed) goes.
+  void ReleaseUnshown(Popup* popup);
+  void OnPopupGone(Popup* popup);
+  // The page's own windows still open.
+  std::size_t PopupCount() const { return popups_.size(); }
   void OnLoadChanged(int loadEvent);  // -1: the load failed
   void OnUriChanged();
   void OnStepAnswered(const std::shared_ptr<PendingStep>& step, std::uint64_t serial,
@@ -101,6 +111,7 @@ class WebKitBrowserHost : public BrowserHost {
   BeforeNavigateHandler beforeNavigate_;
   std::function<void(const std::string&)> externalOpener_;
   std::function<void(WebKitWebView*)> popupObserver_;
+  std::vector<std::unique_ptr<Popup>> popups_;
   std::function<void()> loadFinished_;
   int pendingWrites_ = 0;
   std::deque<std::string> requested_;  // by Navigate, not yet asked about
