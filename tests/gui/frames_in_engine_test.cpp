@@ -84,9 +84,15 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
     Fill();
     for (const auto& [id, value] : c.expected)
       EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
-    // The frames are still there, with their own content.
-    EXPECT_EQ(Eval("return String(document.querySelectorAll('iframe').length);"), "5");
-    EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText;"),
+    // The srcdoc frame holds fields with the same ids: the page's were
+    // written, the frame's keep their own (empty) values.
+    for (const auto& [id, value] : c.expected)
+      EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument"
+                     ".getElementById(request).value;",
+                     id),
+                "")
+          << c.service << " " << id;
+    EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText.trim();"),
               "srcdoc frame");
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();

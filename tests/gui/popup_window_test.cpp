@@ -60,9 +60,8 @@ TEST_F(PopupWindowTest, APagesWindowFollowsTheRulesAndGoesWithTheMainWindow) {
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(popupWindow)),
             GTK_WINDOW(window_->GetHandle()));
   EXPECT_EQ(window_->Browser().PopupCount(), 1u);
-  ASSERT_TRUE(PumpUntil([&] {
-    return sites_->Control("/_control/requests").find("\"POST\"") != std::string::npos;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return sites_->Control("/_control/requests").find("\"POST\"") != std::string::npos; }));
 
   // A file address is refused there as in the main view; a web address
   // asked for after it loads, so the refusal came first.

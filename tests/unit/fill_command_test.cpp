@@ -10,6 +10,7 @@
 #include "services/service_catalogue.h"
 #include "services/tag_rewriting.h"
 #include "support/fake_dom.h"
+#include "support/service_fields.h"
 
 namespace quillbay {
 namespace {
@@ -64,44 +65,37 @@ class FillTest : public ::testing::Test {
 std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
 
 TEST_F(FillTest, SingleStepServicesWriteTheirFieldsInOrder) {
-  struct Case {
-    const char* service;
-    std::vector<const char*> ids;  // url, nazv, op, tags; "" = not written
-    const char* tags;
-  };
-  const char* asTyped = "tag one, tag two,three";
-  const Case cases[] = {
-      {"memori", {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"}, asTyped},
-      {"moemesto", {"url", "title", "desc", "tags"}, "tag_one tag_two three"},
-      {"toodoo", {"dig_url", "dig_title", "comment", ""}, nullptr},
-      {"myscoop", {"link_URL", "link_title", "link_note", "link_tags"}, "tag one tag two three"},
-      {"ruspace", {"bookmark_url", "bookmark_title", "bookmark_desc", "bookmark_tags"}, asTyped},
-      {"yandex", {"url", "name", "descr", "tags"}, asTyped},
-      {"bobrdobr", {"url", "name", "description", "tags"}, asTyped},
-      {"misterwong", {"bm_url", "bm_description", "bm_notice", "bm_tags"}, "tag one tag two three"},
-      {"webmarks", {"url", "title", "", "tags"}, asTyped},
-      {"myelect",
-       {"ctl00$ContentPlaceHolder1$tbxWebsite", "ctl00$ContentPlaceHolder1$tbxName",
-        "ctl00$ContentPlaceHolder1$tbxDescription", "ctl00$ContentPlaceHolder1$tbxKeywords"},
-       asTyped},
-  };
-  for (const auto& c : cases) {
-    OpenService(c.service);
-    for (const char* id : c.ids)
-      if (*id) dom.elements[id];
+  // The tags each service receives for "tag one, tag two,three".
+  const std::map<std::string, std::string> rewritten = {{"moemesto", "tag_one tag_two three"},
+                                                        {"myscoop", "tag one tag two three"},
+                                                        {"misterwong", "tag one tag two three"}};
+  int services = 0;
+  for (const auto& page : test::ServiceFieldTable()) {
+    if (page.page != 1 || FindRecipe(page.service)->flag != StepFlag::kNone) continue;
+    ++services;
+    SCOPED_TRACE(page.service);
+    OpenService(page.service.c_str());
+    for (const std::string& id : page.ids)
+      if (!id.empty()) dom.elements[id];
+    dom.AddElements({"other_field"});
     Fill();
+    const auto tags = rewritten.find(page.service);
+    const std::string texts[] = {"http://blog.example/post", "Title", "Description",
+                                 tags != rewritten.end() ? tags->second : "tag one, tag two,three"};
     Log expected;
-    const char* texts[] = {"http://blog.example/post", "Title", "Description", c.tags};
     for (std::size_t i = 0; i < 4; ++i)
-      if (*c.ids[i]) expected.push_back(std::string("value ") + c.ids[i] + "=" + texts[i]);
-    EXPECT_EQ(dom.log, expected) << c.service;
+      if (!page.ids[i].empty()) expected.push_back("value " + page.ids[i] + "=" + texts[i]);
+    EXPECT_EQ(dom.log, expected);
+    EXPECT_EQ(dom.elements["other_field"].value, "");
     EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(filled, std::vector<std::size_t>{IndexOf(page.service.c_str())});
     // Repeating writes the current texts again.
     fields[InputField::kTitle] = "Second title";
     Fill();
-    EXPECT_EQ(dom.elements[c.ids[1]].value, "Second title") << c.service;
+    EXPECT_EQ(dom.elements[page.ids[1]].value, "Second title");
     fields[InputField::kTitle] = "Title";
   }
+  EXPECT_EQ(services, 10);
 }
 
 TEST_F(FillTest, MissingElementEndsTheServiceSilentlyKeepingEarlierWrites) {
