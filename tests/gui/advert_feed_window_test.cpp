@@ -71,9 +71,12 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
 TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNothing) {
   StartOfflineThenHangARetry("1\r\nBack online\r\nhttp://back.example/\r\n");
   window_->Raise();
+  wxUIActionSimulator sim;
+  // The keyboard goes to the window under the pointer (no window manager).
+  sim.MouseMove(window_->Controls().urlField->GetScreenRect().GetPosition() + wxPoint(20, 5));
+  PumpFor(30);
   window_->Controls().urlField->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().urlField; }));
-  wxUIActionSimulator sim;
   sim.Text("abc");
   ASSERT_TRUE(PumpUntil([&] { return window_->Controls().urlField->GetValue() == "abc"; }));
   window_->Adverts().OnRetryTimer();

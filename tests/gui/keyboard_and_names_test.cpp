@@ -117,8 +117,13 @@ class KeyboardFixture : public MainWindowFixture {
     ASSERT_TRUE(WaitForPageText("Анна"));
     Focus(window_->Controls().*field);
   }
+  // The pointer goes over the window first: under Xvfb without a window
+  // manager the keyboard goes to the window under it.
   void Focus(wxWindow* window) {
     window_->Raise();
+    const wxRect r = window->GetScreenRect();
+    sim_.MouseMove(r.x + std::max(1, std::min(r.width / 2, 40)), r.y + std::max(1, r.height / 2));
+    PumpFor(30);
     window->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }));
   }

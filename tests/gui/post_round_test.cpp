@@ -177,6 +177,7 @@ TEST_F(PostRoundTest, EditingTheUrlStartsANewRoundAndOtherFieldsDoNot) {
     SCOPED_TRACE(field->GetName().utf8_string());
     Click(window_->Controls().fillButton);
     ASSERT_TRUE(PumpUntil([&] { return Marked() == Ids{"memori"}; }));
+    PlacePointer(field);
     field->SetFocus();
     field->SetInsertionPointEnd();
     wxUIActionSimulator sim;
