@@ -31,12 +31,16 @@ TEST_F(BrowserHostTest, WrittenPageLinkIsReportedAsAboutBlankFollowedByTheLink) 
 }
 
 TEST_F(BrowserHostTest, CancelledNavigationKeepsThePageAndAllowedOneLoads) {
+  bool refused = false;
   host_->SetBeforeNavigate([&](std::string& address, bool& cancel) {
     cancel = address.find("toodoo") != std::string::npos;
+    refused = refused || cancel;
   });
   LoadAndWait("http://memori.ru/link/");
   host_->Navigate("http://toodoo.ru/digest/discuss");
-  PumpFor(300);
+  // The handler was asked, and said no.
+  ASSERT_TRUE(PumpUntil([&] { return refused; }));
+  ASSERT_TRUE(PumpUntil([&] { return !host_->IsLoading(); }));
   EXPECT_EQ(host_->CurrentUri(), "http://memori.ru/link/");
   EXPECT_EQ(ValueOf("u_data[url]"), "");
 }
