@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "adverts/curl_http_client.h"
+#include "adverts/curl_library.h"
+#include "common/app_error.h"
 
 namespace quillbay {
 
@@ -62,11 +62,9 @@ void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Don
     if (request->abandoned) return;
     post([deliver, answer = std::move(answer)]() mutable { deliver(std::move(answer)); });
   };
-  try {
-    std::thread(std::move(work)).detach();
-  } catch (const std::system_error&) {
+  if (!StartCurlWorker(std::move(work))) {
     HttpAnswer failed;
-    failed.failure = std::current_exception();
+    failed.failure = std::make_exception_ptr(AppError("HTTP request failed: no thread for it"));
     post_([deliver, failed]() mutable { deliver(std::move(failed)); });
   }
 }

@@ -9,9 +9,11 @@
 namespace quillbay {
 
 // Runs each request with CurlHttpClient on a worker thread of its own and
-// hands the answer back to the GUI thread through `post`. Nothing ever waits
-// for a worker: when the client goes, the requests under way are abandoned,
-// their answers are dropped, and their workers stop on their own soon after.
+// hands the answer back to the GUI thread through `post`. The GUI thread
+// never waits for a worker: when the client goes, the requests under way are
+// abandoned, their answers are dropped, and their workers stop within about
+// a second; the end of libcurl's global state waits for them (see
+// curl_library.h).
 class BackgroundHttpClient : public AsyncHttpClient {
  public:
   BackgroundHttpClient(GuiThreadPoster post,

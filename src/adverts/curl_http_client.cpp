@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "adverts/curl_library.h"
 #include "common/app_error.h"
 
 namespace quillbay {
@@ -15,11 +16,8 @@ namespace {
   throw AppError("HTTP request failed: " + reason);
 }
 
-// curl_global_init is not thread-safe, and it must run once before any easy
-// handle; a function-local static gives both.
 void EnsureCurlInitialised() {
-  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (result != CURLE_OK) Fail(curl_easy_strerror(result));
+  if (!UseCurlLibrary()) Fail("libcurl could not be initialised");
 }
 
 struct BodyTarget {

@@ -2,13 +2,12 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
-#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <iostream>
-#include <optional>
+#include <utility>
 
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
@@ -25,33 +24,25 @@ namespace quillbay {
 
 // ---- start-up ---------------------------------------------------------------
 
-void MainWindow::StartUp() {
+void MainWindow::StartUp(std::function<void()> ready) {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
   const wxSize screen = wxGetDisplaySize();
   SetSize(layout::kWindowWidth, screen.y - layout::kVerticalMargin);
   SetDockedSize(ui_.bottomPanel, -1, layout::kBottomPanelHeight);
   ui_.greeting->SetCaption(Utf8("Заполните здесь данные, ") + wxString::FromUTF8(profile_.Name()));
-  if (const std::exception_ptr failure = LoadAdvertsServingEvents()) {
-    // The rest of the start-up (the start page) is skipped; the window still
-    // comes up.
-    ReportFailure(failure);
-    return;
-  }
-  navigator_->OpenStartPage();
-}
-
-std::exception_ptr MainWindow::LoadAdvertsServingEvents() {
-  // The window comes up after the load, but the event loop goes on meanwhile:
-  // the name dialog and the window system are served while the feed answers
-  // (or runs out of its time limit).
-  std::optional<std::exception_ptr> outcome;
-  wxGUIEventLoop loop;
-  adverts_->LoadAdvertFeed([&outcome, &loop](std::exception_ptr failure) {
-    outcome = failure;
-    if (loop.IsRunning()) loop.Exit();
+  // The window comes up after the feed has answered (or run out of its time
+  // limit); the event loop serves the window system meanwhile.
+  adverts_->LoadAdvertFeed([this, ready = std::move(ready)](std::exception_ptr failure) {
+    if (failure) {
+      // The rest of the start-up (the start page) is skipped; the window
+      // still comes up.
+      ReportFailure(failure);
+    } else {
+      navigator_->OpenStartPage();
+    }
+    startedUp_ = true;
+    if (ready) ready();
   });
-  while (!outcome) loop.Run();
-  return *outcome;
 }
 
 void MainWindow::CentreOnPrimaryScreen() {
@@ -60,20 +51,10 @@ void MainWindow::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void MainWindow::OnClose(wxCloseEvent& event) {
-  if (fill_.Running()) {
-    // A fill's script call waits for the page in a nested event loop, with
-    // this window's parts on the stack: the window goes when the fill has
-    // ended, which the abandoned wait makes happen at once.
-    closeAfterFill_ = true;
-    fill_.RequestStop();
-    browser_->AbandonScriptCalls();
-    if (event.CanVeto()) event.Veto();
-    return;
-  }
+void MainWindow::OnClose(wxCloseEvent&) {
   KeepPost();
-  // A feed request under way is abandoned with the window: nothing waits for
-  // it.
+  // A fill or a feed request under way is abandoned with the window: their
+  // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
   if (nameDialog_) nameDialog_->Destroy();
   nameDialog_ = nullptr;
@@ -95,10 +76,19 @@ void MainWindow::OnIntroTimer() {
 
 void MainWindow::OpenService(std::string_view serviceId) {
   round_.StopAwaiting();
-  OpenAddPage(*browser_, *FindService(serviceId));
+  const BookmarkService& service = *FindService(serviceId);
+  // Its add page opened afresh: the service starts from its first step.
+  fill_.RestartSteps(static_cast<std::size_t>(&service - ServiceCatalogue().data()));
+  OpenAddPage(*browser_, service);
 }
 
 void MainWindow::OnFillClicked() {
+  // A press while a fill runs is passed over, as a second press of the
+  // button during one always was.
+  StartFill();
+}
+
+bool MainWindow::StartFill() {
   const FillEnvironment env{
       *browser_, [this] { return navigator_->CurrentAddress(); },
       [this](InputField field) {
@@ -106,16 +96,33 @@ void MainWindow::OnFillClicked() {
         return fields[static_cast<int>(field)]->GetValue().utf8_string();
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
-  for (const std::size_t service : fill_.Run(env)) round_.Mark(service);
+  return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
+}
+
+void MainWindow::OnFillEnded(const std::vector<std::size_t>& filled) {
+  for (const std::size_t service : filled) round_.Mark(service);
   ShowMarks();
   KeepPost();
-  if (closeAfterFill_ && !fill_.Running()) Close(true);
+  // What came while the fill ran, in the order it came.
+  if (std::exchange(fillAfterLoad_, false)) Later([this] { StartFill(); });
+  if (std::exchange(nextServiceAfterFill_, false)) Later([this] { OpenNextService(); });
+}
+
+void MainWindow::Later(std::function<void()> task) {
+  CallAfter([task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  });
 }
 
 // ---- the round through the services ----------------------------------------------
 
 void MainWindow::OnUrlEdited() {
-  round_.UrlEdited(ui_.urlField->GetValue().utf8_string());
+  // A new round: every service starts from its first step again.
+  if (round_.UrlEdited(ui_.urlField->GetValue().utf8_string())) fill_.RestartAllSteps();
   ShowMarks();
 }
 
@@ -127,14 +134,27 @@ void MainWindow::OnCharHook(wxKeyEvent& event) {
 }
 
 void MainWindow::OpenNextService() {
-  if (const auto next = round_.OpenNext()) OpenAddPage(*browser_, ServiceCatalogue()[*next]);
+  // The key waits for a running fill, whose service it would otherwise
+  // open again or leave before the fill is done.
+  if (fill_.Running()) {
+    nextServiceAfterFill_ = true;
+    return;
+  }
+  // A service between its two steps is passed over: opening its first page
+  // again would throw its first step away.
+  PostRound::PassOver passOver{};
+  for (std::size_t k = 0; k < kServiceCount; ++k) passOver[k] = fill_.BetweenSteps(k);
+  if (const auto next = round_.OpenNext(passOver))
+    OpenAddPage(*browser_, ServiceCatalogue()[*next]);
 }
 
 void MainWindow::OnPageLoaded() {
   // A load that the key's own load cancelled finishes too, while the
   // service's page is still on its way.
   if (browser_->IsLoading()) return;
-  if (round_.FillDueAfterLoad(navigator_->CurrentAddress())) OnFillClicked();
+  if (!round_.FillDueAfterLoad(navigator_->CurrentAddress())) return;
+  // A fill still running ends soon, as its page has gone; this one follows.
+  if (!StartFill()) fillAfterLoad_ = true;
 }
 
 void MainWindow::ShowMarks() {

@@ -3,6 +3,7 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +102,11 @@ class MainWindow : public wxFrame {
   void SetNameDialog(NameDialog* dialog) { nameDialog_ = dialog; }
 
   // Start-up: asks for a missing name, sizes the window, loads the advert
-  // feed and opens the start page. Runs before the window is first displayed.
-  void StartUp();
+  // feed and opens the start page, then calls `ready` (which displays the
+  // window). Returns once the feed's request is under way; the rest follows
+  // from the event loop when it has answered.
+  void StartUp(std::function<void()> ready = {});
+  bool StartedUp() const { return startedUp_; }
   // Centres the window on the primary screen with its new size.
   void CentreOnPrimaryScreen();
 
@@ -121,6 +125,7 @@ class MainWindow : public wxFrame {
   AdvertFeed& Adverts() { return *adverts_; }
   const PostRound& Round() const { return round_; }
   bool FillRunning() const { return fill_.Running(); }
+  const FillCommand& Fill() const { return fill_; }
   bool IntroPending() const { return introTimer_.IsRunning(); }
 
   // What the controls do; each handler is one call into the part concerned.
@@ -141,7 +146,8 @@ class MainWindow : public wxFrame {
   void WireKeyboard();
   std::vector<TextLabel*> MenuLinks() const;
   void ShowCommandMenu();
-  std::exception_ptr LoadAdvertsServingEvents();
+  // Runs `task` from the event loop, after the handler now running.
+  void Later(std::function<void()> task);
 
   void OnClose(wxCloseEvent& event);
   void OnLinkHover(TextLabel* link, bool pointerOver);
@@ -153,6 +159,9 @@ class MainWindow : public wxFrame {
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
   void OpenNextService();
+  // Starts a fill; false when one is running already.
+  bool StartFill();
+  void OnFillEnded(const std::vector<std::size_t>& filled);
   void ShowMarks();
   void RestorePost();
   void KeepPost();
@@ -170,7 +179,10 @@ class MainWindow : public wxFrame {
   PostRound round_;  // the marks of the services filled for the URL field's address
   wxTimer introTimer_;
   NameDialog* nameDialog_ = nullptr;
-  bool closeAfterFill_ = false;  // the window was closed while a fill ran
+  bool startedUp_ = false;
+  // Asked for while a fill ran: they follow when it has ended.
+  bool fillAfterLoad_ = false;         // the awaited page of the next-service key loaded
+  bool nextServiceAfterFill_ = false;  // the next-service key
 };
 
 }  // namespace quillbay

@@ -4,10 +4,11 @@
 
 namespace quillbay {
 
-void PostRound::UrlEdited(std::string_view url) {
-  if (url == url_) return;
+bool PostRound::UrlEdited(std::string_view url) {
+  if (url == url_) return false;
   url_ = std::string(url);
   marked_.fill(false);
+  return true;
 }
 
 void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds) {
@@ -29,14 +30,14 @@ std::vector<std::string> PostRound::MarkedIds() const {
   return ids;
 }
 
-std::optional<std::size_t> PostRound::NextUnmarked() const {
+std::optional<std::size_t> PostRound::NextUnmarked(const PassOver& passOver) const {
   for (std::size_t i = 0; i < marked_.size(); ++i)
-    if (!marked_[i]) return i;
+    if (!marked_[i] && !passOver[i]) return i;
   return std::nullopt;
 }
 
-std::optional<std::size_t> PostRound::OpenNext() {
-  awaited_ = NextUnmarked();
+std::optional<std::size_t> PostRound::OpenNext(const PassOver& passOver) {
+  awaited_ = NextUnmarked(passOver);
   return awaited_;
 }
 

@@ -19,8 +19,8 @@ class PostRound {
   const std::string& Url() const { return url_; }
 
   // The URL field now holds `url`. Another address starts a new round: every
-  // mark clears.
-  void UrlEdited(std::string_view url);
+  // mark clears, and true is returned.
+  bool UrlEdited(std::string_view url);
 
   // A saved round: `url` with the services named in `markedIds` marked.
   // Unknown ids are passed over.
@@ -32,13 +32,17 @@ class PostRound {
   // The ids of the marked services, in catalogue order.
   std::vector<std::string> MarkedIds() const;
 
-  // The first service in catalogue order without a mark; nullopt when every
-  // service has one.
-  std::optional<std::size_t> NextUnmarked() const;
+  // The services the next-service key passes over besides the marked ones
+  // (those between their two steps), by catalogue index.
+  using PassOver = std::array<bool, kServiceCount>;
 
-  // The next-service key: picks NextUnmarked() and awaits its page for the
-  // fill. Nothing is awaited when every service has a mark.
-  std::optional<std::size_t> OpenNext();
+  // The first service in catalogue order without a mark and not passed
+  // over; nullopt when there is none.
+  std::optional<std::size_t> NextUnmarked(const PassOver& passOver = {}) const;
+
+  // The next-service key: picks NextUnmarked(passOver) and awaits its page
+  // for the fill. Nothing is awaited when there is none.
+  std::optional<std::size_t> OpenNext(const PassOver& passOver = {});
   // A page finished loading and `address` is on show. True when it belongs
   // to the awaited service: its fill is due now and the service is no longer
   // awaited. A load of another page (one that was under way when the key was

@@ -59,7 +59,7 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
     feed_->Control("/_control/release");
   };
   wxTheApp->CallAfter(whenTheRequestHangs);
-  window_->StartUp();
+  RunStartUp();
   EXPECT_TRUE(handled);
   EXPECT_EQ(captionThen, "реклама") << "the event was handled before the feed answered";
   EXPECT_EQ(Caption(), "Sponsor");
@@ -71,9 +71,12 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
 TEST_F(AdvertFeedWindowTest, KeysReachTheWindowWhileARetryHangsAndTicksStartNothing) {
   StartOfflineThenHangARetry("1\r\nBack online\r\nhttp://back.example/\r\n");
   window_->Raise();
+  wxUIActionSimulator sim;
+  // The keyboard goes to the window under the pointer (no window manager).
+  sim.MouseMove(window_->Controls().urlField->GetScreenRect().GetPosition() + wxPoint(20, 5));
+  PumpFor(30);
   window_->Controls().urlField->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().urlField; }));
-  wxUIActionSimulator sim;
   sim.Text("abc");
   ASSERT_TRUE(PumpUntil([&] { return window_->Controls().urlField->GetValue() == "abc"; }));
   window_->Adverts().OnRetryTimer();

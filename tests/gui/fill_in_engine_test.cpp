@@ -4,9 +4,11 @@
 
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
+#include "common/json.h"
 #include "services/fill_command.h"
 #include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
+#include "support/service_fields.h"
 
 namespace quillbay::test {
 namespace {
@@ -22,11 +24,17 @@ class FillInEngineTest : public BrowserFixture {
     });
   }
 
+  FillEnvironment Env() {
+    return {*host_, [this] { return state_.currentAddress; },
+            [this](InputField f) { return fields_[f]; },
+            [this](const std::string& m) { notices_.push_back(m); }};
+  }
+
+  // One press of the button; waits for the fill to end.
   void Fill() {
-    FillEnvironment env{*host_, [this] { return state_.currentAddress; },
-                        [this](InputField f) { return fields_[f]; },
-                        [this](const std::string& m) { notices_.push_back(m); }};
-    command_.Run(env);
+    bool ended = false;
+    ASSERT_TRUE(command_.Start(Env(), [&](const auto&) { ended = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
   }
 
   void OpenService(const char* id) { LoadAndWait(FindService(id)->AddPageAddress()); }
@@ -51,60 +59,40 @@ class FillInEngineTest : public BrowserFixture {
 };
 
 TEST_F(FillInEngineTest, EverySingleStepServiceReceivesTheTexts) {
-  struct Case {
-    const char* service;
-    std::vector<std::pair<const char*, std::string>> expected;
-  };
-  const std::string url = fields_[InputField::kUrl], title = fields_[InputField::kTitle],
-                    description = fields_[InputField::kDescription],
-                    tags = fields_[InputField::kTags];
-  const Case cases[] = {
-      {"memori",
-       {{"u_data[url]", url},
-        {"u_data[name]", title},
-        {"u_data[descr]", description},
-        {"u_data[tags]", tags}}},
-      {"moemesto",
-       {{"url", url}, {"title", title}, {"desc", description}, {"tags", "tag_one tag_two three"}}},
-      {"toodoo", {{"dig_url", url}, {"dig_title", title}, {"comment", description}}},
-      {"myscoop",
-       {{"link_URL", url},
-        {"link_title", title},
-        {"link_note", description},
-        {"link_tags", "tag one tag two three"}}},
-      {"ruspace",
-       {{"bookmark_url", url},
-        {"bookmark_title", title},
-        {"bookmark_desc", description},
-        {"bookmark_tags", tags}}},
-      {"yandex", {{"url", url}, {"name", title}, {"descr", description}, {"tags", tags}}},
-      {"bobrdobr", {{"url", url}, {"name", title}, {"description", description}, {"tags", tags}}},
-      {"misterwong",
-       {{"bm_url", url},
-        {"bm_description", title},
-        {"bm_notice", description},
-        {"bm_tags", "tag one tag two three"}}},
-      {"webmarks", {{"url", url}, {"title", title}, {"tags", tags}}},
-      {"myelect",
-       {{"ctl00$ContentPlaceHolder1$tbxWebsite", url},
-        {"ctl00$ContentPlaceHolder1$tbxName", title},
-        {"ctl00$ContentPlaceHolder1$tbxDescription", description},
-        {"ctl00$ContentPlaceHolder1$tbxKeywords", tags}}},
-  };
-  for (const auto& c : cases) {
-    OpenService(c.service);
-    EXPECT_EQ(state_.currentAddress, FindService(c.service)->AddPageAddress());
+  // The tags each service receives for "tag one, tag two,three".
+  const std::map<std::string, std::string> rewritten = {{"moemesto", "tag_one tag_two three"},
+                                                        {"myscoop", "tag one tag two three"},
+                                                        {"misterwong", "tag one tag two three"}};
+  int services = 0;
+  for (const auto& page : ServiceFieldTable()) {
+    if (page.page != 1 || FindRecipe(page.service)->flag != StepFlag::kNone) continue;
+    ++services;
+    SCOPED_TRACE(page.service);
+    OpenService(page.service.c_str());
+    EXPECT_EQ(state_.currentAddress, FindService(page.service)->AddPageAddress());
     Fill();
-    for (const auto& [id, value] : c.expected)
-      EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
+    const auto tags = rewritten.find(page.service);
+    const std::string texts[] = {
+        fields_[InputField::kUrl], fields_[InputField::kTitle], fields_[InputField::kDescription],
+        tags != rewritten.end() ? tags->second : fields_[InputField::kTags]};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (!page.ids[i].empty()) {
+        EXPECT_EQ(ValueOf(page.ids[i]), texts[i]) << page.ids[i];
+      }
+    // Every other field of the page is left as it was: webmarks has no
+    // description field and toodoo no tags, and neither text lands elsewhere.
+    const std::string others = Eval(
+        "const written = JSON.parse(request);"
+        "return Array.from(document.querySelectorAll('input'))"
+        "  .filter(e => !written.includes(e.id) && e.value !== '').map(e => e.id).join(' ');",
+        "[" + JsonString(page.ids[0]) + "," + JsonString(page.ids[1]) + "," +
+            JsonString(page.ids[2]) + "," + JsonString(page.ids[3]) + "]");
+    EXPECT_EQ(others, "");
+    EXPECT_EQ(ValueOf("other_field"), "");
   }
+  EXPECT_EQ(services, 10);
   EXPECT_TRUE(notices_.empty());
   EXPECT_NE(Eval("return document.title;"), "x");
-  // webmarks has no description field and toodoo no tags: nothing else was
-  // written on their pages.
-  OpenService("toodoo");
-  Fill();
-  EXPECT_EQ(Eval("return document.querySelectorAll('input').length;"), "3");
 }
 
 TEST_F(FillInEngineTest, VaauGoesThroughBothPages) {

@@ -43,7 +43,9 @@ class FramesInEngineTest : public BrowserFixture {
     FillEnvironment env{*host_, [this] { return state_.currentAddress; },
                         [](InputField f) { return "text " + std::to_string(static_cast<int>(f)); },
                         [this](const std::string& m) { boxes_.push_back(m); }};
-    command_.Run(env);
+    bool ended = false;
+    ASSERT_TRUE(command_.Start(env, [&](const auto&) { ended = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
   }
 
   NavigationState state_;
@@ -82,9 +84,15 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
     Fill();
     for (const auto& [id, value] : c.expected)
       EXPECT_EQ(ValueOf(id), value) << c.service << " " << id;
-    // The frames are still there, with their own content.
-    EXPECT_EQ(Eval("return String(document.querySelectorAll('iframe').length);"), "5");
-    EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText;"),
+    // The srcdoc frame holds fields with the same ids: the page's were
+    // written, the frame's keep their own (empty) values.
+    for (const auto& [id, value] : c.expected)
+      EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument"
+                     ".getElementById(request).value;",
+                     id),
+                "")
+          << c.service << " " << id;
+    EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText.trim();"),
               "srcdoc frame");
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
@@ -94,7 +102,7 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
 TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) {
   const std::string address = FindService("memori")->AddPageAddress() + "?odd";
   LoadAndWait(address);
-  host_->InvokeDom(ValueWriteChain("u_data[url]", "typed before"));
+  RunStep(*host_, {{{PageOperation::Kind::kWrite, PageTarget::Id("u_data[url]"), "typed before"}}});
   // The advert frame's last step comes after all its odd navigations, which
   // the engine asks about in order.
   ASSERT_TRUE(PumpUntil([&] { return Requested("ads.example/done"); }))

@@ -54,7 +54,7 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   Create();
   auto* dialog = new NameDialog(window_, window_->Profile());
   window_->SetNameDialog(dialog);
-  window_->StartUp();
+  RunStartUp();
   MainWindow& f = *window_;
   const MainWindowControls& ui = f.Controls();
 
@@ -117,8 +117,13 @@ class KeyboardFixture : public MainWindowFixture {
     ASSERT_TRUE(WaitForPageText("Анна"));
     Focus(window_->Controls().*field);
   }
+  // The pointer goes over the window first: under Xvfb without a window
+  // manager the keyboard goes to the window under it.
   void Focus(wxWindow* window) {
     window_->Raise();
+    const wxRect r = window->GetScreenRect();
+    sim_.MouseMove(r.x + std::max(1, std::min(r.width / 2, 40)), r.y + std::max(1, r.height / 2));
+    PumpFor(30);
     window->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }));
   }
@@ -168,18 +173,18 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   Focus(window_->Controls().tagsField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+    return RunScript(window_->Browser(), "return document.getElementById('dig_title').value;") ==
            "Пост";
   }));
   EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().tagsField);
 
   // From the first field: the fill runs and Enter still moves to the next.
-  window_->Browser().CallScript("document.getElementById('dig_title').value = ''; return '';");
+  RunScript(window_->Browser(), "document.getElementById('dig_title').value = ''; return '';");
   window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Второй"));
   Focus(window_->Controls().urlField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+    return RunScript(window_->Browser(), "return document.getElementById('dig_title').value;") ==
            "Второй";
   }));
   EXPECT_TRUE(
@@ -191,7 +196,7 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   ASSERT_TRUE(PumpUntil(
       [&] { return wxWindow::FindFocus() == window_->Controls().descriptionField; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_title').value;"),
+  EXPECT_EQ(RunScript(window_->Browser(), "return document.getElementById('dig_title').value;"),
             "Второй");
   EXPECT_TRUE(boxes_.empty());
 }

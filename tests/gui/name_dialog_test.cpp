@@ -343,9 +343,16 @@ TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
   bool stillOpen = false;
   RunModal([&] {
     dialog_->NameField()->ChangeValue("Changed");
+    dialog_->NameField()->SetInsertionPointEnd();
+    PointAt(dialog_->NameField());
+    PumpFor(30);
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
-    PumpFor(300);
+    // A key sent after it arrives after it: once the field shows it, the
+    // Escape has been handled.
+    sim.Char('x');
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Changedx"; }, 5000))
+        << "the keys did not reach the dialog";
     stillOpen = dialog_->IsModal();
   });
   ASSERT_TRUE(ready_);
@@ -362,10 +369,17 @@ TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   wxString fieldAfter;
   const int result = RunModal([&] {
     dialog_->NameField()->ChangeValue("New Name");
+    dialog_->NameField()->SetInsertionPointEnd();
+    PointAt(dialog_->NameField());
+    PumpFor(30);
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 5000)) << "no error box";
-    PumpFor(200);
+    // A key after the Return: once it arrived, everything the Return did
+    // has been done.
+    sim.Char('x');
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "New Namex"; }, 5000));
+    dialog_->NameField()->ChangeValue("New Name");
     stillOpen = dialog_->IsModal() && dialog_->IsShown();
     fieldAfter = dialog_->NameField()->GetValue();
   });

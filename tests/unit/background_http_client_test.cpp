@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "adverts/curl_library.h"
 #include "common/app_error.h"
 #include "support/fixture_server.h"
 #include "support/task_queue.h"
@@ -82,6 +83,9 @@ TEST_F(BackgroundHttpClientTest, GoingAwayAbandonsTheRequestAndItsWorkerEndsSoon
   client_.reset();
   // The worker sees the abandon within about a second and hangs up.
   ASSERT_TRUE(guiThread_.RunUntil([&] { return Closed() == 1; }));
+  // And its thread has ended: nothing of it is left running into libcurl's
+  // global cleanup at the program's end.
+  EXPECT_TRUE(guiThread_.RunUntil([] { return quillbay::CurlWorkersRunning() == 0; }));
   server_.Control("/_control/release");
   guiThread_.RunFor(300ms);
   EXPECT_FALSE(answer_) << "an abandoned answer is never delivered";

@@ -1,0 +1,93 @@
+#include "adverts/curl_library.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace quillbay {
+namespace {
+
+class CurlLibrary {
+ public:
+  // curl_global_init is not thread-safe; the function-local static that
+  // holds this object makes it run once.
+  CurlLibrary() : ready_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+
+  // At the program's end: every worker has been asked to stop by then (its
+  // client is gone) and ends within about a second.
+  ~CurlLibrary() {
+    std::list<Worker> workers;
+    {
+      const std::lock_guard lock(mutex_);
+      workers.swap(workers_);
+    }
+    for (Worker& worker : workers)
+      if (worker.thread.joinable()) worker.thread.join();
+    if (ready_) curl_global_cleanup();
+  }
+
+  bool Ready() const { return ready_; }
+
+  std::size_t Running() {
+    const std::lock_guard lock(mutex_);
+    std::size_t running = 0;
+    for (const Worker& worker : workers_)
+      if (!worker.finished->load()) ++running;
+    return running;
+  }
+
+  bool Start(std::function<void()> work) {
+    const std::lock_guard lock(mutex_);
+    // Those that have finished are joined now, which takes no time.
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (it->finished->load()) {
+        it->thread.join();
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    try {
+      std::thread thread([work = std::move(work), finished] {
+        work();
+        finished->store(true);
+      });
+      workers_.push_back({std::move(thread), std::move(finished)});
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  const bool ready_;
+  std::mutex mutex_;
+  std::list<Worker> workers_;
+};
+
+CurlLibrary& Library() {
+  static CurlLibrary library;
+  return library;
+}
+
+}  // namespace
+
+bool UseCurlLibrary() { return Library().Ready(); }
+
+bool StartCurlWorker(std::function<void()> work) { return Library().Start(std::move(work)); }
+
+std::size_t CurlWorkersRunning() { return Library().Running(); }
+
+}  // namespace quillbay
