@@ -35,7 +35,8 @@ using PackageFontsTest = BrowserFixture;
 
 TEST_F(PackageFontsTest, InlineLinksInTheGenericFamiliesTakeAPointerClick) {
   const char* folder = std::getenv("QB_TEST_FONT_FOLDER");
-  ASSERT_NE(folder, nullptr) << "needs the package's fonts alone: run it through its own CTest entry";
+  ASSERT_NE(folder, nullptr)
+      << "needs the package's fonts alone: run it through its own CTest entry";
   const std::vector<std::string> files = OfferedFontFiles();
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files)
@@ -65,9 +66,10 @@ TEST_F(PackageFontsTest, InlineLinksInTheGenericFamiliesTakeAPointerClick) {
     ClickElement(c.id);
     ASSERT_TRUE(PumpUntil([&] { return opened_.size() > before; }))
         << "the click on the link did not reach the link opener; its box: "
-        << Eval("const r = document.getElementById(request).getBoundingClientRect();"
-                "return r.width + ' x ' + r.height;",
-                c.id);
+        << Eval(
+               "const r = document.getElementById(request).getBoundingClientRect();"
+               "return r.width + ' x ' + r.height;",
+               c.id);
     EXPECT_EQ(opened_.back(), std::string("http://") + c.id + ".example/");
   }
 }
