@@ -307,7 +307,7 @@ TEST(PreparedViewTest, TheViewMadeAheadOfTheWindowBecomesTheBrowsersView) {
     host.WriteDocument("<p id='p'>written</p>");
     ASSERT_TRUE(PumpUntil([&] { return host.FinishedLoads() >= 2 && !host.IsLoading(); }));
     EXPECT_EQ(host.FinishedLoads(), 2);
-    EXPECT_EQ(host.CallScript("return document.getElementById('p').textContent;"), "written");
+    EXPECT_EQ(RunScript(host, "return document.getElementById('p').textContent;"), "written");
   }
   frame->Destroy();
   PumpFor(50);
