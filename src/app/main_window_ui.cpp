@@ -7,13 +7,17 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "app/services_dialog_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "profile/name_dialog_ui.h"
+#include "services/form_fill.h"
 #include "services/service_catalogue.h"
+#include "services/share_texts.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
@@ -27,6 +31,16 @@ namespace quillbay {
 
 void MainWindow::StartUp() {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
+  if (catalogueFailure_) {
+    const CatalogueFailure& failure = *catalogueFailure_;
+    std::string where = failure.file;
+    if (failure.line > 0)
+      where += ", строка " + std::to_string(failure.line) + ", столбец " +
+               std::to_string(failure.column);
+    ShowNoticeBox("Файл сервисов не прочитан: " + where + " (" + failure.reason +
+                  "). Сервисы, встроенные в программу, работают как прежде.");
+    catalogueFailure_.reset();
+  }
   const wxSize screen = wxGetDisplaySize();
   SetSize(layout::kWindowWidth, screen.y - layout::kVerticalMargin);
   SetDockedSize(ui_.bottomPanel, -1, layout::kBottomPanelHeight);
@@ -94,8 +108,117 @@ void MainWindow::OnIntroTimer() {
 // ---- services and filling -----------------------------------------------------
 
 void MainWindow::OpenService(std::string_view serviceId) {
+  const LineupEntry* entry = lineup_->Find(serviceId);
+  if (!entry) return;
+  ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  OpenAddPage(*browser_, *FindService(serviceId));
+  if (entry->classic)
+    OpenAddPage(*browser_, *entry->classic);
+  else
+    OpenLivingService(*entry->living);
+}
+
+void MainWindow::OpenLivingService(const LivingService& service) {
+  if (!service.IsShare()) {
+    browser_->Navigate(service.addPage);
+    return;
+  }
+  const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
+  if (!address) {
+    ShowNoticeBox("Укажите свой сервер Mastodon в окне «сервисы» (F10).");
+    return;
+  }
+  // A web page opens here, where the logins are kept; mail and other
+  // hand-off addresses go to the desktop and never into the view.
+  const bool web = address->rfind("http://", 0) == 0 || address->rfind("https://", 0) == 0 ||
+                   address->rfind("HTTP://", 0) == 0 || address->rfind("HTTPS://", 0) == 0;
+  if (web)
+    browser_->Navigate(*address);
+  else
+    services_.opener.Open(*address);
+  // Opened with the current texts: that is all a share service takes.
+  if (const auto index = round_.IndexOf(service.id)) round_.Mark(*index);
+  ShowMarks();
+  KeepPost();
+}
+
+PostTexts MainWindow::CurrentTexts() const {
+  return {ui_.urlField->GetValue().utf8_string(), ui_.titleField->GetValue().utf8_string(),
+          ui_.descriptionField->GetValue().utf8_string(), ui_.tagsField->GetValue().utf8_string()};
+}
+
+// ---- the services: catalogue, shown and hidden ----------------------------------
+
+void MainWindow::LoadServices() {
+  CatalogueReading reading = LoadServiceCatalogues(services_.servicesFile);
+  for (const std::string& note : reading.notes) std::cerr << note << '\n';
+  catalogueFailure_ = reading.failure;
+  lineup_ = std::make_unique<ServiceLineup>(std::move(reading.services));
+  if (services_.serviceChoices) {
+    ServiceChoicesStore::Loaded loaded = services_.serviceChoices->Load();
+    for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+    choices_ = std::move(loaded.choices);
+  }
+  lineup_->SetHidden(choices_.hidden);
+  std::vector<RoundService> round;
+  for (const LineupEntry& entry : lineup_->All()) {
+    std::function<bool(std::string_view)> isPage;
+    if (entry.classic)
+      isPage = [service = entry.classic](std::string_view a) {
+        return MatchesService(*service, a);
+      };
+    else
+      isPage = [service = entry.living](std::string_view a) { return IsFormPage(*service, a); };
+    round.push_back({entry.id, std::move(isPage)});
+  }
+  round_.SetServices(std::move(round));
+}
+
+std::vector<std::string> MainWindow::ColumnIds() const {
+  std::vector<std::string> ids;
+  for (const LineupEntry& entry : lineup_->All()) ids.push_back(entry.id);
+  return ids;
+}
+
+void MainWindow::ShowServicesDialog() {
+  if (!servicesDialog_) {
+    ServicesDialogActions actions{
+        [this](const std::string& id, bool shown) { SetServiceShown(id, shown); },
+        [this](const std::string& instance) { return SetMastodonInstance(instance); },
+        [this] { OpenServicesFolder(); }};
+    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
+  }
+  servicesDialog_->Show();
+  servicesDialog_->Raise();
+}
+
+void MainWindow::SetServiceShown(const std::string& serviceId, bool shown) {
+  if (!lineup_->Find(serviceId)) return;
+  lineup_->SetShown(serviceId, shown);
+  LayOutServiceColumn();
+  KeepServiceChoices();
+}
+
+bool MainWindow::SetMastodonInstance(const std::string& instance) {
+  if (!instance.empty() && !IsHostName(instance)) return false;
+  choices_.mastodonInstance = instance;
+  KeepServiceChoices();
+  return true;
+}
+
+void MainWindow::OpenServicesFolder() {
+  if (services_.servicesFile.empty() || !services_.folderOpener) return;
+  const std::filesystem::path folder = std::filesystem::path(services_.servicesFile).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  services_.folderOpener(folder.string());
+}
+
+void MainWindow::KeepServiceChoices() {
+  choices_.hidden = lineup_->Hidden();
+  if (services_.serviceChoices && !services_.serviceChoices->Save(choices_))
+    std::cerr << services_.serviceChoices->SettingsFile()
+              << ": the choice of services could not be saved\n";
 }
 
 void MainWindow::OnFillClicked() {
@@ -107,6 +230,7 @@ void MainWindow::OnFillClicked() {
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
   for (const std::size_t service : fill_.Run(env)) round_.Mark(service);
+  FillFormServices();
   ShowMarks();
   KeepPost();
   if (closeAfterFill_ && !fill_.Running()) Close(true);
@@ -126,8 +250,46 @@ void MainWindow::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
+// The forms of the services catalogue, filled as the thirteen's are: each
+// shown form service whose page is on show gets its fields, and a mark when
+// one was written.
+void MainWindow::FillFormServices() {
+  const PostTexts texts = CurrentTexts();
+  for (const LivingService& service : lineup_->Living()) {
+    if (!lineup_->IsShown(service.id) || !IsFormPage(service, navigator_->CurrentAddress()))
+      continue;
+    int written = 0;
+    try {
+      for (const FormWrite& write : FormWrites(service, texts)) {
+        browser_->InvokeDom(SelectorWriteChain(write.selector, write.text));
+        ++written;
+      }
+    } catch (const DomError&) {
+      // A field the page does not have ends the service's writes; what was
+      // written stays written.
+    }
+    if (written > 0)
+      if (const auto index = round_.IndexOf(service.id)) round_.Mark(*index);
+  }
+}
+
 void MainWindow::OpenNextService() {
-  if (const auto next = round_.OpenNext()) OpenAddPage(*browser_, ServiceCatalogue()[*next]);
+  // Hidden services have no button, and the key passes them by.
+  PostRound::PassOver passOver;
+  for (const LineupEntry& entry : lineup_->All()) passOver.push_back(!lineup_->IsShown(entry.id));
+  const auto next = round_.OpenNext(passOver);
+  if (!next) return;
+  const LineupEntry& entry = lineup_->All()[*next];
+  ScrollToButton(ServiceButton(entry.id));
+  if (entry.classic) {
+    OpenAddPage(*browser_, *entry.classic);
+  } else if (entry.living->IsShare()) {
+    // Nothing to fill: the page carries the texts.
+    round_.StopAwaiting();
+    OpenLivingService(*entry.living);
+  } else {
+    browser_->Navigate(entry.living->addPage);
+  }
 }
 
 void MainWindow::OnPageLoaded() {
@@ -138,9 +300,9 @@ void MainWindow::OnPageLoaded() {
 }
 
 void MainWindow::ShowMarks() {
-  for (std::size_t k = 0; k < ui_.serviceButtons.size(); ++k) {
-    FlatButton* button = ui_.serviceButtons[k];
-    if (button->IsTicked() == round_.IsMarked(k)) continue;
+  for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
+    FlatButton* button = ServiceButton(lineup_->All()[k].id);
+    if (!button || button->IsTicked() == round_.IsMarked(k)) continue;
     button->SetTicked(round_.IsMarked(k));
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").
@@ -151,7 +313,7 @@ void MainWindow::ShowMarks() {
 
 void MainWindow::RestorePost() {
   if (!services_.drafts) return;
-  PostDraftStore::Loaded loaded = services_.drafts->Load();
+  PostDraftStore::Loaded loaded = services_.drafts->Load(ColumnIds());
   for (const std::string& note : loaded.notes) std::cerr << note << '\n';
   const PostDraft& draft = loaded.draft;
   // ChangeValue: restoring the texts is no edit of the URL.

@@ -8,6 +8,7 @@ namespace quillbay {
 class DesktopLinkOpener;
 class FileNameStore;
 class PostDraftStore;
+class ServiceChoicesStore;
 class MainWindow;
 
 // Program entry: the application object, its title, the main window and the
@@ -23,6 +24,7 @@ class QuillbayApp : public wxApp {
  private:
   std::unique_ptr<FileNameStore> nameStore_;
   std::unique_ptr<PostDraftStore> drafts_;
+  std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
 };
 

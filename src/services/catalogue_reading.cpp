@@ -103,7 +103,8 @@ class EntryReader {
     if (CodePointCount(service.name) > kMaxNameLength)
       throw BadEntry{"\"name\" is longer than 40 characters"};
     if (const json* colour = Find("colour")) {
-      const auto value = colour->is_string() ? ParseColour(colour->get<std::string>()) : std::nullopt;
+      const auto value =
+          colour->is_string() ? ParseColour(colour->get<std::string>()) : std::nullopt;
       if (!value) throw BadEntry{"\"colour\" must be \"#RRGGBB\""};
       service.colour = *value;
     }
@@ -191,7 +192,8 @@ class EntryReader {
     const auto text = [&](const char* key) -> std::string {
       const auto found = form.find(key);
       if (found == form.end()) return {};
-      if (!found->is_string()) throw BadEntry{"\"form\" \"" + std::string(key) + "\" must be a text"};
+      if (!found->is_string())
+        throw BadEntry{"\"form\" \"" + std::string(key) + "\" must be a text"};
       return found->get<std::string>();
     };
     service.addPage = text("addPage");
@@ -245,7 +247,8 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     // last character of the token that could not be taken.
     const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
     std::string reason = e.what();
-    if (const std::size_t colon = reason.find(": ", reason.find("column")); colon != std::string::npos)
+    if (const std::size_t colon = reason.find(": ", reason.find("column"));
+        colon != std::string::npos)
       reason.erase(0, colon + 2);
     reading.failure = CatalogueFailure{file, line, column, reason};
     return reading;
@@ -256,7 +259,8 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     return reading;
   }
   for (const auto& [key, value] : document.items())
-    if (key != "services") reading.notes.push_back(file + ": unknown key \"" + key + "\" passed over");
+    if (key != "services")
+      reading.notes.push_back(file + ": unknown key \"" + key + "\" passed over");
   std::set<std::string> ids;
   std::size_t index = 0;
   for (const json& entry : *list) {
@@ -292,9 +296,8 @@ std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
 
 CatalogueReading LoadServiceCatalogues(const std::string& userFile) {
   const auto shippedText = FindEmbeddedResource("services");
-  CatalogueReading combined =
-      ReadServiceCatalogue(shippedText.value_or(std::string_view("{\"services\": []}")),
-                           "(shipped services)");
+  CatalogueReading combined = ReadServiceCatalogue(
+      shippedText.value_or(std::string_view("{\"services\": []}")), "(shipped services)");
   if (userFile.empty()) return combined;
   std::error_code error;
   if (!std::filesystem::exists(userFile, error)) return combined;

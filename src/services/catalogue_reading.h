@@ -31,7 +31,8 @@ struct CatalogueReading {
 //     {"id": "vk", "name": "ВКонтакте", "colour": "#0077FF",
 //      "share": "https://vk.com/share.php?url={url}&title={title}"},
 //     {"id": "myblog", "name": "Мой блог",
-//      "form": {"addPage": "https://blog.example/new", "url": "#link", "title": "input[name=title]"}}
+//      "form": {"addPage": "https://blog.example/new", "url": "#link", "title":
+//      "input[name=title]"}}
 //   ]}
 //
 // An entry without a usable id, name or address, with an unknown placeholder,

@@ -114,6 +114,12 @@ std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_
           {DomStep::Kind::kPut, "display", {std::string(display)}}};
 }
 
+std::vector<DomStep> SelectorWriteChain(std::string_view selector, const std::string& text) {
+  return {{DomStep::Kind::kGet, "document", {}},
+          {DomStep::Kind::kCall, "querySelector", {std::string(selector)}},
+          {DomStep::Kind::kPut, "value", {text}}};
+}
+
 std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
   std::vector<std::size_t> filled;
   if (running_) return filled;

@@ -56,5 +56,7 @@ class FillCommand {
 std::vector<DomStep> ValueWriteChain(std::string_view elementId, const std::string& text);
 std::vector<DomStep> SubmitClickChain(int index);
 std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_view display);
+// The write of a form service: the first element a CSS selector matches.
+std::vector<DomStep> SelectorWriteChain(std::string_view selector, const std::string& text);
 
 }  // namespace quillbay

@@ -22,16 +22,16 @@ struct FormSelectors {
 };
 
 struct LivingService {
-  std::string id;    // also the window name of its button
-  std::string name;  // as its button shows it
+  std::string id;                   // also the window name of its button
+  std::string name;                 // as its button shows it
   std::uint32_t colour = 0x257AAD;  // 0xRRGGBB of its button's square and name
 
   // A share service takes the post through the address of its share page:
   // this template, with placeholders such as {url} (see share_address.h).
   // Empty for a form service.
   std::string address;
-  std::string text;              // what {text} is made of
-  bool htmlText = false;         // the texts inside {text} are HTML-escaped
+  std::string text;                // what {text} is made of
+  bool htmlText = false;           // the texts inside {text} are HTML-escaped
   std::string counted = "{text}";  // what the limit counts
   std::size_t limit = 0;           // in characters; 0: none
   std::size_t addressLength = 0;   // what an address counts towards the limit; 0: its length

@@ -6,7 +6,8 @@ namespace quillbay {
 
 ServiceLineup::ServiceLineup(std::vector<LivingService> living) : living_(std::move(living)) {
   for (const BookmarkService& service : ServiceCatalogue())
-    entries_.push_back({std::string(service.id), std::string(service.displayName), &service, nullptr});
+    entries_.push_back(
+        {std::string(service.id), std::string(service.displayName), &service, nullptr});
   // living_ no longer changes: the pointers stay valid.
   for (const LivingService& service : living_)
     entries_.push_back({service.id, service.name, nullptr, &service});

@@ -64,7 +64,8 @@ class Composer {
       : service_(service), texts_(texts) {}
 
   std::string Text(const std::string& description) const {
-    return Tidied(Substitute(service_.text, TextValues(texts_, description, service_.htmlText), &AsIs));
+    return Tidied(
+        Substitute(service_.text, TextValues(texts_, description, service_.htmlText), &AsIs));
   }
 
   // What the limit counts: the counted composition, with every address
@@ -118,8 +119,8 @@ std::string ComposeShareText(const LivingService& service, const PostTexts& text
   return composer.Text(description);
 }
 
-std::optional<std::string> ExpandShareAddress(const LivingService& service,
-                                              const PostTexts& texts, std::string_view instance) {
+std::optional<std::string> ExpandShareAddress(const LivingService& service, const PostTexts& texts,
+                                              std::string_view instance) {
   Values values = TextValues(texts, texts.description, false);
   values["text"] = ComposeShareText(service, texts);
   const auto names = PlaceholdersOf(service.address);

@@ -36,8 +36,8 @@ std::string ComposeShareText(const LivingService& service, const PostTexts& text
 // replaced by its value percent-encoded as a query component, {instance} by
 // `instance`. nullopt when the template needs an instance and `instance` is
 // no host name (letters, digits, dots, hyphens and an optional port).
-std::optional<std::string> ExpandShareAddress(const LivingService& service,
-                                              const PostTexts& texts, std::string_view instance);
+std::optional<std::string> ExpandShareAddress(const LivingService& service, const PostTexts& texts,
+                                              std::string_view instance);
 
 // The tags as a form service wants them.
 std::string TagsInStyle(TagStyle style, std::string_view typed);

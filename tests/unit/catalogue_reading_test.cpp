@@ -107,16 +107,14 @@ TEST(CatalogueReading, TakesGoodEntriesAndNamesWhatItPassesOver) {
                         {"id": "g", "name": "G", "share": "https://g.example/", "limit": -3}]})j",
        {},
        {"service 1 passed over: is not an object", "service 2 passed over: needs a text \"id\"",
-        "service 3 \"Big Id\" passed over: \"id\" must be", "service 4 \"c\" passed over: needs a text \"name\"",
+        "service 3 \"Big Id\" passed over: \"id\" must be",
+        "service 4 \"c\" passed over: needs a text \"name\"",
         "service 5 \"d\" passed over: needs either \"share\" or \"form\"",
         "service 6 \"e\" passed over: uses {text} without a \"text\"",
-        "service 7 \"f\" passed over: \"colour\" must be", "service 8 \"g\" passed over: \"limit\" must be"},
+        "service 7 \"f\" passed over: \"colour\" must be",
+        "service 8 \"g\" passed over: \"limit\" must be"},
        std::nullopt},
-      {"no list of services",
-       R"j({"service": []})j",
-       {},
-       {},
-       std::pair{1, 1}},
+      {"no list of services", R"j({"service": []})j", {}, {}, std::pair{1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,8 +166,8 @@ TEST(CatalogueReading, TheUserFileAddsAndReplacesAndABrokenOneLeavesTheShippedCa
   const CatalogueReading shipped = LoadServiceCatalogues("");
   ASSERT_FALSE(shipped.failure);
   EXPECT_EQ(shipped.notes, std::vector<std::string>{});
-  const Ids_ shippedIds = {"vk",      "ok",      "telegram", "reddit",     "linkedin",
-                           "facebook", "x",       "bluesky",  "mastodon",   "threads",
+  const Ids_ shippedIds = {"vk",       "ok",         "telegram",    "reddit",   "linkedin",
+                           "facebook", "x",          "bluesky",     "mastodon", "threads",
                            "tumblr",   "hackernews", "livejournal", "email"};
   EXPECT_EQ(Ids(shipped.services), shippedIds);
 
