@@ -126,7 +126,9 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
   GapTimer gaps;
   gaps.Begin();
   const auto t0 = Clock::now();
-  window->StartUp();
+  bool ready = false;
+  window->StartUp([&] { ready = true; });
+  test::PumpUntil([&] { return ready; }, 60000);
   const double showMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   const double startUpGap = gaps.LargestMs();
   window->CentreOnPrimaryScreen();

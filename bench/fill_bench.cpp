@@ -1,6 +1,8 @@
-// Times one fill command on a loaded service page in the real engine.
+// Times a four-field fill on a loaded service page in the real engine, and
+// one bare script round trip on the same page, in the same run.
 // Run under a display, e.g.:
 //   dbus-run-session -- xvfb-run -a build/bench/fill_bench [runs]
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -9,10 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "browser/navigation_interception.h"
+#include "browser/web_context_ui.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "services/fill_command.h"
 #include "services/service_catalogue.h"
@@ -25,12 +30,26 @@ class BenchApp : public wxApp {
  public:
   bool OnInit() override { return true; }
 };
+
+// Milliseconds from `start` until `done` holds, running the engine's loop
+// without the test helpers' naps, which would be most of what is measured.
+double TimeUntil(const std::function<void()>& start, const bool& done) {
+  const auto t0 = std::chrono::steady_clock::now();
+  start();
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quillbay;
   test::IsolateUserFolders();
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   wxApp::SetInstance(new BenchApp);
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
@@ -38,40 +57,61 @@ int main(int argc, char** argv) {
     test::FixtureServer sites("service_sites.py");
     WebKitBrowserHost::UseHttpProxyForAllViews(sites.BaseUrl());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(800, 600));
-    WebKitBrowserHost host(frame);
+    auto host = std::make_unique<WebKitBrowserHost>(frame);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(host.Control(), 1, wxEXPAND);
+    sizer->Add(host->Control(), 1, wxEXPAND);
     frame->SetSizer(sizer);
     frame->Show();
     NavigationState state;
-    host.SetBeforeNavigate([&](std::string& a, bool& c) {
+    host->SetBeforeNavigate([&](std::string& a, bool& c) {
       InterceptNavigation(state, a, c, [](const std::string&) {});
     });
-    test::PumpUntil([&] { return host.FinishedLoads() >= 1 && !host.IsLoading(); });
-    const int before = host.FinishedLoads();
-    host.Navigate(FindService("memori")->AddPageAddress());
-    test::PumpUntil([&] { return host.FinishedLoads() > before && !host.IsLoading(); });
+    test::PumpUntil([&] { return host->FinishedLoads() >= 1 && !host->IsLoading(); });
+    const int before = host->FinishedLoads();
+    host->Navigate(FindService("memori")->AddPageAddress());
+    test::PumpUntil([&] { return host->FinishedLoads() > before && !host->IsLoading(); });
 
     std::map<InputField, std::string> fields = {{InputField::kUrl, "http://blog.example/post"},
                                                 {InputField::kTitle, "Заголовок поста"},
                                                 {InputField::kDescription, "Описание"},
                                                 {InputField::kTags, "a, b, c"}};
     FillCommand command;
-    FillEnvironment env{host, [&] { return state.currentAddress; },
-                        [&](InputField f) { return fields[f]; }, [](const std::string&) {}};
-    std::vector<double> ms;
+    const FillEnvironment env{*host, [&] { return state.currentAddress; },
+                              [&](InputField f) { return fields[f]; }, [](const std::string&) {}};
+    std::vector<double> fill, trip;
+    std::size_t filled = 0;
+    // Taken in turns, so a busy spell of the machine weighs on both.
     for (int i = 0; i < runs; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
-      command.Run(env);
-      ms.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      bool ended = false;
+      fill.push_back(TimeUntil(
+          [&] {
+            command.Start(env, [&](const std::vector<std::size_t>& services) {
+              filled += services.size();
+              ended = true;
+            });
+          },
+          ended));
+      bool answered = false;
+      trip.push_back(TimeUntil(
+          [&] {
+            host->CallScript("return true;", {},
+                             [&](const WebKitBrowserHost::ScriptResult&) { answered = true; });
+          },
+          answered));
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("fill of memori (4 writes), %d runs: median %.3f ms, p90 %.3f ms, max %.3f ms\n",
-                runs, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
+    const double fillMedian = Median(fill), tripMedian = Median(trip);
+    std::printf("fill of memori (4 writes), %d runs: median %.3f ms (%zu filled)\n", runs,
+                fillMedian, filled);
+    std::printf("bare script round trip, %d runs: median %.3f ms\n", runs, tripMedian);
+    std::printf("fill / round trip: %.2f\n", fillMedian / tripMedian);
+    host.reset();
     frame->Destroy();
     test::PumpFor(50);
   }
+  // As the test programs do: the engine's helper processes end before the
+  // home they write into goes, and the toolkit's before that.
+  CloseProgramWebContext();
   wxEntryCleanup();
+  test::RemoveUserFolders();
   return 0;
 }

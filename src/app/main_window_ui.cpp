@@ -2,14 +2,13 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
-#include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <optional>
+#include <utility>
 
 #include "app/services_dialog_ui.h"
 #include "app/window_style_ui.h"
@@ -29,7 +28,7 @@ namespace quillbay {
 
 // ---- start-up ---------------------------------------------------------------
 
-void MainWindow::StartUp() {
+void MainWindow::StartUp(std::function<void()> ready) {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
   if (catalogueFailure_) {
     const CatalogueFailure& failure = *catalogueFailure_;
@@ -45,27 +44,19 @@ void MainWindow::StartUp() {
   SetSize(layout::kWindowWidth, screen.y - layout::kVerticalMargin);
   SetDockedSize(ui_.bottomPanel, -1, layout::kBottomPanelHeight);
   ui_.greeting->SetCaption(Utf8("Заполните здесь данные, ") + wxString::FromUTF8(profile_.Name()));
-  if (const std::exception_ptr failure = LoadAdvertsServingEvents()) {
-    // The rest of the start-up (the start page) is skipped; the window still
-    // comes up.
-    ReportFailure(failure);
-    return;
-  }
-  navigator_->OpenStartPage();
-}
-
-std::exception_ptr MainWindow::LoadAdvertsServingEvents() {
-  // The window comes up after the load, but the event loop goes on meanwhile:
-  // the name dialog and the window system are served while the feed answers
-  // (or runs out of its time limit).
-  std::optional<std::exception_ptr> outcome;
-  wxGUIEventLoop loop;
-  adverts_->LoadAdvertFeed([&outcome, &loop](std::exception_ptr failure) {
-    outcome = failure;
-    if (loop.IsRunning()) loop.Exit();
+  // The window comes up after the feed has answered (or run out of its time
+  // limit); the event loop serves the window system meanwhile.
+  adverts_->LoadAdvertFeed([this, ready = std::move(ready)](std::exception_ptr failure) {
+    if (failure) {
+      // The rest of the start-up (the start page) is skipped; the window
+      // still comes up.
+      ReportFailure(failure);
+    } else {
+      navigator_->OpenStartPage();
+    }
+    startedUp_ = true;
+    if (ready) ready();
   });
-  while (!outcome) loop.Run();
-  return *outcome;
 }
 
 void MainWindow::CentreOnPrimaryScreen() {
@@ -74,20 +65,10 @@ void MainWindow::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void MainWindow::OnClose(wxCloseEvent& event) {
-  if (fill_.Running()) {
-    // A fill's script call waits for the page in a nested event loop, with
-    // this window's parts on the stack: the window goes when the fill has
-    // ended, which the abandoned wait makes happen at once.
-    closeAfterFill_ = true;
-    fill_.RequestStop();
-    browser_->AbandonScriptCalls();
-    if (event.CanVeto()) event.Veto();
-    return;
-  }
+void MainWindow::OnClose(wxCloseEvent&) {
   KeepPost();
-  // A feed request under way is abandoned with the window: nothing waits for
-  // it.
+  // A fill or a feed request under way is abandoned with the window: their
+  // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
   if (nameDialog_) nameDialog_->Destroy();
   nameDialog_ = nullptr;
@@ -112,10 +93,13 @@ void MainWindow::OpenService(std::string_view serviceId) {
   if (!entry) return;
   ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  if (entry->classic)
+  if (entry->classic) {
+    // Its add page opened afresh: the service starts from its first step.
+    fill_.RestartSteps(static_cast<std::size_t>(entry->classic - ServiceCatalogue().data()));
     OpenAddPage(*browser_, *entry->classic);
-  else
+  } else {
     OpenLivingService(*entry->living);
+  }
 }
 
 void MainWindow::OpenLivingService(const LivingService& service) {
@@ -222,24 +206,51 @@ void MainWindow::KeepServiceChoices() {
 }
 
 void MainWindow::OnFillClicked() {
-  const FillEnvironment env{
+  // A press while a fill runs is passed over, as a second press of the
+  // button during one always was.
+  StartFill();
+}
+
+bool MainWindow::StartFill() {
+  FillEnvironment env{
       *browser_, [this] { return navigator_->CurrentAddress(); },
       [this](InputField field) {
         wxTextCtrl* fields[] = {ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField};
         return fields[static_cast<int>(field)]->GetValue().utf8_string();
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
-  for (const std::size_t service : fill_.Run(env)) round_.Mark(service);
-  FillFormServices();
+  // The shown form services of the services catalogue, in column order.
+  const auto& all = lineup_->All();
+  for (std::size_t place = 0; place < all.size(); ++place)
+    if (all[place].living && !all[place].living->IsShare() && lineup_->IsShown(all[place].id))
+      env.forms.push_back({place, all[place].living});
+  return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
+}
+
+void MainWindow::OnFillEnded(const std::vector<std::size_t>& filled) {
+  for (const std::size_t service : filled) round_.Mark(service);
   ShowMarks();
   KeepPost();
-  if (closeAfterFill_ && !fill_.Running()) Close(true);
+  // What came while the fill ran, in the order it came.
+  if (std::exchange(fillAfterLoad_, false)) Later([this] { StartFill(); });
+  if (std::exchange(nextServiceAfterFill_, false)) Later([this] { OpenNextService(); });
+}
+
+void MainWindow::Later(std::function<void()> task) {
+  CallAfter([task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  });
 }
 
 // ---- the round through the services ----------------------------------------------
 
 void MainWindow::OnUrlEdited() {
-  round_.UrlEdited(ui_.urlField->GetValue().utf8_string());
+  // A new round: every service starts from its first step again.
+  if (round_.UrlEdited(ui_.urlField->GetValue().utf8_string())) fill_.RestartAllSteps();
   ShowMarks();
 }
 
@@ -250,33 +261,23 @@ void MainWindow::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
-// The forms of the services catalogue, filled as the thirteen's are: each
-// shown form service whose page is on show gets its fields, and a mark when
-// one was written.
-void MainWindow::FillFormServices() {
-  const PostTexts texts = CurrentTexts();
-  for (const LivingService& service : lineup_->Living()) {
-    if (!lineup_->IsShown(service.id) || !IsFormPage(service, navigator_->CurrentAddress()))
-      continue;
-    int written = 0;
-    try {
-      for (const FormWrite& write : FormWrites(service, texts)) {
-        browser_->InvokeDom(SelectorWriteChain(write.selector, write.text));
-        ++written;
-      }
-    } catch (const DomError&) {
-      // A field the page does not have ends the service's writes; what was
-      // written stays written.
-    }
-    if (written > 0)
-      if (const auto index = round_.IndexOf(service.id)) round_.Mark(*index);
-  }
-}
-
 void MainWindow::OpenNextService() {
-  // Hidden services have no button, and the key passes them by.
+  // The key waits for a running fill, whose service it would otherwise
+  // open again or leave before the fill is done.
+  if (fill_.Running()) {
+    nextServiceAfterFill_ = true;
+    return;
+  }
+  // Hidden services have no button, and the key passes them by; so it does
+  // a service between its two steps: opening its first page again would
+  // throw its first step away.
   PostRound::PassOver passOver;
-  for (const LineupEntry& entry : lineup_->All()) passOver.push_back(!lineup_->IsShown(entry.id));
+  for (const LineupEntry& entry : lineup_->All()) {
+    const bool betweenSteps =
+        entry.classic &&
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.classic - ServiceCatalogue().data()));
+    passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
+  }
   const auto next = round_.OpenNext(passOver);
   if (!next) return;
   const LineupEntry& entry = lineup_->All()[*next];
@@ -296,7 +297,9 @@ void MainWindow::OnPageLoaded() {
   // A load that the key's own load cancelled finishes too, while the
   // service's page is still on its way.
   if (browser_->IsLoading()) return;
-  if (round_.FillDueAfterLoad(navigator_->CurrentAddress())) OnFillClicked();
+  if (!round_.FillDueAfterLoad(navigator_->CurrentAddress())) return;
+  // A fill still running ends soon, as its page has gone; this one follows.
+  if (!StartFill()) fillAfterLoad_ = true;
 }
 
 void MainWindow::ShowMarks() {

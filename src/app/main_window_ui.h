@@ -120,8 +120,11 @@ class MainWindow : public wxFrame {
   void SetNameDialog(NameDialog* dialog) { nameDialog_ = dialog; }
 
   // Start-up: asks for a missing name, sizes the window, loads the advert
-  // feed and opens the start page. Runs before the window is first displayed.
-  void StartUp();
+  // feed and opens the start page, then calls `ready` (which displays the
+  // window). Returns once the feed's request is under way; the rest follows
+  // from the event loop when it has answered.
+  void StartUp(std::function<void()> ready = {});
+  bool StartedUp() const { return startedUp_; }
   // Centres the window on the primary screen with its new size.
   void CentreOnPrimaryScreen();
 
@@ -144,6 +147,7 @@ class MainWindow : public wxFrame {
   const std::string& MastodonInstance() const { return choices_.mastodonInstance; }
   ServicesDialog* ServicesDialogWindow() const { return servicesDialog_; }
   bool FillRunning() const { return fill_.Running(); }
+  const FillCommand& Fill() const { return fill_; }
   bool IntroPending() const { return introTimer_.IsRunning(); }
 
   // What the controls do; each handler is one call into the part concerned.
@@ -172,7 +176,8 @@ class MainWindow : public wxFrame {
   void WireKeyboard();
   std::vector<TextLabel*> MenuLinks() const;
   void ShowCommandMenu();
-  std::exception_ptr LoadAdvertsServingEvents();
+  // Runs `task` from the event loop, after the handler now running.
+  void Later(std::function<void()> task);
 
   void OnClose(wxCloseEvent& event);
   void OnLinkHover(TextLabel* link, bool pointerOver);
@@ -187,8 +192,10 @@ class MainWindow : public wxFrame {
   void OpenLivingService(const LivingService& service);
   PostTexts CurrentTexts() const;
   std::vector<std::string> ColumnIds() const;
-  void FillFormServices();
   void KeepServiceChoices();
+  // Starts a fill; false when one is running already.
+  bool StartFill();
+  void OnFillEnded(const std::vector<std::size_t>& filled);
   void ShowMarks();
   void RestorePost();
   void KeepPost();
@@ -210,7 +217,10 @@ class MainWindow : public wxFrame {
   ServicesDialog* servicesDialog_ = nullptr;
   wxTimer introTimer_;
   NameDialog* nameDialog_ = nullptr;
-  bool closeAfterFill_ = false;  // the window was closed while a fill ran
+  bool startedUp_ = false;
+  // Asked for while a fill ran: they follow when it has ended.
+  bool fillAfterLoad_ = false;         // the awaited page of the next-service key loaded
+  bool nextServiceAfterFill_ = false;  // the next-service key
 };
 
 }  // namespace quillbay

@@ -54,9 +54,10 @@ bool QuillbayApp::OnInit() {
   SetTopWindow(window);
   window->SetNameDialog(new NameDialog(window, window->Profile()));
   // The start-up's work is done before the window is first displayed.
-  window->StartUp();
-  window->CentreOnPrimaryScreen();
-  window->Show();
+  window->StartUp([window] {
+    window->CentreOnPrimaryScreen();
+    window->Show();
+  });
   return true;
 }
 

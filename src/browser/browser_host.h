@@ -2,37 +2,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "common/app_error.h"
+#include "browser/page_step.h"
 
 namespace quillbay {
-
-// An argument of a late-bound DOM call: a text or a 32-bit integer.
-using DomValue = std::variant<std::string, std::int32_t>;
-
-// One late-bound step, applied to the object that the previous step produced.
-// The first step of a chain applies to the browser's own object, whose member
-// "document" is the current document. Member names are resolved regardless of
-// case ("getelementsbyname" finds getElementsByName).
-struct DomStep {
-  enum class Kind {
-    kGet,   // read a property (or call a method without arguments)
-    kCall,  // call a method with `args`
-    kPut,   // write a property with args[0]; ends the chain
-  };
-  Kind kind;
-  std::string member;
-  std::vector<DomValue> args;
-};
-
-// A DOM step that cannot be resolved, or that is applied to a missing element,
-// raises this with the engine's own error text.
-class DomError : public AppError {
- public:
-  using AppError::AppError;
-};
 
 // The browser's report of a navigation of the page, never of a frame inside
 // it: an internal address before anything loads, a web address as its load
@@ -53,9 +27,18 @@ class BrowserHost {
   // "about:blankP2".
   virtual void WriteDocument(const std::string& html) = 0;
 
-  // Runs a chain of late-bound DOM calls on the current document and waits
-  // for it. Throws DomError when a step fails.
-  virtual void InvokeDom(const std::vector<DomStep>& chain) = 0;
+  // Sends a fill step to the page on show as one script call and returns at
+  // once; `done` is called later on the GUI thread, from the event loop,
+  // with the page's answer. The step belongs to the page it was sent to: when
+  // another main-frame load or a navigation of the program's comes first,
+  // `done` gets a dropped answer soon after, and a late answer of the page
+  // is thrown away.
+  virtual void RunPageStep(const PageStep& step, PageStepDone done) = 0;
+
+  // Changes with every main-frame load, every page written and every
+  // navigation the program asks for: work bound to the page on show keeps
+  // the value it started with and stops when it has changed.
+  virtual std::uint64_t PageSerial() const = 0;
 
   // Installs the one handler of the before-navigate report.
   virtual void SetBeforeNavigate(BeforeNavigateHandler handler) = 0;

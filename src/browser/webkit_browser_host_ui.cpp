@@ -4,17 +4,22 @@
 #include <wx/nativewin.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
-#include "browser/dom_script.h"
 #include "browser/navigation_interception.h"
 #include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
 
 namespace quillbay {
+
+// A fill step sent to the page and not yet answered.
+struct PendingStep {
+  PageStepDone done;
+  guint timer = 0;  // the time limit
+};
+
 namespace {
 
 // Written pages are loaded with this base address. A relative link "P2" in
@@ -77,38 +82,89 @@ void OnPopupClose(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDG
 
 }  // extern "C"
 
-// State of one script call, shared with its callback, which may come after
-// the caller has given up waiting.
+// A general script call: its callback, kept until the engine answers.
 struct ScriptCall {
-  bool done = false;
-  bool failed = false;
-  std::string text;
+  std::weak_ptr<bool> hostAlive;
+  std::function<void(const WebKitBrowserHost::ScriptResult&)> done;
 };
 
-extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* holder = static_cast<std::shared_ptr<ScriptCall>*>(data);
-  ScriptCall& call = **holder;
+WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result,
+                                           JSCValue** value) {
+  WebKitBrowserHost::ScriptResult outcome;
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                          result, &error);
+  *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
+                                                                 &error);
   if (error) {
-    call.failed = true;
-    call.text = error->message ? error->message : "script failed";
+    outcome.failed = true;
+    outcome.text = error->message ? error->message : "script failed";
     g_error_free(error);
-  } else if (value) {
-    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-      char* text = jsc_value_to_string(value);
-      call.text = text ? text : "";
-      g_free(text);
-    }
-    g_object_unref(value);
+  } else if (*value && !jsc_value_is_undefined(*value) && !jsc_value_is_null(*value)) {
+    char* text = jsc_value_to_string(*value);
+    outcome.text = text ? text : "";
+    g_free(text);
   }
-  call.done = true;
-  delete holder;
+  return outcome;
 }
 
-extern "C" gboolean OnScriptTimeout(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
+extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+  JSCValue* value = nullptr;
+  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value);
+  if (value) g_object_unref(value);
+  if (call->hostAlive.expired() || !call->done) return;
+  try {
+    call->done(outcome);
+  } catch (...) {
+    ReportFailure(std::current_exception());
+  }
+}
+
+// A fill step on its way: the host's record and the engine's callback share
+// it; whichever comes first (the answer, another page, the time limit) ends it.
+struct StepCall {
+  std::weak_ptr<bool> hostAlive;
+  WebKitBrowserHost* host;
+  std::weak_ptr<PendingStep> step;
+  std::uint64_t serial;
+};
+
+std::string PropertyText(JSCValue* object, const char* name) {
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (property && !jsc_value_is_undefined(property) && !jsc_value_is_null(property)) {
+    char* chars = jsc_value_to_string(property);
+    text = chars ? chars : "";
+    g_free(chars);
+  }
+  if (property) g_object_unref(property);
+  return text;
+}
+
+extern "C" void OnStepFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<StepCall> call(static_cast<StepCall*>(data));
+  JSCValue* value = nullptr;
+  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value);
+  PageStepAnswer answer;
+  if (outcome.failed) {
+    answer.failure = outcome.text;
+  } else if (value && jsc_value_is_object(value)) {
+    JSCValue* done = jsc_value_object_get_property(value, "done");
+    answer.done = done && jsc_value_is_number(done)
+                      ? static_cast<std::size_t>(std::max(0, jsc_value_to_int32(done)))
+                      : 0;
+    if (done) g_object_unref(done);
+    answer.failure = PropertyText(value, "failure");
+  } else {
+    answer.failure = "the step script gave no answer";
+  }
+  if (value) g_object_unref(value);
+  const std::shared_ptr<PendingStep> step = call->step.lock();
+  if (call->hostAlive.expired() || !step) return;
+  call->host->OnStepAnswered(step, call->serial, std::move(answer));
+}
+
+extern "C" gboolean OnAnswersDue(gpointer host) {
+  static_cast<WebKitBrowserHost*>(host)->DeliverAnswers();
   return G_SOURCE_REMOVE;
 }
 
@@ -134,6 +190,10 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
 }
 
 WebKitBrowserHost::~WebKitBrowserHost() {
+  alive_.reset();
+  for (const auto& step : pendingSteps_)
+    if (step->timer) g_source_remove(step->timer);
+  if (answerSource_) g_source_remove(answerSource_);
   g_signal_handlers_disconnect_by_data(webView_, this);
   g_object_unref(webView_);
 }
@@ -151,11 +211,13 @@ void WebKitBrowserHost::UseHttpProxyForAllViews(const std::string& proxyUri) {
 void WebKitBrowserHost::Navigate(const std::string& address) {
   requested_.push_back(Unescaped(address));
   if (requested_.size() > kRememberedRequests) requested_.pop_front();
+  NewPage();
   webkit_web_view_load_uri(webView_, address.c_str());
 }
 
 void WebKitBrowserHost::WriteDocument(const std::string& html) {
   ++pendingWrites_;
+  NewPage();
   webkit_web_view_load_html(webView_, html.c_str(), kWrittenPageBase);
 }
 
@@ -178,38 +240,88 @@ std::string WebKitBrowserHost::CurrentUri() const {
   return uri ? uri : "";
 }
 
-void WebKitBrowserHost::InvokeDom(const std::vector<DomStep>& chain) {
-  CallScript(kDomChainScript, DomChainJson(chain));
-}
-
-std::string WebKitBrowserHost::CallScript(const std::string& body, const std::string& request) {
-  auto call = std::make_shared<ScriptCall>();
+void WebKitBrowserHost::CallScript(const std::string& body, const std::string& request,
+                                   std::function<void(const ScriptResult&)> done) {
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert_value(&args, "request", g_variant_new_string(request.c_str()));
-  GCancellable* cancellable = g_cancellable_new();
-  // The function body gets the chain as an argument: nothing of it is pasted
+  // The function body gets its data as an argument: nothing of it is pasted
   // into script source, and unlike a script passed to eval() it runs on pages
   // whose content security policy forbids eval.
   webkit_web_view_call_async_javascript_function(
-      webView_, body.c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr, cancellable,
-      OnScriptFinished, new std::shared_ptr<ScriptCall>(call));
+      webView_, body.c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr, nullptr,
+      OnScriptFinished, new ScriptCall{alive_, std::move(done)});
+}
 
-  // Wait on the GUI thread, letting the engine's replies in, but no longer
-  // than the time limit.
-  bool timedOut = false;
-  const guint timer =
-      g_timeout_add(static_cast<guint>(scriptTimeoutMs_), OnScriptTimeout, &timedOut);
-  ++waitingCalls_;
-  while (!call->done && !timedOut && !abandonWaits_) g_main_context_iteration(nullptr, TRUE);
-  if (--waitingCalls_ == 0) abandonWaits_ = false;
-  if (!timedOut) g_source_remove(timer);
-  if (!call->done) g_cancellable_cancel(cancellable);
-  g_object_unref(cancellable);
+void WebKitBrowserHost::RunPageStep(const PageStep& step, PageStepDone done) {
+  auto pending = std::make_shared<PendingStep>();
+  pending->done = std::move(done);
+  // While a new page is under way the old one is still on show, but the
+  // address the step was chosen for is already the new page's.
+  if (provisional_) {
+    Answer(pending, PageStepAnswer::Dropped());
+    return;
+  }
+  pendingSteps_.push_back(pending);
+  struct Limit {
+    WebKitBrowserHost* host;
+    std::weak_ptr<PendingStep> step;
+  };
+  pending->timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(scriptTimeoutMs_),
+      +[](gpointer data) -> gboolean {
+        auto* limit = static_cast<Limit*>(data);
+        if (const auto step = limit->step.lock()) {
+          step->timer = 0;
+          limit->host->Answer(step, PageStepAnswer::Dropped());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Limit{this, pending}, +[](gpointer data) { delete static_cast<Limit*>(data); });
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert_value(&args, "request", g_variant_new_string(PageStepJson(step).c_str()));
+  webkit_web_view_call_async_javascript_function(
+      webView_, kPageStepScript, -1, g_variant_dict_end(&args), kScriptWorld, nullptr, nullptr,
+      OnStepFinished, new StepCall{alive_, this, pending, pageSerial_});
+}
 
-  if (!call->done) throw DomError("The page did not answer the script call in time");
-  if (call->failed) throw DomError(call->text);
-  return call->text;
+void WebKitBrowserHost::OnStepAnswered(const std::shared_ptr<PendingStep>& step,
+                                       std::uint64_t serial, PageStepAnswer answer) {
+  // An answer from a page that is no longer the one on show counts for
+  // nothing; NewPage has dropped its step already.
+  if (serial != pageSerial_) answer = PageStepAnswer::Dropped();
+  Answer(step, std::move(answer));
+}
+
+void WebKitBrowserHost::Answer(const std::shared_ptr<PendingStep>& step, PageStepAnswer answer) {
+  const auto at = std::find(pendingSteps_.begin(), pendingSteps_.end(), step);
+  if (at != pendingSteps_.end()) pendingSteps_.erase(at);
+  if (!step->done) return;  // answered already
+  if (step->timer) g_source_remove(step->timer);
+  step->timer = 0;
+  answers_.emplace_back(std::exchange(step->done, nullptr), std::move(answer));
+  if (!answerSource_) answerSource_ = g_idle_add(OnAnswersDue, this);
+}
+
+void WebKitBrowserHost::DeliverAnswers() {
+  answerSource_ = 0;
+  const std::weak_ptr<bool> alive = alive_;
+  while (!answers_.empty() && !alive.expired()) {
+    auto [done, answer] = std::move(answers_.front());
+    answers_.pop_front();
+    // No exception may cross the engine's C callback.
+    try {
+      done(answer);
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  }
+}
+
+void WebKitBrowserHost::NewPage() {
+  ++pageSerial_;
+  for (const auto& step : std::vector(pendingSteps_)) Answer(step, PageStepAnswer::Dropped());
 }
 
 bool WebKitBrowserHost::OnDecidePolicy(void* decisionPtr, int type) {
@@ -351,6 +463,7 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
   switch (loadEvent) {
     case WEBKIT_LOAD_STARTED:
       provisional_ = true;
+      NewPage();
       reportedThisLoad_ = false;
       if (CurrentUri() != committedUri_) ReportMainFrameLoad();
       break;
@@ -359,6 +472,7 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
       break;
     case WEBKIT_LOAD_COMMITTED:
       provisional_ = false;
+      NewPage();
       // A load of the address already on show (a reload) is reported now.
       if (!reportedThisLoad_) ReportMainFrameLoad();
       if (!AwaitsDecision(CurrentUri())) committedUri_ = CurrentUri();

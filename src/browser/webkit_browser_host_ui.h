@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browser/browser_host.h"
 
@@ -11,6 +13,8 @@ class wxWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace quillbay {
+
+struct PendingStep;
 
 // The embedded browser: WebKitGTK's view in a wx window. The engine is called
 // directly for navigation decisions, script calls that work under a page's
@@ -29,14 +33,22 @@ class WebKitBrowserHost : public BrowserHost {
 
   void Navigate(const std::string& address) override;
   void WriteDocument(const std::string& html) override;
-  void InvokeDom(const std::vector<DomStep>& chain) override;
+  void RunPageStep(const PageStep& step, PageStepDone done) override;
+  std::uint64_t PageSerial() const override { return pageSerial_; }
   void SetBeforeNavigate(BeforeNavigateHandler handler) override;
 
+  // The outcome of a script call: its result converted to text, or the
+  // engine's error text.
+  struct ScriptResult {
+    bool failed = false;
+    std::string text;
+  };
   // Runs a function body in the program's own script world (it sees the
   // page's DOM, not the page's script globals) with `request` bound to the
-  // given text, and waits for its result, converted to text. Throws DomError
-  // with the engine's message on an exception or after the time limit.
-  std::string CallScript(const std::string& body, const std::string& request = {});
+  // given text. Returns at once; `done` is called from the event loop when
+  // the page has answered, unless this host is gone by then.
+  void CallScript(const std::string& body, const std::string& request,
+                  std::function<void(const ScriptResult&)> done);
 
   // Where links with target "_blank" go (web and mail addresses only);
   // nowhere until set.
@@ -46,11 +58,8 @@ class WebKitBrowserHost : public BrowserHost {
   // keeps the form's POST body. Called with the new window's view.
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
 
+  // How long a fill step may go unanswered before it is dropped.
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
-  // Ends the wait of the script calls now waiting for the page: each fails
-  // as one that timed out would. Used when the window closes during a fill;
-  // without a waiting call it does nothing.
-  void AbandonScriptCalls() { abandonWaits_ = waitingCalls_ > 0; }
 
   // Called when a load of the page has finished (a failed load finishes
   // too), from within the engine's report.
@@ -70,6 +79,9 @@ class WebKitBrowserHost : public BrowserHost {
   WebKitWebView* OnCreate(void* navigationAction);
   void OnLoadChanged(int loadEvent);  // -1: the load failed
   void OnUriChanged();
+  void OnStepAnswered(const std::shared_ptr<PendingStep>& step, std::uint64_t serial,
+                      PageStepAnswer answer);
+  void DeliverAnswers();
 
  private:
   bool DecideNavigation(void* decision);
@@ -78,6 +90,11 @@ class WebKitBrowserHost : public BrowserHost {
   std::exception_ptr Report(std::string address, bool& cancel);
   void ReportMainFrameLoad();
   bool AwaitsDecision(const std::string& address) const;
+  // Another page: every step still waiting gets a dropped answer.
+  void NewPage();
+  // Hands `answer` to the step's callback from the event loop, not from
+  // within the caller.
+  void Answer(const std::shared_ptr<PendingStep>& step, PageStepAnswer answer);
 
   wxWindow* view_ = nullptr;
   WebKitWebView* webView_ = nullptr;
@@ -96,8 +113,12 @@ class WebKitBrowserHost : public BrowserHost {
   std::string committedUri_;
   int finishedLoads_ = 0;
   int scriptTimeoutMs_ = 10000;
-  int waitingCalls_ = 0;
-  bool abandonWaits_ = false;
+  std::uint64_t pageSerial_ = 0;
+  std::vector<std::shared_ptr<PendingStep>> pendingSteps_;
+  std::deque<std::pair<PageStepDone, PageStepAnswer>> answers_;
+  unsigned answerSource_ = 0;
+  // Gone with the host: the engine's late callbacks find it expired.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace quillbay

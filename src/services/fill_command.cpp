@@ -1,8 +1,9 @@
 #include "services/fill_command.h"
 
 #include <optional>
+#include <utility>
 
-#include "services/fill_recipes.h"
+#include "services/form_fill.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {
@@ -22,125 +23,184 @@ bool* FlagOf(StepFlags& flags, StepFlag which) {
   return nullptr;
 }
 
-// Clears the running mark however the command ends.
-class RunningMark {
- public:
-  explicit RunningMark(bool& running) : running_(running) { running_ = true; }
-  ~RunningMark() { running_ = false; }
+bool IsPageAction(const PageAction& action) {
+  return action.kind == PageAction::Kind::kWrite || action.kind == PageAction::Kind::kSubmitClick ||
+         action.kind == PageAction::Kind::kDisplay;
+}
 
- private:
-  bool& running_;
-};
-
-class RecipeRunner {
- public:
-  RecipeRunner(const FillEnvironment& env, StepFlags& flags, const bool& stop)
-      : env_(env), flags_(flags), stop_(stop) {}
-
-  // True when the form is filled: the step wrote a field and was the
-  // recipe's last.
-  bool Run(const FillRecipe& recipe) {
-    bool* flag = FlagOf(flags_, recipe.flag);
-    const bool lastStep = !flag || *flag;
-    const FillStep& step = (flag && *flag) ? recipe.second : recipe.first;
-    try {
-      // Services that want their tags rewritten read the field once, at the
-      // start of the recipe.
-      if (recipe.tags != TagRule::kNone)
-        rewrittenTags_ = RewriteTags(recipe.tags, env_.fieldText(InputField::kTags));
-      for (std::size_t i = 0; i < step.guarded && !stop_; ++i) Perform(step.actions[i], flag);
-    } catch (const std::exception&) {
-      // A missing element or a rejected call ends the block silently; what
-      // was written stays written.
-    }
-    for (std::size_t i = step.guarded; i < step.actions.size() && !stop_; ++i)
-      Perform(step.actions[i], flag);
-    return lastStep && written_ > 0;
-  }
-
- private:
-  void Perform(const PageAction& action, bool* flag) {
-    switch (action.kind) {
-      case PageAction::Kind::kWrite:
-        env_.browser.InvokeDom(ValueWriteChain(action.target, TextOf(action.field)));
-        ++written_;
-        break;
-      case PageAction::Kind::kSubmitClick:
-        env_.browser.InvokeDom(SubmitClickChain(action.index));
-        break;
-      case PageAction::Kind::kDisplay:
-        env_.browser.InvokeDom(DisplayChangeChain(action.target, action.display));
-        break;
-      case PageAction::Kind::kNotice:
-        env_.notice(std::string(action.target));
-        break;
-      case PageAction::Kind::kSetFlag:
-        if (flag) *flag = action.flag;
-        break;
-    }
-  }
-
-  std::string TextOf(InputField field) {
-    if (field == InputField::kTags && rewrittenTags_) return *rewrittenTags_;
-    return env_.fieldText(field);
-  }
-
-  const FillEnvironment& env_;
-  StepFlags& flags_;
-  const bool& stop_;
-  std::optional<std::string> rewrittenTags_;
-  int written_ = 0;
-};
+std::size_t PageActionCount(const FillStep& step) {
+  std::size_t n = 0;
+  while (n < step.actions.size() && IsPageAction(step.actions[n])) ++n;
+  return n;
+}
 
 }  // namespace
 
-std::vector<DomStep> ValueWriteChain(std::string_view elementId, const std::string& text) {
-  return {{DomStep::Kind::kGet, "document", {}},
-          {DomStep::Kind::kCall, "getElementById", {std::string(elementId)}},
-          {DomStep::Kind::kPut, "value", {text}}};
-}
-
-std::vector<DomStep> SubmitClickChain(int index) {
-  return {{DomStep::Kind::kGet, "document", {}},
-          {DomStep::Kind::kCall, "getelementsbyname", {std::string("Submit")}},
-          {DomStep::Kind::kCall, "item", {static_cast<std::int32_t>(index)}},
-          {DomStep::Kind::kCall, "Click", {}}};
-}
-
-std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_view display) {
-  return {{DomStep::Kind::kGet, "document", {}},
-          {DomStep::Kind::kCall, "getElementById", {std::string(elementId)}},
-          {DomStep::Kind::kGet, "style", {}},
-          {DomStep::Kind::kPut, "display", {std::string(display)}}};
-}
-
-std::vector<DomStep> SelectorWriteChain(std::string_view selector, const std::string& text) {
-  return {{DomStep::Kind::kGet, "document", {}},
-          {DomStep::Kind::kCall, "querySelector", {std::string(selector)}},
-          {DomStep::Kind::kPut, "value", {text}}};
-}
-
-std::vector<std::size_t> FillCommand::Run(const FillEnvironment& env) {
-  std::vector<std::size_t> filled;
-  if (running_) return filled;
-  RunningMark mark(running_);
-  stopRequested_ = false;
-  const auto& catalogue = ServiceCatalogue();
-  try {
-    for (std::size_t i = 0; i < catalogue.size() && !stopRequested_; ++i) {
-      // Read afresh for every service: a navigation reported meanwhile (after
-      // a submit click, or while a notice is open) counts for the services
-      // after.
-      const std::string address = env.currentAddress();
-      const FillRecipe* recipe = FindRecipe(catalogue[i].id);
-      if (recipe && MatchesService(catalogue[i], address) &&
-          RecipeRunner(env, flags_, stopRequested_).Run(*recipe))
-        filled.push_back(i);
+PageStep PageStepOf(const FillStep& step, const std::function<std::string(InputField)>& text) {
+  PageStep page;
+  for (std::size_t i = 0; i < PageActionCount(step); ++i) {
+    const PageAction& action = step.actions[i];
+    switch (action.kind) {
+      case PageAction::Kind::kWrite:
+        page.operations.push_back({PageOperation::Kind::kWrite,
+                                   PageTarget::Id(std::string(action.target)), text(action.field)});
+        break;
+      case PageAction::Kind::kSubmitClick:
+        page.operations.push_back(
+            {PageOperation::Kind::kClick, PageTarget::Named("Submit", action.index), {}});
+        break;
+      default:
+        page.operations.push_back({PageOperation::Kind::kDisplay,
+                                   PageTarget::Id(std::string(action.target)),
+                                   std::string(action.display)});
+        break;
     }
-  } catch (...) {
-    if (!stopRequested_) throw;
   }
-  return filled;
+  return page;
+}
+
+struct FillCommand::Run {
+  FillEnvironment env;
+  Done done;
+  std::uint64_t page;    // the page the fill belongs to
+  std::size_t next = 0;  // the next service to test, in catalogue order
+  std::vector<std::size_t> filled;
+  std::size_t nextForm = 0;  // then the next form service
+};
+
+FillCommand::FillCommand() = default;
+FillCommand::~FillCommand() = default;
+
+bool FillCommand::Start(FillEnvironment env, Done done) {
+  if (run_) return false;
+  const std::uint64_t page = env.browser.PageSerial();
+  run_ = std::make_shared<Run>(Run{std::move(env), std::move(done), page, 0, {}, 0});
+  Continue();
+  return true;
+}
+
+void FillCommand::Continue() {
+  const auto& catalogue = ServiceCatalogue();
+  while (run_->next < catalogue.size()) {
+    const std::size_t i = run_->next++;
+    // Another page came meanwhile (while a notice was open, say): nothing of
+    // this fill reaches it.
+    if (run_->env.browser.PageSerial() != run_->page) break;
+    // Read afresh for every service, as the page may have changed its own
+    // address.
+    const std::string address = run_->env.currentAddress();
+    const FillRecipe* recipe = FindRecipe(catalogue[i].id);
+    if (recipe && MatchesService(catalogue[i], address)) {
+      Send(i, *recipe);
+      return;
+    }
+  }
+  // The forms of the services catalogue come after the thirteen, the same
+  // way: one step each, bound to the same page.
+  while (run_->next >= catalogue.size() && run_->nextForm < run_->env.forms.size() &&
+         run_->env.browser.PageSerial() == run_->page) {
+    const FormFillService form = run_->env.forms[run_->nextForm++];
+    if (IsFormPage(*form.service, run_->env.currentAddress())) {
+      SendForm(form);
+      return;
+    }
+  }
+  Finish();
+}
+
+void FillCommand::SendForm(const FormFillService& form) {
+  const auto text = run_->env.fieldText;
+  const PostTexts texts{text(InputField::kUrl), text(InputField::kTitle),
+                        text(InputField::kDescription), text(InputField::kTags)};
+  PageStep step;
+  for (const FormWrite& write : FormWrites(*form.service, texts))
+    step.operations.push_back(
+        {PageOperation::Kind::kWrite, PageTarget::Selector(write.selector), write.text});
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<Run> run = run_;
+  const std::size_t place = form.place;
+  run_->env.browser.RunPageStep(step, [this, alive, run, place](const PageStepAnswer& answer) {
+    const std::shared_ptr<Run> current = run.lock();
+    if (alive.expired() || !current || current != run_) return;
+    if (answer.dropped) {
+      Finish();
+      return;
+    }
+    // A field the page does not have ends the writes; what was written
+    // stays written, and one written field fills the service.
+    if (answer.done > 0) current->filled.push_back(place);
+    Continue();
+  });
+}
+
+void FillCommand::Send(std::size_t service, const FillRecipe& recipe) {
+  const bool* flag = FlagOf(flags_, recipe.flag);
+  const FillStep& step = (flag && *flag) ? recipe.second : recipe.first;
+  // Services that want their tags rewritten read the field once, at the
+  // start of the recipe.
+  std::optional<std::string> tags;
+  if (recipe.tags != TagRule::kNone)
+    tags = RewriteTags(recipe.tags, run_->env.fieldText(InputField::kTags));
+  const auto text = [&](InputField field) {
+    return field == InputField::kTags && tags ? *tags : run_->env.fieldText(field);
+  };
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<Run> run = run_;
+  run_->env.browser.RunPageStep(PageStepOf(step, text),
+                                [this, alive, run, service, &recipe](const PageStepAnswer& answer) {
+                                  const std::shared_ptr<Run> current = run.lock();
+                                  if (alive.expired() || !current || current != run_) return;
+                                  OnAnswer(current, service, recipe, answer);
+                                });
+}
+
+void FillCommand::OnAnswer(const std::shared_ptr<Run>& run, std::size_t service,
+                           const FillRecipe& recipe, const PageStepAnswer& answer) {
+  if (answer.dropped) {
+    Finish();
+    return;
+  }
+  bool* flag = FlagOf(flags_, recipe.flag);
+  const bool lastStep = !flag || *flag;
+  const FillStep& step = lastStep && flag ? recipe.second : recipe.first;
+  const std::size_t pageActions = PageActionCount(step);
+  // The first failure in the guarded block ends it silently; what was
+  // written stays written, and the actions after the block still run.
+  const bool blockFailed = answer.done < pageActions;
+  int written = 0;
+  for (std::size_t i = 0; i < answer.done && i < pageActions; ++i)
+    if (step.actions[i].kind == PageAction::Kind::kWrite) ++written;
+  const std::weak_ptr<bool> alive = alive_;
+  for (std::size_t i = pageActions; i < step.actions.size(); ++i) {
+    if (blockFailed && i < step.guarded) continue;
+    const PageAction& action = step.actions[i];
+    if (action.kind == PageAction::Kind::kNotice) {
+      run->env.notice(std::string(action.target));
+      // Events are handled while a notice is open.
+      if (alive.expired() || run != run_) return;
+    } else if (action.kind == PageAction::Kind::kSetFlag && flag) {
+      *flag = action.flag;
+    }
+  }
+  if (lastStep && written > 0) run->filled.push_back(service);
+  Continue();
+}
+
+void FillCommand::Finish() {
+  const std::shared_ptr<Run> run = std::exchange(run_, nullptr);
+  if (run->done) run->done(run->filled);
+}
+
+void FillCommand::RestartSteps(std::size_t index) {
+  const FillRecipe* recipe = FindRecipe(ServiceCatalogue().at(index).id);
+  if (bool* flag = recipe ? FlagOf(flags_, recipe->flag) : nullptr) *flag = false;
+}
+
+bool FillCommand::BetweenSteps(std::size_t index) const {
+  const FillRecipe* recipe = FindRecipe(ServiceCatalogue().at(index).id);
+  if (!recipe) return false;
+  const bool* flag = FlagOf(const_cast<StepFlags&>(flags_), recipe->flag);
+  return flag && *flag;
 }
 
 }  // namespace quillbay

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "browser/browser_host.h"
 #include "services/fill_recipes.h"
+#include "services/living_service.h"
 
 namespace quillbay {
 
@@ -18,45 +20,77 @@ struct StepFlags {
 
 // What the fill command works with. Every function is called at the moment
 // its value is needed, so a navigation reported while a notice is open, or
-// text typed meanwhile, is seen by what follows.
+// text typed meanwhile, is seen by what follows. The command keeps a copy
+// while it runs; the browser must outlive the command.
+// A form service of the services catalogue, filled after the thirteen when
+// its page is on show; `place` is what the fill reports for it (its place in
+// the service column, after the thirteen's).
+struct FormFillService {
+  std::size_t place;
+  const LivingService* service;
+};
+
 struct FillEnvironment {
   BrowserHost& browser;
   std::function<std::string()> currentAddress;
   std::function<std::string(InputField)> fieldText;
   std::function<void(const std::string& message)> notice;
+  std::vector<FormFillService> forms = {};
 };
 
 // Writes the blogger's texts into the form of the service whose page is on
-// show. Runs on the GUI thread; a second press while a script call of the
-// first is still waiting is ignored, so one fill never starts inside another.
+// show. A service's step goes to the page as one script call; the command
+// goes on when the page answers, from the event loop, and never waits for
+// it. A fill belongs to the page it started on: once another page load or a
+// navigation of the program's has come, no further step is sent and a late
+// answer is not used.
 class FillCommand {
  public:
-  // Returns the catalogue indexes of the services whose form this press
-  // filled: at least one field written, and for a two-step service in its
-  // second step.
-  std::vector<std::size_t> Run(const FillEnvironment& env);
+  // The catalogue indexes of the services whose form the fill completed: at
+  // least one field written, and for a two-step service in its second step.
+  using Done = std::function<void(const std::vector<std::size_t>& filled)>;
 
-  // Asks a running fill to end before its next step: no page action or
-  // notice runs after this, and the failure of a step cut short by it (a
-  // script call whose wait was abandoned) is not reported. The window asks
-  // for this when it is closed while a fill waits for a page.
-  void RequestStop() { stopRequested_ = running_; }
+  FillCommand();
+  ~FillCommand();
+  FillCommand(const FillCommand&) = delete;
+  FillCommand& operator=(const FillCommand&) = delete;
+
+  // Starts a fill; `done` is called when it has ended, at once when no
+  // service's page is on show. While a fill runs another does not start:
+  // returns false and `done` is not called.
+  bool Start(FillEnvironment env, Done done);
+  bool Running() const { return run_ != nullptr; }
+
+  // The service at catalogue `index` starts again from its first step (its
+  // add page was opened afresh); RestartAllSteps does so for every service
+  // (a new round).
+  void RestartSteps(std::size_t index);
+  void RestartAllSteps() { flags_ = {}; }
+  // Whether the service at catalogue `index` has done its first step and
+  // waits for its second.
+  bool BetweenSteps(std::size_t index) const;
 
   StepFlags& Flags() { return flags_; }
   const StepFlags& Flags() const { return flags_; }
-  bool Running() const { return running_; }
 
  private:
+  struct Run;
+
+  void Continue();
+  void Send(std::size_t service, const FillRecipe& recipe);
+  void SendForm(const FormFillService& form);
+  void OnAnswer(const std::shared_ptr<Run>& run, std::size_t service, const FillRecipe& recipe,
+                const PageStepAnswer& answer);
+  void Finish();
+
   StepFlags flags_;
-  bool running_ = false;
-  bool stopRequested_ = false;
+  std::shared_ptr<Run> run_;
+  // Gone with the command: an answer or a notice that outlives it stops.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The DOM call chains of the three page actions, as the recipes send them.
-std::vector<DomStep> ValueWriteChain(std::string_view elementId, const std::string& text);
-std::vector<DomStep> SubmitClickChain(int index);
-std::vector<DomStep> DisplayChangeChain(std::string_view elementId, std::string_view display);
-// The write of a form service: the first element a CSS selector matches.
-std::vector<DomStep> SelectorWriteChain(std::string_view selector, const std::string& text);
+// The page operations of a recipe step: its leading page actions, with the
+// texts they write read now.
+PageStep PageStepOf(const FillStep& step, const std::function<std::string(InputField)>& text);
 
 }  // namespace quillbay

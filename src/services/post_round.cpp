@@ -25,10 +25,11 @@ std::optional<std::size_t> PostRound::IndexOf(std::string_view id) const {
   return std::nullopt;
 }
 
-void PostRound::UrlEdited(std::string_view url) {
-  if (url == url_) return;
+bool PostRound::UrlEdited(std::string_view url) {
+  if (url == url_) return false;
   url_ = std::string(url);
   marked_.assign(services_.size(), false);
+  return true;
 }
 
 void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds) {

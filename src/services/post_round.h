@@ -37,8 +37,8 @@ class PostRound {
   const std::string& Url() const { return url_; }
 
   // The URL field now holds `url`. Another address starts a new round: every
-  // mark clears.
-  void UrlEdited(std::string_view url);
+  // mark clears, and true is returned.
+  bool UrlEdited(std::string_view url);
 
   // A saved round: `url` with the services named in `markedIds` marked.
   // Unknown ids are passed over.
@@ -51,7 +51,8 @@ class PostRound {
   std::vector<std::string> MarkedIds() const;
 
   // The services the next-service key passes over besides the marked ones
-  // (hidden ones), by place; places past its end are not passed over.
+  // (hidden ones, those between their two steps), by place; places past its
+  // end are not passed over.
   using PassOver = std::vector<bool>;
 
   // The first service in column order without a mark and not passed over;

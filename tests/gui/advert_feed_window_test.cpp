@@ -59,7 +59,7 @@ TEST_F(AdvertFeedWindowTest, WhileTheStartUpLoadHangsTheEventLoopRuns) {
     feed_->Control("/_control/release");
   };
   wxTheApp->CallAfter(whenTheRequestHangs);
-  window_->StartUp();
+  RunStartUp();
   EXPECT_TRUE(handled);
   EXPECT_EQ(captionThen, "реклама") << "the event was handled before the feed answered";
   EXPECT_EQ(Caption(), "Sponsor");

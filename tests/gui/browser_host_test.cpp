@@ -2,9 +2,10 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
-#include "services/fill_command.h"
+#include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
 
 namespace quillbay::test {
@@ -76,9 +77,14 @@ TEST_F(BrowserHostTest, ARequestMadeWhileAPageIsLoadingIsReportedOnce) {
   }
 }
 
+PageStep WriteStep(const std::string& id, const std::string& text) {
+  return {{{PageOperation::Kind::kWrite, PageTarget::Id(id), text}}};
+}
+
 TEST_F(BrowserHostTest, ScriptCallsWorkOnAPageWhosePolicyForbidsEval) {
   LoadAndWait("http://pages.test/csp");
-  host_->InvokeDom(ValueWriteChain("field", "written"));
+  const PageStep step = WriteStep("field", "written");
+  EXPECT_TRUE(RunStep(*host_, step).Complete(step));
   EXPECT_EQ(ValueOf("field"), "written");
 }
 
@@ -95,45 +101,59 @@ TEST_F(BrowserHostTest, TextsArriveAsTypedAndRunNothing) {
       "",
   };
   for (const auto& text : texts) {
-    host_->InvokeDom(ValueWriteChain("field", text));
+    EXPECT_EQ(RunStep(*host_, WriteStep("field", text)).done, 1u);
     EXPECT_EQ(ValueOf("field"), text);
   }
   EXPECT_NE(Eval("return document.title;"), "pwned");
   // A single-line field drops line breaks: the engine's rule for <input>.
-  host_->InvokeDom(ValueWriteChain("field", "a\r\nb"));
+  RunStep(*host_, WriteStep("field", "a\r\nb"));
   EXPECT_EQ(ValueOf("field"), "ab");
 }
 
-TEST_F(BrowserHostTest, MembersResolveRegardlessOfCase) {
+TEST_F(BrowserHostTest, OneStepWritesClicksAndChangesTheDisplayInOrder) {
   LoadAndWait("http://pages.test/csp");
   Eval(
       "document.getElementById('sub').addEventListener('click', e => {"
-      " e.preventDefault(); document.body.dataset.clicked = 'yes'; });");
-  host_->InvokeDom(SubmitClickChain(0));
-  EXPECT_EQ(Eval("return document.body.dataset.clicked;"), "yes");
-  host_->InvokeDom(DisplayChangeChain("field", "none"));
+      " e.preventDefault();"
+      " document.body.dataset.clicked = document.getElementById('field').value; });");
+  const PageStep step{
+      {{PageOperation::Kind::kWrite, PageTarget::Id("field"), "before click"},
+       {PageOperation::Kind::kClick, PageTarget::Named("Submit", 0), {}},
+       {PageOperation::Kind::kDisplay, PageTarget::Id("field"), "none"},
+       {PageOperation::Kind::kWrite, PageTarget::Selector("input[type=text]"), "by selector"}}};
+  const PageStepAnswer answer = RunStep(*host_, step);
+  EXPECT_TRUE(answer.Complete(step)) << answer.failure;
+  // The click saw the write that came before it in the same step.
+  EXPECT_EQ(Eval("return document.body.dataset.clicked;"), "before click");
   EXPECT_EQ(Eval("return document.getElementById('field').style.display;"), "none");
+  EXPECT_EQ(ValueOf("field"), "by selector");
 }
 
-TEST_F(BrowserHostTest, FailingStepsRaiseTheEngineErrorText) {
+TEST_F(BrowserHostTest, AStepStopsAtItsFirstFailureAndSaysWhy) {
   LoadAndWait("http://pages.test/plain");
   struct Case {
-    std::vector<DomStep> chain;
-    std::string expected;  // part of the error text
+    PageOperation failing;
+    std::string expected;  // part of the failure text
   };
   const Case cases[] = {
-      {ValueWriteChain("no-such-id", "x"), "null"},
-      {SubmitClickChain(3), "null"},
-      {{{DomStep::Kind::kGet, "document", {}}, {DomStep::Kind::kCall, "noSuchMethod", {}}},
-       "noSuchMethod"},
+      {{PageOperation::Kind::kWrite, PageTarget::Id("no-such-id"), "x"}, "no-such-id"},
+      {{PageOperation::Kind::kClick, PageTarget::Named("Submit", 3), {}}, "Submit"},
+      {{PageOperation::Kind::kDisplay, PageTarget::Selector("#nothing"), "none"}, "#nothing"},
+      // The engine's own text for a selector it cannot read.
+      {{PageOperation::Kind::kWrite, PageTarget::Selector("[["), "x"}, "SyntaxError"},
   };
   for (const auto& c : cases) {
-    try {
-      host_->InvokeDom(c.chain);
-      ADD_FAILURE() << "no error for a chain expected to fail with " << c.expected;
-    } catch (const DomError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE(c.expected);
+    RunStep(*host_, WriteStep("other", ""));
+    const PageStep step{{{PageOperation::Kind::kWrite, PageTarget::Id("field"), "first"},
+                         c.failing,
+                         {PageOperation::Kind::kWrite, PageTarget::Id("other"), "after"}}};
+    const PageStepAnswer answer = RunStep(*host_, step);
+    EXPECT_FALSE(answer.dropped);
+    EXPECT_EQ(answer.done, 1u);
+    EXPECT_NE(answer.failure.find(c.expected), std::string::npos) << answer.failure;
+    EXPECT_EQ(ValueOf("field"), "first");
+    EXPECT_EQ(ValueOf("other"), "");
   }
 }
 
@@ -144,8 +164,8 @@ TEST_F(BrowserHostTest, PageScriptsCannotReplaceWhatTheCallsUse) {
                                       "JSON.parse = function() { return []; }; "
                                       "document.getElementById = function() { return null; };",
                                       -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-  PumpFor(100);
-  host_->InvokeDom(ValueWriteChain("field", "still works"));
+  ASSERT_EQ(Eval("return String(document.getElementById('field') !== null);"), "true");
+  RunStep(*host_, WriteStep("field", "still works"));
   EXPECT_EQ(ValueOf("field"), "still works");
 }
 
@@ -161,30 +181,62 @@ TEST_F(BrowserHostTest, BlankTargetLinksGoToTheDesktopBrowserOnlyForWebAndMail) 
   EXPECT_EQ(opened_[0], "http://blog.example/");
 }
 
-TEST_F(BrowserHostTest, AScriptCallOnAPageThatDoesNotAnswerFailsAfterTheTimeLimit) {
+// Keeps the page's own script busy for `ms`, from its next turn.
+void BusyPage(WebKitBrowserHost& host, int ms) {
+  const std::string script = "setTimeout(() => { const t = Date.now(); while (Date.now() - t < " +
+                             std::to_string(ms) + ") {} }, 0);";
+  webkit_web_view_evaluate_javascript(host.NativeView(), script.c_str(), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+TEST_F(BrowserHostTest, AStepThePageDoesNotAnswerIsDroppedAfterTheTimeLimit) {
   LoadAndWait("http://pages.test/plain");
-  // The page's own script keeps the engine busy for a while.
-  webkit_web_view_evaluate_javascript(
-      host_->NativeView(),
-      "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 4000) {} }, 0);", -1,
-      nullptr, nullptr, nullptr, nullptr, nullptr);
+  BusyPage(*host_, 3000);
   PumpFor(100);
   host_->SetScriptTimeoutMs(500);
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_THROW(host_->InvokeDom(ValueWriteChain("field", "x")), DomError);
-  const auto waited = std::chrono::steady_clock::now() - t0;
-  EXPECT_LT(waited, std::chrono::milliseconds(2500));
-  // Once the page is free again the calls work.
+  int answers = 0;
+  std::optional<PageStepAnswer> late;
+  host_->RunPageStep(WriteStep("field", "late"), [&](const PageStepAnswer& a) {
+    ++answers;
+    late = a;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return late.has_value(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(late->dropped);
+  // Once the page is free again steps work, and the dropped one's own
+  // answer is not handed on a second time.
   host_->SetScriptTimeoutMs(10000);
-  ASSERT_TRUE(PumpUntil([&] {
-    try {
-      host_->InvokeDom(ValueWriteChain("field", "after"));
-      return true;
-    } catch (const DomError&) {
-      return false;
-    }
-  }));
-  EXPECT_EQ(ValueOf("field"), "after");
+  const PageStep after = WriteStep("other", "after");
+  EXPECT_TRUE(RunStep(*host_, after).Complete(after));
+  EXPECT_EQ(ValueOf("other"), "after");
+  EXPECT_EQ(answers, 1);
+}
+
+TEST_F(BrowserHostTest, AStepIsDroppedAtOnceWhenAnotherPageComesFirst) {
+  LoadAndWait("http://pages.test/plain");
+  BusyPage(*host_, 1500);
+  PumpFor(100);
+  std::optional<PageStepAnswer> answer;
+  int answers = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  host_->RunPageStep(WriteStep("field", "old page"), [&](const PageStepAnswer& a) {
+    ++answers;
+    answer = a;
+  });
+  // The answer never comes from within the call.
+  EXPECT_FALSE(answer.has_value());
+  const std::uint64_t page = host_->PageSerial();
+  const std::string next = FindService("yandex")->AddPageAddress();
+  host_->Navigate(next);
+  EXPECT_NE(host_->PageSerial(), page);
+  ASSERT_TRUE(PumpUntil([&] { return answer.has_value(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(answer->dropped);
+  ASSERT_TRUE(PumpUntil([&] { return host_->CurrentUri() == next && !host_->IsLoading(); }));
+  // The new page has nothing of the step.
+  EXPECT_EQ(ValueOf("url"), "");
+  EXPECT_EQ(answers, 1);
 }
 
 }  // namespace

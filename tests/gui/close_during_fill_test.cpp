@@ -1,6 +1,6 @@
 // Closing the main window while a fill waits for a page that does not
-// answer: the window must outlive the fill, the fill must stop waiting at
-// once, and the window must then go as closed.
+// answer: nothing waits for the page, so the window goes at once, and the
+// page's answer, when it comes, finds nobody.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/textctrl.h>
@@ -21,7 +21,7 @@ gboolean CloseFromTitleBar(gpointer window) {
   return G_SOURCE_REMOVE;
 }
 
-TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
+TEST_F(CloseDuringFillTest, TheWindowClosesAtOnceWhileAFillWaitsForThePage) {
   ServeFeed("1\r\nSponsor\r\nhttp://sponsor.example/\r\n");
   StoreName("Анна");
   Start();
@@ -35,29 +35,26 @@ TEST_F(CloseDuringFillTest, TheWindowClosesWhenTheFillHasEnded) {
   window_->Controls().urlField->SetValue("http://blog.example/p");
 
   WatchForDestruction();
-  // The page's own script stops it answering for six seconds, longer than
-  // the test waits below; the close comes while the fill waits for it.
+  // The page's own script stops it answering for four seconds, longer than
+  // the test waits below for the window to go.
   webkit_web_view_evaluate_javascript(
       window_->Browser().NativeView(),
-      "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 6000) {} }, 0);", -1,
+      "setTimeout(() => { const t = Date.now(); while (Date.now() - t < 4000) {} }, 0);", -1,
       nullptr, nullptr, nullptr, nullptr, nullptr);
   PumpFor(100);
-  g_timeout_add(300, CloseFromTitleBar, window_);
+  window_->OnFillClicked();
+  // The press returned at once, with the fill waiting for the page.
+  ASSERT_TRUE(window_->FillRunning());
 
   const auto started = std::chrono::steady_clock::now();
-  window_->OnFillClicked();
-  const auto waited = std::chrono::steady_clock::now() - started;
-  // The fill stopped waiting when the window was closed, long before the
-  // page or the script time limit would have ended the wait, and the window
-  // was still there for it.
-  EXPECT_LT(waited, std::chrono::milliseconds(3000));
-  EXPECT_FALSE(windowDestroyed_);
-  EXPECT_FALSE(window_->FillRunning());
-  // The call cut short is no failure to report.
+  g_idle_add(CloseFromTitleBar, window_);
+  ASSERT_TRUE(PumpUntil([&] { return windowDestroyed_; }, 3000));
+  window_ = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
+  // Closing is no failure to report.
   EXPECT_TRUE(boxes_.empty());
-
-  EXPECT_TRUE(PumpUntil([&] { return windowDestroyed_; }, 3000));
-  if (windowDestroyed_) window_ = nullptr;
+  // The texts were kept by the close.
+  EXPECT_EQ(drafts_->Load().draft.url, "http://blog.example/p");
 }
 
 }  // namespace

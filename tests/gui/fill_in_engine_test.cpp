@@ -22,11 +22,17 @@ class FillInEngineTest : public BrowserFixture {
     });
   }
 
+  FillEnvironment Env() {
+    return {*host_, [this] { return state_.currentAddress; },
+            [this](InputField f) { return fields_[f]; },
+            [this](const std::string& m) { notices_.push_back(m); }};
+  }
+
+  // One press of the button; waits for the fill to end.
   void Fill() {
-    FillEnvironment env{*host_, [this] { return state_.currentAddress; },
-                        [this](InputField f) { return fields_[f]; },
-                        [this](const std::string& m) { notices_.push_back(m); }};
-    command_.Run(env);
+    bool ended = false;
+    ASSERT_TRUE(command_.Start(Env(), [&](const auto&) { ended = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
   }
 
   void OpenService(const char* id) { LoadAndWait(FindService(id)->AddPageAddress()); }

@@ -43,7 +43,9 @@ class FramesInEngineTest : public BrowserFixture {
     FillEnvironment env{*host_, [this] { return state_.currentAddress; },
                         [](InputField f) { return "text " + std::to_string(static_cast<int>(f)); },
                         [this](const std::string& m) { boxes_.push_back(m); }};
-    command_.Run(env);
+    bool ended = false;
+    ASSERT_TRUE(command_.Start(env, [&](const auto&) { ended = true; }));
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
   }
 
   NavigationState state_;
@@ -94,7 +96,7 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
 TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) {
   const std::string address = FindService("memori")->AddPageAddress() + "?odd";
   LoadAndWait(address);
-  host_->InvokeDom(ValueWriteChain("u_data[url]", "typed before"));
+  RunStep(*host_, {{{PageOperation::Kind::kWrite, PageTarget::Id("u_data[url]"), "typed before"}}});
   // The advert frame's last step comes after all its odd navigations, which
   // the engine asks about in order.
   ASSERT_TRUE(PumpUntil([&] { return Requested("ads.example/done"); }))

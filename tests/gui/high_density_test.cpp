@@ -109,7 +109,7 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
       "return i && i.complete ? i.naturalWidth + 'x' + i.naturalHeight + ' in ' +"
       "  i.getBoundingClientRect().width + 'x' + i.getBoundingClientRect().height : '';";
   std::string image;
-  EXPECT_TRUE(PumpUntil([&] { return !(image = window_->Browser().CallScript(script)).empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !(image = RunScript(window_->Browser(), script)).empty(); }));
   EXPECT_EQ(image, "550x268 in 275x134");
 
   // Texts drawn by our own controls (through Pango, at full density) keep
@@ -145,8 +145,8 @@ TEST_F(HighDensityTest, TheDrawnLogosOfTheServicesCatalogueHaveTheirOwnDoublePix
   auto* column = window_->Controls().serviceColumn;
   int unitX = 0, unitY = 1;
   column->GetScrollPixelsPerUnit(&unitX, &unitY);
-  column->Scroll(-1, column->CalcUnscrolledPosition(window_->ServiceButton("vk")->GetPosition()).y /
-                         unitY);
+  column->Scroll(
+      -1, column->CalcUnscrolledPosition(window_->ServiceButton("vk")->GetPosition()).y / unitY);
   wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
                                   wxPoint(20, 20));
   PumpFor(100);

@@ -54,7 +54,7 @@ TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   Create();
   auto* dialog = new NameDialog(window_, window_->Profile());
   window_->SetNameDialog(dialog);
-  window_->StartUp();
+  RunStartUp();
   MainWindow& f = *window_;
   const MainWindowControls& ui = f.Controls();
 
@@ -168,18 +168,18 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   Focus(window_->Controls().tagsField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+    return RunScript(window_->Browser(), "return document.getElementById('dig_title').value;") ==
            "Пост";
   }));
   EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().tagsField);
 
   // From the first field: the fill runs and Enter still moves to the next.
-  window_->Browser().CallScript("document.getElementById('dig_title').value = ''; return '';");
+  RunScript(window_->Browser(), "document.getElementById('dig_title').value = ''; return '';");
   window_->Controls().titleField->ChangeValue(wxString::FromUTF8("Второй"));
   Focus(window_->Controls().urlField);
   sim_.Char(WXK_RETURN, wxMOD_CONTROL);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+    return RunScript(window_->Browser(), "return document.getElementById('dig_title').value;") ==
            "Второй";
   }));
   EXPECT_TRUE(
@@ -191,7 +191,7 @@ TEST_F(KeyboardPathTest, CtrlEnterFillsFromAnyFieldAndPlainEnterStillMovesOn) {
   ASSERT_TRUE(PumpUntil(
       [&] { return wxWindow::FindFocus() == window_->Controls().descriptionField; }, 3000));
   PumpFor(200);
-  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_title').value;"),
+  EXPECT_EQ(RunScript(window_->Browser(), "return document.getElementById('dig_title').value;"),
             "Второй");
   EXPECT_TRUE(boxes_.empty());
 }

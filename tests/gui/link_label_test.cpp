@@ -58,7 +58,8 @@ TEST_F(LinkLabelTest, BlankTargetLinksOfAPageGoToTheLinkOpener) {
   StoreName("Анна");
   Start();
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
-  const std::string at = window_->Browser().CallScript(
+  const std::string at = RunScript(
+      window_->Browser(),
       "const e = document.querySelector(\"a[href='http://blog.quillbay.ru/?p=163']\");"
       "e.scrollIntoView(); const r = e.getClientRects()[0];"
       "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);");

@@ -130,8 +130,9 @@ class LivingServicesTest : public MainWindowFixture {
 
   std::string ValueOf(const std::string& selector) {
     try {
-      return window_->Browser().CallScript(
-          "const e = document.querySelector(request); return e ? e.value : null;", selector);
+      return RunScript(window_->Browser(),
+                       "const e = document.querySelector(request); return e ? e.value : null;",
+                       selector);
     } catch (const std::exception& e) {
       return std::string("error: ") + e.what();
     }
@@ -162,9 +163,8 @@ TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) 
   ClickInColumn(button);
   ASSERT_TRUE(PumpUntil([&] { return RequestsFor("share.test").size() == 1; }));
   ExpectTextsIn(RequestsFor("share.test")[0]);
-  ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CurrentUri().rfind("http://share.test/vk?u=", 0) == 0;
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return window_->Browser().CurrentUri().rfind("http://share.test/vk?u=", 0) == 0; }));
   EXPECT_TRUE(Ticked("vk"));
   EXPECT_EQ(AccessibleDescription(button), "заполнено");
   EXPECT_EQ(drafts_->Load(window_->Lineup().ShownIds()).draft.marked,

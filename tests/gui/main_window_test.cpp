@@ -157,10 +157,10 @@ TEST_F(MainWindowTest, ButtonsOpenServicesLabelsShowPagesAndAddFills) {
   window_->Controls().descriptionField->SetValue("about it");
   Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CallScript("return document.getElementById('dig_title').value;") ==
+    return RunScript(window_->Browser(), "return document.getElementById('dig_title').value;") ==
            "Пост";
   }));
-  EXPECT_EQ(window_->Browser().CallScript("return document.getElementById('dig_url').value;"),
+  EXPECT_EQ(RunScript(window_->Browser(), "return document.getElementById('dig_url').value;"),
             "http://blog.example/p");
 
   // "написать" shows the feedback page; the service stays recognised.

@@ -1,11 +1,13 @@
 // A post's round through the services in the real window and engine: marks
 // after a fill, the next-service key, and the texts kept over a restart.
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,7 +56,7 @@ class PostRoundTest : public MainWindowFixture {
 
   std::string Script(const std::string& body, const std::string& request = {}) {
     try {
-      return window_->Browser().CallScript(body, request);
+      return RunScript(window_->Browser(), body, request);
     } catch (const std::exception& e) {
       return std::string("error: ") + e.what();
     }
@@ -77,13 +79,46 @@ class PostRoundTest : public MainWindowFixture {
     return ids;
   }
 
+  // Under Xvfb without a window manager the keyboard goes to the window
+  // under the pointer: the pointer goes to the focused control first.
   void PressKey(int key, wxWindow* focus) {
+    PlacePointer(focus);
     focus->SetFocus();
-    PumpFor(50);
+    // The engine's view takes the focus inside GTK, where wx may not see it.
+    PumpUntil([&] { return wxWindow::FindFocus() == focus; }, 1000);
     wxUIActionSimulator sim;
     sim.Char(key);
-    PumpFor(50);
   }
+
+  void PlacePointer(wxWindow* over) {
+    const wxRect r = over->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + std::max(1, std::min(r.width / 2, 40)), r.y + std::max(1, r.height / 2));
+    PumpFor(30);
+  }
+
+  // Keeps the page's own script busy for `ms` from its next turn: the
+  // program's script calls wait that long for their answers. Returns when
+  // the page has set its timer, before the busy spell.
+  void BusyPage(int ms) {
+    const std::string script = "setTimeout(() => { const t = Date.now(); while (Date.now() - t < " +
+                               std::to_string(ms) + ") {} }, 0);";
+    bool set = false;
+    webkit_web_view_evaluate_javascript(
+        window_->Browser().NativeView(), script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer flag) {
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (value) g_object_unref(value);
+          *static_cast<bool*>(flag) = true;
+        },
+        &set);
+    ASSERT_TRUE(PumpUntil([&] { return set; }));
+  }
+
+  // The draft on disk holds `title`: a fill (or a close) has ended since it
+  // was typed.
+  bool SavedTitleIs(const std::string& title) { return drafts_->Load().draft.title == title; }
 
   std::string SettingsText() {
     std::ifstream in(store_->SettingsFile(), std::ios::binary);
@@ -105,7 +140,7 @@ TEST_F(PostRoundTest, AMarkComesAfterTheFillThatCompletesAService) {
   // Two steps: no mark after the first, one after the second.
   Open("vaau");
   Click(window_->Controls().fillButton);
-  ASSERT_EQ(boxes_.size(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
   EXPECT_EQ(Marked(), Ids{"memori"});
   WaitForLoaded("http://www.vaau.ru/submit/step2?storyUrl=");
   Click(window_->Controls().fillButton);
@@ -116,9 +151,13 @@ TEST_F(PostRoundTest, AMarkComesAfterTheFillThatCompletesAService) {
   Click(window_->Controls().writeLink);
   ASSERT_TRUE(WaitForPageText("E-mail"));
   Open("toodoo");
-  ASSERT_TRUE(window_->Browser().CallScript("document.body.innerHTML = ''; return 'ok';") == "ok");
+  ASSERT_TRUE(RunScript(window_->Browser(), "document.body.innerHTML = ''; return 'ok';") == "ok");
+  // The draft is saved when a fill has ended: a new title shows the press
+  // arrived and its fill is over.
+  window_->Controls().titleField->SetValue(wxString::FromUTF8("Другой заголовок"));
   Click(window_->Controls().fillButton);
-  PumpFor(200);
+  ASSERT_TRUE(PumpUntil([&] { return SavedTitleIs("Другой заголовок"); }));
+  EXPECT_FALSE(window_->FillRunning());
   EXPECT_EQ(Marked(), (Ids{"memori", "vaau"}));
   EXPECT_EQ(boxes_.size(), 1u);
 }
@@ -188,8 +227,13 @@ TEST_F(PostRoundTest, TheTickSitsInTheBlankCornerInTheLinkColour) {
       }
     }
     EXPECT_GE(changed, 20);
+    // Without the tick it is drawn as before, pixel for pixel.
     button->SetTicked(false);
-    EXPECT_EQ(render(button).GetData()[0], plain.GetData()[0]);
+    const wxImage unticked = render(button);
+    ASSERT_EQ(unticked.GetSize(), plain.GetSize());
+    EXPECT_TRUE(std::equal(plain.GetData(),
+                           plain.GetData() + plain.GetWidth() * plain.GetHeight() * 3,
+                           unticked.GetData()));
   }
 }
 
@@ -242,11 +286,112 @@ TEST_F(PostRoundTest, TheKeyRunsATwoStepServicesFirstStepAndOpensNothingWhenAllA
 
   sites_->Control("/_control/reset");
   const int loads = window_->Browser().FinishedLoads();
-  PressKey(WXK_F3, window_->Controls().urlField);
-  PumpFor(500);
+  wxTextCtrl* title = window_->Controls().titleField;
+  title->SetInsertionPointEnd();
+  PressKey(WXK_F3, title);
+  title->SetInsertionPointEnd();
+  // A key typed after it arrives after it: once the title shows it, the
+  // F3 has been handled.
+  wxUIActionSimulator().Char('x');
+  ASSERT_TRUE(PumpUntil([&] { return title->GetValue().EndsWith("x"); }));
   EXPECT_EQ(window_->Browser().FinishedLoads(), loads);
+  EXPECT_FALSE(window_->Browser().IsLoading());
   EXPECT_EQ(sites_->Control("/_control/requests"), "[]");
-  EXPECT_EQ(window_->Controls().urlField->GetValue(), kPostUrl);  // the key typed nothing either
+  // The key typed nothing itself.
+  EXPECT_EQ(title->GetValue(), wxString::FromUTF8("Заголовокx"));
+}
+
+TEST_F(PostRoundTest, AButtonPressDuringASlowStepWritesNothingIntoTheNewPage) {
+  // yandex and bobrdobr share their element ids: a step of the yandex page
+  // that reached the bobrdobr page would write there.
+  StartWithTexts();
+  Open("yandex");
+  BusyPage(1500);
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return window_->FillRunning(); }, 1000))
+      << "the step did not wait for the busy page";
+  Click(window_->ServiceButton(IndexOf("bobrdobr")));
+  WaitForLoaded(FindService("bobrdobr")->AddPageAddress());
+  ASSERT_TRUE(PumpUntil([&] { return !window_->FillRunning(); }));
+  for (const char* id : {"url", "name", "description", "tags"}) EXPECT_EQ(ValueOf(id), "") << id;
+  EXPECT_EQ(Marked(), Ids{});
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PostRoundTest, TheKeyDuringAFillFillsTheServiceAfterIt) {
+  ASSERT_TRUE(drafts_->Save({kPostUrl, "Заголовок", "Описание", "блог", {"memori"}}));
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  Open("moemesto");
+  BusyPage(1000);
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return window_->FillRunning(); }, 1000));
+  PressKey(WXK_F3, window_->Controls().titleField);
+  // The key waits for the fill of moemesto, then opens and fills the next.
+  ASSERT_TRUE(PumpUntil([&] { return ValueOf("dig_url") == kPostUrl; }, 20000))
+      << window_->Browser().CurrentUri();
+  EXPECT_EQ(window_->Browser().CurrentUri(), FindService("toodoo")->AddPageAddress());
+  EXPECT_EQ(ValueOf("dig_title"), "Заголовок");
+  ASSERT_TRUE(PumpUntil([&] {
+    return Marked() == Ids{"memori", "moemesto", "toodoo"};
+  })) << ::testing::PrintToString(Marked());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PostRoundTest, ATwoStepServiceBetweenItsStepsIsPassedOverAndItsButtonStartsItAgain) {
+  struct Case {
+    const char* service;
+    const char* secondPage;
+    const char* next;       // the other service without a mark
+    const char* nextField;  // where the next service's page takes the address
+  };
+  const Case cases[] = {
+      {"vaau", "http://www.vaau.ru/submit/step2?storyUrl=", "myelect",
+       "ctl00$ContentPlaceHolder1$tbxWebsite"},
+      {"lopas", "http://www.lopas.ru/add_story.php/step2?story_url=", "memori", "u_data[url]"},
+      {"news2", "http://news2.ru/add_story.php/step2?link=", "memori", "u_data[url]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    Ids marked;
+    for (const auto& service : ServiceCatalogue())
+      if (service.id != c.service && service.id != c.next) marked.emplace_back(service.id);
+    ASSERT_TRUE(drafts_->Save({kPostUrl, "Заголовок", "Описание", "блог", marked}));
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+    boxes_.clear();
+
+    // Step one: its notice, and its second page.
+    Open(c.service);
+    Click(window_->Controls().fillButton);
+    ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
+    WaitForLoaded(c.secondPage);
+    ASSERT_TRUE(window_->Fill().BetweenSteps(IndexOf(c.service)));
+
+    // The key passes over it and fills the other one.
+    PressKey(WXK_F3, window_->Controls().titleField);
+    ASSERT_TRUE(PumpUntil([&] { return ValueOf(c.nextField) == kPostUrl; }, 20000))
+        << window_->Browser().CurrentUri();
+    EXPECT_EQ(window_->Browser().CurrentUri(), FindService(c.next)->AddPageAddress());
+    EXPECT_TRUE(window_->Fill().BetweenSteps(IndexOf(c.service)));
+
+    // Its button opens its first page afresh, and the next fill is step one
+    // again: the same notice, the second page again, no mark.
+    Open(c.service);
+    EXPECT_FALSE(window_->Fill().BetweenSteps(IndexOf(c.service)));
+    Click(window_->Controls().fillButton);
+    ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 2; }));
+    EXPECT_EQ(boxes_[1].text, boxes_[0].text);
+    WaitForLoaded(c.secondPage);
+    const Ids now = Marked();
+    EXPECT_EQ(std::find(now.begin(), now.end(), c.service), now.end());
+
+    window_->Destroy();
+    window_ = nullptr;
+    PumpFor(50);
+  }
 }
 
 TEST_F(PostRoundTest, TextsAndMarksComeBackAfterARestart) {

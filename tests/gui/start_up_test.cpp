@@ -27,7 +27,7 @@ TEST_F(StartUpTest, WithAStoredNameTheWindowComesUpInFull) {
     e.Skip();
   });
   window_->SetNameDialog(dialog);
-  window_->StartUp();
+  RunStartUp();
   window_->CentreOnPrimaryScreen();
   window_->Show();
 
@@ -71,7 +71,7 @@ TEST_F(StartUpTest, FirstStartAsksForTheNameAndClosingTheDialogKeepsItEmpty) {
     dialogSeen = dialog->IsShown();
     dialog->Close();
   });
-  window_->StartUp();
+  RunStartUp();
   EXPECT_TRUE(dialogSeen);
   EXPECT_EQ(window_->Profile().Name(), "");
   EXPECT_EQ(window_->Controls().greeting->Caption().utf8_string(), "Заполните здесь данные, ");
@@ -198,7 +198,7 @@ TEST_F(StartUpTest, ANameSavedThroughMyNameShowsOnPagesWrittenAfterwards) {
   Create();
   auto* dialog = new NameDialog(window_, window_->Profile());
   window_->SetNameDialog(dialog);
-  window_->StartUp();
+  RunStartUp();
   window_->Show();
   ASSERT_TRUE(WaitForPageText("Анна, здравствуйте"));
 

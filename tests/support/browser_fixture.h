@@ -54,7 +54,7 @@ class BrowserFixture : public ::testing::Test {
 
   // The value of an element of the page on show.
   std::string ValueOf(const std::string& id) {
-    return host_->CallScript("return document.getElementById(request).value;", id);
+    return RunScript(*host_, "return document.getElementById(request).value;", id);
   }
 
   // Clicks an element of the page (the first box of a wrapped link) with the
@@ -63,7 +63,8 @@ class BrowserFixture : public ::testing::Test {
   void ClickElement(const std::string& id) { ClickSelector("[id=\"" + id + "\"]"); }
 
   void ClickSelector(const std::string& selector) {
-    const std::string at = host_->CallScript(
+    const std::string at = RunScript(
+        *host_,
         "const e = document.querySelector(request); e.scrollIntoView();"
         "const r = e.getClientRects()[0];"
         "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2);",
@@ -78,7 +79,7 @@ class BrowserFixture : public ::testing::Test {
   }
 
   std::string Eval(const std::string& body, const std::string& request = {}) {
-    return host_->CallScript(body, request);
+    return RunScript(*host_, body, request);
   }
 
   std::unique_ptr<FixtureServer> sites_;

@@ -1,6 +1,6 @@
 #pragma once
-#include <algorithm>
-#include <cctype>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,9 +11,12 @@
 namespace quillbay::test {
 
 // A small in-memory page behind the browser host's interface: elements by id
-// with a value and a style.display, and a number of elements named "Submit".
-// It interprets the DOM chains the way the engine does (member names
-// regardless of case) and logs every action that reached an element.
+// (or by a CSS selector, written as the element's key) with a value and a
+// style.display, and a number of elements named "Submit".
+// A step runs on the page when it is sent and logs every operation that
+// reached an element; its answer waits, as the engine's does, until Settle()
+// plays the event loop's part. A page changed meanwhile (NewPage, Navigate)
+// drops the answer, as the real host does.
 class FakeDom : public BrowserHost {
  public:
   struct Element {
@@ -25,64 +28,84 @@ class FakeDom : public BrowserHost {
   int submitCount = 0;
   std::vector<std::string> log;  // "value <id>=<text>", "click <i>", "display <id>=<v>"
   std::vector<std::string> navigations;
+  std::vector<std::string> written;
   std::function<void(int)> onClick;  // e.g. a submit that loads the next page
+  BeforeNavigateHandler beforeNavigate;
+  int stepsSent = 0;
 
   void AddElements(std::initializer_list<const char*> ids) {
     for (const char* id : ids) elements[id];
   }
 
-  void Navigate(const std::string& address) override { navigations.push_back(address); }
-  void WriteDocument(const std::string& html) override { written.push_back(html); }
+  void Navigate(const std::string& address) override {
+    navigations.push_back(address);
+    NewPage();
+  }
+  void WriteDocument(const std::string& html) override {
+    written.push_back(html);
+    NewPage();
+  }
   void SetBeforeNavigate(BeforeNavigateHandler handler) override {
     beforeNavigate = std::move(handler);
   }
-  BeforeNavigateHandler beforeNavigate;
-  std::vector<std::string> written;
+  std::uint64_t PageSerial() const override { return serial_; }
 
-  void InvokeDom(const std::vector<DomStep>& chain) override {
-    // Objects of the fake: the browser, the document, an element, its style,
-    // the "Submit" collection, a submit element.
-    enum class Obj { kBrowser, kDocument, kElement, kStyle, kCollection, kSubmit, kNull };
-    Obj obj = Obj::kBrowser;
-    std::string id;
-    int index = -1;
-    for (const auto& step : chain) {
-      if (obj == Obj::kNull) throw DomError("TypeError: null is not an object");
-      const std::string m = Lower(step.member);
-      if (obj == Obj::kBrowser && m == "document") {
-        obj = Obj::kDocument;
-      } else if (obj == Obj::kDocument && m == "getelementbyid") {
-        id = std::get<std::string>(step.args.at(0));
-        obj = elements.count(id) ? Obj::kElement : Obj::kNull;
-      } else if (obj == Obj::kDocument && m == "getelementsbyname") {
-        obj = std::get<std::string>(step.args.at(0)) == "Submit" ? Obj::kCollection : Obj::kNull;
-      } else if (obj == Obj::kCollection && m == "item") {
-        index = std::get<std::int32_t>(step.args.at(0));
-        obj = index >= 0 && index < submitCount ? Obj::kSubmit : Obj::kNull;
-      } else if (obj == Obj::kSubmit && m == "click") {
-        log.push_back("click " + std::to_string(index));
-        if (onClick) onClick(index);
-      } else if (obj == Obj::kElement && m == "value" && step.kind == DomStep::Kind::kPut) {
-        const auto& text = std::get<std::string>(step.args.at(0));
-        elements[id].value = text;
-        log.push_back("value " + id + "=" + text);
-      } else if (obj == Obj::kElement && m == "style") {
-        obj = Obj::kStyle;
-      } else if (obj == Obj::kStyle && m == "display" && step.kind == DomStep::Kind::kPut) {
-        const auto& text = std::get<std::string>(step.args.at(0));
-        elements[id].display = text;
-        log.push_back("display " + id + "=" + text);
-      } else {
-        throw DomError("Object doesn't support property or method '" + step.member + "'");
-      }
+  // Another page is on show from now on.
+  void NewPage() { ++serial_; }
+
+  void RunPageStep(const PageStep& step, PageStepDone done) override {
+    ++stepsSent;
+    pending_.push_back({serial_, Perform(step), std::move(done)});
+  }
+
+  // Delivers the answers of the steps sent so far, and of those that their
+  // answers send.
+  void Settle() {
+    while (!pending_.empty()) {
+      Pending next = std::move(pending_.front());
+      pending_.pop_front();
+      if (next.serial != serial_) next.answer = PageStepAnswer::Dropped();
+      next.done(next.answer);
     }
   }
+  bool AnswerDue() const { return !pending_.empty(); }
 
  private:
-  static std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
+  struct Pending {
+    std::uint64_t serial;
+    PageStepAnswer answer;
+    PageStepDone done;
+  };
+
+  PageStepAnswer Perform(const PageStep& step) {
+    PageStepAnswer answer;
+    for (const PageOperation& op : step.operations) {
+      if (op.kind == PageOperation::Kind::kClick) {
+        if (op.target.by != PageTarget::By::kName || op.target.key != "Submit" ||
+            op.target.index < 0 || op.target.index >= submitCount) {
+          answer.failure = "no element named " + op.target.key;
+          return answer;
+        }
+        log.push_back("click " + std::to_string(op.target.index));
+        if (onClick) onClick(op.target.index);
+      } else {
+        const auto element = elements.find(op.target.key);
+        // A selector finds the element kept under its own text.
+        if (op.target.by == PageTarget::By::kName || element == elements.end()) {
+          answer.failure = "no element with id " + op.target.key;
+          return answer;
+        }
+        const bool write = op.kind == PageOperation::Kind::kWrite;
+        (write ? element->second.value : element->second.display) = op.text;
+        log.push_back((write ? "value " : "display ") + op.target.key + "=" + op.text);
+      }
+      ++answer.done;
+    }
+    return answer;
   }
+
+  std::uint64_t serial_ = 0;
+  std::deque<Pending> pending_;
 };
 
 }  // namespace quillbay::test

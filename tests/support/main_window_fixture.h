@@ -73,18 +73,23 @@ class MainWindowFixture : public ::testing::Test {
   // start page when the start-up got that far.
   void Start() {
     Create();
-    window_->StartUp();
+    RunStartUp();
     window_->CentreOnPrimaryScreen();
     window_->Show();
     PumpUntil([&] { return window_->IsShownOnScreen(); });
+  }
+
+  // The start-up's own part: it ends when the feed has answered.
+  void RunStartUp() {
+    window_->StartUp();
+    ASSERT_TRUE(PumpUntil([&] { return window_->StartedUp(); }, 30000));
   }
 
   bool WaitForPageText(const std::string& text) {
     return PumpUntil([&] {
       if (window_->Browser().IsLoading()) return false;
       try {
-        return window_->Browser()
-                   .CallScript("return document.body ? document.body.innerText : '';")
+        return RunScript(window_->Browser(), "return document.body ? document.body.innerText : '';")
                    .find(text) != std::string::npos;
       } catch (const std::exception&) {
         return false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "services/service_catalogue.h"
@@ -17,13 +19,28 @@ using Log = std::vector<std::string>;
 // A fill on a fake page, with the four fields and the address given.
 class FillTest : public ::testing::Test {
  protected:
-  void Fill() {
-    FillEnvironment env{dom, [&] { return address; }, [&](InputField f) { return fields[f]; },
-                        [&](const std::string& m) {
-                          notices.push_back(m);
-                          if (onNotice) onNotice();
-                        }};
-    filled = command.Run(env);
+  FillEnvironment Env() {
+    return {dom, [&] { return address; }, [&](InputField f) { return fields[f]; },
+            [&](const std::string& m) {
+              notices.push_back(m);
+              if (onNotice) onNotice();
+            }};
+  }
+
+  // One press of the button, and the page's answers; true when a fill
+  // started.
+  bool Fill() {
+    ended = false;
+    filled.clear();
+    const bool started = command.Start(Env(), [&](const std::vector<std::size_t>& services) {
+      filled = services;
+      ended = true;
+    });
+    dom.Settle();
+    if (started) {
+      EXPECT_TRUE(ended) << "the fill did not end with its answers";
+    }
+    return started;
   }
 
   void OpenService(const char* id) {
@@ -41,6 +58,7 @@ class FillTest : public ::testing::Test {
   std::function<void()> onNotice;
   FillCommand command;
   std::vector<std::size_t> filled;
+  bool ended = false;
 };
 
 std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
@@ -206,29 +224,155 @@ TEST_F(FillTest, FlagsSurviveOtherServicesAndNavigation) {
   EXPECT_EQ(dom.log.front(), "value storyTitle=Title");
 }
 
-TEST_F(FillTest, AddressIsReadAfreshForEveryService) {
-  // While vaau's notice is open the browser reports the lopas page: the
-  // services after vaau in the catalogue see the new address.
-  OpenService("vaau");
-  dom.AddElements({"story_url"});
-  dom.submitCount = 2;
-  onNotice = [&] { address = FindService("lopas")->AddPageAddress(); };
-  Fill();
-  EXPECT_EQ(notices.size(), 2u);
-  EXPECT_TRUE(command.Flags().vaauStepTwo);
-  EXPECT_TRUE(command.Flags().lopasStepTwo);
+TEST_F(FillTest, AddressIsReadAfreshForEveryServiceWhileThePageStays) {
+  // While vaau's notice is open the address turns into the lopas page's: the
+  // services after vaau see it, as long as the page on show is the same one.
+  // A new page meanwhile ends the fill: nothing more goes to it.
+  struct Case {
+    const char* what;
+    bool newPage;
+    std::size_t notices;
+    bool lopasStepTwo;
+  } cases[] = {
+      {"the same page", false, 2, true},
+      {"a new page", true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    command.RestartAllSteps();
+    notices.clear();
+    OpenService("vaau");
+    dom.AddElements({"story_url"});
+    dom.submitCount = 2;
+    onNotice = [&] {
+      address = FindService("lopas")->AddPageAddress();
+      if (c.newPage) dom.NewPage();
+    };
+    Fill();
+    EXPECT_EQ(notices.size(), c.notices);
+    EXPECT_TRUE(command.Flags().vaauStepTwo);
+    EXPECT_EQ(command.Flags().lopasStepTwo, c.lopasStepTwo);
+    EXPECT_EQ(dom.stepsSent, c.newPage ? 1 : 2);
+  }
 }
 
 TEST_F(FillTest, APressDuringAFillDoesNotStartASecondFill) {
   OpenService("vaau");
-  int nested = 0;
+  std::vector<bool> nestedStarted;
   onNotice = [&] {
-    ++nested;
-    Fill();  // the button pressed again while the first fill waits
+    // The button pressed again while the first fill is under way.
+    nestedStarted.push_back(command.Start(Env(), [](const auto&) {}));
   };
-  Fill();
-  EXPECT_EQ(nested, 1);
+  ASSERT_TRUE(Fill());
+  EXPECT_EQ(nestedStarted, std::vector<bool>{false});
   EXPECT_FALSE(command.Running());
+  // Once it has ended the next press starts.
+  EXPECT_TRUE(Fill());
+}
+
+TEST_F(FillTest, AFillSendsOneCallPerStepAndWaitsForNothing) {
+  OpenService("memori");
+  dom.AddElements({"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"});
+  bool endedNow = false;
+  ASSERT_TRUE(command.Start(Env(), [&](const auto&) { endedNow = true; }));
+  // Start returned with the step sent and its answer not yet in.
+  EXPECT_EQ(dom.stepsSent, 1);
+  EXPECT_TRUE(command.Running());
+  EXPECT_FALSE(endedNow);
+  EXPECT_EQ(dom.log.size(), 4u);
+  dom.Settle();
+  EXPECT_TRUE(endedNow);
+  EXPECT_FALSE(command.Running());
+}
+
+TEST_F(FillTest, AnAnswerFromAPageThatHasGoneIsDroppedAndNothingMoreIsSent) {
+  struct Case {
+    const char* service;
+    std::vector<const char*> elements;
+    int submits;
+  } cases[] = {
+      {"memori", {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"}, 0},
+      {"vaau", {"storyUrl"}, 1},
+      {"lopas", {"story_url"}, 2},
+      {"news2", {"link"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    command.RestartAllSteps();
+    notices.clear();
+    OpenService(c.service);
+    for (const char* id : c.elements) dom.elements[id];
+    dom.submitCount = c.submits;
+    std::optional<std::vector<std::size_t>> result;
+    ASSERT_TRUE(command.Start(Env(), [&](const auto& services) { result = services; }));
+    // A logo button pressed before the page answered.
+    dom.Navigate(FindService("yandex")->AddPageAddress());
+    address = FindService("yandex")->AddPageAddress();
+    dom.Settle();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->empty());
+    EXPECT_EQ(dom.stepsSent, 1);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(command.Flags().vaauStepTwo || command.Flags().lopasStepTwo ||
+                 command.Flags().news2StepTwo);
+  }
+}
+
+TEST_F(FillTest, StepsRestartWithTheirServiceOrWithANewRound) {
+  struct Case {
+    const char* what;
+    std::function<void(FillCommand&)> restart;
+    bool vaau, lopas;  // still between their steps afterwards
+  };
+  const Case cases[] = {
+      {"vaau's page opened afresh", [](FillCommand& c) { c.RestartSteps(IndexOf("vaau")); }, false,
+       true},
+      {"another service's page", [](FillCommand& c) { c.RestartSteps(IndexOf("memori")); }, true,
+       true},
+      {"a new round", [](FillCommand& c) { c.RestartAllSteps(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    command.RestartAllSteps();
+    for (const char* id : {"vaau", "lopas"}) {
+      OpenService(id);
+      dom.AddElements({"story_url"});
+      dom.submitCount = 2;
+      Fill();
+      EXPECT_TRUE(command.BetweenSteps(IndexOf(id))) << id;
+    }
+    EXPECT_FALSE(command.BetweenSteps(IndexOf("memori")));
+    c.restart(command);
+    EXPECT_EQ(command.BetweenSteps(IndexOf("vaau")), c.vaau);
+    EXPECT_EQ(command.BetweenSteps(IndexOf("lopas")), c.lopas);
+    // A restarted service's next press is its first step again.
+    OpenService("vaau");
+    dom.AddElements({"storyUrl", "storyTitle", "storyDesc"});
+    dom.submitCount = 1;
+    Fill();
+    EXPECT_EQ(dom.log.front(),
+              c.vaau ? "value storyTitle=Title" : "value storyUrl=http://blog.example/post");
+  }
+}
+
+TEST(FillRecipesShape, EveryStepSendsItsPageActionsFirstInsideItsGuardedBlock) {
+  // One call per step relies on this: the page's part of a step comes
+  // first, and the notices and flags follow its answer.
+  for (const FillRecipe& recipe : FillRecipes()) {
+    for (const FillStep* step : {&recipe.first, &recipe.second}) {
+      if (step == &recipe.second && recipe.flag == StepFlag::kNone) continue;
+      bool windowSide = false;
+      for (std::size_t i = 0; i < step->actions.size(); ++i) {
+        const auto kind = step->actions[i].kind;
+        const bool page = kind == PageAction::Kind::kWrite ||
+                          kind == PageAction::Kind::kSubmitClick ||
+                          kind == PageAction::Kind::kDisplay;
+        if (!page) windowSide = true;
+        EXPECT_FALSE(page && windowSide) << recipe.id << " action " << i;
+        EXPECT_TRUE(!page || i < step->guarded) << recipe.id << " action " << i;
+      }
+    }
+  }
 }
 
 TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
@@ -272,51 +416,29 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
   }
 }
 
-TEST_F(FillTest, AStopRequestedDuringAFillEndsItBeforeItsNextStep) {
-  struct Case {
-    const char* what;
-    bool stop;
-    bool noticeFails;
-    bool throws;
-  } cases[] = {
-      {"stop while the notice is open", true, false, false},
-      {"stop, and the step in progress fails", true, true, false},
-      {"no stop: a failing step is reported as before", false, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    command = FillCommand();
-    notices.clear();
-    // While vaau's notice is open the lopas page is reported, as in a
-    // two-service fill; the window is closed meanwhile.
-    OpenService("vaau");
-    dom.AddElements({"story_url"});
-    dom.submitCount = 2;
-    onNotice = [&] {
-      address = FindService("lopas")->AddPageAddress();
-      if (c.stop) command.RequestStop();
-      if (c.noticeFails) throw std::runtime_error("cut short");
-    };
-    if (c.throws) {
-      EXPECT_THROW(Fill(), std::runtime_error);
-    } else {
-      EXPECT_NO_THROW(Fill());
-      // Nothing after the notice: no flag, no later service.
-      EXPECT_EQ(notices.size(), 1u);
-      EXPECT_FALSE(command.Flags().vaauStepTwo);
-      EXPECT_FALSE(command.Flags().lopasStepTwo);
-    }
-    EXPECT_FALSE(command.Running());
-  }
-  // A request while no fill runs does not reach the next fill.
-  command = FillCommand();
-  notices.clear();
-  onNotice = nullptr;
+TEST_F(FillTest, ACommandGoneWhileItsNoticeIsOpenDoesNothingMore) {
+  // The window closed while the notice was open: its command goes, and
+  // neither the flag change nor a later service follows.
+  auto owned = std::make_unique<FillCommand>();
   OpenService("vaau");
-  command.RequestStop();
-  Fill();
+  dom.AddElements({"storyUrl"});
+  dom.submitCount = 1;
+  bool finished = false;
+  onNotice = [&] { owned.reset(); };
+  ASSERT_TRUE(owned->Start(Env(), [&](const auto&) { finished = true; }));
+  dom.Settle();
   EXPECT_EQ(notices.size(), 1u);
-  EXPECT_TRUE(command.Flags().vaauStepTwo);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(dom.stepsSent, 1);
+
+  // Gone before the page answered: the answer finds nobody.
+  owned = std::make_unique<FillCommand>();
+  onNotice = nullptr;
+  ASSERT_TRUE(owned->Start(Env(), [&](const auto&) { finished = true; }));
+  owned.reset();
+  dom.Settle();
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(notices.size(), 1u);
 }
 
 TEST(TagRewriting, RewritesForTheServicesThatAskForIt) {

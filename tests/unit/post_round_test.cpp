@@ -26,7 +26,7 @@ TEST(PostRound, MarksBelongToTheAddressTheyWereMadeFor) {
     round.UrlEdited("http://blog.example/post");
     round.Mark(IndexOf("memori"));
     round.Mark(IndexOf("news2"));
-    round.UrlEdited(edit.url);
+    EXPECT_EQ(round.UrlEdited(edit.url), !edit.keepsMarks) << "'" << edit.url << "'";
     EXPECT_EQ(round.Url(), edit.url);
     EXPECT_EQ(round.MarkedIds(), (edit.keepsMarks ? Ids{"memori", "news2"} : Ids{}))
         << "'" << edit.url << "'";
@@ -43,6 +43,24 @@ TEST(PostRound, TheNextServiceIsTheFirstWithoutAMarkInCatalogueOrder) {
   for (std::size_t i = 0; i < kServiceCount; ++i) round.Mark(i);
   EXPECT_EQ(round.NextUnmarked(), std::nullopt);
   EXPECT_EQ(round.OpenNext(), std::nullopt);
+  EXPECT_EQ(round.Awaited(), std::nullopt);
+}
+
+TEST(PostRound, TheNextServicePassesOverThoseBetweenTheirSteps) {
+  PostRound round;
+  round.Mark(IndexOf("memori"));
+  PostRound::PassOver passOver(kServiceCount, false);
+  passOver[IndexOf("moemesto")] = true;
+  passOver[IndexOf("toodoo")] = true;
+  EXPECT_EQ(round.NextUnmarked(passOver), IndexOf("myscoop"));
+  EXPECT_EQ(round.OpenNext(passOver), IndexOf("myscoop"));
+  EXPECT_EQ(round.Awaited(), IndexOf("myscoop"));
+  // Without them passed over the first unmarked one comes next.
+  EXPECT_EQ(round.NextUnmarked(), IndexOf("moemesto"));
+  // Everything marked or passed over: nothing opens.
+  for (std::size_t i = 0; i < kServiceCount; ++i)
+    if (!passOver[i]) round.Mark(i);
+  EXPECT_EQ(round.OpenNext(passOver), std::nullopt);
   EXPECT_EQ(round.Awaited(), std::nullopt);
 }
 
