@@ -114,9 +114,7 @@ void MainWindow::OpenLivingService(const LivingService& service) {
   }
   // A web page opens here, where the logins are kept; mail and other
   // hand-off addresses go to the desktop and never into the view.
-  const bool web = address->rfind("http://", 0) == 0 || address->rfind("https://", 0) == 0 ||
-                   address->rfind("HTTP://", 0) == 0 || address->rfind("HTTPS://", 0) == 0;
-  if (web)
+  if (IsWebAddress(*address))
     browser_->Navigate(*address);
   else
     services_.opener.Open(*address);

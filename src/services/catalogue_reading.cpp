@@ -30,10 +30,6 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool IsWebAddress(std::string_view address) {
-  return StartsWithIgnoreCase(address, "http://") || StartsWithIgnoreCase(address, "https://");
-}
-
 bool IsUsableId(std::string_view id) {
   if (id.empty() || id.size() > kMaxIdLength) return false;
   for (const char c : id)

@@ -142,6 +142,19 @@ std::optional<std::string> ExpandShareAddress(const LivingService& service, cons
   return out;
 }
 
+bool IsWebAddress(std::string_view address) {
+  const auto startsWith = [address](std::string_view prefix) {
+    if (address.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = address[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
 std::string TagsInStyle(TagStyle style, std::string_view typed) {
   switch (style) {
     case TagStyle::kAsTyped:

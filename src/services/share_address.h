@@ -39,6 +39,10 @@ std::string ComposeShareText(const LivingService& service, const PostTexts& text
 std::optional<std::string> ExpandShareAddress(const LivingService& service, const PostTexts& texts,
                                               std::string_view instance);
 
+// True when the address begins with "http://" or "https://", in any case:
+// a web page, which opens in the program's own view.
+bool IsWebAddress(std::string_view address);
+
 // The tags as a form service wants them.
 std::string TagsInStyle(TagStyle style, std::string_view typed);
 

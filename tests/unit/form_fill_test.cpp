@@ -25,7 +25,8 @@ LivingService BlogForm() {
 class FormFillTest : public ::testing::Test {
  protected:
   Places Fill() {
-    FillEnvironment env{dom_, [this] { return address_; },
+    FillEnvironment env{dom_,
+                        [this] { return address_; },
                         [](InputField field) {
                           switch (field) {
                             case InputField::kUrl:
@@ -39,7 +40,8 @@ class FormFillTest : public ::testing::Test {
                           }
                           return std::string();
                         },
-                        [](const std::string&) {}, {{14, &form_}, {15, &other_}}};
+                        [](const std::string&) {},
+                        {{14, &form_}, {15, &other_}}};
     Places filled;
     bool ended = false;
     EXPECT_TRUE(fill_.Start(env, [&](const Places& places) {
@@ -74,7 +76,8 @@ TEST_F(FormFillTest, TheFormOnShowGetsItsFieldsBySelector) {
 TEST_F(FormFillTest, AMissingFieldEndsTheWritesAndOneWrittenFieldFills) {
   dom_.AddElements({"input[name=link]", ".ttl"});
   EXPECT_EQ(Fill(), Places{14});
-  EXPECT_EQ(dom_.log, (Strings{"value input[name=link]=http://b.example/", "value .ttl=Заголовок"}));
+  EXPECT_EQ(dom_.log,
+            (Strings{"value input[name=link]=http://b.example/", "value .ttl=Заголовок"}));
 
   dom_.log.clear();
   dom_.elements.clear();
@@ -91,8 +94,11 @@ TEST_F(FormFillTest, NoStepGoesToAnotherSitesPageOrToAPageThatCameAfter) {
   // The page changes before the answer comes: nothing is marked, and the
   // next form service gets nothing.
   address_ = "http://form.test/new";
-  FillEnvironment env{dom_, [this] { return address_; }, [](InputField) { return std::string("x"); },
-                      [](const std::string&) {}, {{14, &form_}, {15, &other_}}};
+  FillEnvironment env{dom_,
+                      [this] { return address_; },
+                      [](InputField) { return std::string("x"); },
+                      [](const std::string&) {},
+                      {{14, &form_}, {15, &other_}}};
   Places filled = {99};
   ASSERT_TRUE(fill_.Start(env, [&](const Places& places) { filled = places; }));
   dom_.NewPage();

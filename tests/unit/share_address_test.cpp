@@ -193,6 +193,16 @@ TEST(ShareTexts, HashtagsKeepCyrillicAndJoinEachTagIntoOneWord) {
   }
 }
 
+TEST(ShareAddress, OnlyHttpAndHttpsInAnyCaseAreWebAddresses) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://a.example/", true},    {"HTTPS://a.example/", true},
+      {"Https://a.example/", true},   {"mailto:?body=x", false},
+      {"tg://msg?text=x", false},     {"https:/a.example", false},
+      {"javascript:alert(1)", false}, {"", false},
+  };
+  for (const auto& [address, web] : cases) EXPECT_EQ(IsWebAddress(address), web) << address;
+}
+
 TEST(ShareTexts, HostNamesAreLettersDigitsDotsHyphensAndAPort) {
   const std::pair<const char*, bool> cases[] = {
       {"mastodon.social", true},
