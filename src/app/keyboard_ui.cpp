@@ -22,6 +22,15 @@ wxString ServiceTooltip(std::size_t index) {
          Utf8(std::string(layout::kNextServiceKeyHint));
 }
 
+wxString MoreServiceTooltip(const wxString& name) {
+  return name + "\n" + Utf8(std::string(layout::kNextServiceKeyHint));
+}
+
+wxString ServicesDialogTooltip() {
+  return Utf8("Показать или скрыть сервисы, сервер Mastodon, файл services.json (") + kMenuKeyText +
+         ")";
+}
+
 wxString FillTooltip() { return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")"; }
 
 wxString LinkTooltip() { return Utf8("Все ссылки и команды: ") + kMenuKeyText; }

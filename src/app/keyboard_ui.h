@@ -20,6 +20,13 @@ wxString ServiceKeyText(std::size_t index);
 // shows it, then its key.
 wxString ServiceTooltip(std::size_t index);
 
+// The tooltip of a button of the services catalogue: its name, then the
+// next-service key.
+wxString MoreServiceTooltip(const wxString& name);
+
+// The tooltip of the "сервисы" button.
+wxString ServicesDialogTooltip();
+
 // Ctrl+Enter runs the fill command from anywhere in the window.
 inline constexpr const char* kFillKeyText = "Ctrl+Enter";
 wxString FillTooltip();

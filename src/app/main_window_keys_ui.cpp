@@ -22,7 +22,10 @@ enum CommandId {
   kFirstServiceCommand = wxID_HIGHEST + 200,  // one per service, in catalogue order
   kFillCommand = kFirstServiceCommand + static_cast<int>(kServiceCount),
   kMenuCommand,
+  kServicesDialogCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
+  // One per service of the services catalogue, in its order.
+  kFirstMoreServiceCommand = wxID_HIGHEST + 1000,
 };
 
 // A click on a flat button, as the button itself sends it.
@@ -49,10 +52,22 @@ void MainWindow::WireKeyboard() {
     entries.emplace_back(wxACCEL_ALT, keys::kServiceKeyCodes[k], id);
     FlatButton* button = ui_.serviceButtons[k];
     button->SetToolTip(keys::ServiceTooltip(k));
-    // The same path as a click, so the key does what the button does.
-    const auto press = [button](wxCommandEvent&) { Press(button); };
+    // The same path as a click, so the key does what the button does; a
+    // hidden service has no button, and its key does nothing.
+    const auto press = [button](wxCommandEvent&) {
+      if (button->IsShown()) Press(button);
+    };
     Bind(wxEVT_MENU, press, id);
   }
+  for (std::size_t k = 0; k < ui_.moreServiceButtons.size(); ++k) {
+    FlatButton* button = ui_.moreServiceButtons[k];
+    button->SetToolTip(keys::MoreServiceTooltip(Utf8(lineup_->Living()[k].name)));
+    const auto press = [button](wxCommandEvent&) { Press(button); };
+    Bind(wxEVT_MENU, press, kFirstMoreServiceCommand + static_cast<int>(k));
+  }
+  ui_.servicesButton->SetToolTip(keys::ServicesDialogTooltip());
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.servicesButton); }, kServicesDialogCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
@@ -111,10 +126,20 @@ void MainWindow::ShowCommandMenu() {
     menu.Append(kFirstLinkCommand + static_cast<int>(i), text);
   }
   menu.AppendSeparator();
+  // Every shown service, in column order.
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
-    menu.Append(kFirstServiceCommand + static_cast<int>(k),
-                Utf8(services[k].displayName) + " (" + keys::ServiceKeyText(k) + ")");
+    if (lineup_->IsShown(services[k].id))
+      menu.Append(kFirstServiceCommand + static_cast<int>(k),
+                  Utf8(services[k].displayName) + " (" + keys::ServiceKeyText(k) + ")");
+  const auto& more = lineup_->Living();
+  for (std::size_t k = 0; k < more.size(); ++k) {
+    if (!lineup_->IsShown(more[k].id)) continue;
+    wxString name = Utf8(more[k].name);
+    name.Replace("&", "&&");
+    menu.Append(kFirstMoreServiceCommand + static_cast<int>(k), name);
+  }
+  menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

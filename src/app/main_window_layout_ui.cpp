@@ -6,12 +6,14 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <map>
 
 #include "adverts/background_http_client.h"
 #include "app/accessibility_ui.h"
 #include "app/event_loop_ui.h"
 #include "app/main_window_ui.h"
+#include "app/service_logo_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
@@ -90,6 +92,7 @@ MainWindow::MainWindow(MainWindowServices services)
       introTimer_(this, kIntroTimerId) {
   SetBackgroundColour(ToColour(layout::kFormColour));
   SetFont(PixelFont("MS Sans Serif", 11));
+  LoadServices();
   // The window manager takes the icon in device pixels: at 200 % the
   // double-density drawing, otherwise the 140 x 134 one.
   const wxBitmapBundle icons = EmbeddedBitmaps("APPICON", wxBITMAP_TYPE_PNG);
@@ -160,10 +163,13 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
   };
   ui_.topMargin = strip("Panel6", wxSize(-1, layout::kMarginSize));
   ui_.leftMargin = strip("Panel5", wxSize(layout::kMarginSize, -1));
-  ui_.serviceColumn = new wxPanel(ui_.clientPanel, wxID_ANY, wxDefaultPosition,
-                                  wxSize(layout::kServiceColumnWidth, layout::kServiceColumnHeight),
-                                  wxBORDER_NONE, "Panel9");
+  ui_.serviceColumn = new ScrollingColumn(
+      ui_.clientPanel, wxSize(layout::kServiceColumnWidth, layout::kServiceColumnHeight), "Panel9");
   ui_.serviceColumn->SetBackgroundColour(ToColour(layout::kWhite));
+  // Buttons that do not fit scroll, up and down only; the scroll bar shows
+  // when it is needed.
+  ui_.serviceColumn->SetScrollRate(0, layout::kServiceButtonStep / 4);
+  ui_.serviceColumn->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
   ui_.serviceColumn->SetMinSize(wxSize(layout::kServiceColumnWidth, -1));
   // The browser comes first in the client panel's tab order.
   browser_ = std::make_unique<WebKitBrowserHost>(ui_.clientPanel);
@@ -216,11 +222,81 @@ void MainWindow::CreateServiceColumn() {
     button->SetTickColour(ToColour(layout::kLinkColour));
     ui_.serviceButtons[k] = button;
   }
+  CreateMoreServiceButtons();
+  ui_.servicesButton = new FlatButton(ui_.serviceColumn, wxID_ANY, Utf8("сервисы"), wxNullBitmap,
+                                      wxDefaultPosition, wxDefaultSize, "services");
+  ui_.servicesButton->SetFont(ToFont(layout::kServicesButtonFont));
+  ui_.servicesButton->SetForegroundColour(ToColour(layout::kLinkColour));
+  ui_.servicesButton->SetSize(ui_.servicesButton->GetBestSize());
+  LayOutServiceColumn();
+}
+
+// The services of the catalogue get buttons drawn like the logos above them;
+// each button's window name is the service's id.
+void MainWindow::CreateMoreServiceButtons() {
+  const int maxLogoWidth = layout::kServiceColumnWidth - 2 * layout::kServiceButtonLeft -
+                           layout::kMoreServiceButtonMargin;
+  for (const LivingService& service : lineup_->Living()) {
+    const wxColour colour((service.colour >> 16) & 0xFF, (service.colour >> 8) & 0xFF,
+                          service.colour & 0xFF);
+    const wxBitmapBundle logo = DrawnServiceLogo(Utf8(service.name), colour, maxLogoWidth);
+    const wxSize logoSize = logo.GetDefaultSize();
+    auto* button = new FlatButton(
+        ui_.serviceColumn, wxID_ANY, wxEmptyString, logo, wxDefaultPosition,
+        wxSize(logoSize.x + layout::kMoreServiceButtonMargin, layout::kServiceButtonHeight),
+        Utf8(service.id));
+    button->SetTickColour(ToColour(layout::kLinkColour));
+    ui_.moreServiceButtons.push_back(button);
+  }
+}
+
+// The thirteen keep their stored places, a hidden one leaving its gap; the
+// shown services of the catalogue follow one under another, then "сервисы".
+void MainWindow::LayOutServiceColumn() {
+  ScrollingColumn* column = ui_.serviceColumn;
+  const auto place = [column](wxWindow* button, int top) {
+    button->Move(column->CalcScrolledPosition(wxPoint(layout::kServiceButtonLeft, top)));
+  };
+  for (std::size_t k = 0; k < ui_.serviceButtons.size(); ++k) {
+    FlatButton* button = ui_.serviceButtons[k];
+    const bool shown = lineup_->IsShown(button->GetName().utf8_string());
+    button->Show(shown);
+    if (shown)
+      place(button, layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
+  }
+  int top = layout::kServiceButtonTop +
+            layout::kServiceButtonStep * static_cast<int>(ui_.serviceButtons.size());
+  for (FlatButton* button : ui_.moreServiceButtons) {
+    const bool shown = lineup_->IsShown(button->GetName().utf8_string());
+    button->Show(shown);
+    if (!shown) continue;
+    place(button, top);
+    top += layout::kServiceButtonStep;
+  }
+  top += layout::kServicesButtonGap;
+  place(ui_.servicesButton, top);
+  column->SetVirtualSize(layout::kServiceColumnWidth,
+                         top + ui_.servicesButton->GetSize().y + layout::kServiceButtonTop);
+  column->Refresh();
+}
+
+void MainWindow::ScrollToButton(FlatButton* button) {
+  if (!button || !button->IsShown()) return;
+  ScrollingColumn* column = ui_.serviceColumn;
+  const wxRect visible(wxPoint(0, 0), column->GetClientSize());
+  if (visible.Contains(button->GetRect())) return;
+  int stepX = 0, stepY = 1;
+  column->GetScrollPixelsPerUnit(&stepX, &stepY);
+  const wxPoint logical = column->CalcUnscrolledPosition(button->GetPosition());
+  column->Scroll(-1, std::max(0, logical.y - layout::kServiceButtonTop) / std::max(1, stepY));
 }
 
 FlatButton* MainWindow::ServiceButton(std::string_view serviceId) const {
+  const wxString name = Utf8(std::string(serviceId));
   for (FlatButton* button : ui_.serviceButtons)
-    if (button->GetName() == Utf8(std::string(serviceId))) return button;
+    if (button->GetName() == name) return button;
+  for (FlatButton* button : ui_.moreServiceButtons)
+    if (button->GetName() == name) return button;
   return nullptr;
 }
 
@@ -342,10 +418,22 @@ wxWindow* MainWindow::InputBlockControl(std::string_view name) const {
 }
 
 void MainWindow::WireHandlers() {
-  for (FlatButton* button : ui_.serviceButtons) {
+  std::vector<FlatButton*> columnButtons(ui_.serviceButtons.begin(), ui_.serviceButtons.end());
+  columnButtons.insert(columnButtons.end(), ui_.moreServiceButtons.begin(),
+                       ui_.moreServiceButtons.end());
+  for (FlatButton* button : columnButtons) {
     const std::string id = button->GetName().utf8_string();
     button->Bind(wxEVT_BUTTON, Guarded([this, id](wxCommandEvent&) { OpenService(id); }));
   }
+  ui_.servicesButton->Bind(wxEVT_BUTTON,
+                           Guarded([this](wxCommandEvent&) { ShowServicesDialog(); }));
+  // The wheel over a button scrolls the column: GTK gives it to the button.
+  columnButtons.push_back(ui_.servicesButton);
+  for (FlatButton* button : columnButtons)
+    button->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+      event.SetEventObject(ui_.serviceColumn);
+      ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
+    });
   ui_.fillButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OnFillClicked(); }));
   // Links with target "_blank" open as the labels' links do, silently.
   browser_->SetExternalLinkOpener([this](const std::string& address) {

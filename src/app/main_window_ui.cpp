@@ -6,13 +6,17 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
+#include "app/services_dialog_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "profile/name_dialog_ui.h"
+#include "services/form_fill.h"
 #include "services/service_catalogue.h"
+#include "services/share_texts.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
@@ -26,6 +30,16 @@ namespace quillbay {
 
 void MainWindow::StartUp(std::function<void()> ready) {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
+  if (catalogueFailure_) {
+    const CatalogueFailure& failure = *catalogueFailure_;
+    std::string where = failure.file;
+    if (failure.line > 0)
+      where += ", строка " + std::to_string(failure.line) + ", столбец " +
+               std::to_string(failure.column);
+    ShowNoticeBox("Файл сервисов не прочитан: " + where + " (" + failure.reason +
+                  "). Сервисы, встроенные в программу, работают как прежде.");
+    catalogueFailure_.reset();
+  }
   const wxSize screen = wxGetDisplaySize();
   SetSize(layout::kWindowWidth, screen.y - layout::kVerticalMargin);
   SetDockedSize(ui_.bottomPanel, -1, layout::kBottomPanelHeight);
@@ -75,11 +89,118 @@ void MainWindow::OnIntroTimer() {
 // ---- services and filling -----------------------------------------------------
 
 void MainWindow::OpenService(std::string_view serviceId) {
+  const LineupEntry* entry = lineup_->Find(serviceId);
+  if (!entry) return;
+  ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  const BookmarkService& service = *FindService(serviceId);
-  // Its add page opened afresh: the service starts from its first step.
-  fill_.RestartSteps(static_cast<std::size_t>(&service - ServiceCatalogue().data()));
-  OpenAddPage(*browser_, service);
+  if (entry->classic) {
+    // Its add page opened afresh: the service starts from its first step.
+    fill_.RestartSteps(static_cast<std::size_t>(entry->classic - ServiceCatalogue().data()));
+    OpenAddPage(*browser_, *entry->classic);
+  } else {
+    OpenLivingService(*entry->living);
+  }
+}
+
+void MainWindow::OpenLivingService(const LivingService& service) {
+  if (!service.IsShare()) {
+    browser_->Navigate(service.addPage);
+    return;
+  }
+  const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
+  if (!address) {
+    ShowNoticeBox("Укажите свой сервер Mastodon в окне «сервисы» (F10).");
+    return;
+  }
+  // A web page opens here, where the logins are kept; mail and other
+  // hand-off addresses go to the desktop and never into the view.
+  if (IsWebAddress(*address))
+    browser_->Navigate(*address);
+  else
+    services_.opener.Open(*address);
+  // Opened with the current texts: that is all a share service takes.
+  if (const auto index = round_.IndexOf(service.id)) round_.Mark(*index);
+  ShowMarks();
+  KeepPost();
+}
+
+PostTexts MainWindow::CurrentTexts() const {
+  return {ui_.urlField->GetValue().utf8_string(), ui_.titleField->GetValue().utf8_string(),
+          ui_.descriptionField->GetValue().utf8_string(), ui_.tagsField->GetValue().utf8_string()};
+}
+
+// ---- the services: catalogue, shown and hidden ----------------------------------
+
+void MainWindow::LoadServices() {
+  CatalogueReading reading = LoadServiceCatalogues(services_.servicesFile);
+  for (const std::string& note : reading.notes) std::cerr << note << '\n';
+  catalogueFailure_ = reading.failure;
+  lineup_ = std::make_unique<ServiceLineup>(std::move(reading.services));
+  if (services_.serviceChoices) {
+    ServiceChoicesStore::Loaded loaded = services_.serviceChoices->Load();
+    for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+    choices_ = std::move(loaded.choices);
+  }
+  lineup_->SetHidden(choices_.hidden);
+  std::vector<RoundService> round;
+  for (const LineupEntry& entry : lineup_->All()) {
+    std::function<bool(std::string_view)> isPage;
+    if (entry.classic)
+      isPage = [service = entry.classic](std::string_view a) {
+        return MatchesService(*service, a);
+      };
+    else
+      isPage = [service = entry.living](std::string_view a) { return IsFormPage(*service, a); };
+    round.push_back({entry.id, std::move(isPage)});
+  }
+  round_.SetServices(std::move(round));
+}
+
+std::vector<std::string> MainWindow::ColumnIds() const {
+  std::vector<std::string> ids;
+  for (const LineupEntry& entry : lineup_->All()) ids.push_back(entry.id);
+  return ids;
+}
+
+void MainWindow::ShowServicesDialog() {
+  if (!servicesDialog_) {
+    ServicesDialogActions actions{
+        [this](const std::string& id, bool shown) { SetServiceShown(id, shown); },
+        [this](const std::string& instance) { return SetMastodonInstance(instance); },
+        [this] { OpenServicesFolder(); }};
+    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
+  }
+  servicesDialog_->Show();
+  servicesDialog_->Raise();
+}
+
+void MainWindow::SetServiceShown(const std::string& serviceId, bool shown) {
+  if (!lineup_->Find(serviceId)) return;
+  lineup_->SetShown(serviceId, shown);
+  LayOutServiceColumn();
+  KeepServiceChoices();
+}
+
+bool MainWindow::SetMastodonInstance(const std::string& instance) {
+  if (!instance.empty() && !IsHostName(instance)) return false;
+  choices_.mastodonInstance = instance;
+  KeepServiceChoices();
+  return true;
+}
+
+void MainWindow::OpenServicesFolder() {
+  if (services_.servicesFile.empty() || !services_.folderOpener) return;
+  const std::filesystem::path folder = std::filesystem::path(services_.servicesFile).parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  services_.folderOpener(folder.string());
+}
+
+void MainWindow::KeepServiceChoices() {
+  choices_.hidden = lineup_->Hidden();
+  if (services_.serviceChoices && !services_.serviceChoices->Save(choices_))
+    std::cerr << services_.serviceChoices->SettingsFile()
+              << ": the choice of services could not be saved\n";
 }
 
 void MainWindow::OnFillClicked() {
@@ -89,13 +210,18 @@ void MainWindow::OnFillClicked() {
 }
 
 bool MainWindow::StartFill() {
-  const FillEnvironment env{
+  FillEnvironment env{
       *browser_, [this] { return navigator_->CurrentAddress(); },
       [this](InputField field) {
         wxTextCtrl* fields[] = {ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField};
         return fields[static_cast<int>(field)]->GetValue().utf8_string();
       },
       [](const std::string& message) { ShowNoticeBox(message); }};
+  // The shown form services of the services catalogue, in column order.
+  const auto& all = lineup_->All();
+  for (std::size_t place = 0; place < all.size(); ++place)
+    if (all[place].living && !all[place].living->IsShare() && lineup_->IsShown(all[place].id))
+      env.forms.push_back({place, all[place].living});
   return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
 }
 
@@ -140,12 +266,29 @@ void MainWindow::OpenNextService() {
     nextServiceAfterFill_ = true;
     return;
   }
-  // A service between its two steps is passed over: opening its first page
-  // again would throw its first step away.
-  PostRound::PassOver passOver{};
-  for (std::size_t k = 0; k < kServiceCount; ++k) passOver[k] = fill_.BetweenSteps(k);
-  if (const auto next = round_.OpenNext(passOver))
-    OpenAddPage(*browser_, ServiceCatalogue()[*next]);
+  // Hidden services have no button, and the key passes them by; so it does
+  // a service between its two steps: opening its first page again would
+  // throw its first step away.
+  PostRound::PassOver passOver;
+  for (const LineupEntry& entry : lineup_->All()) {
+    const bool betweenSteps =
+        entry.classic &&
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.classic - ServiceCatalogue().data()));
+    passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
+  }
+  const auto next = round_.OpenNext(passOver);
+  if (!next) return;
+  const LineupEntry& entry = lineup_->All()[*next];
+  ScrollToButton(ServiceButton(entry.id));
+  if (entry.classic) {
+    OpenAddPage(*browser_, *entry.classic);
+  } else if (entry.living->IsShare()) {
+    // Nothing to fill: the page carries the texts.
+    round_.StopAwaiting();
+    OpenLivingService(*entry.living);
+  } else {
+    browser_->Navigate(entry.living->addPage);
+  }
 }
 
 void MainWindow::OnPageLoaded() {
@@ -158,9 +301,9 @@ void MainWindow::OnPageLoaded() {
 }
 
 void MainWindow::ShowMarks() {
-  for (std::size_t k = 0; k < ui_.serviceButtons.size(); ++k) {
-    FlatButton* button = ui_.serviceButtons[k];
-    if (button->IsTicked() == round_.IsMarked(k)) continue;
+  for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
+    FlatButton* button = ServiceButton(lineup_->All()[k].id);
+    if (!button || button->IsTicked() == round_.IsMarked(k)) continue;
     button->SetTicked(round_.IsMarked(k));
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").
@@ -171,7 +314,7 @@ void MainWindow::ShowMarks() {
 
 void MainWindow::RestorePost() {
   if (!services_.drafts) return;
-  PostDraftStore::Loaded loaded = services_.drafts->Load();
+  PostDraftStore::Loaded loaded = services_.drafts->Load(ColumnIds());
   for (const std::string& note : loaded.notes) std::cerr << note << '\n';
   const PostDraft& draft = loaded.draft;
   // ChangeValue: restoring the texts is no edit of the URL.

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@
 #include "common/link_opener.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
+#include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
+#include "services/catalogue_reading.h"
 #include "services/fill_command.h"
 #include "services/post_round.h"
 #include "services/service_catalogue.h"
+#include "services/service_lineup.h"
+#include "services/share_address.h"
+#include "widgets/scrolling_column_ui.h"
 
-class wxPanel;
 class wxTextCtrl;
 
 namespace quillbay {
@@ -28,6 +33,8 @@ class DockSplitter;
 class FlatButton;
 class TextLabel;
 class NameDialog;
+class ScrollingColumn;
+class ServicesDialog;
 
 // What the main window works with from outside: the real program passes the
 // settings file, libcurl and the desktop; tests pass temporary folders and
@@ -41,6 +48,12 @@ struct MainWindowServices {
   std::string authorBlogAddress;
   // Where the four texts and the marks are kept; none: they are not kept.
   PostDraftStore* drafts = nullptr;
+  // Which services are hidden and the Mastodon server; none: not kept.
+  ServiceChoicesStore* serviceChoices = nullptr;
+  // The user's services catalogue; "": only the shipped one.
+  std::string servicesFile = {};
+  // Shows a folder in the desktop's file manager; none: nothing happens.
+  std::function<void(const std::string& folder)> folderOpener = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -61,9 +74,9 @@ struct MainWindowControls {
   wxPanel* topMargin = nullptr;
   wxPanel* leftMargin = nullptr;
   wxPanel* rightMargin = nullptr;
-  wxPanel* serviceColumn = nullptr;  // the logo buttons
-  wxPanel* bottomPanel = nullptr;    // the links, the four fields and the fill button
-  wxPanel* creditPanel = nullptr;    // the credit line at the bottom panel's right
+  ScrollingColumn* serviceColumn = nullptr;  // the logo buttons; scrolls
+  wxPanel* bottomPanel = nullptr;            // the links, the four fields and the fill button
+  wxPanel* creditPanel = nullptr;            // the credit line at the bottom panel's right
   DockSplitter* serviceColumnSplitter = nullptr;
   DockSplitter* bottomPanelSplitter = nullptr;
   TextLabel* sponsorHeading = nullptr;
@@ -87,6 +100,11 @@ struct MainWindowControls {
   FlatButton* fillButton = nullptr;
   // One per service, in catalogue order.
   std::array<FlatButton*, kServiceCount> serviceButtons{};
+  // One per service of the services catalogue, in its order, below the
+  // thirteen.
+  std::vector<FlatButton*> moreServiceButtons;
+  // "сервисы" at the end of the column: the dialog that shows and hides them.
+  FlatButton* servicesButton = nullptr;
 };
 
 // The main window. It creates the controls from the layout tables and wires
@@ -112,6 +130,7 @@ class MainWindow : public wxFrame {
 
   const MainWindowControls& Controls() const { return ui_; }
   FlatButton* ServiceButton(std::size_t index) const { return ui_.serviceButtons[index]; }
+  // The button of any service of the column, by id.
   FlatButton* ServiceButton(std::string_view serviceId) const;
   TextLabel* LabelByName(std::string_view name) const;
   wxWindow* InputBlockControl(std::string_view name) const;
@@ -124,6 +143,9 @@ class MainWindow : public wxFrame {
   UserProfile& Profile() { return profile_; }
   AdvertFeed& Adverts() { return *adverts_; }
   const PostRound& Round() const { return round_; }
+  const ServiceLineup& Lineup() const { return *lineup_; }
+  const std::string& MastodonInstance() const { return choices_.mastodonInstance; }
+  ServicesDialog* ServicesDialogWindow() const { return servicesDialog_; }
   bool FillRunning() const { return fill_.Running(); }
   const FillCommand& Fill() const { return fill_; }
   bool IntroPending() const { return introTimer_.IsRunning(); }
@@ -131,6 +153,10 @@ class MainWindow : public wxFrame {
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
   void OnFillClicked();
+  void ShowServicesDialog();
+  void SetServiceShown(const std::string& serviceId, bool shown);
+  bool SetMastodonInstance(const std::string& instance);
+  void OpenServicesFolder();
   void FollowLink(TextLabel* link);
   void OnIntroTimer();
 
@@ -139,7 +165,11 @@ class MainWindow : public wxFrame {
 
   void CreateTopStrip(wxWindow* parent);
   void CreateClientPanel(wxWindow* parent);
+  void LoadServices();
   void CreateServiceColumn();
+  void CreateMoreServiceButtons();
+  void LayOutServiceColumn();
+  void ScrollToButton(FlatButton* button);
   void CreateLabels();
   void CreateBottomPanel();
   void WireHandlers();
@@ -159,6 +189,10 @@ class MainWindow : public wxFrame {
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
   void OpenNextService();
+  void OpenLivingService(const LivingService& service);
+  PostTexts CurrentTexts() const;
+  std::vector<std::string> ColumnIds() const;
+  void KeepServiceChoices();
   // Starts a fill; false when one is running already.
   bool StartFill();
   void OnFillEnded(const std::vector<std::size_t>& filled);
@@ -177,6 +211,10 @@ class MainWindow : public wxFrame {
   std::unique_ptr<AdvertFeed> adverts_;
   FillCommand fill_;
   PostRound round_;  // the marks of the services filled for the URL field's address
+  std::unique_ptr<ServiceLineup> lineup_;  // every service of the column, shown or hidden
+  std::optional<CatalogueFailure> catalogueFailure_;  // the user's file, told at start-up
+  ServiceChoices choices_;
+  ServicesDialog* servicesDialog_ = nullptr;
   wxTimer introTimer_;
   NameDialog* nameDialog_ = nullptr;
   bool startedUp_ = false;

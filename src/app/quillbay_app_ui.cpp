@@ -2,7 +2,9 @@
 
 #include <glib.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "app/desktop_link_opener_ui.h"
 #include "app/main_window_ui.h"
@@ -15,6 +17,8 @@
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
+#include "profile/service_choices_store.h"
+#include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
@@ -49,6 +53,7 @@ bool QuillbayApp::OnInit() {
 
   nameStore_ = std::make_unique<FileNameStore>();
   drafts_ = std::make_unique<PostDraftStore>(nameStore_->SettingsFile());
+  serviceChoices_ = std::make_unique<ServiceChoicesStore>(nameStore_->SettingsFile());
   opener_ = std::make_unique<DesktopLinkOpener>();
   MainWindowServices services{*nameStore_,
                               FeedTimeLimits{},
@@ -57,6 +62,14 @@ bool QuillbayApp::OnInit() {
                               wxStandardPaths::Get().GetExecutablePath().utf8_string(),
                               maker::kBlogAddress,
                               drafts_.get()};
+  services.serviceChoices = serviceChoices_.get();
+  if (!nameStore_->Folder().empty())
+    services.servicesFile = nameStore_->Folder() + "/" + kServicesFileName;
+  services.folderOpener = [](const std::string& folder) {
+    // wx would report a failure in a box of its own.
+    wxLogNull quiet;
+    wxLaunchDefaultApplication(wxString::FromUTF8(folder));
+  };
   auto* window = new MainWindow(services);
   SetTopWindow(window);
   window->SetNameDialog(new NameDialog(window, window->Profile()));

@@ -9,6 +9,7 @@ namespace quillbay {
 class DesktopLinkOpener;
 class FileNameStore;
 class PostDraftStore;
+class ServiceChoicesStore;
 class MainWindow;
 class SingleInstance;
 
@@ -31,6 +32,7 @@ class QuillbayApp : public wxApp {
   bool handedOver_ = false;
   std::unique_ptr<FileNameStore> nameStore_;
   std::unique_ptr<PostDraftStore> drafts_;
+  std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
 };
 

@@ -111,6 +111,11 @@ inline constexpr int kServiceButtonLeft = 4;
 inline constexpr int kServiceButtonTop = 8;
 inline constexpr int kServiceButtonStep = 32;
 inline constexpr int kServiceButtonHeight = 33;
+// The buttons of the services catalogue below the thirteen: their drawn logo
+// and this much air; then, after a gap, the "сервисы" button.
+inline constexpr int kMoreServiceButtonMargin = 6;
+inline constexpr int kServicesButtonGap = 4;
+inline constexpr Font kServicesButtonFont{"Arial", 11, false, true};
 
 // Labels: caption, position, font, text colour, background (none: the
 // parent's colour).

@@ -37,30 +37,40 @@ std::string JoinIds(const std::vector<std::string>& ids) {
 
 // The ids of a mark entry, or nullopt when one of them names no service or
 // comes twice.
-std::optional<std::vector<std::string>> SplitIds(std::string_view joined) {
+std::optional<std::vector<std::string>> SplitIds(std::string_view joined,
+                                                 const std::vector<std::string>& serviceIds) {
   std::vector<std::string> ids;
   while (!joined.empty()) {
     const std::size_t end = joined.find(kMarkSeparator);
     const std::string id(joined.substr(0, end));
-    if (!FindService(id) || std::find(ids.begin(), ids.end(), id) != ids.end()) return std::nullopt;
+    if (std::find(serviceIds.begin(), serviceIds.end(), id) == serviceIds.end() ||
+        std::find(ids.begin(), ids.end(), id) != ids.end())
+      return std::nullopt;
     ids.push_back(id);
     if (end == std::string_view::npos) break;
     joined.remove_prefix(end + 1);
     if (joined.empty()) return std::nullopt;  // a trailing separator
   }
-  // Stored in catalogue order whatever order the file gives.
+  // Stored in column order whatever order the file gives.
   std::vector<std::string> ordered;
-  for (const auto& service : ServiceCatalogue())
-    if (std::find(ids.begin(), ids.end(), service.id) != ids.end())
-      ordered.emplace_back(service.id);
+  for (const std::string& id : serviceIds)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) ordered.push_back(id);
   return ordered;
+}
+
+std::vector<std::string> ThirteenIds() {
+  std::vector<std::string> ids;
+  for (const auto& service : ServiceCatalogue()) ids.emplace_back(service.id);
+  return ids;
 }
 
 }  // namespace
 
 PostDraftStore::PostDraftStore(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {}
 
-PostDraftStore::Loaded PostDraftStore::Load() const {
+PostDraftStore::Loaded PostDraftStore::Load() const { return Load(ThirteenIds()); }
+
+PostDraftStore::Loaded PostDraftStore::Load(const std::vector<std::string>& serviceIds) const {
   Loaded loaded;
   const quillbay::SettingsFile::Contents contents = quillbay::SettingsFile(settingsFile_).Load();
   switch (contents.state()) {
@@ -83,7 +93,7 @@ PostDraftStore::Loaded PostDraftStore::Load() const {
   draft.description = contents.Read(kDescriptionPath).value_or(std::string());
   draft.tags = contents.Read(kTagsPath).value_or(std::string());
   if (const auto marked = contents.Read(kMarkedPath)) {
-    if (auto ids = SplitIds(*marked))
+    if (auto ids = SplitIds(*marked, serviceIds))
       draft.marked = std::move(*ids);
     else
       loaded.notes.push_back(settingsFile_ + ": [Post] Marked=\"" + *marked +

@@ -8,7 +8,7 @@ namespace quillbay {
 // already filled for its address.
 struct PostDraft {
   std::string url, title, description, tags;
-  std::vector<std::string> marked;  // service ids, in catalogue order
+  std::vector<std::string> marked;  // service ids, in column order
 
   bool operator==(const PostDraft&) const = default;
 };
@@ -35,7 +35,10 @@ class PostDraftStore {
     // holds whatever could be read.
     std::vector<std::string> notes;
   };
+  // `serviceIds` are the services marks may name, in column order; by
+  // default the thirteen.
   Loaded Load() const;
+  Loaded Load(const std::vector<std::string>& serviceIds) const;
 
   // False when the file could not be saved; it then keeps its old content.
   bool Save(const PostDraft& draft) const;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/form_fill.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {
@@ -64,6 +65,7 @@ struct FillCommand::Run {
   std::uint64_t page;    // the page the fill belongs to
   std::size_t next = 0;  // the next service to test, in catalogue order
   std::vector<std::size_t> filled;
+  std::size_t nextForm = 0;  // then the next form service
 };
 
 FillCommand::FillCommand() = default;
@@ -72,7 +74,7 @@ FillCommand::~FillCommand() = default;
 bool FillCommand::Start(FillEnvironment env, Done done) {
   if (run_) return false;
   const std::uint64_t page = env.browser.PageSerial();
-  run_ = std::make_shared<Run>(Run{std::move(env), std::move(done), page, 0, {}});
+  run_ = std::make_shared<Run>(Run{std::move(env), std::move(done), page, 0, {}, 0});
   Continue();
   return true;
 }
@@ -93,7 +95,42 @@ void FillCommand::Continue() {
       return;
     }
   }
+  // The forms of the services catalogue come after the thirteen, the same
+  // way: one step each, bound to the same page.
+  while (run_->next >= catalogue.size() && run_->nextForm < run_->env.forms.size() &&
+         run_->env.browser.PageSerial() == run_->page) {
+    const FormFillService form = run_->env.forms[run_->nextForm++];
+    if (IsFormPage(*form.service, run_->env.currentAddress())) {
+      SendForm(form);
+      return;
+    }
+  }
   Finish();
+}
+
+void FillCommand::SendForm(const FormFillService& form) {
+  const auto text = run_->env.fieldText;
+  const PostTexts texts{text(InputField::kUrl), text(InputField::kTitle),
+                        text(InputField::kDescription), text(InputField::kTags)};
+  PageStep step;
+  for (const FormWrite& write : FormWrites(*form.service, texts))
+    step.operations.push_back(
+        {PageOperation::Kind::kWrite, PageTarget::Selector(write.selector), write.text});
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<Run> run = run_;
+  const std::size_t place = form.place;
+  run_->env.browser.RunPageStep(step, [this, alive, run, place](const PageStepAnswer& answer) {
+    const std::shared_ptr<Run> current = run.lock();
+    if (alive.expired() || !current || current != run_) return;
+    if (answer.dropped) {
+      Finish();
+      return;
+    }
+    // A field the page does not have ends the writes; what was written
+    // stays written, and one written field fills the service.
+    if (answer.done > 0) current->filled.push_back(place);
+    Continue();
+  });
 }
 
 void FillCommand::Send(std::size_t service, const FillRecipe& recipe) {

@@ -7,6 +7,7 @@
 
 #include "browser/browser_host.h"
 #include "services/fill_recipes.h"
+#include "services/living_service.h"
 
 namespace quillbay {
 
@@ -21,11 +22,20 @@ struct StepFlags {
 // its value is needed, so a navigation reported while a notice is open, or
 // text typed meanwhile, is seen by what follows. The command keeps a copy
 // while it runs; the browser must outlive the command.
+// A form service of the services catalogue, filled after the thirteen when
+// its page is on show; `place` is what the fill reports for it (its place in
+// the service column, after the thirteen's).
+struct FormFillService {
+  std::size_t place;
+  const LivingService* service;
+};
+
 struct FillEnvironment {
   BrowserHost& browser;
   std::function<std::string()> currentAddress;
   std::function<std::string(InputField)> fieldText;
   std::function<void(const std::string& message)> notice;
+  std::vector<FormFillService> forms = {};
 };
 
 // Writes the blogger's texts into the form of the service whose page is on
@@ -68,6 +78,7 @@ class FillCommand {
 
   void Continue();
   void Send(std::size_t service, const FillRecipe& recipe);
+  void SendForm(const FormFillService& form);
   void OnAnswer(const std::shared_ptr<Run>& run, std::size_t service, const FillRecipe& recipe,
                 const PageStepAnswer& answer);
   void Finish();

@@ -4,35 +4,53 @@
 
 namespace quillbay {
 
+PostRound::PostRound() {
+  std::vector<RoundService> thirteen;
+  for (const BookmarkService& service : ServiceCatalogue())
+    thirteen.push_back({std::string(service.id), [&service](std::string_view address) {
+                          return MatchesService(service, address);
+                        }});
+  SetServices(std::move(thirteen));
+}
+
+void PostRound::SetServices(std::vector<RoundService> services) {
+  services_ = std::move(services);
+  marked_.assign(services_.size(), false);
+  awaited_.reset();
+}
+
+std::optional<std::size_t> PostRound::IndexOf(std::string_view id) const {
+  for (std::size_t i = 0; i < services_.size(); ++i)
+    if (services_[i].id == id) return i;
+  return std::nullopt;
+}
+
 bool PostRound::UrlEdited(std::string_view url) {
   if (url == url_) return false;
   url_ = std::string(url);
-  marked_.fill(false);
+  marked_.assign(services_.size(), false);
   return true;
 }
 
 void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds) {
   url_ = std::move(url);
-  marked_.fill(false);
-  const auto& catalogue = ServiceCatalogue();
+  marked_.assign(services_.size(), false);
   for (const std::string& id : markedIds)
-    for (std::size_t i = 0; i < catalogue.size(); ++i)
-      if (catalogue[i].id == id) marked_[i] = true;
+    if (const auto index = IndexOf(id)) marked_[*index] = true;
 }
 
 void PostRound::Mark(std::size_t index) { marked_.at(index) = true; }
 
 std::vector<std::string> PostRound::MarkedIds() const {
   std::vector<std::string> ids;
-  const auto& catalogue = ServiceCatalogue();
-  for (std::size_t i = 0; i < catalogue.size(); ++i)
-    if (marked_[i]) ids.emplace_back(catalogue[i].id);
+  for (std::size_t i = 0; i < services_.size(); ++i)
+    if (marked_[i]) ids.push_back(services_[i].id);
   return ids;
 }
 
 std::optional<std::size_t> PostRound::NextUnmarked(const PassOver& passOver) const {
   for (std::size_t i = 0; i < marked_.size(); ++i)
-    if (!marked_[i] && !passOver[i]) return i;
+    if (!marked_[i] && !(i < passOver.size() && passOver[i])) return i;
   return std::nullopt;
 }
 
@@ -42,7 +60,7 @@ std::optional<std::size_t> PostRound::OpenNext(const PassOver& passOver) {
 }
 
 bool PostRound::FillDueAfterLoad(std::string_view address) {
-  if (!awaited_ || !MatchesService(ServiceCatalogue()[*awaited_], address)) return false;
+  if (!awaited_ || !services_[*awaited_].isPage(address)) return false;
   awaited_.reset();
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +10,29 @@
 
 namespace quillbay {
 
-// One post's round through the services: which services were filled for the
-// post's address, which one comes next, and whether the page of the one
-// opened for the next-service key is still awaited for its fill.
+// A service of the round: its id and how its pages are recognised.
+struct RoundService {
+  std::string id;
+  std::function<bool(std::string_view address)> isPage;
+};
+
+// One post's round through the services: which services were filled (or
+// their share page opened) for the post's address, which one comes next, and
+// whether the page of the one opened for the next-service key is still
+// awaited for its fill. Services are counted by their place in the column:
+// the thirteen first, in catalogue order, then those of the services
+// catalogue.
 class PostRound {
  public:
+  // The thirteen.
+  PostRound();
+
+  // The services of the column in its order; the marks clear.
+  void SetServices(std::vector<RoundService> services);
+  std::size_t ServiceCount() const { return services_.size(); }
+  // The place of a service by id.
+  std::optional<std::size_t> IndexOf(std::string_view id) const;
+
   // The address the marks belong to.
   const std::string& Url() const { return url_; }
 
@@ -26,18 +44,19 @@ class PostRound {
   // Unknown ids are passed over.
   void Restore(std::string url, const std::vector<std::string>& markedIds);
 
-  // The service at `index` in catalogue order was filled for this address.
+  // The service at `index` in column order was filled for this address.
   void Mark(std::size_t index);
   bool IsMarked(std::size_t index) const { return marked_.at(index); }
-  // The ids of the marked services, in catalogue order.
+  // The ids of the marked services, in column order.
   std::vector<std::string> MarkedIds() const;
 
   // The services the next-service key passes over besides the marked ones
-  // (those between their two steps), by catalogue index.
-  using PassOver = std::array<bool, kServiceCount>;
+  // (hidden ones, those between their two steps), by place; places past its
+  // end are not passed over.
+  using PassOver = std::vector<bool>;
 
-  // The first service in catalogue order without a mark and not passed
-  // over; nullopt when there is none.
+  // The first service in column order without a mark and not passed over;
+  // nullopt when there is none.
   std::optional<std::size_t> NextUnmarked(const PassOver& passOver = {}) const;
 
   // The next-service key: picks NextUnmarked(passOver) and awaits its page
@@ -54,7 +73,8 @@ class PostRound {
 
  private:
   std::string url_;
-  std::array<bool, kServiceCount> marked_{};
+  std::vector<RoundService> services_;
+  std::vector<bool> marked_;
   std::optional<std::size_t> awaited_;
 };
 

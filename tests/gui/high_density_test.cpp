@@ -134,5 +134,42 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(HighDensityTest, TheDrawnLogosOfTheServicesCatalogueHaveTheirOwnDoublePixels) {
+  ASSERT_EQ(wxGetDisplaySize(), wxSize(1024, 768))
+      << "needs a 2048 x 1536 screen with GDK_SCALE=2: run it through its own CTest entry";
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  window_->Controls().bottomPanelSplitter->MovePanelTo(40);
+  // The column scrolled down to the first of them.
+  auto* column = window_->Controls().serviceColumn;
+  int unitX = 0, unitY = 1;
+  column->GetScrollPixelsPerUnit(&unitX, &unitY);
+  column->Scroll(
+      -1, column->CalcUnscrolledPosition(window_->ServiceButton("vk")->GetPosition()).y / unitY);
+  wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
+                                  wxPoint(20, 20));
+  PumpFor(100);
+  int checked = 0;
+  for (const LivingService& service : window_->Lineup().Living()) {
+    FlatButton* button = window_->ServiceButton(service.id);
+    SCOPED_TRACE(service.id);
+    if (!wxRect(column->GetClientSize()).Contains(button->GetRect())) continue;
+    const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
+    const wxSize logo = button->GetBitmap().GetSize();
+    ASSERT_EQ(dense.GetSize(), logo * 2);
+    const wxImage shown = ScreenPixels(button->GetScreenRect());
+    ASSERT_EQ(shown.GetSize(), button->GetSize() * 2);
+    const wxPoint at =
+        wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
+    EXPECT_EQ(DifferentPixels(shown, at, dense), 0);
+    const wxImage blocky =
+        button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
+    EXPECT_GT(DifferentPixels(shown, at, blocky), 0) << "the 1x logo enlarged";
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 }  // namespace
 }  // namespace quillbay::test

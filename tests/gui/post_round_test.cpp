@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "services/catalogue_reading.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "widgets/accessible_description_ui.h"
@@ -267,6 +268,8 @@ TEST_F(PostRoundTest, TheKeyRunsATwoStepServicesFirstStepAndOpensNothingWhenAllA
   Ids allButVaau;
   for (const auto& service : ServiceCatalogue())
     if (service.id != "vaau") allButVaau.emplace_back(service.id);
+  // The shipped services beyond the thirteen are in the round too.
+  for (const auto& service : LoadServiceCatalogues("").services) allButVaau.push_back(service.id);
   ASSERT_TRUE(drafts_->Save({kPostUrl, "Заголовок", "Описание", "блог", allButVaau}));
   StoreName("Анна");
   Start();

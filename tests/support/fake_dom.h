@@ -11,7 +11,8 @@
 namespace quillbay::test {
 
 // A small in-memory page behind the browser host's interface: elements by id
-// with a value and a style.display, and a number of elements named "Submit".
+// (or by a CSS selector, written as the element's key) with a value and a
+// style.display, and a number of elements named "Submit".
 // A step runs on the page when it is sent and logs every operation that
 // reached an element; its answer waits, as the engine's does, until Settle()
 // plays the event loop's part. A page changed meanwhile (NewPage, Navigate)
@@ -89,7 +90,8 @@ class FakeDom : public BrowserHost {
         if (onClick) onClick(op.target.index);
       } else {
         const auto element = elements.find(op.target.key);
-        if (op.target.by != PageTarget::By::kId || element == elements.end()) {
+        // A selector finds the element kept under its own text.
+        if (op.target.by == PageTarget::By::kName || element == elements.end()) {
           answer.failure = "no element with id " + op.target.key;
           return answer;
         }

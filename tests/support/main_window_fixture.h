@@ -12,6 +12,7 @@
 #include "common/cp1251.h"
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
+#include "profile/service_choices_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/recording_link_opener.h"
@@ -31,6 +32,8 @@ class MainWindowFixture : public ::testing::Test {
     WebKitBrowserHost::UseHttpProxyForAllViews(sites_->BaseUrl());
     store_ = std::make_unique<FileNameStore>(MakeTempDir("settings") + "/Quillbay");
     drafts_ = std::make_unique<PostDraftStore>(store_->SettingsFile());
+    serviceChoices_ = std::make_unique<ServiceChoicesStore>(store_->SettingsFile());
+    servicesFile_ = store_->Folder() + "/services.json";
     SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
       boxes_.push_back({kind, caption, text});
     });
@@ -60,6 +63,9 @@ class MainWindowFixture : public ::testing::Test {
     MainWindowServices services{*store_, feedLimits_,  feed_->BaseUrl() + "/quillbay_advert.txt",
                                 opener_, programPath_, "http://blog.quillbay.ru/"};
     services.drafts = drafts_.get();
+    services.serviceChoices = serviceChoices_.get();
+    services.servicesFile = servicesFile_;
+    services.folderOpener = [this](const std::string& folder) { openedFolders_.push_back(folder); };
     window_ = new MainWindow(services);
   }
 
@@ -117,6 +123,9 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<FixtureServer> feed_, sites_;
   std::unique_ptr<FileNameStore> store_;
   std::unique_ptr<PostDraftStore> drafts_;
+  std::unique_ptr<ServiceChoicesStore> serviceChoices_;
+  std::string servicesFile_;  // the user's services catalogue; none until a test writes it
+  std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a
   // loaded machine.
   FeedTimeLimits feedLimits_{std::chrono::seconds(10), std::chrono::seconds(10)};

@@ -49,7 +49,7 @@ TEST(PostRound, TheNextServiceIsTheFirstWithoutAMarkInCatalogueOrder) {
 TEST(PostRound, TheNextServicePassesOverThoseBetweenTheirSteps) {
   PostRound round;
   round.Mark(IndexOf("memori"));
-  PostRound::PassOver passOver{};
+  PostRound::PassOver passOver(kServiceCount, false);
   passOver[IndexOf("moemesto")] = true;
   passOver[IndexOf("toodoo")] = true;
   EXPECT_EQ(round.NextUnmarked(passOver), IndexOf("myscoop"));

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace quillbay {
+
+// Which services the blogger hides, and the server of their Mastodon account.
+struct ServiceChoices {
+  std::vector<std::string> hidden;  // service ids
+  std::string mastodonInstance;     // a host name with an optional port, or ""
+
+  bool operator==(const ServiceChoices&) const = default;
+};
+
+// Keeps the choices in the settings file, in a section of their own beside
+// the name and the post, through the settings file's atomic save:
+//
+//   [Services]
+//   Hidden=facebook,memori
+//   MastodonInstance=mastodon.social
+class ServiceChoicesStore {
+ public:
+  // `settingsFile` is the settings file's full path; its folder is created
+  // when a save needs it.
+  explicit ServiceChoicesStore(std::string settingsFile);
+
+  struct Loaded {
+    ServiceChoices choices;
+    // What was passed over, one line each (an instance that is no host name,
+    // a damaged file); the choices hold whatever could be read.
+    std::vector<std::string> notes;
+  };
+  Loaded Load() const;
+
+  // False when the file could not be saved; it then keeps its old content.
+  bool Save(const ServiceChoices& choices) const;
+
+  const std::string& SettingsFile() const { return settingsFile_; }
+
+ private:
+  std::string settingsFile_;
+};
+
+}  // namespace quillbay

@@ -1,0 +1,315 @@
+#include "services/catalogue_reading.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "common/embedded_resources.h"
+#include "services/service_catalogue.h"
+#include "services/share_address.h"
+#include "services/share_texts.h"
+
+namespace quillbay {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMaxNameLength = 40;
+constexpr std::size_t kMaxIdLength = 32;
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsUsableId(std::string_view id) {
+  if (id.empty() || id.size() > kMaxIdLength) return false;
+  for (const char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+  return true;
+}
+
+std::optional<std::uint32_t> ParseColour(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text.substr(1)) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+std::optional<TagStyle> ParseTagStyle(std::string_view name) {
+  if (name == "asTyped") return TagStyle::kAsTyped;
+  if (name == "commas") return TagStyle::kCommas;
+  if (name == "words") return TagStyle::kWords;
+  if (name == "joined") return TagStyle::kJoined;
+  if (name == "hashtags") return TagStyle::kHashtags;
+  return std::nullopt;
+}
+
+// An entry that cannot be used; the reason names what is wrong with it.
+struct BadEntry {
+  std::string reason;
+};
+
+// The placeholders of `pattern` when each is one of `allowed`.
+template <std::size_t N>
+std::vector<std::string> CheckedPlaceholders(const std::string& pattern, std::string_view key,
+                                             const std::array<std::string_view, N>& allowed) {
+  const auto names = PlaceholdersOf(pattern);
+  if (!names) throw BadEntry{"\"" + std::string(key) + "\" has an unmatched brace"};
+  for (const std::string& name : *names)
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+      throw BadEntry{"\"" + std::string(key) + "\" has an unknown placeholder {" + name + "}"};
+  return *names;
+}
+
+class EntryReader {
+ public:
+  EntryReader(const json& entry, std::vector<std::string>& notes, std::string where)
+      : entry_(entry), notes_(notes), where_(std::move(where)) {}
+
+  LivingService Read() {
+    if (!entry_.is_object()) throw BadEntry{"is not an object"};
+    LivingService service;
+    service.id = RequiredText("id");
+    if (!IsUsableId(service.id))
+      throw BadEntry{"\"id\" must be 1 to 32 of a-z, 0-9, \"_\" and \"-\""};
+    where_ += " \"" + service.id + "\"";
+    if (FindService(service.id))
+      throw BadEntry{"has the id of one of the thirteen services, which stay as they are"};
+    service.name = RequiredText("name");
+    if (CodePointCount(service.name) > kMaxNameLength)
+      throw BadEntry{"\"name\" is longer than 40 characters"};
+    if (const json* colour = Find("colour")) {
+      const auto value =
+          colour->is_string() ? ParseColour(colour->get<std::string>()) : std::nullopt;
+      if (!value) throw BadEntry{"\"colour\" must be \"#RRGGBB\""};
+      service.colour = *value;
+    }
+    const json* share = Find("share");
+    const json* form = Find("form");
+    if ((share != nullptr) == (form != nullptr))
+      throw BadEntry{"needs either \"share\" or \"form\""};
+    if (share)
+      ReadShare(*share, service);
+    else
+      ReadForm(*form, service);
+    for (const auto& [key, value] : entry_.items())
+      if (!Known(key, {"id", "name", "colour", "share", "form", "text", "html", "limit", "counted",
+                       "addressLength", "documentation", "unconfirmed"}))
+        notes_.push_back(where_ + ": unknown key \"" + key + "\" passed over");
+    return service;
+  }
+
+ private:
+  static bool Known(const std::string& key, std::initializer_list<std::string_view> keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  }
+
+  const json* Find(const char* key) const {
+    const auto found = entry_.find(key);
+    return found == entry_.end() ? nullptr : &*found;
+  }
+
+  std::string RequiredText(const char* key) const {
+    const json* value = Find(key);
+    if (!value || !value->is_string() || value->get<std::string>().empty())
+      throw BadEntry{"needs a text \"" + std::string(key) + "\""};
+    return value->get<std::string>();
+  }
+
+  std::size_t Count(const char* key) const {
+    const json* value = Find(key);
+    if (!value) return 0;
+    if (!value->is_number_unsigned() || value->get<std::uint64_t>() < 1 ||
+        value->get<std::uint64_t>() > 100000)
+      throw BadEntry{"\"" + std::string(key) + "\" must be a whole number from 1"};
+    return static_cast<std::size_t>(value->get<std::uint64_t>());
+  }
+
+  void ReadShare(const json& share, LivingService& service) {
+    if (!share.is_string() || share.get<std::string>().empty())
+      throw BadEntry{"\"share\" must be an address"};
+    service.address = share.get<std::string>();
+    const bool web = IsWebAddress(service.address);
+    if (!web && !StartsWithIgnoreCase(service.address, "mailto:"))
+      throw BadEntry{"\"share\" has a scheme other than http, https and mailto"};
+    const auto names = CheckedPlaceholders(service.address, "share", kAddressPlaceholders);
+    const bool instance = std::find(names.begin(), names.end(), "instance") != names.end();
+    // The instance stands for the host and nothing else.
+    if (instance && !StartsWithIgnoreCase(service.address, "https://{instance}/") &&
+        !StartsWithIgnoreCase(service.address, "http://{instance}/"))
+      throw BadEntry{"{instance} must be the whole host: \"https://{instance}/...\""};
+    if (instance && std::count(names.begin(), names.end(), "instance") > 1)
+      throw BadEntry{"{instance} may stand once"};
+    const bool usesText = std::find(names.begin(), names.end(), "text") != names.end();
+    if (const json* text = Find("text")) {
+      if (!text->is_string()) throw BadEntry{"\"text\" must be a text"};
+      service.text = text->get<std::string>();
+      CheckedPlaceholders(service.text, "text", kTextPlaceholders);
+    } else if (usesText) {
+      throw BadEntry{"uses {text} without a \"text\""};
+    }
+    if (const json* html = Find("html")) {
+      if (!html->is_boolean()) throw BadEntry{"\"html\" must be true or false"};
+      service.htmlText = html->get<bool>();
+    }
+    service.limit = Count("limit");
+    service.addressLength = Count("addressLength");
+    if (const json* counted = Find("counted")) {
+      if (!counted->is_string()) throw BadEntry{"\"counted\" must be a text"};
+      service.counted = counted->get<std::string>();
+      static constexpr std::array<std::string_view, 7> kCountedPlaceholders = {
+          "url", "title", "description", "tags", "hashtags", "hashtagnames", "text"};
+      CheckedPlaceholders(service.counted, "counted", kCountedPlaceholders);
+    }
+  }
+
+  void ReadForm(const json& form, LivingService& service) {
+    if (!form.is_object()) throw BadEntry{"\"form\" must be an object"};
+    const auto text = [&](const char* key) -> std::string {
+      const auto found = form.find(key);
+      if (found == form.end()) return {};
+      if (!found->is_string())
+        throw BadEntry{"\"form\" \"" + std::string(key) + "\" must be a text"};
+      return found->get<std::string>();
+    };
+    service.addPage = text("addPage");
+    if (!IsWebAddress(service.addPage))
+      throw BadEntry{"\"form\" needs an http or https \"addPage\""};
+    if (!PlaceholdersOf(service.addPage) || !PlaceholdersOf(service.addPage)->empty())
+      throw BadEntry{"\"addPage\" takes no placeholders"};
+    service.recognise = text("recognise");
+    if (service.recognise.empty()) service.recognise = service.addPage;
+    if (!IsWebAddress(service.recognise))
+      throw BadEntry{"\"recognise\" must begin with http:// or https://"};
+    service.selectors = {text("url"), text("title"), text("description"), text("tags")};
+    const FormSelectors& s = service.selectors;
+    if (s.url.empty() && s.title.empty() && s.description.empty() && s.tags.empty())
+      throw BadEntry{"\"form\" names no field"};
+    if (const std::string style = text("tagStyle"); !style.empty()) {
+      const auto parsed = ParseTagStyle(style);
+      if (!parsed) throw BadEntry{"\"tagStyle\" \"" + style + "\" is unknown"};
+      service.tagStyle = *parsed;
+    }
+    for (const auto& [key, value] : form.items())
+      if (!Known(key, {"addPage", "recognise", "url", "title", "description", "tags", "tagStyle"}))
+        notes_.push_back(where_ + ": unknown key \"form\" \"" + key + "\" passed over");
+  }
+
+  const json& entry_;
+  std::vector<std::string>& notes_;
+  std::string where_;
+};
+
+// Line and column (from 1, in characters) of the byte at `offset`.
+std::pair<int, int> LineAndColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::string_view before = text.substr(0, offset);
+  const int line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart = before.rfind('\n');
+  const std::string_view lineText =
+      before.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1);
+  return {line, 1 + static_cast<int>(CodePointCount(lineText))};
+}
+
+}  // namespace
+
+CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& file) {
+  CatalogueReading reading;
+  json document;
+  try {
+    document = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    // e.byte is the 1-based position of the byte where parsing stopped: the
+    // last character of the token that could not be taken.
+    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string reason = e.what();
+    if (const std::size_t colon = reason.find(": ", reason.find("column"));
+        colon != std::string::npos)
+      reason.erase(0, colon + 2);
+    reading.failure = CatalogueFailure{file, line, column, reason};
+    return reading;
+  }
+  const auto list = document.is_object() ? document.find("services") : document.end();
+  if (!document.is_object() || list == document.end() || !list->is_array()) {
+    reading.failure = CatalogueFailure{file, 1, 1, "no list \"services\" at the top"};
+    return reading;
+  }
+  for (const auto& [key, value] : document.items())
+    if (key != "services")
+      reading.notes.push_back(file + ": unknown key \"" + key + "\" passed over");
+  std::set<std::string> ids;
+  std::size_t index = 0;
+  for (const json& entry : *list) {
+    ++index;
+    const std::string where = file + ": service " + std::to_string(index);
+    try {
+      LivingService service = EntryReader(entry, reading.notes, where).Read();
+      if (!ids.insert(service.id).second)
+        throw BadEntry{"\"" + service.id + "\" came before in this file"};
+      reading.services.push_back(std::move(service));
+    } catch (const BadEntry& bad) {
+      std::string named = where;
+      if (entry.is_object() && entry.contains("id") && entry["id"].is_string())
+        named += " \"" + entry["id"].get<std::string>() + "\"";
+      reading.notes.push_back(named + " passed over: " + bad.reason);
+    }
+  }
+  return reading;
+}
+
+std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
+                                           const std::vector<LivingService>& user) {
+  for (const LivingService& service : user) {
+    const auto same = std::find_if(shipped.begin(), shipped.end(),
+                                   [&](const LivingService& s) { return s.id == service.id; });
+    if (same != shipped.end())
+      *same = service;
+    else
+      shipped.push_back(service);
+  }
+  return shipped;
+}
+
+CatalogueReading LoadServiceCatalogues(const std::string& userFile) {
+  const auto shippedText = FindEmbeddedResource("services");
+  CatalogueReading combined = ReadServiceCatalogue(
+      shippedText.value_or(std::string_view("{\"services\": []}")), "(shipped services)");
+  if (userFile.empty()) return combined;
+  std::error_code error;
+  if (!std::filesystem::exists(userFile, error)) return combined;
+  std::ifstream in(userFile, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) {
+    combined.failure = CatalogueFailure{userFile, 0, 0, "cannot be read"};
+    return combined;
+  }
+  CatalogueReading user = ReadServiceCatalogue(text, userFile);
+  combined.notes.insert(combined.notes.end(), user.notes.begin(), user.notes.end());
+  if (user.failure)
+    combined.failure = user.failure;
+  else
+    combined.services = MergeCatalogues(std::move(combined.services), user.services);
+  return combined;
+}
+
+}  // namespace quillbay

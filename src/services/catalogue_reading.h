@@ -1,0 +1,58 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/living_service.h"
+
+namespace quillbay {
+
+// A catalogue that could not be used at all: broken JSON, or no list of
+// services. `line` and `column` (from 1) say where; 0 when the file could not
+// be read.
+struct CatalogueFailure {
+  std::string file;
+  int line = 0;
+  int column = 0;
+  std::string reason;
+};
+
+struct CatalogueReading {
+  std::vector<LivingService> services;  // in the file's order
+  // One line per key or entry passed over, naming the file and the entry.
+  std::vector<std::string> notes;
+  std::optional<CatalogueFailure> failure;  // set: `services` is empty
+};
+
+// Reads a services catalogue (JSON, UTF-8):
+//
+//   {"services": [
+//     {"id": "vk", "name": "ВКонтакте", "colour": "#0077FF",
+//      "share": "https://vk.com/share.php?url={url}&title={title}"},
+//     {"id": "myblog", "name": "Мой блог",
+//      "form": {"addPage": "https://blog.example/new", "url": "#link", "title":
+//      "input[name=title]"}}
+//   ]}
+//
+// An entry without a usable id, name or address, with an unknown placeholder,
+// with a scheme other than http, https and mailto, with the id of one of the
+// thirteen or an id that came before in the file is passed over; an unknown
+// key is passed over and its entry kept.
+CatalogueReading ReadServiceCatalogue(std::string_view json, const std::string& file);
+
+// The shipped catalogue with the user's: a user's service replaces the
+// shipped one with its id in its place; the others come after, in the user
+// file's order.
+std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
+                                           const std::vector<LivingService>& user);
+
+// The catalogue the program works with: the shipped one (embedded in the
+// program) and, when the file exists, the user's. A user file that cannot be
+// used leaves the shipped catalogue alone and is reported in `failure`.
+CatalogueReading LoadServiceCatalogues(const std::string& userFile);
+
+// The user's catalogue beside the settings file.
+inline constexpr const char* kServicesFileName = "services.json";
+
+}  // namespace quillbay

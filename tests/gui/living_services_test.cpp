@@ -1,0 +1,313 @@
+// The services of the services catalogue in the real window and engine, the
+// services' sites behind the engine's proxy: a share page gets the texts in
+// its address, a form from the user's file is filled, hidden services have no
+// button and the next-service key passes them by, mail goes to the desktop.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "app/services_dialog_ui.h"
+#include "services/catalogue_reading.h"
+#include "services/service_catalogue.h"
+#include "support/main_window_fixture.h"
+#include "support/test_files.h"
+#include "widgets/accessible_description_ui.h"
+#include "widgets/flat_button_ui.h"
+
+namespace quillbay::test {
+namespace {
+
+// The user's file: "vk" replaces the shipped one with a page of the fixture,
+// "secret" is hidden in the settings, "myform" is a form whose fields have no
+// ids.
+constexpr const char* kUserServices = R"j({"services": [
+  {"id": "vk", "name": "ВКонтакте", "colour": "#0077FF",
+   "share": "http://share.test/vk?u={url}&t={title}&d={description}&g={tags}&h={hashtags}&n={hashtagnames}"},
+  {"id": "secret", "name": "Secret", "share": "http://secret.test/s?u={url}"},
+  {"id": "myform", "name": "Мой блог",
+   "form": {"addPage": "http://form.test/new", "recognise": "http://form.test/",
+            "url": "input[name=link]", "title": ".ttl", "description": "textarea[name=body]",
+            "tags": "input[name=labels]", "tagStyle": "hashtags"}}
+]})j";
+
+const std::string kUrl = "http://blog.example/post?a=1&b=2#top";
+const std::string kTitle = "Заголовок & \"кавычки\" + 100% = ?";
+const std::string kDescription = "первая строка\nвторая #строка; 'ещё'";
+const std::string kTags = "tag one, tag two,three";
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> QueryOf(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::string_view query = path;
+  const std::size_t mark = query.find('?');
+  if (mark == std::string_view::npos) return values;
+  query.remove_prefix(mark + 1);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    const std::size_t eq = pair.find('=');
+    values[std::string(pair.substr(0, eq))] =
+        eq == std::string_view::npos ? "" : PercentDecode(pair.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return values;
+}
+
+class LivingServicesTest : public MainWindowFixture {
+ protected:
+  // The user's file, and every service hidden but `shown` (and those the
+  // file adds that are not "secret").
+  void Prepare(const std::vector<std::string>& shown) {
+    std::filesystem::create_directories(store_->Folder());
+    WriteBytes(servicesFile_, kUserServices);
+    std::vector<std::string> hidden;
+    for (const auto& service : ServiceCatalogue()) hidden.emplace_back(service.id);
+    for (const auto& service : LoadServiceCatalogues("").services) hidden.push_back(service.id);
+    hidden.push_back("secret");
+    std::erase_if(hidden, [&](const std::string& id) {
+      return std::find(shown.begin(), shown.end(), id) != shown.end();
+    });
+    ASSERT_TRUE(serviceChoices_->Save({hidden, ""}));
+  }
+
+  void StartWithTexts() {
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+    window_->Controls().urlField->SetValue(wxString::FromUTF8(kUrl));
+    window_->Controls().titleField->SetValue(wxString::FromUTF8(kTitle));
+    window_->Controls().descriptionField->SetValue(wxString::FromUTF8(kDescription));
+    window_->Controls().tagsField->SetValue(wxString::FromUTF8(kTags));
+    sites_->Control("/_control/reset");
+  }
+
+  // The requests the sites' server has had for `host`, in order.
+  std::vector<nlohmann::json> RequestsFor(const std::string& host) {
+    std::vector<nlohmann::json> found;
+    for (const auto& request : nlohmann::json::parse(sites_->Control("/_control/requests")))
+      if (request["host"].get<std::string>().rfind(host, 0) == 0) found.push_back(request);
+    return found;
+  }
+
+  // Scrolls the column to the button and clicks it.
+  void ClickInColumn(wxWindow* button) {
+    auto* column = window_->Controls().serviceColumn;
+    int unitX = 0, unitY = 1;
+    column->GetScrollPixelsPerUnit(&unitX, &unitY);
+    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
+    PumpFor(50);
+    Click(button);
+  }
+
+  void PressKey(int key, wxWindow* focus) {
+    focus->SetFocus();
+    PumpFor(50);
+    wxUIActionSimulator sim;
+    const wxRect r = focus->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(30);
+    sim.Char(key);
+    PumpFor(50);
+  }
+
+  std::string ValueOf(const std::string& selector) {
+    try {
+      return RunScript(window_->Browser(),
+                       "const e = document.querySelector(request); return e ? e.value : null;",
+                       selector);
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  }
+
+  bool Ticked(const char* id) { return window_->ServiceButton(id)->IsTicked(); }
+
+  // The share page's request carries the texts exactly.
+  void ExpectTextsIn(const nlohmann::json& request) {
+    const auto query = QueryOf(request["path"].get<std::string>());
+    EXPECT_EQ(query.at("u"), kUrl);
+    EXPECT_EQ(query.at("t"), kTitle);
+    EXPECT_EQ(query.at("d"), kDescription);
+    EXPECT_EQ(query.at("g"), "tag one, tag two, three");
+    EXPECT_EQ(query.at("h"), "#tagone #tagtwo #three");
+    EXPECT_EQ(query.at("n"), "tagone,tagtwo,three");
+  }
+};
+
+TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) {
+  Prepare({"vk", "myform"});
+  StartWithTexts();
+  FlatButton* button = window_->ServiceButton("vk");
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->GetToolTipText().BeforeFirst('\n').utf8_string(), "ВКонтакте");
+  EXPECT_FALSE(Ticked("vk"));
+
+  ClickInColumn(button);
+  ASSERT_TRUE(PumpUntil([&] { return RequestsFor("share.test").size() == 1; }));
+  ExpectTextsIn(RequestsFor("share.test")[0]);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return window_->Browser().CurrentUri().rfind("http://share.test/vk?u=", 0) == 0; }));
+  EXPECT_TRUE(Ticked("vk"));
+  EXPECT_EQ(AccessibleDescription(button), "заполнено");
+  EXPECT_EQ(drafts_->Load(window_->Lineup().ShownIds()).draft.marked,
+            std::vector<std::string>{"vk"});
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
+  Prepare({"myform"});
+  StartWithTexts();
+  ClickInColumn(window_->ServiceButton("myform"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri() == "http://form.test/new" &&
+           !window_->Browser().IsLoading() && ValueOf("input[name=link]") == "";
+  }));
+  EXPECT_FALSE(Ticked("myform"));
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return ValueOf("input[name=link]") == kUrl; }));
+  EXPECT_EQ(ValueOf(".ttl"), kTitle);
+  EXPECT_EQ(ValueOf("textarea[name=body]"), kDescription);
+  EXPECT_EQ(ValueOf("input[name=labels]"), "#tagone #tagtwo #three");
+  EXPECT_TRUE(Ticked("myform"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesBy) {
+  Prepare({"toodoo", "vk", "email", "myform"});
+  StartWithTexts();
+  // A hidden service has no button.
+  ASSERT_TRUE(window_->ServiceButton("secret"));
+  EXPECT_FALSE(window_->ServiceButton("secret")->IsShown());
+  EXPECT_FALSE(window_->ServiceButton("memori")->IsShown());
+  EXPECT_TRUE(window_->ServiceButton("toodoo")->IsShownOnScreen());
+
+  // The thirteen first: toodoo, filled once its page has loaded.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("toodoo"); }));
+  // Then the share page, with the texts.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return RequestsFor("share.test").size() == 1; }));
+  ExpectTextsIn(RequestsFor("share.test")[0]);
+  EXPECT_TRUE(Ticked("vk"));
+  // Mail goes to the desktop.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return opener_.opened.size() == 1; }));
+  EXPECT_EQ(opener_.opened[0].rfind("mailto:?subject=", 0), 0u) << opener_.opened[0];
+  EXPECT_TRUE(Ticked("email"));
+  // "secret" comes before "myform" in the column and is passed by.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return ValueOf("input[name=link]") == kUrl; }));
+  EXPECT_EQ(ValueOf("input[name=labels]"), "#tagone #tagtwo #three");
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("myform"); }));
+  EXPECT_TRUE(RequestsFor("secret.test").empty());
+
+  // Every shown service has its tick: the key opens nothing more.
+  const int loads = window_->Browser().FinishedLoads();
+  const std::size_t requests = nlohmann::json::parse(sites_->Control("/_control/requests")).size();
+  PressKey(WXK_F3, window_->Controls().titleField);
+  PumpFor(300);
+  EXPECT_EQ(window_->Browser().FinishedLoads(), loads);
+  EXPECT_EQ(nlohmann::json::parse(sites_->Control("/_control/requests")).size(), requests);
+  EXPECT_EQ(opener_.opened.size(), 1u);
+  EXPECT_EQ(window_->Round().MarkedIds(),
+            (std::vector<std::string>{"toodoo", "vk", "email", "myform"}));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LivingServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
+  Prepare({"email"});
+  StartWithTexts();
+  const std::string before = window_->Browser().CurrentUri();
+  const int loads = window_->Browser().FinishedLoads();
+  ClickInColumn(window_->ServiceButton("email"));
+  ASSERT_TRUE(PumpUntil([&] { return opener_.opened.size() == 1; }));
+  const std::string& address = opener_.opened[0];
+  ASSERT_EQ(address.rfind("mailto:?subject=", 0), 0u) << address;
+  const auto query = QueryOf(address);
+  EXPECT_EQ(query.at("subject"), kTitle);
+  EXPECT_EQ(query.at("body"), kTitle + "\n" + kUrl + "\n\n" + kDescription);
+  EXPECT_EQ(window_->Browser().CurrentUri(), before);
+  EXPECT_EQ(window_->Browser().FinishedLoads(), loads);
+  EXPECT_FALSE(window_->Browser().IsLoading());
+  EXPECT_TRUE(Ticked("email"));
+}
+
+TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServer) {
+  Prepare({"vk", "telegram", "mastodon"});
+  StartWithTexts();
+  ClickInColumn(window_->Controls().servicesButton);
+  ServicesDialog* dialog = window_->ServicesDialogWindow();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  wxCheckBox* telegram = dialog->CheckBox("telegram");
+  ASSERT_TRUE(telegram);
+  EXPECT_TRUE(telegram->GetValue());
+  EXPECT_FALSE(dialog->CheckBox("memori")->GetValue());
+
+  const auto toggle = [](wxCheckBox* box) {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(box->GetValue() ? 1 : 0);
+    box->ProcessWindowEvent(event);
+  };
+  toggle(telegram);
+  EXPECT_FALSE(window_->ServiceButton("telegram")->IsShown());
+  toggle(dialog->CheckBox("memori"));
+  EXPECT_TRUE(window_->ServiceButton("memori")->IsShown());
+  const ServiceChoices kept = serviceChoices_->Load().choices;
+  EXPECT_NE(std::find(kept.hidden.begin(), kept.hidden.end(), "telegram"), kept.hidden.end());
+  EXPECT_EQ(std::find(kept.hidden.begin(), kept.hidden.end(), "memori"), kept.hidden.end());
+
+  // No server yet: the Mastodon button says where to give one.
+  ClickInColumn(window_->ServiceButton("mastodon"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("сервисы"), std::string::npos);
+  EXPECT_FALSE(Ticked("mastodon"));
+
+  dialog->InstanceField()->SetValue("evil.example/path?x=");
+  EXPECT_FALSE(dialog->InstanceHint()->GetLabel().empty());
+  EXPECT_EQ(window_->MastodonInstance(), "");
+  dialog->InstanceField()->SetValue("social.example:8443");
+  EXPECT_TRUE(dialog->InstanceHint()->GetLabel().empty());
+  EXPECT_EQ(window_->MastodonInstance(), "social.example:8443");
+  EXPECT_EQ(serviceChoices_->Load().choices.mastodonInstance, "social.example:8443");
+  EXPECT_NE(ReadBytes(store_->SettingsFile()).find("[Name]\nValue=Анна\n"), std::string::npos);
+}
+
+TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
+  std::filesystem::create_directories(store_->Folder());
+  WriteBytes(servicesFile_, "{\"services\": [\n  {\"id\": \"mine\",\n  ]}");
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find(servicesFile_ + ", строка 3, столбец 3"), std::string::npos)
+      << boxes_[0].text;
+  EXPECT_FALSE(window_->ServiceButton("mine"));
+  ASSERT_TRUE(window_->ServiceButton("telegram"));
+  EXPECT_TRUE(window_->ServiceButton("telegram")->IsShown());
+  EXPECT_EQ(window_->Lineup().All().size(),
+            kServiceCount + LoadServiceCatalogues("").services.size());
+}
+
+}  // namespace
+}  // namespace quillbay::test
