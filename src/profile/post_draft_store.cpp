@@ -73,19 +73,10 @@ PostDraftStore::Loaded PostDraftStore::Load() const { return Load(ThirteenIds())
 PostDraftStore::Loaded PostDraftStore::Load(const std::vector<std::string>& serviceIds) const {
   Loaded loaded;
   const quillbay::SettingsFile::Contents contents = quillbay::SettingsFile(settingsFile_).Load();
-  switch (contents.state()) {
-    case quillbay::SettingsFile::State::kMissing:
-      return loaded;
-    case quillbay::SettingsFile::State::kUnreadable:
-      loaded.notes.push_back(settingsFile_ + ": cannot be read; the post's texts start empty");
-      return loaded;
-    case quillbay::SettingsFile::State::kDamaged:
-      // Damage elsewhere in the file leaves the post's own section usable.
-      if (contents.SectionIntact(kPostSection)) break;
-      loaded.notes.push_back(settingsFile_ + ": damaged; the post's texts start empty");
-      return loaded;
-    case quillbay::SettingsFile::State::kRead:
-      break;
+  if (const auto problem = contents.SectionProblem(kPostSection)) {
+    if (!problem->empty())
+      loaded.notes.push_back(settingsFile_ + ": " + *problem + "; the post's texts start empty");
+    return loaded;
   }
   PostDraft& draft = loaded.draft;
   draft.url = contents.Read(kUrlPath).value_or(std::string());

@@ -34,18 +34,10 @@ ServiceChoicesStore::ServiceChoicesStore(std::string settingsFile)
 ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
   Loaded loaded;
   const quillbay::SettingsFile::Contents contents = quillbay::SettingsFile(settingsFile_).Load();
-  switch (contents.state()) {
-    case quillbay::SettingsFile::State::kMissing:
-      return loaded;
-    case quillbay::SettingsFile::State::kUnreadable:
-      loaded.notes.push_back(settingsFile_ + ": cannot be read; every service is shown");
-      return loaded;
-    case quillbay::SettingsFile::State::kDamaged:
-      if (contents.SectionIntact(kSection)) break;
-      loaded.notes.push_back(settingsFile_ + ": damaged; every service is shown");
-      return loaded;
-    case quillbay::SettingsFile::State::kRead:
-      break;
+  if (const auto problem = contents.SectionProblem(kSection)) {
+    if (!problem->empty())
+      loaded.notes.push_back(settingsFile_ + ": " + *problem + "; every service is shown");
+    return loaded;
   }
   if (const auto hidden = contents.Read(kHiddenPath)) {
     // Ids of services the catalogue no longer has are kept: the user's file

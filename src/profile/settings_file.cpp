@@ -385,6 +385,22 @@ std::optional<std::string> SettingsFile::Contents::Read(const std::string& path)
   return ToUtf8(value);
 }
 
+std::optional<std::string> SettingsFile::Contents::SectionProblem(std::string_view section) const {
+  switch (state_) {
+    case State::kMissing:
+      return std::string();
+    case State::kUnreadable:
+      return "cannot be read";
+    case State::kDamaged:
+      // Damage elsewhere in the file leaves this section usable.
+      if (!SectionIntact(section)) return "damaged";
+      break;
+    case State::kRead:
+      break;
+  }
+  return std::nullopt;
+}
+
 bool SettingsFile::Contents::SectionIntact(std::string_view section) const {
   switch (state_) {
     case State::kRead:

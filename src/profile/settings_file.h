@@ -57,6 +57,10 @@ class SettingsFile {
     // section nor the lines before the first section are damaged. In a
     // damaged file, Read answers for such sections only.
     bool SectionIntact(std::string_view section) const;
+    // Why the entries of `section` cannot be used, for a note ("cannot be
+    // read", "damaged"); an empty text when the file is not there, so there
+    // is nothing to read and nothing to say; nullopt when they can be read.
+    std::optional<std::string> SectionProblem(std::string_view section) const;
 
    private:
     State state_;
