@@ -26,12 +26,23 @@ wxString MoreServiceTooltip(const wxString& name) {
   return name + "\n" + Utf8(std::string(layout::kNextServiceKeyHint));
 }
 
-wxString ServicesDialogTooltip() {
-  return Utf8("Показать или скрыть сервисы, сервер Mastodon, файл services.json (") + kMenuKeyText +
-         ")";
+namespace {
+
+wxString TeachHint() {
+  return Utf8("\nНовый сервис: откройте его страницу добавления и нажмите ") + kTeachKeyText +
+         Utf8(" («научить»)");
 }
 
-wxString FillTooltip() { return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")"; }
+}  // namespace
+
+wxString ServicesDialogTooltip() {
+  return Utf8("Показать или скрыть сервисы, сервер Mastodon, файл services.json (") + kMenuKeyText +
+         ")" + TeachHint();
+}
+
+wxString FillTooltip() {
+  return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")" + TeachHint();
+}
 
 wxString LinkTooltip() { return Utf8("Все ссылки и команды: ") + kMenuKeyText; }
 

@@ -31,6 +31,9 @@ wxString ServicesDialogTooltip();
 inline constexpr const char* kFillKeyText = "Ctrl+Enter";
 wxString FillTooltip();
 
+// F4 starts teaching the program the form of the page on show.
+inline constexpr const char* kTeachKeyText = "F4";
+
 // F10 opens the window's command menu (also on a right click on the top
 // strip or the bottom panel): the links, the services and the fill command.
 inline constexpr const char* kMenuKeyText = "F10";

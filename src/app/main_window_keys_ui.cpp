@@ -23,6 +23,7 @@ enum CommandId {
   kFillCommand = kFirstServiceCommand + static_cast<int>(kServiceCount),
   kMenuCommand,
   kServicesDialogCommand,
+  kTeachCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
   kFirstMoreServiceCommand = wxID_HIGHEST + 1000,
@@ -59,15 +60,20 @@ void MainWindow::WireKeyboard() {
     };
     Bind(wxEVT_MENU, press, id);
   }
-  for (std::size_t k = 0; k < ui_.moreServiceButtons.size(); ++k) {
-    FlatButton* button = ui_.moreServiceButtons[k];
-    button->SetToolTip(keys::MoreServiceTooltip(Utf8(lineup_->Living()[k].name)));
-    const auto press = [button](wxCommandEvent&) { Press(button); };
-    Bind(wxEVT_MENU, press, kFirstMoreServiceCommand + static_cast<int>(k));
-  }
+  for (std::size_t k = 0; k < ui_.moreServiceButtons.size(); ++k) WireMoreServiceKeys(k);
   ui_.servicesButton->SetToolTip(keys::ServicesDialogTooltip());
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.servicesButton); }, kServicesDialogCommand);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        try {
+          StartTeaching();
+        } catch (...) {
+          ReportFailure(std::current_exception());
+        }
+      },
+      kTeachCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
@@ -115,6 +121,13 @@ void MainWindow::WireKeyboard() {
     });
 }
 
+void MainWindow::WireMoreServiceKeys(std::size_t index) {
+  FlatButton* button = ui_.moreServiceButtons.at(index);
+  button->SetToolTip(keys::MoreServiceTooltip(Utf8(lineup_->Living().at(index).name)));
+  const auto press = [button](wxCommandEvent&) { Press(button); };
+  Bind(wxEVT_MENU, press, kFirstMoreServiceCommand + static_cast<int>(index));
+}
+
 void MainWindow::ShowCommandMenu() {
   wxMenu menu;
   const auto links = MenuLinks();
@@ -140,6 +153,7 @@ void MainWindow::ShowCommandMenu() {
     menu.Append(kFirstMoreServiceCommand + static_cast<int>(k), name);
   }
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
+  menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

@@ -1,4 +1,5 @@
 #include <wx/bmpbndl.h>
+#include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
@@ -14,6 +15,8 @@
 #include "app/event_loop_ui.h"
 #include "app/main_window_ui.h"
 #include "app/service_logo_ui.h"
+#include "app/teach_bar_ui.h"
+#include "app/teaching_session_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
@@ -22,6 +25,7 @@
 #include "widgets/compact_entry_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 
 // Building the main window from its tables and wiring its handlers.
@@ -134,6 +138,7 @@ MainWindow::MainWindow(MainWindowServices services)
 }
 
 MainWindow::~MainWindow() {
+  teaching_.reset();
   // The browser's engine view goes before the windows that hold it.
   browser_.reset();
 }
@@ -193,7 +198,12 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
   middle->Add(ui_.leftMargin, 0, wxEXPAND);
   middle->Add(ui_.serviceColumn, 0, wxEXPAND);
   middle->Add(ui_.serviceColumnSplitter, 0, wxEXPAND);
-  middle->Add(browser_->Control(), 1, wxEXPAND);
+  // The teaching bar sits above the page, as wide as the page.
+  ui_.teachBar = new TeachBar(ui_.clientPanel);
+  auto* page = new wxBoxSizer(wxVERTICAL);
+  page->Add(ui_.teachBar, 0, wxEXPAND);
+  page->Add(browser_->Control(), 1, wxEXPAND);
+  middle->Add(page, 1, wxEXPAND);
   middle->Add(ui_.rightMargin, 0, wxEXPAND);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(ui_.topMargin, 0, wxEXPAND);
@@ -234,20 +244,23 @@ void MainWindow::CreateServiceColumn() {
 // The services of the catalogue get buttons drawn like the logos above them;
 // each button's window name is the service's id.
 void MainWindow::CreateMoreServiceButtons() {
+  for (const LivingService& service : lineup_->Living()) CreateMoreServiceButton(service);
+}
+
+FlatButton* MainWindow::CreateMoreServiceButton(const LivingService& service) {
   const int maxLogoWidth = layout::kServiceColumnWidth - 2 * layout::kServiceButtonLeft -
                            layout::kMoreServiceButtonMargin;
-  for (const LivingService& service : lineup_->Living()) {
-    const wxColour colour((service.colour >> 16) & 0xFF, (service.colour >> 8) & 0xFF,
-                          service.colour & 0xFF);
-    const wxBitmapBundle logo = DrawnServiceLogo(Utf8(service.name), colour, maxLogoWidth);
-    const wxSize logoSize = logo.GetDefaultSize();
-    auto* button = new FlatButton(
-        ui_.serviceColumn, wxID_ANY, wxEmptyString, logo, wxDefaultPosition,
-        wxSize(logoSize.x + layout::kMoreServiceButtonMargin, layout::kServiceButtonHeight),
-        Utf8(service.id));
-    button->SetTickColour(ToColour(layout::kLinkColour));
-    ui_.moreServiceButtons.push_back(button);
-  }
+  const wxColour colour((service.colour >> 16) & 0xFF, (service.colour >> 8) & 0xFF,
+                        service.colour & 0xFF);
+  const wxBitmapBundle logo = DrawnServiceLogo(Utf8(service.name), colour, maxLogoWidth);
+  const wxSize logoSize = logo.GetDefaultSize();
+  auto* button = new FlatButton(
+      ui_.serviceColumn, wxID_ANY, wxEmptyString, logo, wxDefaultPosition,
+      wxSize(logoSize.x + layout::kMoreServiceButtonMargin, layout::kServiceButtonHeight),
+      Utf8(service.id));
+  button->SetTickColour(ToColour(layout::kLinkColour));
+  ui_.moreServiceButtons.push_back(button);
+  return button;
 }
 
 // The thirteen keep their stored places, a hidden one leaving its gap; the
@@ -421,19 +434,17 @@ void MainWindow::WireHandlers() {
   std::vector<FlatButton*> columnButtons(ui_.serviceButtons.begin(), ui_.serviceButtons.end());
   columnButtons.insert(columnButtons.end(), ui_.moreServiceButtons.begin(),
                        ui_.moreServiceButtons.end());
-  for (FlatButton* button : columnButtons) {
-    const std::string id = button->GetName().utf8_string();
-    button->Bind(wxEVT_BUTTON, Guarded([this, id](wxCommandEvent&) { OpenService(id); }));
-  }
+  for (FlatButton* button : columnButtons) WireColumnButton(button);
   ui_.servicesButton->Bind(wxEVT_BUTTON,
                            Guarded([this](wxCommandEvent&) { ShowServicesDialog(); }));
-  // The wheel over a button scrolls the column: GTK gives it to the button.
-  columnButtons.push_back(ui_.servicesButton);
-  for (FlatButton* button : columnButtons)
-    button->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-      event.SetEventObject(ui_.serviceColumn);
-      ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
-    });
+  ui_.servicesButton->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+    event.SetEventObject(ui_.serviceColumn);
+    ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
+  });
+  ui_.teachBar->SkipButton()->Bind(wxEVT_BUTTON,
+                                   Guarded([this](wxCommandEvent&) { SkipTaughtField(); }));
+  ui_.teachBar->CancelButton()->Bind(wxEVT_BUTTON,
+                                     Guarded([this](wxCommandEvent&) { CancelTeaching(); }));
   ui_.fillButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OnFillClicked(); }));
   // Links with target "_blank" open as the labels' links do, silently.
   browser_->SetExternalLinkOpener([this](const std::string& address) {
@@ -475,9 +486,28 @@ void MainWindow::WireHandlers() {
   // The engine reports the end of a load from within its own signal; the
   // fill it may start waits for script replies, so it runs after the report.
   browser_->SetLoadFinished([this] { CallAfter(Guarded([this] { OnPageLoaded(); })); });
+  teaching_ = std::make_unique<TeachingSession>(
+      *browser_,
+      TeachingHooks{[this](const std::string& question) { ui_.teachBar->Ask(Utf8(question)); },
+                    [this](const TeachingRound& round) { OnTaught(round); },
+                    [](const std::string& why) { ShowNoticeBox(why); },
+                    [this] {
+                      ui_.teachBar->Hide();
+                      ui_.clientPanel->Layout();
+                    }});
 
   Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { OnIntroTimer(); }), kIntroTimerId);
   Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+}
+
+void MainWindow::WireColumnButton(FlatButton* button) {
+  const std::string id = button->GetName().utf8_string();
+  button->Bind(wxEVT_BUTTON, Guarded([this, id](wxCommandEvent&) { OpenService(id); }));
+  // The wheel over a button scrolls the column: GTK gives it to the button.
+  button->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+    event.SetEventObject(ui_.serviceColumn);
+    ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
+  });
 }
 
 }  // namespace quillbay

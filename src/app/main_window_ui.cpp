@@ -11,12 +11,16 @@
 #include <utility>
 
 #include "app/services_dialog_ui.h"
+#include "app/teach_dialog_ui.h"
+#include "app/teaching_session_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "profile/name_dialog_ui.h"
+#include "services/catalogue_writing.h"
 #include "services/form_fill.h"
 #include "services/service_catalogue.h"
 #include "services/share_texts.h"
+#include "widgets/accessibility_ui.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
@@ -244,6 +248,76 @@ void MainWindow::Later(std::function<void()> task) {
   });
 }
 
+// ---- teaching a service ----------------------------------------------------------
+
+bool MainWindow::Teaching() const { return teaching_ && teaching_->Active(); }
+
+void MainWindow::StartTeaching() {
+  if (teaching_->Start()) {
+    // Tab and Enter go to the page's fields from the start.
+    browser_->Control()->SetFocus();
+    return;
+  }
+  ShowNoticeBox(
+      "Научить можно на странице сайта (http или https): откройте страницу, где сервис "
+      "добавляет записи, и нажмите F4 ещё раз.");
+}
+
+void MainWindow::SkipTaughtField() { teaching_->Skip(); }
+
+void MainWindow::CancelTeaching() { teaching_->Cancel(); }
+
+void MainWindow::OnTaught(const TeachingRound& round) {
+  if (teachDialog_) teachDialog_->Destroy();
+  std::vector<std::string> taken;
+  for (const LineupEntry& entry : lineup_->All()) taken.push_back(entry.id);
+  teachDialog_ = new TeachDialog(
+      this, round, NewServiceId(HostOf(round.PageAddress()), taken),
+      [this](const LivingService& service) { return SaveTaughtService(service); },
+      [](const LivingService& service) { return FormServiceEntryText(service); });
+  teachDialog_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == teachDialog_) teachDialog_ = nullptr;
+    event.Skip();
+  });
+  teachDialog_->Show();
+  teachDialog_->Raise();
+}
+
+bool MainWindow::SaveTaughtService(const LivingService& service) {
+  if (services_.servicesFile.empty()) {
+    ShowNoticeBox("Сервис не сохранён: у программы нет файла сервисов.");
+    return false;
+  }
+  const CatalogueSave save = AddUserService(services_.servicesFile, service);
+  if (!save.saved) {
+    ShowNoticeBox("Сервис не сохранён: " + save.error);
+    return false;
+  }
+  if (!save.backup.empty())
+    ShowNoticeBox("Файл сервисов был повреждён; прежний файл сохранён как " + save.backup + ".");
+  // The button comes at once, at the end of the column, and works as the
+  // others do.
+  const LineupEntry& entry = lineup_->Add(service);
+  round_.AddService(
+      {entry.id, [living = entry.living](std::string_view a) { return IsFormPage(*living, a); }});
+  FlatButton* button = CreateMoreServiceButton(*entry.living);
+  WireColumnButton(button);
+  WireMoreServiceKeys(ui_.moreServiceButtons.size() - 1);
+  SetAccessibleName(button, Utf8(service.name));
+  // An id hidden once, by a service of that id long gone, is shown again.
+  if (!lineup_->IsShown(service.id)) SetServiceShown(service.id, true);
+  LayOutServiceColumn();
+  ScrollToButton(button);
+  // The dialog of shown services is made anew with the new one in it.
+  if (servicesDialog_) {
+    const bool shown = servicesDialog_->IsShown();
+    servicesDialog_->Destroy();
+    servicesDialog_ = nullptr;
+    if (shown) ShowServicesDialog();
+  }
+  return true;
+}
+
 // ---- the round through the services ----------------------------------------------
 
 void MainWindow::OnUrlEdited() {
@@ -253,8 +327,15 @@ void MainWindow::OnUrlEdited() {
 }
 
 void MainWindow::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_F3 && event.GetModifiers() == wxMOD_NONE)
+  const bool plain = event.GetModifiers() == wxMOD_NONE;
+  if (event.GetKeyCode() == WXK_F3 && plain)
     OpenNextService();
+  else if (event.GetKeyCode() == WXK_F4 && plain)
+    StartTeaching();
+  // Esc skips the field asked for wherever the focus is; in the page the
+  // page's picking would take it, here it never gets there twice.
+  else if (event.GetKeyCode() == WXK_ESCAPE && plain && Teaching())
+    SkipTaughtField();
   else
     event.Skip();
 }
@@ -292,6 +373,7 @@ void MainWindow::OpenNextService() {
 }
 
 void MainWindow::OnPageLoaded() {
+  teaching_->PageLoaded();
   // A load that the key's own load cancelled finishes too, while the
   // service's page is still on its way.
   if (browser_->IsLoading()) return;

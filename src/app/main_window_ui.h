@@ -23,6 +23,7 @@
 #include "services/service_catalogue.h"
 #include "services/service_lineup.h"
 #include "services/share_address.h"
+#include "services/teaching.h"
 #include "widgets/scrolling_column_ui.h"
 
 class wxTextCtrl;
@@ -35,6 +36,9 @@ class TextLabel;
 class NameDialog;
 class ScrollingColumn;
 class ServicesDialog;
+class TeachBar;
+class TeachDialog;
+class TeachingSession;
 
 // What the main window works with from outside: the real program passes the
 // settings file, libcurl and the desktop; tests pass temporary folders and
@@ -105,6 +109,8 @@ struct MainWindowControls {
   std::vector<FlatButton*> moreServiceButtons;
   // "сервисы" at the end of the column: the dialog that shows and hides them.
   FlatButton* servicesButton = nullptr;
+  // Above the page while the program is taught a service's form.
+  TeachBar* teachBar = nullptr;
 };
 
 // The main window. It creates the controls from the layout tables and wires
@@ -149,6 +155,8 @@ class MainWindow : public wxFrame {
   bool FillRunning() const { return fill_.Running(); }
   const FillCommand& Fill() const { return fill_; }
   bool IntroPending() const { return introTimer_.IsRunning(); }
+  bool Teaching() const;
+  TeachDialog* TeachDialogWindow() const { return teachDialog_; }
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -157,6 +165,10 @@ class MainWindow : public wxFrame {
   void SetServiceShown(const std::string& serviceId, bool shown);
   bool SetMastodonInstance(const std::string& instance);
   void OpenServicesFolder();
+  // "научить": the page on show teaches the program a service's form.
+  void StartTeaching();
+  void SkipTaughtField();
+  void CancelTeaching();
   void FollowLink(TextLabel* link);
   void OnIntroTimer();
 
@@ -168,6 +180,11 @@ class MainWindow : public wxFrame {
   void LoadServices();
   void CreateServiceColumn();
   void CreateMoreServiceButtons();
+  FlatButton* CreateMoreServiceButton(const LivingService& service);
+  // A column button's click and wheel; a catalogue service's tooltip and
+  // menu command.
+  void WireColumnButton(FlatButton* button);
+  void WireMoreServiceKeys(std::size_t index);
   void LayOutServiceColumn();
   void ScrollToButton(FlatButton* button);
   void CreateLabels();
@@ -197,6 +214,10 @@ class MainWindow : public wxFrame {
   bool StartFill();
   void OnFillEnded(const std::vector<std::size_t>& filled);
   void ShowMarks();
+  void OnTaught(const TeachingRound& round);
+  // Adds the service to the user's catalogue and its button to the column;
+  // false, with a notice, when it could not be saved.
+  bool SaveTaughtService(const LivingService& service);
   void RestorePost();
   void KeepPost();
 
@@ -215,6 +236,8 @@ class MainWindow : public wxFrame {
   std::optional<CatalogueFailure> catalogueFailure_;  // the user's file, told at start-up
   ServiceChoices choices_;
   ServicesDialog* servicesDialog_ = nullptr;
+  std::unique_ptr<TeachingSession> teaching_;
+  TeachDialog* teachDialog_ = nullptr;
   wxTimer introTimer_;
   NameDialog* nameDialog_ = nullptr;
   bool startedUp_ = false;

@@ -19,6 +19,11 @@ void PostRound::SetServices(std::vector<RoundService> services) {
   awaited_.reset();
 }
 
+void PostRound::AddService(RoundService service) {
+  services_.push_back(std::move(service));
+  marked_.push_back(false);
+}
+
 std::optional<std::size_t> PostRound::IndexOf(std::string_view id) const {
   for (std::size_t i = 0; i < services_.size(); ++i)
     if (services_[i].id == id) return i;

@@ -29,6 +29,9 @@ class PostRound {
 
   // The services of the column in its order; the marks clear.
   void SetServices(std::vector<RoundService> services);
+  // One more service at the end of the column (a service just taught); the
+  // marks stay.
+  void AddService(RoundService service);
   std::size_t ServiceCount() const { return services_.size(); }
   // The place of a service by id.
   std::optional<std::size_t> IndexOf(std::string_view id) const;

@@ -1,16 +1,22 @@
 #include "services/service_lineup.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillbay {
 
-ServiceLineup::ServiceLineup(std::vector<LivingService> living) : living_(std::move(living)) {
+ServiceLineup::ServiceLineup(std::vector<LivingService> living)
+    : living_(std::make_move_iterator(living.begin()), std::make_move_iterator(living.end())) {
   for (const BookmarkService& service : ServiceCatalogue())
     entries_.push_back(
         {std::string(service.id), std::string(service.displayName), &service, nullptr});
-  // living_ no longer changes: the pointers stay valid.
   for (const LivingService& service : living_)
     entries_.push_back({service.id, service.name, nullptr, &service});
+}
+
+const LineupEntry& ServiceLineup::Add(LivingService service) {
+  const LivingService& added = living_.emplace_back(std::move(service));
+  return entries_.emplace_back(LineupEntry{added.id, added.name, nullptr, &added});
 }
 
 const LineupEntry* ServiceLineup::Find(std::string_view id) const {

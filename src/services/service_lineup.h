@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,10 @@ class ServiceLineup {
 
   const std::vector<LineupEntry>& All() const { return entries_; }
   const LineupEntry* Find(std::string_view id) const;
-  const std::vector<LivingService>& Living() const { return living_; }
+  const std::deque<LivingService>& Living() const { return living_; }
+  // A service of the catalogue added at the end of the column (a service
+  // just taught). The entries of those before it stay where they are.
+  const LineupEntry& Add(LivingService service);
 
   bool IsShown(std::string_view id) const;
   void SetShown(std::string_view id, bool shown);
@@ -38,7 +42,8 @@ class ServiceLineup {
   std::vector<std::string> ShownIds() const;
 
  private:
-  std::vector<LivingService> living_;
+  // A deque: the entries point into it, and an added service moves none.
+  std::deque<LivingService> living_;
   std::vector<LineupEntry> entries_;
   std::vector<std::string> hidden_;
 };

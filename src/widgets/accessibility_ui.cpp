@@ -25,6 +25,14 @@ AtkRole ToAtkRole(AccessibleRole role) {
 
 }  // namespace
 
+void Announce(wxWindow* window, const wxString& text) {
+  AtkObject* object = AccessibleOf(window);
+  if (!object) return;
+  atk_object_set_role(object, ATK_ROLE_NOTIFICATION);
+  atk_object_set_name(object, text.utf8_str());
+  atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+}
+
 void SetAccessibleRole(wxWindow* window, AccessibleRole role) {
   if (AtkObject* object = AccessibleOf(window)) atk_object_set_role(object, ToAtkRole(role));
 }

@@ -13,6 +13,11 @@ enum class AccessibleRole { kPushButton, kLink, kLabel };
 void SetAccessibleRole(wxWindow* window, AccessibleRole role);
 void SetAccessibleName(wxWindow* window, const wxString& name);
 
+// Tells a screen reader `text` at once, as a notification: the window takes
+// the notification role and `text` as its name, and reports itself shown
+// afresh, which screen readers speak without the focus moving there.
+void Announce(wxWindow* window, const wxString& text);
+
 // The field is named after its caption's text and linked to the caption both
 // ways ("labelled-by" on the field, "label-for" on the caption).
 void LabelField(wxWindow* field, wxWindow* caption, const wxString& text);

@@ -1,0 +1,51 @@
+#pragma once
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+
+#include "services/teaching.h"
+
+class wxButton;
+class wxRadioBox;
+class wxTextCtrl;
+
+namespace quillbay {
+
+// The last step of a teaching: the service's name (the page's host to begin
+// with) and how it wants its tags, with the entry that will be saved. Not
+// modal; "сохранить" hands the service to `save`, which answers whether it
+// was saved (the dialog then closes) or not (it stays, for another try or
+// "отмена").
+class TeachDialog : public wxDialog {
+ public:
+  using Save = std::function<bool(const LivingService& service)>;
+  // `entryText` shows a service as the file will hold it.
+  using EntryText = std::function<std::string(const LivingService& service)>;
+
+  TeachDialog(wxWindow* parent, TeachingRound round, std::string id, Save save,
+              EntryText entryText);
+
+  wxTextCtrl* NameField() const { return name_; }
+  wxRadioBox* TagStyleChoice() const { return tagStyle_; }
+  wxTextCtrl* Preview() const { return preview_; }
+  wxButton* SaveButton() const { return save_; }
+
+  // The service as the dialog's choices make it now.
+  LivingService Service() const;
+
+ private:
+  void OnChanged();
+  void OnSave();
+
+  TeachingRound round_;
+  std::string id_;
+  Save saveAction_;
+  EntryText entryText_;
+  wxTextCtrl* name_ = nullptr;
+  wxRadioBox* tagStyle_ = nullptr;
+  wxTextCtrl* preview_ = nullptr;
+  wxButton* save_ = nullptr;
+};
+
+}  // namespace quillbay
