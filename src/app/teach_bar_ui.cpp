@@ -24,8 +24,8 @@ TeachBar::TeachBar(wxWindow* parent)
   question_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                "TeachQuestion");
   question_->SetForegroundColour(kTextColour);
-  skip_ = new wxButton(this, wxID_ANY, Utf8("нет такого поля"), wxDefaultPosition, wxDefaultSize,
-                       0, wxDefaultValidator, "TeachSkip");
+  skip_ = new wxButton(this, wxID_ANY, Utf8("нет такого поля"), wxDefaultPosition, wxDefaultSize, 0,
+                       wxDefaultValidator, "TeachSkip");
   cancel_ = new wxButton(this, wxID_ANY, Utf8("отменить"), wxDefaultPosition, wxDefaultSize, 0,
                          wxDefaultValidator, "TeachCancel");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -38,6 +38,7 @@ TeachBar::TeachBar(wxWindow* parent)
 
 void TeachBar::Ask(const wxString& question) {
   question_->SetLabel(question);
+  Announce(question_, question);
   Show();
   GetParent()->Layout();
   // The question may be longer than the bar is wide: it wraps, and the bar
@@ -45,7 +46,6 @@ void TeachBar::Ask(const wxString& question) {
   question_->Wrap(
       std::max(200, GetClientSize().x - skip_->GetSize().x - cancel_->GetSize().x - 32));
   GetParent()->Layout();
-  Announce(question_, question);
 }
 
 }  // namespace quillbay

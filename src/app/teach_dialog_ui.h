@@ -31,6 +31,7 @@ class TeachDialog : public wxDialog {
   wxTextCtrl* Preview() const { return preview_; }
   wxButton* SaveButton() const { return save_; }
 
+  const TeachingRound& Round() const { return round_; }
   // The service as the dialog's choices make it now.
   LivingService Service() const;
 

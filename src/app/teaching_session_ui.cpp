@@ -25,8 +25,8 @@ void TeachingSession::Call(const std::string& request,
   const std::uint64_t question = question_;
   std::weak_ptr<bool> alive = alive_;
   browser_.CallScript(kFieldPickingScript, request,
-                      [this, alive, question, handle = std::move(handle)](
-                          const WebKitBrowserHost::ScriptResult& result) {
+                      [this, alive, question,
+                       handle = std::move(handle)](const WebKitBrowserHost::ScriptResult& result) {
                         if (alive.expired() || question != question_ || !round_) return;
                         if (browser_.PageSerial() != page_) return;
                         handle(result.failed, result.text);

@@ -53,7 +53,8 @@ class TeachingSession {
   void Finish();
   // Runs `handle` with the page's answer to `request` unless the teaching
   // has moved on (another question, another page, the end) by then.
-  void Call(const std::string& request, std::function<void(bool failed, const std::string&)> handle);
+  void Call(const std::string& request,
+            std::function<void(bool failed, const std::string&)> handle);
 
   WebKitBrowserHost& browser_;
   TeachingHooks hooks_;

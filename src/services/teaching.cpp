@@ -1,6 +1,5 @@
 #include "services/teaching.h"
 
-
 namespace quillbay {
 namespace {
 

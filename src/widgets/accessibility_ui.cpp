@@ -30,7 +30,7 @@ void Announce(wxWindow* window, const wxString& text) {
   if (!object) return;
   atk_object_set_role(object, ATK_ROLE_NOTIFICATION);
   atk_object_set_name(object, text.utf8_str());
-  atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+  if (window->IsShownOnScreen()) atk_object_notify_state_change(object, ATK_STATE_SHOWING, TRUE);
 }
 
 void SetAccessibleRole(wxWindow* window, AccessibleRole role) {

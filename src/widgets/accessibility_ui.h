@@ -14,8 +14,10 @@ void SetAccessibleRole(wxWindow* window, AccessibleRole role);
 void SetAccessibleName(wxWindow* window, const wxString& name);
 
 // Tells a screen reader `text` at once, as a notification: the window takes
-// the notification role and `text` as its name, and reports itself shown
-// afresh, which screen readers speak without the focus moving there.
+// the notification role and `text` as its name, and is reported shown, which
+// screen readers speak without the focus moving there. A window on screen
+// reports itself shown afresh; one that is not yet is reported by GTK as it
+// comes on screen, with the new name.
 void Announce(wxWindow* window, const wxString& text);
 
 // The field is named after its caption's text and linked to the caption both

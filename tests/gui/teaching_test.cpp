@@ -3,8 +3,8 @@
 // pointer and keyboard, the selectors found, skipping and cancelling, the
 // dialog, the user's services file afterwards and the new button's fill.
 #include <atk/atk.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
@@ -20,6 +20,7 @@
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/scrolling_column_ui.h"
 
 namespace quillbay::test {
 namespace {
@@ -60,7 +61,8 @@ class TeachingTest : public MainWindowFixture {
   TeachBar* Bar() { return window_->Controls().teachBar; }
   // The question as a screen reader has it (the label itself wraps).
   std::string Question() {
-    const char* name = atk_object_get_name(gtk_widget_get_accessible(Bar()->Question()->GetHandle()));
+    const char* name =
+        atk_object_get_name(gtk_widget_get_accessible(Bar()->Question()->GetHandle()));
     return name ? name : "";
   }
   bool Asking(int step) {
@@ -129,6 +131,21 @@ class TeachingTest : public MainWindowFixture {
       ASSERT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() != nullptr; }));
   }
 
+  void Skip(int next) {
+    Click(Bar()->SkipButton());
+    WaitForStep(next);
+  }
+
+  // Scrolls the service column to the button and clicks it.
+  void ClickInColumn(wxWindow* button) {
+    auto* column = window_->Controls().serviceColumn;
+    int unitX = 0, unitY = 1;
+    column->GetScrollPixelsPerUnit(&unitX, &unitY);
+    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
+    PumpFor(50);
+    Click(button);
+  }
+
   LivingService Taught() { return window_->TeachDialogWindow()->Service(); }
 
   std::string ReadServicesFile() { return ReadBytes(servicesFile_); }
@@ -176,8 +193,8 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   ClickAt(ScreenPointOf("#send"));
   Pick("#post-url", 2);
   EXPECT_EQ(window_->Browser().CurrentUri(), "http://teach.test/ids");
-  EXPECT_TRUE(
-      nlohmann::json::parse(sites_->Control("/_control/requests")).back()["path"] == "/ids");
+  EXPECT_TRUE(nlohmann::json::parse(sites_->Control("/_control/requests")).back()["path"] ==
+              "/ids");
 
   Pick("#post-title", 3);
   Pick("#post-text", 4);
@@ -193,6 +210,314 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   EXPECT_EQ(Script("return document.getElementById('post-url').getAttribute('style');"),
             "width: 300px");
   EXPECT_EQ(Script("return document.querySelector('[style*=outline]') === null;"), "true");
+}
+
+// Which selector each field of the fixture forms gets, picked with the
+// pointer: a usable unique id, else a unique name, else a short CSS path;
+// generated-looking and duplicate ids are not used; a click inside an
+// editable region picks the whole region.
+struct FormCase {
+  const char* page;
+  struct Field {
+    const char* role;    // the field's data-role on the page
+    const char* target;  // what is clicked
+    SelectorKind kind;
+    const char* element;
+  };
+  std::vector<Field> fields;
+};
+
+class TeachingFormsTest : public TeachingTest, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(TeachingFormsTest, EachFieldGetsASelectorThatFindsItAlone) {
+  const FormCase& form = GetParam();
+  StartWindow();
+  Open(form.page);
+  StartTeaching();
+  int step = 1;
+  for (const auto& field : form.fields) {
+    if (field.target)
+      Pick(field.target, step + 1);
+    else
+      Skip(step + 1);
+    ++step;
+  }
+  const TeachingRound& round = window_->TeachDialogWindow()->Round();
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    const auto& field = form.fields[i];
+    const auto& picked = round.Picked(kTaughtTexts[i]);
+    SCOPED_TRACE(std::string(form.page) + " " + field.role);
+    if (!field.target) {
+      EXPECT_FALSE(picked);
+      continue;
+    }
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->kind, field.kind) << picked->selector;
+    EXPECT_EQ(picked->element, field.element);
+    EXPECT_EQ(Script("const m = document.querySelectorAll(JSON.parse(request).s);"
+                     "return m.length + ' ' + m[0].dataset.role;",
+                     nlohmann::json{{"s", picked->selector}}.dump()),
+              std::string("1 ") + field.role)
+        << picked->selector;
+    // The duplicate id finds two fields: it is never used.
+    EXPECT_EQ(picked->selector.find("#title"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixtureForms, TeachingFormsTest,
+    ::testing::Values(
+        FormCase{"/names",
+                 {{"url", "[data-role=url]", SelectorKind::kName, "input"},
+                  {"title", "[data-role=title]", SelectorKind::kName, "input"},
+                  {"description", "[data-role=description]", SelectorKind::kName, "textarea"},
+                  {"tags", "[data-role=tags]", SelectorKind::kName, "input"}}},
+        FormCase{"/plain",
+                 {{"url", "[data-role=url]", SelectorKind::kPath, "input"},
+                  {"title", "[data-role=title]", SelectorKind::kPath, "input"},
+                  {"description", "[data-role=description]", SelectorKind::kPath, "textarea"},
+                  {"tags", "[data-role=tags]", SelectorKind::kPath, "input"}}},
+        FormCase{"/areas",
+                 {{"url", "[data-role=url]", SelectorKind::kName, "input"},
+                  {"title", "[data-role=title]", SelectorKind::kPath, "input"},
+                  {"description", "#editor p:last-child", SelectorKind::kId, "editable"},
+                  {"tags", "[data-role=tags]", SelectorKind::kId, "textarea"}}},
+        FormCase{"/dupid",
+                 {{"url", "[data-role=url]", SelectorKind::kId, "input"},
+                  {"title", "[data-role=title]", SelectorKind::kName, "input"},
+                  {"description", "[data-role=description]", SelectorKind::kPath, "input"},
+                  {"tags", nullptr, SelectorKind::kPath, ""}}}),
+    [](const auto& info) { return std::string(info.param.page + 1); });
+
+// Without a mouse: Tab moves the outline through the page's fields (on from
+// the field picked last), Enter picks, Esc skips; every question is
+// announced to screen readers as it comes.
+TEST_F(TeachingTest, TheKeyboardTeachesAndEveryQuestionIsAnnounced) {
+  StartWindow();
+  AtkObject* question = gtk_widget_get_accessible(Bar()->Question()->GetHandle());
+  std::vector<std::string> announced;
+  const gulong handler = g_signal_connect(
+      question, "state-change",
+      G_CALLBACK(+[](AtkObject* object, gchar* state, gboolean on, gpointer heard) {
+        if (on && std::string(state) == "showing")
+          static_cast<std::vector<std::string>*>(heard)->push_back(atk_object_get_name(object));
+      }),
+      &announced);
+  Open("/names");
+  StartTeaching();
+  EXPECT_EQ(atk_object_get_role(question), ATK_ROLE_NOTIFICATION);
+  Key(WXK_TAB);
+  ASSERT_TRUE(PumpUntil([&] {
+    return Script(
+               "return document.activeElement.dataset.role + ' ' + "
+               "document.activeElement.style.outlineStyle;") == "url solid";
+  }));
+  Key(WXK_RETURN);
+  WaitForStep(2);
+  Key(WXK_TAB);
+  Key(WXK_RETURN);
+  WaitForStep(3);
+  Key(WXK_ESCAPE);
+  WaitForStep(4);
+  Key(WXK_TAB);
+  Key(WXK_TAB);
+  Key(WXK_RETURN);
+  WaitForStep(5);
+  g_signal_handler_disconnect(question, handler);
+
+  const LivingService service = Taught();
+  EXPECT_EQ(service.selectors.url, "input[name=\"link\"]");
+  EXPECT_EQ(service.selectors.title, "input[name=\"headline\"]");
+  EXPECT_EQ(service.selectors.description, "");
+  EXPECT_EQ(service.selectors.tags, "input[name=\"labels[]\"]");
+  // Enter picked; it sent no form.
+  EXPECT_EQ(window_->Browser().CurrentUri(), "http://teach.test/names");
+  ASSERT_EQ(announced.size(), 4u);
+  for (std::size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], TeachingQuestion(i));
+}
+
+// The page's own made-up clicks on a field pick nothing; the user's click
+// does.
+TEST_F(TeachingTest, ThePagesOwnEventsPickNothing) {
+  StartWindow();
+  Open("/ids?fake");
+  StartTeaching();
+  PumpFor(400);
+  EXPECT_TRUE(Asking(1)) << Question();
+  Pick("#post-url", 2);
+  Pick("#post-title", 3);
+  Skip(4);
+  Skip(5);
+  EXPECT_EQ(Taught().selectors.url, "#post-url");
+  EXPECT_EQ(Taught().selectors.title, "#post-title");
+}
+
+// Cancelling, in the bar or in the dialog, leaves the services file as it
+// was and the page as it was: its links work again.
+TEST_F(TeachingTest, CancellingLeavesTheFileAndThePageAlone) {
+  fs::create_directories(store_->Folder());
+  const std::string before = "{\"services\": []}\n";
+  WriteBytes(servicesFile_, before);
+  StartWindow();
+  Open("/ids");
+  StartTeaching();
+  Pick("#post-url", 2);
+  Click(Bar()->CancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Bar()->IsShown(); }));
+  EXPECT_EQ(Script("return typeof globalThis.quillbayPicking;"), "undefined");
+  EXPECT_EQ(window_->TeachDialogWindow(), nullptr);
+
+  StartTeaching();
+  Pick("#post-url", 2);
+  for (int step = 2; step <= 4; ++step) Skip(step + 1);
+  const std::size_t buttons = window_->Controls().moreServiceButtons.size();
+  wxWindow* cancel = window_->TeachDialogWindow()->FindWindow(wxID_CANCEL);
+  ASSERT_TRUE(cancel);
+  Click(cancel);
+  ASSERT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() == nullptr; }));
+  EXPECT_EQ(ReadServicesFile(), before);
+  EXPECT_EQ(window_->Controls().moreServiceButtons.size(), buttons);
+  EXPECT_TRUE(boxes_.empty());
+
+  // The link goes where it leads again.
+  ClickAt(ScreenPointOf("#away"));
+  ASSERT_TRUE(
+      PumpUntil([&] { return window_->Browser().CurrentUri() == "http://teach.test/away"; }));
+}
+
+// Teaching with nothing picked saves nothing and says so; on a page of the
+// program itself there is nothing to teach.
+TEST_F(TeachingTest, NothingPickedOrNoWebPageSavesNothing) {
+  StartWindow();
+  Key(WXK_F4);
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
+  EXPECT_NE(boxes_[0].text.find("http или https"), std::string::npos) << boxes_[0].text;
+  EXPECT_FALSE(Bar()->IsShown());
+
+  Open("/ids");
+  StartTeaching();
+  for (int step = 1; step <= 4; ++step) {
+    Key(WXK_ESCAPE);
+    if (step < 4) WaitForStep(step + 1);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 2; }));
+  EXPECT_EQ(boxes_[1].text, "Не выбрано ни одного поля: сервис не сохранён.");
+  EXPECT_FALSE(Bar()->IsShown());
+  EXPECT_EQ(window_->TeachDialogWindow(), nullptr);
+  EXPECT_FALSE(fs::exists(servicesFile_));
+}
+
+class TeachingSaveTest : public TeachingTest {
+ protected:
+  // Teaches /names (every field by the pointer), names the service and
+  // saves it with hashtags; returns its id.
+  std::string TeachAndSave() {
+    Open("/names");
+    StartTeaching();
+    Pick("[data-role=url]", 2);
+    Pick("[data-role=title]", 3);
+    Pick("[data-role=description]", 4);
+    Pick("[data-role=tags]", 5);
+    TeachDialog* dialog = window_->TeachDialogWindow();
+    EXPECT_EQ(dialog->NameField()->GetValue(), "teach.test");
+    dialog->NameField()->SetValue(wxString::FromUTF8("Форум \"Тест\""));
+    dialog->TagStyleChoice()->SetSelection(2);
+    wxCommandEvent chosen(wxEVT_RADIOBOX, dialog->TagStyleChoice()->GetId());
+    chosen.SetInt(2);
+    dialog->TagStyleChoice()->GetEventHandler()->ProcessEvent(chosen);
+    // The dialog shows what will be saved.
+    const std::string preview = dialog->Preview()->GetValue().utf8_string();
+    EXPECT_NE(preview.find("\"hashtags\""), std::string::npos) << preview;
+    EXPECT_NE(preview.find("Форум \\\"Тест\\\""), std::string::npos) << preview;
+    const std::string id = dialog->Service().id;
+    Click(dialog->SaveButton());
+    EXPECT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() == nullptr; }));
+    return id;
+  }
+
+  // The button of `id` fills /names with the texts.
+  void ExpectButtonFills(const std::string& id) {
+    FlatButton* button = window_->ServiceButton(id);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(PumpUntil([&] { return button->IsShownOnScreen(); }));
+    Open("/ids");
+    TypeTexts();
+    ClickInColumn(button);
+    ASSERT_TRUE(PumpUntil([&] {
+      return window_->Browser().CurrentUri() == "http://teach.test/names" &&
+             !window_->Browser().IsLoading() && ValueOfRole("url") == "";
+    })) << window_->Browser().CurrentUri()
+        << " " << ValueOfRole("url");
+    Click(window_->Controls().fillButton);
+    ASSERT_TRUE(PumpUntil([&] { return ValueOfRole("url") == kUrl; })) << ValueOfRole("url");
+    EXPECT_EQ(ValueOfRole("title"), kTitle);
+    EXPECT_EQ(ValueOfRole("description"), kDescription);
+    EXPECT_EQ(ValueOfRole("tags"), "#блог #заметки");
+    EXPECT_TRUE(PumpUntil([&] { return button->IsTicked(); }));
+  }
+};
+
+// The file keeps every other entry byte for byte; the service is read back
+// as taught; its button comes at once and fills, and again after a restart.
+TEST_F(TeachingSaveTest, TheTaughtServiceIsAddedAndItsButtonFillsBeforeAndAfterARestart) {
+  fs::create_directories(store_->Folder());
+  const std::string entries =
+      "{\"services\":[\r\n"
+      "  {\"id\":\"mine\",  \"name\":\"Мой\", \"share\":\"https://mine.example/s?u={url}\"},\r\n"
+      "  {\"id\": \"odd\", \"unknown\": [1, \"]\"], \"name\": \"x\", \"share\": 5}";
+  const std::string after = "\r\n], \"comment\": \"kept\"}\r\n";
+  WriteBytes(servicesFile_, entries + after);
+  StartWindow();
+  const std::string id = TeachAndSave();
+  EXPECT_EQ(id, "teach-test");
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+
+  const std::string saved = ReadServicesFile();
+  EXPECT_EQ(saved.substr(0, entries.size()), entries);
+  EXPECT_EQ(saved.substr(saved.size() - after.size()), after);
+  const CatalogueReading reading = ReadServiceCatalogue(saved, servicesFile_);
+  ASSERT_FALSE(reading.failure);
+  ASSERT_EQ(reading.services.size(), 2u);
+  const LivingService& taught = reading.services.back();
+  EXPECT_EQ(taught.id, "teach-test");
+  EXPECT_EQ(taught.name, "Форум \"Тест\"");
+  EXPECT_EQ(taught.addPage, "http://teach.test/names");
+  EXPECT_EQ(taught.recognise, "http://teach.test/names");
+  EXPECT_EQ(taught.selectors.tags, "input[name=\"labels[]\"]");
+  EXPECT_EQ(taught.tagStyle, TagStyle::kHashtags);
+
+  ExpectButtonFills(id);
+
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  EXPECT_TRUE(boxes_.empty());
+  ExpectButtonFills(id);
+}
+
+// A services file that is no JSON is kept as a backup before the taught
+// service is saved in a new one, and the blogger is told where.
+TEST_F(TeachingSaveTest, ADamagedFileIsBackedUpFirst) {
+  fs::create_directories(store_->Folder());
+  const std::string damaged = "{\"services\": [ {\"id\": \"half\"";
+  WriteBytes(servicesFile_, damaged);
+  StartWindow();
+  ASSERT_EQ(boxes_.size(), 1u);  // the file could not be read at the start
+  const std::string id = TeachAndSave();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].text.find("services.json.bak-"), std::string::npos) << boxes_[1].text;
+  std::vector<std::string> backups;
+  for (const std::string& name : FolderEntries(store_->Folder()))
+    if (name.rfind("services.json.bak-", 0) == 0) backups.push_back(name);
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(ReadBytes(store_->Folder() + "/" + backups[0]), damaged);
+  const CatalogueReading reading = ReadServiceCatalogue(ReadServicesFile(), servicesFile_);
+  ASSERT_FALSE(reading.failure);
+  ASSERT_EQ(reading.services.size(), 1u);
+  EXPECT_EQ(reading.services[0].id, id);
+  ExpectButtonFills(id);
 }
 
 }  // namespace
