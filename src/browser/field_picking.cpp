@@ -11,6 +11,12 @@ json Parsed(const std::string& text) {
   return json::parse(text, nullptr, /*allow_exceptions=*/false);
 }
 
+// True only for a boolean true: the answer is the page's, of any shape.
+bool Flag(const json& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
 }  // namespace
 
 std::string AskRequest() { return R"({"action":"ask"})"; }
@@ -25,11 +31,11 @@ PickAnswer ReadPickAnswer(const std::string& text) {
   PickAnswer answer;
   const json value = Parsed(text);
   if (!value.is_object()) return answer;
-  if (value.value("skipped", false)) {
+  if (Flag(value, "skipped")) {
     answer.kind = PickAnswer::Kind::kSkipped;
-  } else if (value.value("ended", false)) {
+  } else if (Flag(value, "ended")) {
     answer.kind = PickAnswer::Kind::kEnded;
-  } else if (value.value("replaced", false)) {
+  } else if (Flag(value, "replaced")) {
     answer.kind = PickAnswer::Kind::kReplaced;
   } else if (const auto picked = value.find("picked"); picked != value.end()) {
     if (!picked->is_object()) return answer;

@@ -1,0 +1,170 @@
+// The core of teaching a service: the prefix that recognises the taught
+// page, the round of questions, and the page's answers as the program reads
+// them.
+#include "services/teaching.h"
+
+#include <gtest/gtest.h>
+
+#include "browser/field_picking.h"
+#include "services/form_fill.h"
+#include "services/post_round.h"
+#include "services/service_lineup.h"
+
+namespace quillbay {
+namespace {
+
+TEST(RecognitionPrefixTest, KeepsSchemeHostAndPathAndDropsTheRest) {
+  const struct {
+    const char* address;
+    const char* prefix;  // nullptr: none
+  } cases[] = {
+      {"https://forum.example/post/new?board=3&x=1#top", "https://forum.example/post/new"},
+      {"http://teach.test/names", "http://teach.test/names"},
+      {"https://site.example", "https://site.example/"},
+      {"https://site.example?x=1", "https://site.example/"},
+      {"HTTPS://Site.Example:8080/a/b/#f", "HTTPS://Site.Example:8080/a/b/"},
+      {"https://", nullptr},
+      {"https:///path", nullptr},
+      {"res:///opt/quillbay/P1", nullptr},
+      {"about:blank", nullptr},
+      {"file:///home/user/page.html", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto prefix = RecognitionPrefix(c.address);
+    if (c.prefix)
+      EXPECT_EQ(prefix, std::optional<std::string>(c.prefix)) << c.address;
+    else
+      EXPECT_FALSE(prefix) << c.address << " -> " << *prefix;
+  }
+}
+
+TEST(RecognitionPrefixTest, HostIsTheNameToBeginWith) {
+  EXPECT_EQ(HostOf("https://forum.example/post/new?board=3"), "forum.example");
+  EXPECT_EQ(HostOf("http://user:secret@teach.test:8080/x"), "teach.test");
+  EXPECT_EQ(HostOf("http://[::1]:8080/x"), "[::1]");
+  EXPECT_EQ(HostOf("mailto:a@b.example"), "");
+}
+
+PickedField Field(std::string selector) { return {std::move(selector), SelectorKind::kId, "input"}; }
+
+TEST(TeachingRoundTest, AsksEachTextInTurnAndMakesTheFormService) {
+  TeachingRound round("https://forum.example/new?board={3}#f");
+  ASSERT_EQ(round.Step(), std::optional<std::size_t>(0));
+  EXPECT_FALSE(round.AnyPicked());
+  EXPECT_TRUE(round.Pick(Field("#link")));
+  EXPECT_EQ(round.Step(), std::optional<std::size_t>(1));
+  // A field taken already stays with its text; the question stays.
+  InputField takenBy = InputField::kTags;
+  EXPECT_FALSE(round.Pick(Field("#link"), &takenBy));
+  EXPECT_EQ(takenBy, InputField::kUrl);
+  EXPECT_EQ(round.Step(), std::optional<std::size_t>(1));
+  round.Skip();
+  EXPECT_TRUE(round.Pick(Field("textarea")));
+  EXPECT_TRUE(round.Pick(Field("input[name=\"tags\"]")));
+  EXPECT_FALSE(round.Step());
+  EXPECT_FALSE(round.Pick(Field("#late")));
+  EXPECT_TRUE(round.AnyPicked());
+  EXPECT_FALSE(round.Picked(InputField::kTitle));
+
+  const LivingService service = round.Service("forum-example", "Форум", TagStyle::kHashtags);
+  EXPECT_FALSE(service.IsShare());
+  // The page's braces are no placeholders of the catalogue's.
+  EXPECT_EQ(service.addPage, "https://forum.example/new?board=%7B3%7D#f");
+  EXPECT_EQ(service.recognise, "https://forum.example/new");
+  EXPECT_EQ(service.selectors.url, "#link");
+  EXPECT_EQ(service.selectors.title, "");
+  EXPECT_EQ(service.selectors.description, "textarea");
+  EXPECT_EQ(service.selectors.tags, "input[name=\"tags\"]");
+  EXPECT_EQ(service.tagStyle, TagStyle::kHashtags);
+  EXPECT_TRUE(IsFormPage(service, "https://forum.example/new?board=7"));
+  EXPECT_FALSE(IsFormPage(service, "https://forum.example/old"));
+}
+
+TEST(TeachingRoundTest, EveryQuestionNamesItsStepAndText) {
+  for (std::size_t step = 0; step < kTaughtTexts.size(); ++step) {
+    const std::string question = TeachingQuestion(step);
+    EXPECT_EQ(question.rfind("Шаг " + std::to_string(step + 1) + " из 4", 0), 0u) << question;
+    EXPECT_NE(question.find(TaughtTextName(kTaughtTexts[step])), std::string::npos) << question;
+  }
+}
+
+TEST(PickAnswerTest, ReadsWhatThePageAnswers) {
+  using K = PickAnswer::Kind;
+  const struct {
+    const char* text;
+    K kind;
+    const char* selector;
+    SelectorKind by;
+  } cases[] = {
+      {R"({"picked":{"selector":"#a","kind":"id","element":"input"}})", K::kPicked, "#a",
+       SelectorKind::kId},
+      {R"({"picked":{"selector":"input[name=\"q\"]","kind":"name","element":"input"}})",
+       K::kPicked, "input[name=\"q\"]", SelectorKind::kName},
+      {R"({"picked":{"selector":"form > textarea","kind":"path","element":"textarea"}})",
+       K::kPicked, "form > textarea", SelectorKind::kPath},
+      {R"({"skipped":true})", K::kSkipped, "", SelectorKind::kPath},
+      {R"({"ended":true})", K::kEnded, "", SelectorKind::kPath},
+      {R"({"replaced":true})", K::kReplaced, "", SelectorKind::kPath},
+      // Not answers to use.
+      {R"({"picked":{"selector":"","kind":"id"}})", K::kBroken, "", SelectorKind::kPath},
+      {R"({"picked":{"selector":"#a","kind":"xpath"}})", K::kBroken, "#a", SelectorKind::kPath},
+      {R"({"picked":"#a"})", K::kBroken, "", SelectorKind::kPath},
+      {R"({"picked":{"selector":5,"kind":"id"}})", K::kBroken, "", SelectorKind::kPath},
+      {R"({"skipped":"yes"})", K::kBroken, "", SelectorKind::kPath},
+      {"[object Object]", K::kBroken, "", SelectorKind::kPath},
+      {"", K::kBroken, "", SelectorKind::kPath},
+  };
+  for (const auto& c : cases) {
+    const PickAnswer answer = ReadPickAnswer(c.text);
+    EXPECT_EQ(answer.kind, c.kind) << c.text;
+    if (c.kind == K::kPicked) {
+      EXPECT_EQ(answer.field.selector, c.selector) << c.text;
+      EXPECT_EQ(answer.field.kind, c.by) << c.text;
+    }
+  }
+}
+
+TEST(PickAnswerTest, ACheckAnswerHasOneCountPerSelector) {
+  EXPECT_EQ(ReadCheckAnswer(R"({"matches":[1,0,-1,2]})", 4), (std::vector<int>{1, 0, -1, 2}));
+  EXPECT_FALSE(ReadCheckAnswer(R"({"matches":[1,1]})", 3));
+  EXPECT_FALSE(ReadCheckAnswer(R"({"matches":[1,"1"]})", 2));
+  EXPECT_FALSE(ReadCheckAnswer(R"({"counts":[1]})", 1));
+  EXPECT_FALSE(ReadCheckAnswer("{}", 0));
+  // The selectors travel as JSON text, whatever they hold.
+  const std::string request = CheckRequest({"input[name=\"a\\\"b\"]", "</script>"});
+  EXPECT_EQ(request, R"({"action":"check","selectors":["input[name=\"a\\\"b\"]","</script>"]})");
+}
+
+// A taught service joins the column at its end; the entries of the services
+// before it stay valid, and the round keeps its marks.
+TEST(TaughtServiceInColumnTest, JoinsTheLineupAndTheRoundAtTheEnd) {
+  LivingService first;
+  first.id = "first";
+  first.name = "First";
+  ServiceLineup lineup({first});
+  const LineupEntry* before = lineup.Find("first");
+  const LivingService* living = before->living;
+  std::vector<RoundService> services;
+  for (const LineupEntry& entry : lineup.All()) services.push_back({entry.id, nullptr});
+  PostRound round;
+  round.SetServices(services);
+  round.Mark(*round.IndexOf("first"));
+  for (int i = 0; i < 100; ++i) {
+    LivingService taught;
+    taught.id = "taught-" + std::to_string(i);
+    taught.name = "Taught";
+    const LineupEntry& entry = lineup.Add(taught);
+    EXPECT_EQ(entry.living->id, taught.id);
+    round.AddService({entry.id, nullptr});
+  }
+  EXPECT_EQ(lineup.Find("first")->living, living);
+  EXPECT_EQ(living->id, "first");
+  EXPECT_EQ(lineup.All().back().id, "taught-99");
+  EXPECT_EQ(lineup.All().size(), kServiceCount + 101);
+  EXPECT_EQ(round.MarkedIds(), std::vector<std::string>{"first"});
+  EXPECT_EQ(round.IndexOf("taught-99"), std::optional<std::size_t>(kServiceCount + 100));
+}
+
+}  // namespace
+}  // namespace quillbay
