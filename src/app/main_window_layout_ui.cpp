@@ -445,6 +445,10 @@ void MainWindow::WireHandlers() {
                                    Guarded([this](wxCommandEvent&) { SkipTaughtField(); }));
   ui_.teachBar->CancelButton()->Bind(wxEVT_BUTTON,
                                      Guarded([this](wxCommandEvent&) { CancelTeaching(); }));
+  ui_.teachBar->OpenButton()->Bind(wxEVT_BUTTON,
+                                   Guarded([this](wxCommandEvent&) { OpenTeachingPage(); }));
+  ui_.teachBar->AddressField()->Bind(wxEVT_TEXT_ENTER,
+                                     Guarded([this](wxCommandEvent&) { OpenTeachingPage(); }));
   ui_.fillButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OnFillClicked(); }));
   // Links with target "_blank" open as the labels' links do, silently.
   browser_->SetExternalLinkOpener([this](const std::string& address) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/services_dialog_ui.h"
+#include "app/teach_bar_ui.h"
 #include "app/teach_dialog_ui.h"
 #include "app/teaching_session_ui.h"
 #include "app/window_style_ui.h"
@@ -258,14 +259,33 @@ void MainWindow::StartTeaching() {
     browser_->Control()->SetFocus();
     return;
   }
-  ShowNoticeBox(
-      "Научить можно на странице сайта (http или https): откройте страницу, где сервис "
-      "добавляет записи, и нажмите F4 ещё раз.");
+  // No web page on show (the program's own pages): the bar asks for one.
+  ui_.teachBar->AskForAddress();
+}
+
+void MainWindow::OpenTeachingPage() {
+  const auto address = TeachingAddress(ui_.teachBar->AddressField()->GetValue().utf8_string());
+  if (!address) {
+    ui_.teachBar->AskForAddress(Utf8("Нужен адрес сайта: http или https."));
+    return;
+  }
+  teachAfterLoad_ = true;
+  ui_.teachBar->Hide();
+  ui_.clientPanel->Layout();
+  browser_->Navigate(*address);
 }
 
 void MainWindow::SkipTaughtField() { teaching_->Skip(); }
 
-void MainWindow::CancelTeaching() { teaching_->Cancel(); }
+void MainWindow::CancelTeaching() {
+  teachAfterLoad_ = false;
+  if (teaching_->Active()) {
+    teaching_->Cancel();
+    return;
+  }
+  ui_.teachBar->Hide();
+  ui_.clientPanel->Layout();
+}
 
 void MainWindow::OnTaught(const TeachingRound& round) {
   if (teachDialog_) teachDialog_->Destroy();
@@ -374,6 +394,10 @@ void MainWindow::OpenNextService() {
 
 void MainWindow::OnPageLoaded() {
   teaching_->PageLoaded();
+  if (teachAfterLoad_ && !browser_->IsLoading()) {
+    teachAfterLoad_ = false;
+    StartTeaching();
+  }
   // A load that the key's own load cancelled finishes too, while the
   // service's page is still on its way.
   if (browser_->IsLoading()) return;

@@ -167,6 +167,8 @@ class MainWindow : public wxFrame {
   void OpenServicesFolder();
   // "научить": the page on show teaches the program a service's form.
   void StartTeaching();
+  // The page to teach on, typed in the bar when no web page was on show.
+  void OpenTeachingPage();
   void SkipTaughtField();
   void CancelTeaching();
   void FollowLink(TextLabel* link);
@@ -244,6 +246,7 @@ class MainWindow : public wxFrame {
   // Asked for while a fill ran: they follow when it has ended.
   bool fillAfterLoad_ = false;         // the awaited page of the next-service key loaded
   bool nextServiceAfterFill_ = false;  // the next-service key
+  bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
 };
 
 }  // namespace quillbay

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
@@ -24,12 +25,18 @@ TeachBar::TeachBar(wxWindow* parent)
   question_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                "TeachQuestion");
   question_->SetForegroundColour(kTextColour);
+  address_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, -1),
+                            wxTE_PROCESS_ENTER, wxDefaultValidator, "TeachAddress");
+  open_ = new wxButton(this, wxID_ANY, Utf8("открыть"), wxDefaultPosition, wxDefaultSize, 0,
+                       wxDefaultValidator, "TeachOpen");
   skip_ = new wxButton(this, wxID_ANY, Utf8("нет такого поля"), wxDefaultPosition, wxDefaultSize, 0,
                        wxDefaultValidator, "TeachSkip");
   cancel_ = new wxButton(this, wxID_ANY, Utf8("отменить"), wxDefaultPosition, wxDefaultSize, 0,
                          wxDefaultValidator, "TeachCancel");
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(question_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
+  row->Add(address_, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
+  row->Add(open_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   row->Add(skip_, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
   row->Add(cancel_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   SetSizer(row);
@@ -37,14 +44,34 @@ TeachBar::TeachBar(wxWindow* parent)
 }
 
 void TeachBar::Ask(const wxString& question) {
-  question_->SetLabel(question);
-  Announce(question_, question);
+  address_->Hide();
+  open_->Hide();
+  skip_->Show();
+  ShowText(question);
+}
+
+void TeachBar::AskForAddress(const wxString& hint) {
+  address_->Show();
+  open_->Show();
+  skip_->Hide();
+  ShowText((hint.empty() ? wxString() : hint + " ") +
+           Utf8("Откройте страницу, где сервис добавляет записи: её адрес"));
+  address_->SetFocus();
+}
+
+void TeachBar::ShowText(const wxString& text) {
+  question_->SetLabel(text);
+  Announce(question_, text);
   Show();
+  Layout();
   GetParent()->Layout();
-  // The question may be longer than the bar is wide: it wraps, and the bar
+  // The text may be longer than the bar is wide: it wraps, and the bar
   // grows.
-  question_->Wrap(
-      std::max(200, GetClientSize().x - skip_->GetSize().x - cancel_->GetSize().x - 32));
+  int buttons = 32;
+  for (wxWindow* child : {static_cast<wxWindow*>(address_), static_cast<wxWindow*>(open_),
+                          static_cast<wxWindow*>(skip_), static_cast<wxWindow*>(cancel_)})
+    if (child->IsShown()) buttons += child->GetSize().x;
+  question_->Wrap(std::max(200, GetClientSize().x - buttons));
   GetParent()->Layout();
 }
 

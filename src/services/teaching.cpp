@@ -1,5 +1,7 @@
 #include "services/teaching.h"
 
+#include <cctype>
+
 namespace quillbay {
 namespace {
 
@@ -66,6 +68,27 @@ std::optional<std::string> RecognitionPrefix(std::string_view address) {
   // An address with no path still names the site's root page.
   if (hostEnd == std::string_view::npos) prefix += '/';
   return prefix;
+}
+
+std::optional<std::string> TeachingAddress(std::string_view typed) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
+  while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+  for (const char c : typed)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return std::nullopt;
+  // "name:" before anything but a port's digits is a scheme, and only the
+  // web's are taken; without one the address is an https one.
+  std::size_t letters = 0;
+  while (letters < typed.size() &&
+         (std::isalnum(static_cast<unsigned char>(typed[letters])) || typed[letters] == '+' ||
+          typed[letters] == '.' || typed[letters] == '-'))
+    ++letters;
+  const bool scheme = letters > 0 && letters + 1 < typed.size() && typed[letters] == ':' &&
+                      !std::isdigit(static_cast<unsigned char>(typed[letters + 1]));
+  std::string address(typed);
+  if (!scheme) address = "https://" + address;
+  if (!RecognitionPrefix(address)) return std::nullopt;
+  return address;
 }
 
 std::string HostOf(std::string_view address) {

@@ -27,6 +27,12 @@ std::string TeachingQuestion(std::size_t step);
 // of `address`, without its query and fragment. Nullopt when `address` is
 // not an http or https address with a host.
 std::optional<std::string> RecognitionPrefix(std::string_view address);
+// The address the blogger typed for a page to teach on, as the view takes
+// it: blanks around it dropped, "https://" put before an address without a
+// scheme. Nullopt when it is no http or https address with a host (or holds
+// blanks or control characters).
+std::optional<std::string> TeachingAddress(std::string_view typed);
+
 // The host of an http or https address ("" when there is none), as the
 // service's name to begin with.
 std::string HostOf(std::string_view address);

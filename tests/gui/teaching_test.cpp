@@ -385,23 +385,35 @@ TEST_F(TeachingTest, CancellingLeavesTheFileAndThePageAlone) {
       PumpUntil([&] { return window_->Browser().CurrentUri() == "http://teach.test/away"; }));
 }
 
-// Teaching with nothing picked saves nothing and says so; on a page of the
-// program itself there is nothing to teach.
-TEST_F(TeachingTest, NothingPickedOrNoWebPageSavesNothing) {
+// With none of the web's pages on show, the bar asks for the page's address
+// first (only http and https ones are opened) and teaching begins once it
+// has loaded. Teaching with nothing picked saves nothing and says so.
+TEST_F(TeachingTest, ThePageIsAskedForAndNothingPickedSavesNothing) {
   StartWindow();
+  const std::string start = window_->Browser().CurrentUri();
   Key(WXK_F4);
-  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
-  EXPECT_NE(boxes_[0].text.find("http или https"), std::string::npos) << boxes_[0].text;
-  EXPECT_FALSE(Bar()->IsShown());
+  ASSERT_TRUE(PumpUntil([&] { return Bar()->AddressField()->IsShownOnScreen(); }));
+  EXPECT_FALSE(Bar()->SkipButton()->IsShown());
+  EXPECT_TRUE(boxes_.empty());
+  Bar()->AddressField()->SetValue("javascript:alert(1)");
+  Click(Bar()->OpenButton());
+  ASSERT_TRUE(PumpUntil([&] { return Question().find("http или https") != std::string::npos; }))
+      << Question();
+  EXPECT_EQ(window_->Browser().CurrentUri(), start);
 
-  Open("/ids");
-  StartTeaching();
+  Bar()->AddressField()->SetValue(" http://teach.test/ids ");
+  Bar()->AddressField()->SetFocus();
+  PumpFor(50);
+  Key(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return Asking(1); })) << Question();
+  EXPECT_EQ(window_->Browser().CurrentUri(), "http://teach.test/ids");
+
   for (int step = 1; step <= 4; ++step) {
     Key(WXK_ESCAPE);
     if (step < 4) WaitForStep(step + 1);
   }
-  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 2; }));
-  EXPECT_EQ(boxes_[1].text, "Не выбрано ни одного поля: сервис не сохранён.");
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
+  EXPECT_EQ(boxes_[0].text, "Не выбрано ни одного поля: сервис не сохранён.");
   EXPECT_FALSE(Bar()->IsShown());
   EXPECT_EQ(window_->TeachDialogWindow(), nullptr);
   EXPECT_FALSE(fs::exists(servicesFile_));

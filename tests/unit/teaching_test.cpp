@@ -46,7 +46,37 @@ TEST(RecognitionPrefixTest, HostIsTheNameToBeginWith) {
   EXPECT_EQ(HostOf("mailto:a@b.example"), "");
 }
 
-PickedField Field(std::string selector) { return {std::move(selector), SelectorKind::kId, "input"}; }
+TEST(RecognitionPrefixTest, ATypedAddressIsAWebAddressOrNothing) {
+  const struct {
+    const char* typed;
+    const char* address;  // nullptr: refused
+  } cases[] = {
+      {"forum.example/post/new", "https://forum.example/post/new"},
+      {"  http://teach.test/ids\n", "http://teach.test/ids"},
+      {"HTTPS://Forum.Example", "HTTPS://Forum.Example"},
+      {"localhost:8080/new", "https://localhost:8080/new"},
+      {"javascript:alert(1)", nullptr},
+      {"mailto:someone@example.org", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"ftp://files.example/", nullptr},
+      {"res:///opt/quillbay/P1", nullptr},
+      {"https://a.example/x y", nullptr},
+      {"https://a.example/\x01", nullptr},
+      {"", nullptr},
+      {"   ", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto address = TeachingAddress(c.typed);
+    if (c.address)
+      EXPECT_EQ(address, std::optional<std::string>(c.address)) << c.typed;
+    else
+      EXPECT_FALSE(address) << c.typed << " -> " << *address;
+  }
+}
+
+PickedField Field(std::string selector) {
+  return {std::move(selector), SelectorKind::kId, "input"};
+}
 
 TEST(TeachingRoundTest, AsksEachTextInTurnAndMakesTheFormService) {
   TeachingRound round("https://forum.example/new?board={3}#f");
@@ -99,8 +129,8 @@ TEST(PickAnswerTest, ReadsWhatThePageAnswers) {
   } cases[] = {
       {R"({"picked":{"selector":"#a","kind":"id","element":"input"}})", K::kPicked, "#a",
        SelectorKind::kId},
-      {R"({"picked":{"selector":"input[name=\"q\"]","kind":"name","element":"input"}})",
-       K::kPicked, "input[name=\"q\"]", SelectorKind::kName},
+      {R"({"picked":{"selector":"input[name=\"q\"]","kind":"name","element":"input"}})", K::kPicked,
+       "input[name=\"q\"]", SelectorKind::kName},
       {R"({"picked":{"selector":"form > textarea","kind":"path","element":"textarea"}})",
        K::kPicked, "form > textarea", SelectorKind::kPath},
       {R"({"skipped":true})", K::kSkipped, "", SelectorKind::kPath},
