@@ -48,9 +48,9 @@ std::string EntryText(const LivingService& service, std::string_view prefix, std
   std::vector<std::pair<const char*, std::string>> form = {{"addPage", service.addPage}};
   if (!service.recognise.empty()) form.emplace_back("recognise", service.recognise);
   const FormSelectors& s = service.selectors;
-  for (const auto& [key, selector] : {std::pair{"url", &s.url}, std::pair{"title", &s.title},
-                                      std::pair{"description", &s.description},
-                                      std::pair{"tags", &s.tags}})
+  for (const auto& [key, selector] :
+       {std::pair{"url", &s.url}, std::pair{"title", &s.title},
+        std::pair{"description", &s.description}, std::pair{"tags", &s.tags}})
     if (!selector->empty()) form.emplace_back(key, *selector);
   if (service.tagStyle != TagStyle::kAsTyped)
     form.emplace_back("tagStyle", TagStyleName(service.tagStyle));
@@ -189,7 +189,7 @@ CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingSer
   }
   const auto members = FindTopMembers(fileText, "services");
   if (!members || members->size() != 1 || !members->front().isList)
-    return Refused("В файле сервисов не один список «services»; сервис не сохранён.");
+    return Refused("В файле сервисов список «services» задан не один раз; сервис не сохранён.");
   const std::vector<std::string> ids = IdsInText(fileText);
   if (std::find(ids.begin(), ids.end(), service.id) != ids.end())
     return Refused("В файле сервисов уже есть сервис с id «" + service.id + "».");
@@ -238,14 +238,6 @@ CatalogueSave AddUserService(const std::string& path, const LivingService& servi
   std::string target;
   if (!FollowLinks(path, target))
     return NotSaved("Файл сервисов — ссылка, которая не ведёт к файлу: " + path);
-  fs::path folder = fs::path(target).parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  // What counts is that a folder is there afterwards.
-  if (!fs::is_directory(folder, error))
-    return NotSaved("Не удалось создать папку " + folder.string());
-
   std::string old;
   mode_t mode = kNewFileMode;
   const FileRead read = ReadWholeFile(target, old, &mode);
@@ -264,9 +256,17 @@ CatalogueSave AddUserService(const std::string& path, const LivingService& servi
       return NotSaved(insertion.error);
   }
 
+  fs::path folder = fs::path(target).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  // What counts is that a folder is there afterwards.
+  if (!fs::is_directory(folder, error))
+    return NotSaved("Не удалось создать папку " + folder.string() + ".");
   CatalogueSave save;
   if (keepOld && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr, &save.backup))
-    return NotSaved("Файл сервисов не прочитан, а копию его сохранить не удалось; сервис не сохранён.");
+    return NotSaved(
+        "Файл сервисов не прочитан, а копию его сохранить не удалось; сервис не сохранён.");
   if (!ReplaceFile(folder.string(), target, insertion.text, mode)) {
     save.error = "Не удалось записать файл сервисов " + target + ".";
     return save;

@@ -213,7 +213,8 @@ TEST(CatalogueWriting, FindsTheTopObjectsMembersByName) {
 // The entry goes in after the last one with the file's own indentation and
 // line ends; every byte before and after it is the original's.
 TEST(CatalogueWriting, AddsTheEntryAndKeepsEveryOtherByte) {
-  const std::string share = R"({"id": "pleroma", "name": "Pleroma", "share": "https://p.example/s?t={title}"})";
+  const std::string share =
+      R"({"id": "pleroma", "name": "Pleroma", "share": "https://p.example/s?t={title}"})";
   struct Case {
     const char* what;
     std::string original;  // "‸" marks where the entry goes
@@ -231,9 +232,8 @@ TEST(CatalogueWriting, AddsTheEntryAndKeepsEveryOtherByte) {
            ",\n        {\"id\": \"b\", \"name\": \"Б\",\n         \"form\": {\"addPage\": "
            "\"https://b.example/\", \"url\": \"#u\"}}‸\n    ]\n}\n",
        ",\n        ", "        "},
-      {"CR LF line ends",
-       "{\r\n  \"services\": [\r\n    " + share + "‸\r\n  ]\r\n}\r\n", ",\r\n    ", "    ", "",
-       "\r\n"},
+      {"CR LF line ends", "{\r\n  \"services\": [\r\n    " + share + "‸\r\n  ]\r\n}\r\n",
+       ",\r\n    ", "    ", "", "\r\n"},
       {"tabs", "{\n\t\"services\": [\n\t\t" + share + "‸\n\t]\n}\n", ",\n\t\t", "\t\t"},
       {"entries on one line", "{\"services\": [" + share + ", " + share + "‸]}", ",\n  ", "  "},
       {"entries the reader passes over, the last one too",
@@ -318,8 +318,8 @@ TEST(CatalogueWriting, AMissingFileAndItsFoldersAreMade) {
   const CatalogueSave save = AddUserService(file, Taught());
   ASSERT_TRUE(save.saved) << save.error;
   EXPECT_EQ(save.backup, "");
-  EXPECT_EQ(ReadBytes(file), "{\n  \"services\": [\n    " + EntryIn(Taught(), "    ", "\n") +
-                                 "\n  ]\n}\n");
+  EXPECT_EQ(ReadBytes(file),
+            "{\n  \"services\": [\n    " + EntryIn(Taught(), "    ", "\n") + "\n  ]\n}\n");
   EXPECT_EQ(ModeOf(file), 0644u);
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"services.json"});
   const CatalogueReading reading = LoadServiceCatalogues(file);
@@ -453,8 +453,9 @@ TEST(CatalogueWriting, ASymbolicLinkIsWrittenThrough) {
          return elsewhere + "/real.json";
        }},
   };
-  const std::string original = "{\"services\": [\n  {\"id\": \"a\", \"name\": \"A\", \"share\": "
-                               "\"https://a.example/?u={url}\"}\n]}\n";
+  const std::string original =
+      "{\"services\": [\n  {\"id\": \"a\", \"name\": \"A\", \"share\": "
+      "\"https://a.example/?u={url}\"}\n]}\n";
   for (const auto& c : cases) {
     for (const std::string& content : {original, std::string("damaged"), std::string()}) {
       SCOPED_TRACE(std::string(c.what) + ": " + content);
@@ -468,9 +469,9 @@ TEST(CatalogueWriting, ASymbolicLinkIsWrittenThrough) {
       ASSERT_TRUE(save.saved) << save.error;
       EXPECT_TRUE(fs::is_symlink(file));
       EXPECT_EQ(fs::canonical(file), fs::canonical(target));
-      const std::vector<std::string> ids =
-          content == original ? std::vector<std::string>{"a", "blog-example"}
-                              : std::vector<std::string>{"blog-example"};
+      const std::vector<std::string> ids = content == original
+                                               ? std::vector<std::string>{"a", "blog-example"}
+                                               : std::vector<std::string>{"blog-example"};
       EXPECT_EQ(IdsInUserFile(file), ids);
       EXPECT_EQ(save.backup.empty(), content != "damaged");
       if (!save.backup.empty()) {
@@ -509,7 +510,7 @@ TEST(CatalogueWriting, AnEntryThatWouldNotReadBackIsRefused) {
     const char* what;
     std::string original;
     LivingService service;
-    std::string error;  // found in the error
+    std::string error;       // found in the error
     bool badService = true;  // refused whatever the file holds
   } cases[] = {
       {"an id in the file, of an entry the reader passes over", catalogue, Taught(),
@@ -518,19 +519,18 @@ TEST(CatalogueWriting, AnEntryThatWouldNotReadBackIsRefused) {
       {"the list given twice",
        "{\"services\": [], \"services\": [{\"id\": \"a\", \"name\": \"A\", \"share\": "
        "\"https://a.example/\"}]}",
-       Taught(), "не один список «services»", false},
+       Taught(), "«services» задан не один раз", false},
       {"an id that is no id", catalogue, with([](LivingService& s) { s.id = "Blog Example"; }),
        "\"id\" must be 1 to 32"},
       {"the id of one of the thirteen", catalogue, with([](LivingService& s) { s.id = "memori"; }),
        "one of the thirteen"},
-      {"a name too long", catalogue,
-       with([](LivingService& s) { s.name = std::string(41, 'x'); }),
+      {"a name too long", catalogue, with([](LivingService& s) { s.name = std::string(41, 'x'); }),
        "Сервис «xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx» не сохранён: \"name\" is longer"},
       {"no field", catalogue, with([](LivingService& s) { s.selectors = {}; }), "names no field"},
       {"an add page that is no web address", catalogue,
        with([](LivingService& s) { s.addPage = "ftp://blog.example/"; }), "addPage"},
-      {"a name that is not UTF-8", catalogue,
-       with([](LivingService& s) { s.name = "\xff"; }), "не сохранён"},
+      {"a name that is not UTF-8", catalogue, with([](LivingService& s) { s.name = "\xff"; }),
+       "не сохранён"},
       {"a share service", catalogue,
        with([](LivingService& s) { s.address = "https://s.example/?u={url}"; }),
        "только сервис с формой"},
@@ -553,7 +553,7 @@ TEST(CatalogueWriting, AnEntryThatWouldNotReadBackIsRefused) {
     // Nor does a missing file come to be, nor a damaged one go aside.
     if (!c.badService) continue;
     const std::string empty = test::MakeTempDir("refused-missing");
-    EXPECT_FALSE(AddUserService(empty + "/services.json", c.service).saved);
+    EXPECT_FALSE(AddUserService(empty + "/Quillbay/services.json", c.service).saved);
     EXPECT_TRUE(FolderEntries(empty).empty());
     WriteBytes(empty + "/services.json", "damaged");
     const CatalogueSave damaged = AddUserService(empty + "/services.json", c.service);
