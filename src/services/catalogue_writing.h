@@ -37,13 +37,15 @@ struct CatalogueSave {
 // one of an empty list), and every other byte of the file stays as it was;
 // the result is read back before it is written, and unless it gives the old
 // entries and then the new one exactly, nothing is written (an id the file
-// already has is refused: pick ids with NewServiceId and IdsInUserFile). The
-// file is replaced atomically and keeps its mode; a new file gets 0644, as
-// it holds nothing secret. A file that is not a catalogue the program reads
-// (not JSON, not UTF-8, no list "services" at the top) or that cannot be read
-// is first kept beside it as "services.json.bak-<YYYYMMDD-HHMMSS>", then
-// replaced by a file with the new entry alone; when no such copy can be
-// made, nothing is written. A symbolic link is written through.
+// already has is refused: pick ids with NewServiceId, `taken` holding the
+// loaded catalogue's ids and IdsInUserFile's). The entry holds no colour, so
+// its button takes the default one. The file is replaced atomically and
+// keeps its mode; a new file gets 0644, as it holds nothing secret. A file
+// that is not a catalogue the program reads (not JSON, not UTF-8, no list
+// "services" at the top) or that cannot be read is first kept beside it as
+// "services.json.bak-<YYYYMMDD-HHMMSS>", then replaced by a file with the
+// new entry alone; when no such copy can be made, nothing is written. A
+// symbolic link is written through.
 CatalogueSave AddUserService(const std::string& path, const LivingService& service);
 
 // The ids of the entries of the user's file at `path`, those the reader
