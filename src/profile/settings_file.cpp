@@ -1,23 +1,19 @@
 #include "profile/settings_file.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wx/debug.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/string.h>
 
-#include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "common/file_replacement.h"
 
 namespace quillbay {
 namespace {
@@ -69,88 +65,6 @@ namespace {
 std::string ToUtf8(const wxString& text) {
   const wxScopedCharBuffer bytes = text.utf8_str();
   return std::string(bytes.data(), bytes.length());
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that an error of the close (a delayed write error on some
-  // file systems) can be seen.
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-enum class FileRead { kRead, kMissing, kFailed };
-
-// Reads the whole file. Only regular files are read: a folder, a pipe or a
-// device in the file's place counts as a file that cannot be read (and a pipe
-// would otherwise block the start of the program).
-FileRead ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileRead::kFailed;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FileRead::kFailed;
-    }
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  return FileRead::kRead;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Replaces `target` by a file holding `bytes`: a temporary file in the same
-// folder is written and flushed to the disk, then renamed over the target, so
-// that at every moment the target holds either the old or the new content in
-// full. The temporary file is removed when anything fails. It is created with
-// mode 0600, which the settings file then keeps: the name is the user's own.
-bool ReplaceFile(const std::string& folder, const std::string& target, std::string_view bytes) {
-  std::string temp =
-      (fs::path(folder) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
-  FileDescriptor file(::mkostemp(temp.data(), O_CLOEXEC));
-  if (file.get() < 0) return false;
-  bool ok = WriteAll(file.get(), bytes);
-  ok = ok && ::fsync(file.get()) == 0;
-  ok = file.Close() && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Makes the rename itself durable. The new content is in place whatever
-  // happens here, so a failure is not reported: the caller would otherwise
-  // keep the old name in memory while the file already holds the new one.
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return true;
 }
 
 // wxFileConfig decides by iswspace() whether a value's leading character is
@@ -318,51 +232,6 @@ std::unique_ptr<wxFileConfig> ParseIntactSections(std::string_view bytes,
   return ParseSettings(intact);
 }
 
-// The file a settings path stands for: the path itself, or, for a symbolic
-// link, the file the chain of links ends at (which need not exist yet).
-// False for a loop or a link that cannot be read.
-bool FollowLinks(const std::string& path, std::string& target) {
-  fs::path current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      target = current.string();
-      return true;
-    }
-    std::error_code error;
-    const fs::path next = fs::read_symlink(current, error);
-    if (error) return false;
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  return false;
-}
-
-// Keeps the file at `target` under a new name beside it before it is
-// replaced: a hard link, so that even a file this program may not read is
-// kept byte for byte; a copy of `bytes` when the file system has no links.
-bool KeepCopy(const std::string& target, const std::string* bytes) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char stamp[32] = "";
-  if (::localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = target + ".bak-" + stamp;
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const std::string copy = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-    if (::link(target.c_str(), copy.c_str()) == 0) return true;
-    if (errno == EEXIST) continue;
-    if (!bytes) return false;
-    FileDescriptor file(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file.get() < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (WriteAll(file.get(), *bytes) && ::fsync(file.get()) == 0 && file.Close()) return true;
-    ::unlink(copy.c_str());
-    return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 SettingsFile::Contents::Contents(State state, std::unique_ptr<wxFileConfig> settings)
@@ -469,6 +338,8 @@ bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) cons
   std::string bytes(output.GetLength(), '\0');
   output.CopyTo(bytes.data(), bytes.size());
   if (keepCopy && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr)) return false;
+  // The new file has the 0600 of a fresh temporary file, whatever the old one
+  // had: the name is the user's own.
   return ReplaceFile(fs::path(target).parent_path().string(), target, bytes);
 }
 

@@ -248,6 +248,20 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
       reason.erase(0, colon + 2);
     reading.failure = CatalogueFailure{file, line, column, reason};
     return reading;
+  } catch (const json::out_of_range& e) {
+    // A number beyond the range of a double ("1e400") stops the parser with
+    // this error instead, which quotes the number but gives no place: the
+    // number's first appearance in the text is taken as its place.
+    std::string reason = e.what();
+    if (const std::size_t bracket = reason.find("] "); bracket != std::string::npos)
+      reason.erase(0, bracket + 2);
+    std::size_t offset = 0;
+    const std::size_t open = reason.find('\''), close = reason.rfind('\'');
+    if (open != std::string::npos && close > open + 1)
+      offset = std::min(text.find(reason.substr(open + 1, close - open - 1)), text.size());
+    const auto [line, column] = LineAndColumn(text, offset);
+    reading.failure = CatalogueFailure{file, line, column, reason};
+    return reading;
   }
   const auto list = document.is_object() ? document.find("services") : document.end();
   if (!document.is_object() || list == document.end() || !list->is_array()) {
