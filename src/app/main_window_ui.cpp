@@ -289,7 +289,8 @@ void MainWindow::CancelTeaching() {
 
 void MainWindow::OnTaught(const TeachingRound& round) {
   if (teachDialog_) teachDialog_->Destroy();
-  std::vector<std::string> taken;
+  // Ids of the file's entries the reader passed over are taken too.
+  std::vector<std::string> taken = IdsInUserFile(services_.servicesFile);
   for (const LineupEntry& entry : lineup_->All()) taken.push_back(entry.id);
   teachDialog_ = new TeachDialog(
       this, round, NewServiceId(HostOf(round.PageAddress()), taken),
