@@ -10,6 +10,7 @@
 
 #include "app/window_style_ui.h"
 #include "services/share_texts.h"
+#include "widgets/accessibility_ui.h"
 
 namespace quillbay {
 namespace {
@@ -35,6 +36,7 @@ TeachDialog::TeachDialog(wxWindow* parent, TeachingRound round, std::string id, 
   name_ = new wxTextCtrl(this, wxID_ANY, Utf8(HostOf(round_.PageAddress())), wxDefaultPosition,
                          wxDefaultSize, 0, wxDefaultValidator, "TeachName");
   name_->SetMaxLength(kMaxName);
+  LabelField(name_, nameCaption, nameCaption->GetLabel());
   column->Add(name_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   const wxString styles[] = {Utf8("через запятую: a, b"), Utf8("через пробел: a b_c"),
                              Utf8("хештеги: #a #bc")};
@@ -43,11 +45,12 @@ TeachDialog::TeachDialog(wxWindow* parent, TeachingRound round, std::string id, 
   // A service without a tags field has no use for a style.
   tagStyle_->Enable(round_.Picked(InputField::kTags).has_value());
   column->Add(tagStyle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(new wxStaticText(this, wxID_ANY, Utf8("Будет сохранено в services.json:")), 0,
-              wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* previewCaption = new wxStaticText(this, wxID_ANY, Utf8("Будет сохранено в services.json:"));
+  column->Add(previewCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
   preview_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(520, 200),
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP, wxDefaultValidator,
                             "TeachPreview");
+  LabelField(preview_, previewCaption, previewCaption->GetLabel());
   column->Add(preview_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->AddStretchSpacer();
