@@ -107,16 +107,6 @@ class LivingServicesTest : public MainWindowFixture {
     return found;
   }
 
-  // Scrolls the column to the button and clicks it.
-  void ClickInColumn(wxWindow* button) {
-    auto* column = window_->Controls().serviceColumn;
-    int unitX = 0, unitY = 1;
-    column->GetScrollPixelsPerUnit(&unitX, &unitY);
-    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
-    PumpFor(50);
-    Click(button);
-  }
-
   void PressKey(int key, wxWindow* focus) {
     focus->SetFocus();
     PumpFor(50);

@@ -20,7 +20,6 @@
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 #include "widgets/flat_button_ui.h"
-#include "widgets/scrolling_column_ui.h"
 
 namespace quillbay::test {
 namespace {
@@ -134,16 +133,6 @@ class TeachingTest : public MainWindowFixture {
   void Skip(int next) {
     Click(Bar()->SkipButton());
     WaitForStep(next);
-  }
-
-  // Scrolls the service column to the button and clicks it.
-  void ClickInColumn(wxWindow* button) {
-    auto* column = window_->Controls().serviceColumn;
-    int unitX = 0, unitY = 1;
-    column->GetScrollPixelsPerUnit(&unitX, &unitY);
-    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
-    PumpFor(50);
-    Click(button);
   }
 
   LivingService Taught() { return window_->TeachDialogWindow()->Service(); }

@@ -19,6 +19,7 @@
 #include "support/test_environment.h"
 #include "support/test_text.h"
 #include "widgets/message_boxes_ui.h"
+#include "widgets/scrolling_column_ui.h"
 
 namespace quillbay::test {
 
@@ -114,6 +115,16 @@ class MainWindowFixture : public ::testing::Test {
     PumpFor(30);
     sim.MouseClick();
     PumpFor(50);
+  }
+
+  // Scrolls the service column to the button and clicks it.
+  void ClickInColumn(wxWindow* button) {
+    ScrollingColumn* column = window_->Controls().serviceColumn;
+    int unitX = 0, unitY = 1;
+    column->GetScrollPixelsPerUnit(&unitX, &unitY);
+    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
+    PumpFor(50);
+    Click(button);
   }
 
   struct Box {
