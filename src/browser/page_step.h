@@ -44,7 +44,8 @@ struct PageOperation {
 
 // A step goes to the page as one script call. The operations run in order;
 // the first one whose element is missing, or that the page rejects, ends the
-// step, and those after it are not tried.
+// step, and those after it are not tried. A field that refuses a typed text
+// does not end it. Typed texts are checked once all operations have run.
 struct PageStep {
   std::vector<PageOperation> operations;
 };

@@ -4,6 +4,7 @@
 // alone, and a field the page clears is reported; the form services of the
 // user's file are filled this way, with one notice naming what went wrong.
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -58,8 +59,8 @@ TEST_F(TypingInEngineTest, APlainWriteIsLostWhereATypedTextReachesThePagesOwnCop
     EXPECT_EQ(SentStates(*sites_)[0], nlohmann::json::object());
 
     LoadAndWait(std::string("http://state.test") + page);
-    const PageStep typed{{Type("#link", kUrl), Type("#title", kTitle),
-                          Type("#body", kDescription), Type("#tags", kTags)}};
+    const PageStep typed{{Type("#link", kUrl), Type("#title", kTitle), Type("#body", kDescription),
+                          Type("#tags", kTags)}};
     const PageStepAnswer answer = RunStep(*host_, typed);
     EXPECT_TRUE(answer.Complete(typed)) << answer.failure;
     EXPECT_TRUE(answer.problems.empty()) << answer.problems.size();
@@ -171,10 +172,11 @@ document.getElementById("redrawn").addEventListener("change", e => {
   EXPECT_EQ(answer.problems, expected);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(Eval("const e = document.getElementById(request);"
-                   "return e instanceof HTMLInputElement ? e.value : e.innerText.replace(/\\n$/, '');",
-                   c.id),
-              c.kept);
+    EXPECT_EQ(
+        Eval("const e = document.getElementById(request);"
+             "return e instanceof HTMLInputElement ? e.value : e.innerText.replace(/\\n$/, '');",
+             c.id),
+        c.kept);
   }
 }
 
@@ -242,14 +244,20 @@ class TypingFillTest : public MainWindowFixture {
 
 TEST_F(TypingFillTest, AScriptDrivenFormGetsTheTextsIntoTheStateItSubmits) {
   const std::pair<const char*, const char*> services[] = {{"stateform", "http://state.test/new"},
-                                                         {"staterich", "http://state.test/rich"}};
+                                                          {"staterich", "http://state.test/rich"}};
   std::size_t sent = 0;
   for (const auto& [id, address] : services) {
     SCOPED_TRACE(id);
     Open(id, address);
     EXPECT_FALSE(Ticked(id));
+    window_->Controls().titleField->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window_->Controls().titleField; }));
     Click(window_->Controls().fillButton);
     ASSERT_TRUE(PumpUntil([&] { return Ticked(id); }));
+    // Typing into the page, an editable region's focus included, leaves the
+    // keyboard with the program's field.
+    EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().titleField);
+    EXPECT_FALSE(gtk_widget_has_focus(GTK_WIDGET(window_->Browser().NativeView())));
     EXPECT_EQ(Value("#title"), kTitle);
     RunScript(window_->Browser(), "document.getElementById('send').click();");
     ASSERT_TRUE(PumpUntil([&] { return SentStates(*sites_).size() == sent + 1; }));
