@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillbay {
@@ -28,6 +30,12 @@ struct PageOperation {
     kWrite,    // set the element's "value" to `text`
     kDisplay,  // set the element's style.display to `text`
     kClick,    // click the element
+    // Put `text` into a text field as typing would: an input or text area
+    // through its own value setter, then "input" and "change" events that
+    // bubble, so the page's script sees the text as typed; an editable
+    // region gets it as inserted text. A field that cannot take a typed text
+    // is reported (see PageProblem) and left as it is, and the step goes on.
+    kType,
   };
   Kind kind = Kind::kWrite;
   PageTarget target;
@@ -36,9 +44,24 @@ struct PageOperation {
 
 // A step goes to the page as one script call. The operations run in order;
 // the first one whose element is missing, or that the page rejects, ends the
-// step, and those after it are not tried.
+// step, and those after it are not tried. A field that refuses a typed text
+// does not end it. Typed texts are checked once all operations have run.
 struct PageStep {
   std::vector<PageOperation> operations;
+};
+
+// Why a typed text did not reach its field, or did not stay there.
+struct PageProblem {
+  enum class Kind {
+    kDisabled,  // the field is disabled: not written
+    kReadOnly,  // the field is read-only: not written
+    kNotText,   // not an input of a text kind, a text area or an editable region: not written
+    kReset,     // written, but once the page had reacted it no longer held the text
+  };
+  std::size_t operation = 0;  // its index in the step
+  Kind kind = Kind::kDisabled;
+
+  bool operator==(const PageProblem&) const = default;
 };
 
 // The page's answer to a step.
@@ -48,11 +71,15 @@ struct PageStepAnswer {
   // the page did not answer within the time limit. Nothing is known then of
   // what the step did.
   bool dropped = false;
-  // How many operations were carried out, from the first.
+  // How many operations were carried out, from the first. A typed text
+  // with a problem counts as carried out: the step went on past it.
   std::size_t done = 0;
   // Why operation `done` failed (the missing element, or the engine's error
   // text); empty when all were done.
   std::string failure;
+  // The typed texts that did not reach their field or did not stay there,
+  // in the order of the operations.
+  std::vector<PageProblem> problems;
 
   static PageStepAnswer Dropped() {
     PageStepAnswer answer;
@@ -69,15 +96,20 @@ using PageStepDone = std::function<void(const PageStepAnswer&)>;
 //   {"ops":[{"op":"write","target":{"id":"url"},"text":"..."},
 //           {"op":"display","target":{"id":"tag_show"},"text":"block"},
 //           {"op":"click","target":{"name":"Submit","index":1}},
-//           {"op":"write","target":{"selector":"form textarea"},"text":"..."}]}
+//           {"op":"write","target":{"selector":"form textarea"},"text":"..."},
+//           {"op":"type","target":{"selector":"#title"},"text":"..."}]}
 // A target is {"id":…}, {"selector":…} or {"name":…,"index":…}. Every text
 // travels as a JSON string and never becomes script source.
 std::string PageStepJson(const PageStep& step);
 
 // The function body that runs a step in the page. Its argument `request` is
-// the step's JSON; it answers {done: n, failure: text}. Writing "as typing
-// would" (input and change events after a write) belongs here, as a further
-// field of an operation that older steps leave out.
+// the step's JSON; it answers
+//   {done: n, failure: text, problems: [{op: i, kind: "disabled"}, ...]}
+// with the kinds "disabled", "read-only", "not-text" and "reset".
 extern const char* const kPageStepScript;
+
+// The problem kind the step script names `name`; nullopt for a name it does
+// not use.
+std::optional<PageProblem::Kind> PageProblemKindNamed(std::string_view name);
 
 }  // namespace quillbay

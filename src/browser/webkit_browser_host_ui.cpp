@@ -178,6 +178,33 @@ std::string PropertyText(JSCValue* object, const char* name) {
   return text;
 }
 
+// The problems the step script reports: {op: index, kind: name} each; an
+// entry it would not write is passed over.
+std::vector<PageProblem> ProblemsOf(JSCValue* answer) {
+  std::vector<PageProblem> problems;
+  JSCValue* list = jsc_value_object_get_property(answer, "problems");
+  if (list && jsc_value_is_array(list)) {
+    JSCValue* length = jsc_value_object_get_property(list, "length");
+    const int count = length && jsc_value_is_number(length) ? jsc_value_to_int32(length) : 0;
+    if (length) g_object_unref(length);
+    for (int i = 0; i < count; ++i) {
+      JSCValue* entry = jsc_value_object_get_property_at_index(list, static_cast<guint>(i));
+      JSCValue* op = entry && jsc_value_is_object(entry)
+                         ? jsc_value_object_get_property(entry, "op")
+                         : nullptr;
+      const auto kind = entry && jsc_value_is_object(entry)
+                            ? PageProblemKindNamed(PropertyText(entry, "kind"))
+                            : std::nullopt;
+      if (op && jsc_value_is_number(op) && jsc_value_to_int32(op) >= 0 && kind)
+        problems.push_back({static_cast<std::size_t>(jsc_value_to_int32(op)), *kind});
+      if (op) g_object_unref(op);
+      if (entry) g_object_unref(entry);
+    }
+  }
+  if (list) g_object_unref(list);
+  return problems;
+}
+
 extern "C" void OnStepFinished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<StepCall> call(static_cast<StepCall*>(data));
   JSCValue* value = nullptr;
@@ -192,6 +219,7 @@ extern "C" void OnStepFinished(GObject* source, GAsyncResult* result, gpointer d
                       : 0;
     if (done) g_object_unref(done);
     answer.failure = PropertyText(value, "failure");
+    answer.problems = ProblemsOf(value);
   } else {
     answer.failure = "the step script gave no answer";
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "services/form_fill.h"
+#include "services/form_problems.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {
@@ -112,25 +113,38 @@ void FillCommand::SendForm(const FormFillService& form) {
   const auto text = run_->env.fieldText;
   const PostTexts texts{text(InputField::kUrl), text(InputField::kTitle),
                         text(InputField::kDescription), text(InputField::kTags)};
+  // Today's pages keep their own copy of each field and take only what is
+  // typed; the thirteen's pages are older and keep their plain writes.
   PageStep step;
-  for (const FormWrite& write : FormWrites(*form.service, texts))
+  std::vector<InputField> fields;
+  for (const FormWrite& write : FormWrites(*form.service, texts)) {
     step.operations.push_back(
-        {PageOperation::Kind::kWrite, PageTarget::Selector(write.selector), write.text});
+        {PageOperation::Kind::kType, PageTarget::Selector(write.selector), write.text});
+    fields.push_back(write.field);
+  }
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<Run> run = run_;
   const std::size_t place = form.place;
-  run_->env.browser.RunPageStep(step, [this, alive, run, place](const PageStepAnswer& answer) {
-    const std::shared_ptr<Run> current = run.lock();
-    if (alive.expired() || !current || current != run_) return;
-    if (answer.dropped) {
-      Finish();
-      return;
-    }
-    // A field the page does not have ends the writes; what was written
-    // stays written, and one written field fills the service.
-    if (answer.done > 0) current->filled.push_back(place);
-    Continue();
-  });
+  const std::string name = form.service->name;
+  run_->env.browser.RunPageStep(
+      step, [this, alive, run, place, name, fields](const PageStepAnswer& answer) {
+        const std::shared_ptr<Run> current = run.lock();
+        if (alive.expired() || !current || current != run_) return;
+        if (answer.dropped) {
+          Finish();
+          return;
+        }
+        // A field the page does not have ends the writes; what was written
+        // stays written, and one field that holds its text fills the service.
+        const FormFillReport report = ReportOfFormStep(fields, answer);
+        if (report.anyHeld) current->filled.push_back(place);
+        if (!report.problems.empty()) {
+          current->env.notice(FormProblemsNotice(name, report));
+          // Events are handled while a notice is open.
+          if (alive.expired() || current != run_) return;
+        }
+        Continue();
+      });
 }
 
 void FillCommand::Send(std::size_t service, const FillRecipe& recipe) {

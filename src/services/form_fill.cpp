@@ -1,17 +1,19 @@
 #include "services/form_fill.h"
 
+#include <tuple>
+
 namespace quillbay {
 
 std::vector<FormWrite> FormWrites(const LivingService& service, const PostTexts& texts) {
   std::vector<FormWrite> writes;
   const FormSelectors& s = service.selectors;
-  const std::pair<const std::string*, std::string> fields[] = {
-      {&s.url, texts.url},
-      {&s.title, texts.title},
-      {&s.description, texts.description},
-      {&s.tags, TagsInStyle(service.tagStyle, texts.tags)}};
-  for (const auto& [selector, text] : fields)
-    if (!selector->empty()) writes.push_back({*selector, text});
+  const std::tuple<const std::string*, std::string, InputField> fields[] = {
+      {&s.url, texts.url, InputField::kUrl},
+      {&s.title, texts.title, InputField::kTitle},
+      {&s.description, texts.description, InputField::kDescription},
+      {&s.tags, TagsInStyle(service.tagStyle, texts.tags), InputField::kTags}};
+  for (const auto& [selector, text, field] : fields)
+    if (!selector->empty()) writes.push_back({*selector, text, field});
   return writes;
 }
 

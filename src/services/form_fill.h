@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/fill_recipes.h"
 #include "services/living_service.h"
 #include "services/share_address.h"
 
@@ -12,6 +13,7 @@ namespace quillbay {
 struct FormWrite {
   std::string selector;  // CSS, the first element it matches
   std::string text;
+  InputField field = InputField::kUrl;  // which of the post's texts it is
 };
 
 // The writes of a form service, in the order url, title, description, tags,

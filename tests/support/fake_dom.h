@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,9 @@ namespace quillbay::test {
 
 // A small in-memory page behind the browser host's interface: elements by id
 // (or by a CSS selector, written as the element's key) with a value and a
-// style.display, and a number of elements named "Submit".
+// style.display, and a number of elements named "Submit". An element may
+// refuse a typed text (disabled, read-only, not a text field) or lose it to
+// the page's own script (reset), as a real page reports it.
 // A step runs on the page when it is sent and logs every operation that
 // reached an element; its answer waits, as the engine's does, until Settle()
 // plays the event loop's part. A page changed meanwhile (NewPage, Navigate)
@@ -22,11 +25,13 @@ class FakeDom : public BrowserHost {
   struct Element {
     std::string value;
     std::string display;
+    std::optional<PageProblem::Kind> problem;  // what becomes of a typed text
   };
 
   std::map<std::string, Element> elements;
   int submitCount = 0;
-  std::vector<std::string> log;  // "value <id>=<text>", "click <i>", "display <id>=<v>"
+  // "value <id>=<text>", "type <id>=<text>", "click <i>", "display <id>=<v>"
+  std::vector<std::string> log;
   std::vector<std::string> navigations;
   std::vector<std::string> written;
   std::function<void(int)> onClick;  // e.g. a submit that loads the next page
@@ -95,13 +100,26 @@ class FakeDom : public BrowserHost {
           answer.failure = "no element with id " + op.target.key;
           return answer;
         }
-        const bool write = op.kind == PageOperation::Kind::kWrite;
-        (write ? element->second.value : element->second.display) = op.text;
-        log.push_back((write ? "value " : "display ") + op.target.key + "=" + op.text);
+        if (op.kind == PageOperation::Kind::kType) {
+          Type(element->second, op, answer);
+        } else {
+          const bool write = op.kind == PageOperation::Kind::kWrite;
+          (write ? element->second.value : element->second.display) = op.text;
+          log.push_back((write ? "value " : "display ") + op.target.key + "=" + op.text);
+        }
       }
       ++answer.done;
     }
     return answer;
+  }
+
+  void Type(Element& element, const PageOperation& op, PageStepAnswer& answer) {
+    const auto problem = element.problem;
+    if (problem) answer.problems.push_back({answer.done, *problem});
+    // A page's reset comes after the text reached the field.
+    if (problem && problem != PageProblem::Kind::kReset) return;
+    log.push_back("type " + op.target.key + "=" + op.text);
+    if (!problem) element.value = op.text;
   }
 
   std::uint64_t serial_ = 0;

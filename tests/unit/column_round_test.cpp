@@ -63,6 +63,7 @@ TEST(ColumnRound, AFormServiceWritesTheFieldsItNamesWithItsTagStyle) {
   EXPECT_EQ(writes[0].text, "http://b.example/");
   EXPECT_EQ(writes[1].selector, "textarea");
   EXPECT_EQ(writes[1].text, "D");
+  EXPECT_EQ(writes[1].field, InputField::kDescription);
   EXPECT_EQ(writes[2].text, "мой_блог заметки");
   EXPECT_TRUE(IsFormPage(form, "http://form.test/new?x"));
   EXPECT_FALSE(IsFormPage(form, "http://FORM.test/new"));
