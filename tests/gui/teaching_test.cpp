@@ -149,7 +149,7 @@ class TeachingTest : public MainWindowFixture {
   std::string ValueOfRole(const std::string& role) {
     return Script(
         "const e = document.querySelector('[data-role=' + request + ']');"
-        "return e.isContentEditable ? e.innerText : e.value;",
+        "return e.isContentEditable ? e.innerText.replace(/\\s+$/, '') : e.value;",
         role);
   }
 };
@@ -519,6 +519,31 @@ TEST_F(TeachingSaveTest, ADamagedFileIsBackedUpFirst) {
   ASSERT_EQ(reading.services.size(), 1u);
   EXPECT_EQ(reading.services[0].id, id);
   ExpectButtonFills(id);
+}
+
+// A form with an editable region, taught and saved with the dialog's
+// choices as they come, is filled as typing would: the region gets the
+// description, the text area the tags as a comma list.
+TEST_F(TeachingSaveTest, ATaughtEditableRegionIsFilled) {
+  StartWindow();
+  Open("/areas");
+  StartTeaching();
+  Pick("[data-role=url]", 2);
+  Pick("[data-role=title]", 3);
+  Pick("#editor p", 4);
+  Pick("[data-role=tags]", 5);
+  const std::string id = window_->TeachDialogWindow()->Service().id;
+  Click(window_->TeachDialogWindow()->SaveButton());
+  ASSERT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() == nullptr; }));
+  TypeTexts();
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return ValueOfRole("description") == kDescription; }))
+      << ValueOfRole("description");
+  EXPECT_EQ(ValueOfRole("url"), kUrl);
+  EXPECT_EQ(ValueOfRole("title"), kTitle);
+  EXPECT_EQ(ValueOfRole("tags"), "блог, заметки");
+  EXPECT_TRUE(PumpUntil([&] { return window_->ServiceButton(id)->IsTicked(); }));
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
 }
 
 }  // namespace
