@@ -16,6 +16,7 @@
 #include "app/main_window_ui.h"
 #include "app/service_logo_ui.h"
 #include "app/teach_bar_ui.h"
+#include "app/teach_dialog_ui.h"
 #include "app/teaching_session_ui.h"
 #include "app/window_style_ui.h"
 #include "common/embedded_resources.h"

@@ -296,10 +296,6 @@ void MainWindow::OnTaught(const TeachingRound& round) {
       this, round, NewServiceId(HostOf(round.PageAddress()), taken),
       [this](const LivingService& service) { return SaveTaughtService(service); },
       [](const LivingService& service) { return FormServiceEntryText(service); });
-  teachDialog_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-    if (event.GetEventObject() == teachDialog_) teachDialog_ = nullptr;
-    event.Skip();
-  });
   teachDialog_->Show();
   teachDialog_->Raise();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -156,7 +157,7 @@ class MainWindow : public wxFrame {
   const FillCommand& Fill() const { return fill_; }
   bool IntroPending() const { return introTimer_.IsRunning(); }
   bool Teaching() const;
-  TeachDialog* TeachDialogWindow() const { return teachDialog_; }
+  TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -239,7 +240,9 @@ class MainWindow : public wxFrame {
   ServiceChoices choices_;
   ServicesDialog* servicesDialog_ = nullptr;
   std::unique_ptr<TeachingSession> teaching_;
-  TeachDialog* teachDialog_ = nullptr;
+  // Cleared by wx when the dialog goes, whether it closes itself or goes
+  // with this window.
+  wxWeakRef<TeachDialog> teachDialog_;
   wxTimer introTimer_;
   NameDialog* nameDialog_ = nullptr;
   bool startedUp_ = false;
