@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ids.insert(service.id).second, "ids are unique");
     Check(!service.id.empty() && service.id.size() <= 32, "ids are short");
     if (!service.IsShare()) {
-      Check(service.addPage.rfind("http", 0) == 0 || service.addPage.rfind("HTTP", 0) == 0,
-            "a form's add page is a web address");
+      // Schemes are case-insensitive: "httPs://" is as good as "https://".
+      Check(IsWebAddress(service.addPage), "a form's add page is a web address");
       continue;
     }
     const std::string lower = [&] {
