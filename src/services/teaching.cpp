@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "services/share_address.h"
+
 namespace quillbay {
 namespace {
 
@@ -19,19 +21,10 @@ std::string* SelectorOf(FormSelectors& selectors, InputField text) {
   return &selectors.tags;
 }
 
-// The scheme's length with "://" when `address` is http or https.
+// The length of "http://" or "https://" at the start of a web address; 0
+// for any other.
 std::size_t WebSchemeLength(std::string_view address) {
-  for (const std::string_view scheme : {"http://", "https://"}) {
-    if (address.size() < scheme.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-      char c = address[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == scheme[i];
-    }
-    if (same) return scheme.size();
-  }
-  return 0;
+  return IsWebAddress(address) ? address.find("://") + 3 : 0;
 }
 
 }  // namespace
@@ -120,7 +113,6 @@ bool TeachingRound::Pick(const PickedField& field, InputField* takenBy) {
       return false;
     }
   picked_[step_] = field;
-  *SelectorOf(selectors_, kTaughtTexts[step_]) = field.selector;
   ++step_;
   return true;
 }
@@ -147,7 +139,8 @@ LivingService TeachingRound::Service(std::string id, std::string name, TagStyle 
   for (const char c : pageAddress_)
     service.addPage += c == '{' ? "%7B" : c == '}' ? "%7D" : std::string(1, c);
   service.recognise = RecognitionPrefix(pageAddress_).value_or(pageAddress_);
-  service.selectors = selectors_;
+  for (std::size_t i = 0; i < kTaughtTexts.size(); ++i)
+    if (picked_[i]) *SelectorOf(service.selectors, kTaughtTexts[i]) = picked_[i]->selector;
   service.tagStyle = tags;
   return service;
 }

@@ -53,7 +53,6 @@ class TeachingRound {
   // The page has no field for the text now asked for.
   void Skip();
 
-  const FormSelectors& Selectors() const { return selectors_; }
   const std::optional<PickedField>& Picked(InputField text) const;
   bool AnyPicked() const;
 
@@ -65,7 +64,6 @@ class TeachingRound {
   std::string pageAddress_;
   std::size_t step_ = 0;
   std::array<std::optional<PickedField>, 4> picked_;
-  FormSelectors selectors_;
 };
 
 }  // namespace quillbay

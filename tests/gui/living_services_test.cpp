@@ -92,10 +92,7 @@ class LivingServicesTest : public MainWindowFixture {
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    window_->Controls().urlField->SetValue(wxString::FromUTF8(kUrl));
-    window_->Controls().titleField->SetValue(wxString::FromUTF8(kTitle));
-    window_->Controls().descriptionField->SetValue(wxString::FromUTF8(kDescription));
-    window_->Controls().tagsField->SetValue(wxString::FromUTF8(kTags));
+    SetTexts(kUrl, kTitle, kDescription, kTags);
     sites_->Control("/_control/reset");
   }
 
@@ -116,16 +113,6 @@ class LivingServicesTest : public MainWindowFixture {
     PumpFor(30);
     sim.Char(key);
     PumpFor(50);
-  }
-
-  std::string ValueOf(const std::string& selector) {
-    try {
-      return RunScript(window_->Browser(),
-                       "const e = document.querySelector(request); return e ? e.value : null;",
-                       selector);
-    } catch (const std::exception& e) {
-      return std::string("error: ") + e.what();
-    }
   }
 
   bool Ticked(const char* id) { return window_->ServiceButton(id)->IsTicked(); }
@@ -168,14 +155,14 @@ TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   ClickInColumn(window_->ServiceButton("myform"));
   ASSERT_TRUE(PumpUntil([&] {
     return window_->Browser().CurrentUri() == "http://form.test/new" &&
-           !window_->Browser().IsLoading() && ValueOf("input[name=link]") == "";
+           !window_->Browser().IsLoading() && ValueAt("input[name=link]") == "";
   }));
   EXPECT_FALSE(Ticked("myform"));
   Click(window_->Controls().fillButton);
-  ASSERT_TRUE(PumpUntil([&] { return ValueOf("input[name=link]") == kUrl; }));
-  EXPECT_EQ(ValueOf(".ttl"), kTitle);
-  EXPECT_EQ(ValueOf("textarea[name=body]"), kDescription);
-  EXPECT_EQ(ValueOf("input[name=labels]"), "#tagone #tagtwo #three");
+  ASSERT_TRUE(PumpUntil([&] { return ValueAt("input[name=link]") == kUrl; }));
+  EXPECT_EQ(ValueAt(".ttl"), kTitle);
+  EXPECT_EQ(ValueAt("textarea[name=body]"), kDescription);
+  EXPECT_EQ(ValueAt("input[name=labels]"), "#tagone #tagtwo #three");
   EXPECT_TRUE(Ticked("myform"));
   EXPECT_TRUE(boxes_.empty());
 }
@@ -204,8 +191,8 @@ TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesB
   EXPECT_TRUE(Ticked("email"));
   // "secret" comes before "myform" in the column and is passed by.
   PressKey(WXK_F3, window_->Controls().titleField);
-  ASSERT_TRUE(PumpUntil([&] { return ValueOf("input[name=link]") == kUrl; }));
-  EXPECT_EQ(ValueOf("input[name=labels]"), "#tagone #tagtwo #three");
+  ASSERT_TRUE(PumpUntil([&] { return ValueAt("input[name=link]") == kUrl; }));
+  EXPECT_EQ(ValueAt("input[name=labels]"), "#tagone #tagtwo #three");
   ASSERT_TRUE(PumpUntil([&] { return Ticked("myform"); }));
   EXPECT_TRUE(RequestsFor("secret.test").empty());
 

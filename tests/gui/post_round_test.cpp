@@ -34,10 +34,7 @@ class PostRoundTest : public MainWindowFixture {
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    window_->Controls().urlField->SetValue(kPostUrl);
-    window_->Controls().titleField->SetValue(wxString::FromUTF8("Заголовок"));
-    window_->Controls().descriptionField->SetValue(wxString::FromUTF8("Описание"));
-    window_->Controls().tagsField->SetValue(wxString::FromUTF8("блог, заметки"));
+    SetTexts(kPostUrl, "Заголовок", "Описание", "блог, заметки");
   }
 
   // Opens a service with its button and waits for its page.
@@ -54,13 +51,6 @@ class PostRoundTest : public MainWindowFixture {
         << window_->Browser().CurrentUri();
   }
 
-  std::string Script(const std::string& body, const std::string& request = {}) {
-    try {
-      return RunScript(window_->Browser(), body, request);
-    } catch (const std::exception& e) {
-      return std::string("error: ") + e.what();
-    }
-  }
   std::string ValueOf(const std::string& id) {
     return Script("const e = document.getElementById(request); return e ? e.value : null;", id);
   }

@@ -49,14 +49,6 @@ class TeachingTest : public MainWindowFixture {
         << window_->Browser().CurrentUri();
   }
 
-  std::string Script(const std::string& body, const std::string& request = {}) {
-    try {
-      return RunScript(window_->Browser(), body, request);
-    } catch (const std::exception& e) {
-      return std::string("error: ") + e.what();
-    }
-  }
-
   TeachBar* Bar() { return window_->Controls().teachBar; }
   // The question as a screen reader has it (the label itself wraps).
   std::string Question() {
@@ -139,12 +131,7 @@ class TeachingTest : public MainWindowFixture {
 
   std::string ReadServicesFile() { return ReadBytes(servicesFile_); }
 
-  void TypeTexts() {
-    window_->Controls().urlField->SetValue(wxString::FromUTF8(kUrl));
-    window_->Controls().titleField->SetValue(wxString::FromUTF8(kTitle));
-    window_->Controls().descriptionField->SetValue(wxString::FromUTF8(kDescription));
-    window_->Controls().tagsField->SetValue(wxString::FromUTF8(kTags));
-  }
+  void TypeTexts() { SetTexts(kUrl, kTitle, kDescription, kTags); }
 
   std::string ValueOfRole(const std::string& role) {
     return Script(

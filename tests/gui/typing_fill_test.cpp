@@ -207,36 +207,17 @@ class TypingFillTest : public MainWindowFixture {
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
-    window_->Controls().urlField->SetValue(wxString::FromUTF8(kUrl));
-    window_->Controls().titleField->SetValue(wxString::FromUTF8(kTitle));
-    window_->Controls().descriptionField->SetValue(wxString::FromUTF8(kDescription));
-    window_->Controls().tagsField->SetValue(wxString::FromUTF8(kTags));
+    SetTexts(kUrl, kTitle, kDescription, kTags);
   }
 
   // Opens the service's page with its button (scrolled into the column's
   // view) and waits until it is up.
   void Open(const char* id, const std::string& address) {
-    wxWindow* button = window_->ServiceButton(id);
-    auto* column = window_->Controls().serviceColumn;
-    int unitX = 0, unitY = 1;
-    column->GetScrollPixelsPerUnit(&unitX, &unitY);
-    column->Scroll(-1, column->CalcUnscrolledPosition(button->GetPosition()).y / unitY);
-    PumpFor(50);
-    Click(button);
+    ClickInColumn(window_->ServiceButton(id));
     ASSERT_TRUE(PumpUntil([&] {
       return window_->Browser().CurrentUri() == address && !window_->Browser().IsLoading() &&
-             Value("#tags") == "";
+             ValueAt("#tags") == "";
     }));
-  }
-
-  std::string Value(const std::string& selector) {
-    try {
-      return RunScript(window_->Browser(),
-                       "const e = document.querySelector(request); return e ? e.value : null;",
-                       selector);
-    } catch (const std::exception& e) {
-      return std::string("error: ") + e.what();
-    }
   }
 
   bool Ticked(const char* id) { return window_->ServiceButton(id)->IsTicked(); }
@@ -258,7 +239,7 @@ TEST_F(TypingFillTest, AScriptDrivenFormGetsTheTextsIntoTheStateItSubmits) {
     // keyboard with the program's field.
     EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().titleField);
     EXPECT_FALSE(gtk_widget_has_focus(GTK_WIDGET(window_->Browser().NativeView())));
-    EXPECT_EQ(Value("#title"), kTitle);
+    EXPECT_EQ(ValueAt("#title"), kTitle);
     RunScript(window_->Browser(), "document.getElementById('send').click();");
     ASSERT_TRUE(PumpUntil([&] { return SentStates(*sites_).size() == sent + 1; }));
     EXPECT_EQ(SentStates(*sites_)[sent++], kTypedState);
@@ -277,10 +258,10 @@ TEST_F(TypingFillTest, FieldsThePageRefusesOrClearsAreNamedInOneNoticeAndLeftAlo
             "только для чтения; описание — страница стёрла текст.");
   // The tags' field holds its text: the service is filled.
   ASSERT_TRUE(PumpUntil([&] { return Ticked("statelocked"); }));
-  EXPECT_EQ(Value("#tags"), kTags);
-  EXPECT_EQ(Value("#link"), "закрыто");
-  EXPECT_EQ(Value("#title"), "как было");
-  EXPECT_EQ(Value("#body"), "");
+  EXPECT_EQ(ValueAt("#tags"), kTags);
+  EXPECT_EQ(ValueAt("#link"), "закрыто");
+  EXPECT_EQ(ValueAt("#title"), "как было");
+  EXPECT_EQ(ValueAt("#body"), "");
   PumpFor(200);
   EXPECT_EQ(boxes_.size(), 1u);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <wx/display.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -115,6 +116,32 @@ class MainWindowFixture : public ::testing::Test {
     PumpFor(30);
     sim.MouseClick();
     PumpFor(50);
+  }
+
+  // Runs a function body in the page (the program's script world); the
+  // engine's error comes back as "error: …", for conditions to compare.
+  std::string Script(const std::string& body, const std::string& request = {}) {
+    try {
+      return RunScript(window_->Browser(), body, request);
+    } catch (const std::exception& e) {
+      return std::string("error: ") + e.what();
+    }
+  }
+
+  // The value of the page's first element that `selector` finds ("null":
+  // none).
+  std::string ValueAt(const std::string& selector) {
+    return Script("const e = document.querySelector(request); return e ? e.value : null;",
+                  selector);
+  }
+
+  // The post's four texts, typed into the window's fields.
+  void SetTexts(const std::string& url, const std::string& title, const std::string& description,
+                const std::string& tags) {
+    window_->Controls().urlField->SetValue(wxString::FromUTF8(url));
+    window_->Controls().titleField->SetValue(wxString::FromUTF8(title));
+    window_->Controls().descriptionField->SetValue(wxString::FromUTF8(description));
+    window_->Controls().tagsField->SetValue(wxString::FromUTF8(tags));
   }
 
   // Scrolls the service column to the button and clicks it.
