@@ -203,6 +203,9 @@ struct FormCase {
   std::vector<Field> fields;
 };
 
+// CTest's test names carry the printed parameter: the fixture page, not its bytes.
+void PrintTo(const FormCase& formCase, std::ostream* out) { *out << formCase.page; }
+
 class TeachingFormsTest : public TeachingTest, public ::testing::WithParamInterface<FormCase> {};
 
 TEST_P(TeachingFormsTest, EachFieldGetsASelectorThatFindsItAlone) {

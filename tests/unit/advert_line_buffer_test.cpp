@@ -16,6 +16,9 @@ struct LineCase {
   std::vector<std::string> lines;  // every line the buffer holds, in order
 };
 
+// CTest's test names carry the printed parameter: the case's name, not its bytes.
+void PrintTo(const LineCase& lineCase, std::ostream* out) { *out << lineCase.name; }
+
 const std::string kLong(5000, 'w');
 
 const std::vector<LineCase> kLineCases = {
