@@ -3,6 +3,7 @@
 // its address, a form from the user's file is filled, hidden services have no
 // button and the next-service key passes them by, mail goes to the desktop.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -322,7 +323,12 @@ TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
   ServicesDialog* dialog = window_->ServicesDialogWindow();
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
-  EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog->InstanceField(); }));
+  // The keyboard goes to the field once the dialog is active (with no
+  // window manager under Xvfb, nothing makes it so).
+  EXPECT_TRUE(PumpUntil([&] {
+    return gtk_window_get_focus(GTK_WINDOW(dialog->GetHandle())) ==
+           dialog->InstanceField()->GetHandle();
+  }));
   dialog->InstanceField()->SetValue("social.example");
   EXPECT_EQ(window_->MastodonInstance(), "social.example");
   EXPECT_EQ(window_->Round().NextUnmarked(), mastodon);
