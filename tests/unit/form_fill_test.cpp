@@ -152,8 +152,9 @@ TEST_F(FormFillTest, AFieldMissingOrBrokenOrRefusedIsNamedAndTheServiceIsNotFill
     EXPECT_EQ(notices_, Strings{c.notice});
     EXPECT_EQ(dom_.stepsSent, 1);
     // The fields that are there and take a text got theirs all the same.
-    if (dom_.elements.contains("[name=tags]"))
+    if (dom_.elements.contains("[name=tags]")) {
       EXPECT_EQ(dom_.elements["[name=tags]"].value, "#мойблог #заметки");
+    }
   }
 }
 
