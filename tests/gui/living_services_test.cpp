@@ -313,7 +313,7 @@ TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
   EXPECT_EQ(ValueAt("input[name=link]"), kUrl);
   EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_FALSE(Ticked("mastodon"));
-  EXPECT_EQ(window_->Round().NextUnmarked(), std::nullopt);
+  EXPECT_TRUE(window_->Round().IsUnopenable(mastodon));
 
   // Its button still tries; taking the offer opens the dialog at the
   // server's field, and a server given brings it back into the round.
@@ -331,7 +331,7 @@ TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
   }));
   dialog->InstanceField()->SetValue("social.example");
   EXPECT_EQ(window_->MastodonInstance(), "social.example");
-  EXPECT_EQ(window_->Round().NextUnmarked(), mastodon);
+  EXPECT_FALSE(window_->Round().IsUnopenable(mastodon));
 }
 
 // The desktop has no program for a hand-off (no mail program): the blogger

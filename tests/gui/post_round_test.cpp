@@ -431,7 +431,8 @@ TEST_F(PostRoundTest, ADamagedEntryIsPassedOverWithANoteAndNoBox) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(window_->Controls().urlField->GetValue(), "http://blog.example/a");
   EXPECT_EQ(window_->Controls().titleField->GetValue().utf8_string(), "Сохранённый заголовок");
-  EXPECT_EQ(Marked(), Ids{});
+  // The entry that is no service id goes; the service's mark stays.
+  EXPECT_EQ(Marked(), Ids{"memori"});
   EXPECT_EQ(window_->Profile().Name(), "Анна");
 }
 
