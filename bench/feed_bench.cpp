@@ -39,7 +39,7 @@ class BenchApp : public wxApp {
 
 class NoOpener : public LinkOpener {
  public:
-  void Open(const std::string&) override {}
+  bool Open(const std::string&) override { return true; }
 };
 
 long ResidentKiB() {

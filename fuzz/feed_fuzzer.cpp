@@ -106,7 +106,10 @@ class Timer : public RepeatingTimer {
 
 class Opener : public LinkOpener {
  public:
-  void Open(const std::string& address) override { opened.push_back(address); }
+  bool Open(const std::string& address) override {
+    opened.push_back(address);
+    return true;
+  }
   std::vector<std::string> opened;
 };
 

@@ -3,11 +3,12 @@
 
 namespace quillbay {
 
-// Opens addresses in the desktop's default web browser. The outcome is not
-// looked at and a failure shows nothing.
+// Opens web addresses in the desktop's default web browser and other
+// addresses (mail) in the program the desktop has for their scheme. A
+// failure shows nothing; it is answered.
 class DesktopLinkOpener : public LinkOpener {
  public:
-  void Open(const std::string& address) override;
+  bool Open(const std::string& address) override;
 };
 
 }  // namespace quillbay

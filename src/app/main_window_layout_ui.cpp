@@ -495,11 +495,10 @@ void MainWindow::WireHandlers() {
       *browser_,
       TeachingHooks{[this](const std::string& question) { ui_.teachBar->Ask(Utf8(question)); },
                     [this](const TeachingRound& round) { OnTaught(round); },
-                    [](const std::string& why) { ShowNoticeBox(why); },
-                    [this] {
-                      ui_.teachBar->Hide();
-                      ui_.clientPanel->Layout();
-                    }});
+                    // The page's answer comes within the engine's callback:
+                    // the notice waits until it has returned.
+                    [this](const std::string& why) { Later([why] { ShowNoticeBox(why); }); },
+                    [this] { HideTeachBar(); }});
 
   Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { OnIntroTimer(); }), kIntroTimerId);
   Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/keyboard_ui.h"
 #include "app/services_dialog_ui.h"
 #include "app/teach_bar_ui.h"
 #include "app/teach_dialog_ui.h"
@@ -112,21 +113,41 @@ void MainWindow::OpenLivingService(const LivingService& service) {
     browser_->Navigate(service.addPage);
     return;
   }
+  const auto index = round_.IndexOf(service.id);
   const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
-    ShowNoticeBox("Укажите свой сервер Mastodon в окне «сервисы» (F10).");
+    // The next-service key goes on past it until a server is given.
+    if (index) round_.CannotOpen(*index);
+    if (ShowOfferBox("Укажите свой сервер Mastodon в окне «сервисы» (F10).", "Указать сервер")) {
+      ShowServicesDialog();
+      servicesDialog_->InstanceField()->SetFocus();
+    }
     return;
   }
   // A web page opens here, where the logins are kept; mail and other
-  // hand-off addresses go to the desktop and never into the view.
-  if (IsWebAddress(*address))
+  // hand-off addresses go to the desktop and never into the view. The
+  // engine starts loading every web address it is given; the desktop may
+  // have no program for a hand-off.
+  if (IsWebAddress(*address)) {
     browser_->Navigate(*address);
-  else
-    services_.opener.Open(*address);
+  } else if (!HandOff(*address)) {
+    if (index) round_.CannotOpen(*index);
+    ShowNoticeBox("«" + service.name + "» не открыт: на компьютере нет программы для адресов «" +
+                  address->substr(0, address->find(':') + 1) + "».");
+    return;
+  }
   // Opened with the current texts: that is all a share service takes.
-  if (const auto index = round_.IndexOf(service.id)) round_.Mark(*index);
+  if (index) round_.Mark(*index);
   ShowMarks();
   KeepPost();
+}
+
+bool MainWindow::HandOff(const std::string& address) {
+  try {
+    return services_.opener.Open(address);
+  } catch (...) {
+    return false;
+  }
 }
 
 PostTexts MainWindow::CurrentTexts() const {
@@ -190,6 +211,12 @@ bool MainWindow::SetMastodonInstance(const std::string& instance) {
   if (!instance.empty() && !IsHostName(instance)) return false;
   choices_.mastodonInstance = instance;
   KeepServiceChoices();
+  // The services that waited for a server can be opened now.
+  const auto& all = lineup_->All();
+  for (std::size_t k = 0; k < all.size() && !instance.empty(); ++k)
+    if (all[k].living && all[k].living->IsShare() &&
+        !ExpandShareAddress(*all[k].living, {}, std::string_view()))
+      round_.Openable(k);
   return true;
 }
 
@@ -216,12 +243,17 @@ void MainWindow::OnFillClicked() {
 
 bool MainWindow::StartFill() {
   FillEnvironment env{
-      *browser_, [this] { return navigator_->CurrentAddress(); },
+      *browser_,
+      [this] { return navigator_->CurrentAddress(); },
       [this](InputField field) {
         wxTextCtrl* fields[] = {ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField};
         return fields[static_cast<int>(field)]->GetValue().utf8_string();
       },
-      [](const std::string& message) { ShowNoticeBox(message); }};
+      [](const std::string& message) { ShowNoticeBox(message); },
+      {},
+      // The page answers within the engine's callback; a modal notice there
+      // would run a loop inside it.
+      [this](std::function<void()> task) { Later(std::move(task)); }};
   // The shown form services of the services catalogue, in column order.
   const auto& all = lineup_->All();
   for (std::size_t place = 0; place < all.size(); ++place)
@@ -270,8 +302,7 @@ void MainWindow::OpenTeachingPage() {
     return;
   }
   teachAfterLoad_ = true;
-  ui_.teachBar->Hide();
-  ui_.clientPanel->Layout();
+  HideTeachBar();
   browser_->Navigate(*address);
 }
 
@@ -283,8 +314,18 @@ void MainWindow::CancelTeaching() {
     teaching_->Cancel();
     return;
   }
+  HideTeachBar();
+}
+
+void MainWindow::HideTeachBar() {
+  // A hidden control keeps no focus, and GTK gives it to nobody: the keys
+  // of the window (F3, F4) would then reach nothing. The page the bar was
+  // about takes it.
+  wxWindow* focus = FindFocus();
+  const bool inBar = focus && (focus == ui_.teachBar || ui_.teachBar->IsDescendant(focus));
   ui_.teachBar->Hide();
   ui_.clientPanel->Layout();
+  if (inBar) browser_->Control()->SetFocus();
 }
 
 void MainWindow::OnTaught(const TeachingRound& round) {
@@ -405,13 +446,21 @@ void MainWindow::OnPageLoaded() {
 
 void MainWindow::ShowMarks() {
   for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
-    FlatButton* button = ServiceButton(lineup_->All()[k].id);
+    const LineupEntry& entry = lineup_->All()[k];
+    FlatButton* button = ServiceButton(entry.id);
     if (!button || button->IsTicked() == round_.IsMarked(k)) continue;
     button->SetTicked(round_.IsMarked(k));
+    // A share service's page only carries the texts: it was opened, and the
+    // post is the blogger's to send. The others' fields were filled.
+    const bool share = entry.living && entry.living->IsShare();
+    const std::string mark = share ? "открыто" : "заполнено";
+    const wxString plain = entry.classic ? keys::ServiceTooltip(static_cast<std::size_t>(
+                                               entry.classic - ServiceCatalogue().data()))
+                                         : keys::MoreServiceTooltip(Utf8(entry.name));
+    button->SetToolTip(round_.IsMarked(k) ? plain + "\n" + Utf8(mark) : plain);
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").
-    SetAccessibleDescription(button, round_.IsMarked(k) ? std::string("заполнено")
-                                                        : button->GetToolTipText().utf8_string());
+    SetAccessibleDescription(button, round_.IsMarked(k) ? mark : plain.utf8_string());
   }
 }
 

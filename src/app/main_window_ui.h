@@ -210,6 +210,10 @@ class MainWindow : public wxFrame {
   void LayOutDockedInBottomPanel();
   void OpenNextService();
   void OpenLivingService(const LivingService& service);
+  // Hands a mail (or other non-web) address to the desktop; false when it
+  // was not taken.
+  bool HandOff(const std::string& address);
+  void HideTeachBar();
   PostTexts CurrentTexts() const;
   std::vector<std::string> ColumnIds() const;
   void KeepServiceChoices();

@@ -50,10 +50,10 @@ std::string PageStepJson(const PageStep& step) {
 
 std::optional<PageProblem::Kind> PageProblemKindNamed(std::string_view name) {
   static constexpr std::pair<std::string_view, PageProblem::Kind> kNames[] = {
-      {"disabled", PageProblem::Kind::kDisabled},
-      {"read-only", PageProblem::Kind::kReadOnly},
-      {"not-text", PageProblem::Kind::kNotText},
-      {"reset", PageProblem::Kind::kReset},
+      {"disabled", PageProblem::Kind::kDisabled}, {"read-only", PageProblem::Kind::kReadOnly},
+      {"not-text", PageProblem::Kind::kNotText},  {"reset", PageProblem::Kind::kReset},
+      {"missing", PageProblem::Kind::kMissing},   {"bad-selector", PageProblem::Kind::kBadSelector},
+      {"failed", PageProblem::Kind::kFailed},
   };
   for (const auto& [known, kind] : kNames)
     if (known == name) return kind;
@@ -73,7 +73,7 @@ std::optional<PageProblem::Kind> PageProblemKindNamed(std::string_view name) {
 // Once every operation has run, the page gets a turn and a frame to react
 // (its handlers may reset a field from their own copy), and each typed
 // field, found again by its target since a framework may have replaced it,
-// must still hold its text as the engine keeps it: an input drops line
+// must still be there and hold its text as the engine keeps it: an input drops line
 // breaks, a text area keeps LF only, an editable region is read as laid
 // out. Blanks at the ends do not count, as pages often trim.
 const char* const kPageStepScript = R"JS(
@@ -116,20 +116,34 @@ const holds = (e, text) => e instanceof HTMLInputElement
 let done = 0, failure = "";
 const problems = [], typed = [];
 for (const op of ops) {
+  // A typed text is one field of a form: what becomes of it is reported and
+  // the other fields still get theirs.
+  const field = op.op === "type";
+  let e = null;
   try {
-    const e = find(op.target);
-    if (!e) { failure = "no element with " + JSON.stringify(op.target); break; }
+    e = find(op.target);
+  } catch (error) {
+    if (!field) { failure = String(error); break; }
+    problems.push({op: done++, kind: error.name === "SyntaxError" ? "bad-selector" : "failed"});
+    continue;
+  }
+  if (!e) {
+    if (!field) { failure = "no element with " + JSON.stringify(op.target); break; }
+    problems.push({op: done++, kind: "missing"});
+    continue;
+  }
+  try {
     if (op.op === "write") e.value = op.text;
     else if (op.op === "display") e.style.display = op.text;
     else if (op.op === "click") e.click();
-    else if (op.op === "type") {
+    else if (field) {
       const problem = type(e, op.text);
       if (problem) problems.push({op: done, kind: problem});
       else typed.push({op: done, target: op.target, text: op.text});
     } else { failure = "unknown operation " + op.op; break; }
   } catch (error) {
-    failure = String(error);
-    break;
+    if (!field) { failure = String(error); break; }
+    problems.push({op: done, kind: "failed"});
   }
   ++done;
 }
@@ -140,7 +154,7 @@ if (typed.length) {
   for (const {op, target, text} of typed) {
     let e = null;
     try { e = find(target); } catch (error) {}
-    if (e && !holds(e, text)) problems.push({op, kind: "reset"});
+    if (!e || !holds(e, text)) problems.push({op, kind: "reset"});
   }
   problems.sort((a, b) => a.op - b.op);
 }

@@ -44,8 +44,10 @@ struct PageOperation {
 
 // A step goes to the page as one script call. The operations run in order;
 // the first one whose element is missing, or that the page rejects, ends the
-// step, and those after it are not tried. A field that refuses a typed text
-// does not end it. Typed texts are checked once all operations have run.
+// step, and those after it are not tried. A typed text never ends it: a
+// field that is missing, named by a broken selector or refuses the text is
+// reported and the step goes on. Typed texts are checked once all
+// operations have run.
 struct PageStep {
   std::vector<PageOperation> operations;
 };
@@ -53,10 +55,13 @@ struct PageStep {
 // Why a typed text did not reach its field, or did not stay there.
 struct PageProblem {
   enum class Kind {
-    kDisabled,  // the field is disabled: not written
-    kReadOnly,  // the field is read-only: not written
-    kNotText,   // not an input of a text kind, a text area or an editable region: not written
-    kReset,     // written, but once the page had reacted it no longer held the text
+    kDisabled,     // the field is disabled: not written
+    kReadOnly,     // the field is read-only: not written
+    kNotText,      // not an input of a text kind, a text area or an editable region: not written
+    kReset,        // written, but once the page had reacted it no longer held the text
+    kMissing,      // no element matches the target
+    kBadSelector,  // the target's selector is no valid CSS (the engine's SyntaxError)
+    kFailed,       // the page threw while the text went in, or the step ended before it
   };
   std::size_t operation = 0;  // its index in the step
   Kind kind = Kind::kDisabled;
@@ -105,7 +110,8 @@ std::string PageStepJson(const PageStep& step);
 // The function body that runs a step in the page. Its argument `request` is
 // the step's JSON; it answers
 //   {done: n, failure: text, problems: [{op: i, kind: "disabled"}, ...]}
-// with the kinds "disabled", "read-only", "not-text" and "reset".
+// with the kinds "disabled", "read-only", "not-text", "reset", "missing",
+// "bad-selector" and "failed".
 extern const char* const kPageStepScript;
 
 // The problem kind the step script names `name`; nullopt for a name it does

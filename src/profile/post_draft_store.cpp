@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -35,27 +34,42 @@ std::string JoinIds(const std::vector<std::string>& ids) {
   return joined;
 }
 
-// The ids of a mark entry, or nullopt when one of them names no service or
-// comes twice.
-std::optional<std::vector<std::string>> SplitIds(std::string_view joined,
-                                                 const std::vector<std::string>& serviceIds) {
-  std::vector<std::string> ids;
-  while (!joined.empty()) {
+// What a service id may be: 1 to 32 of a-z 0-9 _ -, as the catalogues
+// allow.
+bool IsServiceId(std::string_view id) {
+  return !id.empty() && id.size() <= 32 && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+struct SplitMarks {
+  std::vector<std::string> ids;         // the column's first, in its order; then the others
+  std::vector<std::string> passedOver;  // entries that are no service id
+};
+
+// The ids of a mark entry. An id the column does not have today is kept: its
+// service may be hidden by a catalogue that failed to load, or come back.
+SplitMarks SplitIds(std::string_view joined, const std::vector<std::string>& serviceIds) {
+  std::vector<std::string> listed;
+  SplitMarks split;
+  for (bool more = !joined.empty(); more;) {
     const std::size_t end = joined.find(kMarkSeparator);
     const std::string id(joined.substr(0, end));
-    if (std::find(serviceIds.begin(), serviceIds.end(), id) == serviceIds.end() ||
-        std::find(ids.begin(), ids.end(), id) != ids.end())
-      return std::nullopt;
-    ids.push_back(id);
-    if (end == std::string_view::npos) break;
-    joined.remove_prefix(end + 1);
-    if (joined.empty()) return std::nullopt;  // a trailing separator
+    if (!IsServiceId(id))
+      split.passedOver.push_back(id);
+    else if (std::find(listed.begin(), listed.end(), id) == listed.end())
+      listed.push_back(id);
+    more = end != std::string_view::npos;
+    if (more) joined.remove_prefix(end + 1);
   }
-  // Stored in column order whatever order the file gives.
-  std::vector<std::string> ordered;
+  // The column's in its order whatever order the file gives, then the others
+  // as the file gives them.
   for (const std::string& id : serviceIds)
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) ordered.push_back(id);
-  return ordered;
+    if (std::find(listed.begin(), listed.end(), id) != listed.end()) split.ids.push_back(id);
+  for (const std::string& id : listed)
+    if (std::find(serviceIds.begin(), serviceIds.end(), id) == serviceIds.end())
+      split.ids.push_back(id);
+  return split;
 }
 
 std::vector<std::string> ThirteenIds() {
@@ -84,11 +98,11 @@ PostDraftStore::Loaded PostDraftStore::Load(const std::vector<std::string>& serv
   draft.description = contents.Read(kDescriptionPath).value_or(std::string());
   draft.tags = contents.Read(kTagsPath).value_or(std::string());
   if (const auto marked = contents.Read(kMarkedPath)) {
-    if (auto ids = SplitIds(*marked, serviceIds))
-      draft.marked = std::move(*ids);
-    else
-      loaded.notes.push_back(settingsFile_ + ": [Post] Marked=\"" + *marked +
-                             "\" is not a list of services; no service is marked");
+    SplitMarks split = SplitIds(*marked, serviceIds);
+    draft.marked = std::move(split.ids);
+    for (const std::string& id : split.passedOver)
+      loaded.notes.push_back(settingsFile_ + ": [Post] Marked: \"" + id +
+                             "\" is no service id; passed over");
   }
   return loaded;
 }

@@ -8,7 +8,10 @@ namespace quillbay {
 // already filled for its address.
 struct PostDraft {
   std::string url, title, description, tags;
-  std::vector<std::string> marked;  // service ids, in column order
+  // Service ids: the column's in its order, then those it does not have
+  // today (a catalogue that failed to load, a service gone for now), which
+  // are kept for when they come back.
+  std::vector<std::string> marked;
 
   bool operator==(const PostDraft&) const = default;
 };
@@ -30,13 +33,13 @@ class PostDraftStore {
 
   struct Loaded {
     PostDraft draft;
-    // What was passed over, one line each: an unreadable or damaged file, a
-    // mark entry that names no service. Nothing of it is an error: the draft
+    // What was passed over, one line each: an unreadable or damaged file, an
+    // entry of the marks that is no service id. Nothing of it is an error: the draft
     // holds whatever could be read.
     std::vector<std::string> notes;
   };
-  // `serviceIds` are the services marks may name, in column order; by
-  // default the thirteen.
+  // `serviceIds` are the column's services, in its order; by default the
+  // thirteen.
   Loaded Load() const;
   Loaded Load(const std::vector<std::string>& serviceIds) const;
 

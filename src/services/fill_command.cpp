@@ -134,16 +134,15 @@ void FillCommand::SendForm(const FormFillService& form) {
           Finish();
           return;
         }
-        // A field the page does not have ends the writes; what was written
-        // stays written, and one field that holds its text fills the service.
+        // Filled only when every field it names holds its text; whatever
+        // failed is named in one notice.
         const FormFillReport report = ReportOfFormStep(fields, answer);
-        if (report.anyHeld) current->filled.push_back(place);
-        if (!report.problems.empty()) {
-          current->env.notice(FormProblemsNotice(name, report));
-          // Events are handled while a notice is open.
-          if (alive.expired() || current != run_) return;
+        if (report.AllHeld()) {
+          current->filled.push_back(place);
+          Continue();
+          return;
         }
-        Continue();
+        NoticeThen(current, FormProblemsNotice(name, report), [this] { Continue(); });
       });
 }
 
@@ -181,23 +180,50 @@ void FillCommand::OnAnswer(const std::shared_ptr<Run>& run, std::size_t service,
   // The first failure in the guarded block ends it silently; what was
   // written stays written, and the actions after the block still run.
   const bool blockFailed = answer.done < pageActions;
-  int written = 0;
-  for (std::size_t i = 0; i < answer.done && i < pageActions; ++i)
-    if (step.actions[i].kind == PageAction::Kind::kWrite) ++written;
-  const std::weak_ptr<bool> alive = alive_;
-  for (std::size_t i = pageActions; i < step.actions.size(); ++i) {
-    if (blockFailed && i < step.guarded) continue;
+  bool writes = false;
+  for (std::size_t i = 0; i < pageActions; ++i)
+    writes = writes || step.actions[i].kind == PageAction::Kind::kWrite;
+  // Filled when every field of the last step was written.
+  const bool filled = lastStep && writes && !blockFailed;
+  RunFollowUp(run, {service, &recipe, &step, blockFailed, filled}, pageActions);
+}
+
+void FillCommand::RunFollowUp(const std::shared_ptr<Run>& run, const FollowUp& followUp,
+                              std::size_t from) {
+  const FillStep& step = *followUp.step;
+  bool* flag = FlagOf(flags_, followUp.recipe->flag);
+  for (std::size_t i = from; i < step.actions.size(); ++i) {
+    if (followUp.blockFailed && i < step.guarded) continue;
     const PageAction& action = step.actions[i];
     if (action.kind == PageAction::Kind::kNotice) {
-      run->env.notice(std::string(action.target));
-      // Events are handled while a notice is open.
-      if (alive.expired() || run != run_) return;
-    } else if (action.kind == PageAction::Kind::kSetFlag && flag) {
-      *flag = action.flag;
+      // What follows the notice (the flag) waits until it is closed.
+      NoticeThen(run, std::string(action.target),
+                 [this, run, followUp, i] { RunFollowUp(run, followUp, i + 1); });
+      return;
     }
+    if (action.kind == PageAction::Kind::kSetFlag && flag) *flag = action.flag;
   }
-  if (lastStep && written > 0) run->filled.push_back(service);
+  if (followUp.filled) run->filled.push_back(followUp.service);
   Continue();
+}
+
+void FillCommand::NoticeThen(const std::shared_ptr<Run>& run, std::string message,
+                             std::function<void()> then) {
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<Run> weakRun = run;
+  auto show = [this, alive, weakRun, message = std::move(message), then = std::move(then)] {
+    const std::shared_ptr<Run> current = weakRun.lock();
+    if (alive.expired() || !current || current != run_) return;
+    current->env.notice(message);
+    // Events are handled while a notice is open: the window may have gone,
+    // and with it the command.
+    if (alive.expired() || current != run_) return;
+    then();
+  };
+  if (run->env.later)
+    run->env.later(std::move(show));
+  else
+    show();
 }
 
 void FillCommand::Finish() {

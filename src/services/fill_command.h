@@ -34,8 +34,14 @@ struct FillEnvironment {
   BrowserHost& browser;
   std::function<std::string()> currentAddress;
   std::function<std::string(InputField)> fieldText;
+  // A modal notice; it returns when the blogger has closed it.
   std::function<void(const std::string& message)> notice;
   std::vector<FormFillService> forms = {};
+  // Runs a task from the event loop once the handler now running has
+  // returned. The page's answers come within the engine's callbacks, and a
+  // notice is no modal loop to run in there: it is shown through this, and
+  // what follows it waits until it is closed. None: the notice comes at once.
+  std::function<void(std::function<void()> task)> later = {};
 };
 
 // Writes the blogger's texts into the form of the service whose page is on
@@ -46,8 +52,9 @@ struct FillEnvironment {
 // answer is not used.
 class FillCommand {
  public:
-  // The catalogue indexes of the services whose form the fill completed: at
-  // least one field written, and for a two-step service in its second step.
+  // The places of the services whose form the fill completed: every field
+  // of the step written (for a form service: every field it names holds its
+  // text), and for a two-step service in its second step.
   using Done = std::function<void(const std::vector<std::size_t>& filled)>;
 
   FillCommand();
@@ -81,6 +88,19 @@ class FillCommand {
   void SendForm(const FormFillService& form);
   void OnAnswer(const std::shared_ptr<Run>& run, std::size_t service, const FillRecipe& recipe,
                 const PageStepAnswer& answer);
+  // The actions of the step after its page actions, from `from` on; then
+  // the service counts as filled if `filled`, and the fill goes on.
+  struct FollowUp {
+    std::size_t service;
+    const FillRecipe* recipe;
+    const FillStep* step;
+    bool blockFailed;
+    bool filled;
+  };
+  void RunFollowUp(const std::shared_ptr<Run>& run, const FollowUp& followUp, std::size_t from);
+  // Shows `message` from the event loop; `then` follows when it is closed,
+  // unless the fill has ended or the command has gone meanwhile.
+  void NoticeThen(const std::shared_ptr<Run>& run, std::string message, std::function<void()> then);
   void Finish();
 
   StepFlags flags_;

@@ -27,6 +27,12 @@ const char* Reason(PageProblem::Kind kind) {
       return "поле только для чтения";
     case PageProblem::Kind::kNotText:
       return "не текстовое поле";
+    case PageProblem::Kind::kMissing:
+      return "поле не найдено";
+    case PageProblem::Kind::kBadSelector:
+      return "селектор поля неверен";
+    case PageProblem::Kind::kFailed:
+      return "страница не дала вписать текст";
     case PageProblem::Kind::kReset:
       break;
   }
@@ -39,13 +45,15 @@ FormFillReport ReportOfFormStep(const std::vector<InputField>& fields,
                                 const PageStepAnswer& answer) {
   FormFillReport report;
   if (answer.dropped) return report;
-  for (const PageProblem& problem : answer.problems)
-    if (problem.operation < fields.size())
-      report.problems.push_back({fields[problem.operation], problem.kind});
-  for (std::size_t i = 0; i < answer.done && i < fields.size(); ++i) {
-    const bool troubled = std::any_of(answer.problems.begin(), answer.problems.end(),
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto problem = std::find_if(answer.problems.begin(), answer.problems.end(),
                                       [i](const PageProblem& p) { return p.operation == i; });
-    report.anyHeld = report.anyHeld || !troubled;
+    if (problem != answer.problems.end())
+      report.problems.push_back({fields[i], problem->kind});
+    else if (i >= answer.done)
+      report.problems.push_back({fields[i], PageProblem::Kind::kFailed});
+    else
+      report.anyHeld = true;
   }
   return report;
 }

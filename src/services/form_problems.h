@@ -18,11 +18,17 @@ struct FieldProblem {
 
 // What became of a form service's typed texts.
 struct FormFillReport {
-  bool anyHeld = false;  // at least one field holds its text: the service is filled
+  bool anyHeld = false;  // at least one field holds its text
   std::vector<FieldProblem> problems;
+
+  // Every field the service names holds its text: the service is filled.
+  bool AllHeld() const { return problems.empty(); }
 };
 
-// The report of a step whose operation i typed the text of fields[i].
+// The report of a step whose operation i typed the text of fields[i]. A
+// field the step never reached (the page failed it, or gave no answer that
+// says) did not get its text either. A dropped step reports nothing: nothing
+// is known of it.
 FormFillReport ReportOfFormStep(const std::vector<InputField>& fields,
                                 const PageStepAnswer& answer);
 

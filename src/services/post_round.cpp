@@ -1,5 +1,6 @@
 #include "services/post_round.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quillbay {
@@ -16,12 +17,17 @@ PostRound::PostRound() {
 void PostRound::SetServices(std::vector<RoundService> services) {
   services_ = std::move(services);
   marked_.assign(services_.size(), false);
+  unopenable_.assign(services_.size(), false);
+  otherMarks_.clear();
   awaited_.reset();
 }
 
 void PostRound::AddService(RoundService service) {
+  // A new service under the id of one gone is not filled yet.
+  std::erase(otherMarks_, service.id);
   services_.push_back(std::move(service));
   marked_.push_back(false);
+  unopenable_.push_back(false);
 }
 
 std::optional<std::size_t> PostRound::IndexOf(std::string_view id) const {
@@ -34,28 +40,40 @@ bool PostRound::UrlEdited(std::string_view url) {
   if (url == url_) return false;
   url_ = std::string(url);
   marked_.assign(services_.size(), false);
+  unopenable_.assign(services_.size(), false);
+  otherMarks_.clear();
   return true;
 }
 
 void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds) {
   url_ = std::move(url);
   marked_.assign(services_.size(), false);
-  for (const std::string& id : markedIds)
-    if (const auto index = IndexOf(id)) marked_[*index] = true;
+  unopenable_.assign(services_.size(), false);
+  otherMarks_.clear();
+  for (const std::string& id : markedIds) {
+    if (const auto index = IndexOf(id))
+      marked_[*index] = true;
+    else if (std::find(otherMarks_.begin(), otherMarks_.end(), id) == otherMarks_.end())
+      otherMarks_.push_back(id);
+  }
 }
 
-void PostRound::Mark(std::size_t index) { marked_.at(index) = true; }
+void PostRound::Mark(std::size_t index) {
+  marked_.at(index) = true;
+  unopenable_.at(index) = false;
+}
 
 std::vector<std::string> PostRound::MarkedIds() const {
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < services_.size(); ++i)
     if (marked_[i]) ids.push_back(services_[i].id);
+  ids.insert(ids.end(), otherMarks_.begin(), otherMarks_.end());
   return ids;
 }
 
 std::optional<std::size_t> PostRound::NextUnmarked(const PassOver& passOver) const {
   for (std::size_t i = 0; i < marked_.size(); ++i)
-    if (!marked_[i] && !(i < passOver.size() && passOver[i])) return i;
+    if (!marked_[i] && !unopenable_[i] && !(i < passOver.size() && passOver[i])) return i;
   return std::nullopt;
 }
 

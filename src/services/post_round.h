@@ -44,18 +44,27 @@ class PostRound {
   bool UrlEdited(std::string_view url);
 
   // A saved round: `url` with the services named in `markedIds` marked.
-  // Unknown ids are passed over.
+  // Ids the column does not have are kept for MarkedIds, and go with the
+  // round.
   void Restore(std::string url, const std::vector<std::string>& markedIds);
 
   // The service at `index` in column order was filled for this address.
   void Mark(std::size_t index);
   bool IsMarked(std::size_t index) const { return marked_.at(index); }
-  // The ids of the marked services, in column order.
+  // The ids of the marked services, in column order, then the restored ids
+  // the column does not have.
   std::vector<std::string> MarkedIds() const;
 
-  // The services the next-service key passes over besides the marked ones
-  // (hidden ones, those between their two steps), by place; places past its
-  // end are not passed over.
+  // The service at `index` cannot be opened now (no server for it, the
+  // desktop refused its address): the next-service key passes it over until
+  // it is opened, the round changes or Openable says it can be again.
+  void CannotOpen(std::size_t index) { unopenable_.at(index) = true; }
+  void Openable(std::size_t index) { unopenable_.at(index) = false; }
+  bool IsUnopenable(std::size_t index) const { return unopenable_.at(index); }
+
+  // The services the next-service key passes over besides the marked and the
+  // unopenable ones (hidden ones, those between their two steps), by place;
+  // places past its end are not passed over.
   using PassOver = std::vector<bool>;
 
   // The first service in column order without a mark and not passed over;
@@ -78,6 +87,8 @@ class PostRound {
   std::string url_;
   std::vector<RoundService> services_;
   std::vector<bool> marked_;
+  std::vector<bool> unopenable_;
+  std::vector<std::string> otherMarks_;  // restored, of services the column lacks
   std::optional<std::size_t> awaited_;
 };
 

@@ -27,9 +27,27 @@ void Show(BoxKind kind, const std::string& text) {
   box.ShowModal();
 }
 
+bool& OfferAnswer() {
+  static bool take = false;
+  return take;
+}
+
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+
+void SetOfferAnswer(bool takeAction) { OfferAnswer() = takeAction; }
+
+bool ShowOfferBox(const std::string& message, const std::string& action) {
+  if (Hook()) {
+    Hook()(BoxKind::kOffer, kApplicationTitle, message);
+    return OfferAnswer();
+  }
+  wxMessageDialog box(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(kApplicationTitle),
+                      wxYES_NO | wxYES_DEFAULT | wxICON_NONE);
+  box.SetYesNoLabels(wxString::FromUTF8(action), wxString::FromUTF8("Закрыть"));
+  return box.ShowModal() == wxID_YES;
+}
 
 void ShowErrorBox(const std::string& message) { Show(BoxKind::kError, ErrorBoxText(message)); }
 

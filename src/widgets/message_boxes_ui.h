@@ -7,6 +7,7 @@ namespace quillbay {
 enum class BoxKind {
   kError,   // the standard error box: error icon, OK button
   kNotice,  // a notice of the fill command: OK button
+  kOffer,   // a notice with a button that leads to where it can be mended
 };
 
 // Tests answer message boxes through this hook instead of a person: while a
@@ -22,6 +23,13 @@ void ShowErrorBox(const std::string& message);
 
 // A modal notice with one OK button, captioned with the application title.
 void ShowNoticeBox(const std::string& message);
+
+// A modal notice, captioned with the application title, that offers
+// `action` (a button) beside closing it. True when the action was chosen.
+// While a hook is set, the hook sees it as kOffer and the answer is the one
+// set by SetOfferAnswer (by default: closed).
+bool ShowOfferBox(const std::string& message, const std::string& action);
+void SetOfferAnswer(bool takeAction);
 
 // Makes the standard error box the end of every reported failure.
 void InstallErrorBoxAsFailureReporter();

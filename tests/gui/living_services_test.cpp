@@ -3,6 +3,7 @@
 // its address, a form from the user's file is filled, hidden services have no
 // button and the next-service key passes them by, mail goes to the desktop.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -143,7 +144,9 @@ TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) 
   ASSERT_TRUE(PumpUntil(
       [&] { return window_->Browser().CurrentUri().rfind("http://share.test/vk?u=", 0) == 0; }));
   EXPECT_TRUE(Ticked("vk"));
-  EXPECT_EQ(AccessibleDescription(button), "заполнено");
+  // Its page was opened: the post is the blogger's to send.
+  EXPECT_EQ(AccessibleDescription(button), "открыто");
+  EXPECT_EQ(button->GetToolTipText().AfterLast('\n').utf8_string(), "открыто");
   EXPECT_EQ(drafts_->Load(window_->Lineup().ShownIds()).draft.marked,
             std::vector<std::string>{"vk"});
   EXPECT_TRUE(boxes_.empty());
@@ -164,6 +167,9 @@ TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   EXPECT_EQ(ValueAt("textarea[name=body]"), kDescription);
   EXPECT_EQ(ValueAt("input[name=labels]"), "#tagone #tagtwo #three");
   EXPECT_TRUE(Ticked("myform"));
+  EXPECT_EQ(AccessibleDescription(window_->ServiceButton("myform")), "заполнено");
+  EXPECT_EQ(window_->ServiceButton("myform")->GetToolTipText().AfterLast('\n').utf8_string(),
+            "заполнено");
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -284,6 +290,123 @@ TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
   EXPECT_TRUE(window_->ServiceButton("telegram")->IsShown());
   EXPECT_EQ(window_->Lineup().All().size(),
             kServiceCount + LoadServiceCatalogues("").services.size());
+}
+
+// Mastodon with no server: its notice offers the server's field, and the
+// next-service key goes on past it to the next service instead of showing
+// the same notice again, until a server is given.
+TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
+  Prepare({"mastodon", "myform"});
+  StartWithTexts();
+  const std::size_t mastodon = *window_->Round().IndexOf("mastodon");
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_EQ(boxes_[0].text, "Укажите свой сервер Mastodon в окне «сервисы» (F10).");
+  EXPECT_FALSE(Ticked("mastodon"));
+  // Declined: no dialog.
+  EXPECT_FALSE(window_->ServicesDialogWindow());
+
+  // The next press fills the form service after it, and says nothing more.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("myform"); }));
+  EXPECT_EQ(ValueAt("input[name=link]"), kUrl);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(Ticked("mastodon"));
+  EXPECT_TRUE(window_->Round().IsUnopenable(mastodon));
+
+  // Its button still tries; taking the offer opens the dialog at the
+  // server's field, and a server given brings it back into the round.
+  SetOfferAnswer(true);
+  ClickInColumn(window_->ServiceButton("mastodon"));
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 2; }));
+  ServicesDialog* dialog = window_->ServicesDialogWindow();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  // The keyboard goes to the field once the dialog is active (with no
+  // window manager under Xvfb, nothing makes it so).
+  EXPECT_TRUE(PumpUntil([&] {
+    return gtk_window_get_focus(GTK_WINDOW(dialog->GetHandle())) ==
+           dialog->InstanceField()->GetHandle();
+  }));
+  dialog->InstanceField()->SetValue("social.example");
+  EXPECT_EQ(window_->MastodonInstance(), "social.example");
+  EXPECT_FALSE(window_->Round().IsUnopenable(mastodon));
+}
+
+// The desktop has no program for a hand-off (no mail program): the blogger
+// is told which service, it gets no tick, and the next-service key passes
+// it over until the round changes; once the desktop takes it, it ticks.
+TEST_F(LivingServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
+  Prepare({"email", "myform"});
+  StartWithTexts();
+  opener_.refuse = true;
+  ClickInColumn(window_->ServiceButton("email"));
+  ASSERT_TRUE(PumpUntil([&] { return opener_.opened.size() == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 1; }));
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kNotice);
+  EXPECT_EQ(boxes_[0].text,
+            "«e-mail» не открыт: на компьютере нет программы для адресов «mailto:».");
+  EXPECT_FALSE(Ticked("email"));
+  EXPECT_EQ(drafts_->Load(window_->Lineup().ShownIds()).draft.marked, std::vector<std::string>{});
+
+  // The key goes past it to the form service.
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("myform"); }));
+  EXPECT_EQ(opener_.opened.size(), 1u);
+  EXPECT_EQ(boxes_.size(), 1u);
+
+  // A new round tries it again.
+  window_->Controls().urlField->SetValue("http://blog.example/next");
+  PressKey(WXK_F3, window_->Controls().titleField);
+  ASSERT_TRUE(PumpUntil([&] { return opener_.opened.size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return boxes_.size() == 2; }));
+  EXPECT_FALSE(Ticked("email"));
+
+  opener_.refuse = false;
+  ClickInColumn(window_->ServiceButton("email"));
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("email"); }));
+  EXPECT_EQ(opener_.opened.size(), 3u);
+  EXPECT_EQ(AccessibleDescription(window_->ServiceButton("email")), "открыто");
+  EXPECT_EQ(boxes_.size(), 2u);
+}
+
+// A services file that fails to load once hides its services for that run,
+// not their ticks: the marks stay in the settings through that run's saves
+// and come back once the file is mended.
+TEST_F(LivingServicesTest, TicksOfServicesOfABrokenFileComeBackOnceItIsMended) {
+  Prepare({"myform", "email"});
+  StartWithTexts();
+  ClickInColumn(window_->ServiceButton("myform"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri() == "http://form.test/new" &&
+           !window_->Browser().IsLoading() && ValueAt("input[name=link]") == "";
+  }));
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("myform"); }));
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+
+  WriteBytes(servicesFile_, "{\"services\": [\n  {\"id\": \"mine\",\n  ]}");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_FALSE(window_->ServiceButton("myform"));
+  // A save of this run: the mark it cannot show is kept.
+  ClickInColumn(window_->ServiceButton("email"));
+  ASSERT_TRUE(PumpUntil([&] { return Ticked("email"); }));
+  EXPECT_EQ(drafts_->Load().draft.marked, (std::vector<std::string>{"email", "myform"}));
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+
+  WriteBytes(servicesFile_, kUserServices);
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  EXPECT_TRUE(Ticked("myform"));
+  EXPECT_TRUE(Ticked("email"));
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 }  // namespace

@@ -56,14 +56,16 @@ class PostRoundTest : public MainWindowFixture {
   }
 
   // The services whose buttons show a mark, by id; each marked button's
-  // accessible description says so and no other's does.
+  // accessible description and tooltip say it was filled, and no other's
+  // does.
   std::vector<std::string> Marked() {
     std::vector<std::string> ids;
     for (std::size_t k = 0; k < kServiceCount; ++k) {
       FlatButton* button = window_->ServiceButton(k);
-      EXPECT_EQ(AccessibleDescription(button),
-                button->IsTicked() ? "заполнено" : button->GetToolTipText().utf8_string())
+      const std::string tooltip = button->GetToolTipText().utf8_string();
+      EXPECT_EQ(AccessibleDescription(button), button->IsTicked() ? "заполнено" : tooltip)
           << button->GetName();
+      EXPECT_EQ(tooltip.ends_with("\nзаполнено"), button->IsTicked()) << tooltip;
       if (button->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].id);
     }
     return ids;
@@ -429,7 +431,8 @@ TEST_F(PostRoundTest, ADamagedEntryIsPassedOverWithANoteAndNoBox) {
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(window_->Controls().urlField->GetValue(), "http://blog.example/a");
   EXPECT_EQ(window_->Controls().titleField->GetValue().utf8_string(), "Сохранённый заголовок");
-  EXPECT_EQ(Marked(), Ids{});
+  // The entry that is no service id goes; the service's mark stays.
+  EXPECT_EQ(Marked(), Ids{"memori"});
   EXPECT_EQ(window_->Profile().Name(), "Анна");
 }
 

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/teach_bar_ui.h"
@@ -313,6 +314,36 @@ TEST_F(TeachingTest, TheKeyboardTeachesAndEveryQuestionIsAnnounced) {
   EXPECT_EQ(window_->Browser().CurrentUri(), "http://teach.test/names");
   ASSERT_EQ(announced.size(), 4u);
   for (std::size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], TeachingQuestion(i));
+}
+
+// Cancelled with the bar's button, teaching starts again with F4 on the
+// same page wherever the keyboard is: where the bar's button left it, in
+// the page, in one of the window's fields.
+TEST_F(TeachingTest, F4AfterCancellingStartsTeachingAgainWhereverTheFocusIs) {
+  StartWindow();
+  Open("/ids");
+  const std::pair<const char*, std::function<void()>> places[] = {
+      {"where the bar's button left it", [] {}},
+      {"in the page", [&] { ClickAt(ScreenPointOf("#post-title")); }},
+      {"in the title field",
+       [&] {
+         wxTextCtrl* field = window_->Controls().titleField;
+         field->SetFocus();
+         PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000);
+       }},
+  };
+  StartTeaching();
+  for (const auto& [what, place] : places) {
+    SCOPED_TRACE(what);
+    Click(Bar()->CancelButton());
+    ASSERT_TRUE(PumpUntil([&] { return !Bar()->IsShown(); }));
+    ASSERT_EQ(Script("return typeof globalThis.quillbayPicking;"), "undefined");
+    place();
+    Key(WXK_F4);
+    ASSERT_TRUE(PumpUntil([&] { return Asking(1); })) << Question();
+  }
+  Pick("#post-url", 2);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // The page's own made-up clicks on a field pick nothing; the user's click

@@ -121,7 +121,7 @@ TEST_F(TypingInEngineTest, FieldsThatCannotTakeOrKeepATextAreReportedAndTheStepG
 <div id="plain">p</div><div id="shut" contenteditable="false">s</div>
 <input id="clears"><input id="upper"><input id="redrawn"><input id="mail" type="email">
 <div id="emptied" contenteditable="true">old</div><div id="lines" contenteditable="true">old</div>
-<input id="fine">
+<input id="fine"><input id="after">
 <script>
 document.getElementById("clears").addEventListener("input", e => setTimeout(() => { e.target.value = ""; }, 0));
 document.getElementById("upper").addEventListener("change", e => { e.target.value = e.target.value.toUpperCase(); });
@@ -160,16 +160,21 @@ document.getElementById("redrawn").addEventListener("change", e => {
   };
   PageStep step;
   for (const Case& c : cases) step.operations.push_back(Type(std::string("#") + c.id, c.text));
-  // A missing element still ends the step.
+  // A field that is not there, or a selector the engine cannot read, is
+  // reported too, and the fields after it still get their texts.
   step.operations.push_back(Type("#missing", "x"));
-  step.operations.push_back(Type("#fine", "never"));
+  step.operations.push_back(Type("input[name=", "x"));
+  step.operations.push_back(Type("#after", "потом"));
   const PageStepAnswer answer = RunStep(*host_, step);
-  EXPECT_EQ(answer.done, std::size(cases));
-  EXPECT_NE(answer.failure.find("#missing"), std::string::npos) << answer.failure;
+  EXPECT_EQ(answer.done, step.operations.size());
+  EXPECT_EQ(answer.failure, "");
   std::vector<PageProblem> expected;
   for (std::size_t i = 0; i < std::size(cases); ++i)
     if (cases[i].problem) expected.push_back({i, *cases[i].problem});
+  expected.push_back({std::size(cases), Kind::kMissing});
+  expected.push_back({std::size(cases) + 1, Kind::kBadSelector});
   EXPECT_EQ(answer.problems, expected);
+  EXPECT_EQ(Eval("return document.getElementById('after').value;", ""), "потом");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(
@@ -256,8 +261,10 @@ TEST_F(TypingFillTest, FieldsThePageRefusesOrClearsAreNamedInOneNoticeAndLeftAlo
   EXPECT_EQ(boxes_[0].text,
             "«Закрытая форма» заполнен не полностью: адрес — поле недоступно; заголовок — поле "
             "только для чтения; описание — страница стёрла текст.");
-  // The tags' field holds its text: the service is filled.
-  ASSERT_TRUE(PumpUntil([&] { return Ticked("statelocked"); }));
+  // Only the tags' field holds its text: the fill ends without a tick.
+  ASSERT_TRUE(PumpUntil([&] { return !window_->FillRunning(); }));
+  EXPECT_FALSE(Ticked("statelocked"));
+  EXPECT_EQ(window_->Round().MarkedIds(), std::vector<std::string>{});
   EXPECT_EQ(ValueAt("#tags"), kTags);
   EXPECT_EQ(ValueAt("#link"), "закрыто");
   EXPECT_EQ(ValueAt("#title"), "как было");

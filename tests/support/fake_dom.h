@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ class FakeDom : public BrowserHost {
   std::function<void(int)> onClick;  // e.g. a submit that loads the next page
   BeforeNavigateHandler beforeNavigate;
   int stepsSent = 0;
+  // Selectors the engine would throw a SyntaxError for.
+  std::set<std::string> badSelectors;
 
   void AddElements(std::initializer_list<const char*> ids) {
     for (const char* id : ids) elements[id];
@@ -70,10 +73,15 @@ class FakeDom : public BrowserHost {
       Pending next = std::move(pending_.front());
       pending_.pop_front();
       if (next.serial != serial_) next.answer = PageStepAnswer::Dropped();
+      ++answering_;
       next.done(next.answer);
+      --answering_;
     }
   }
   bool AnswerDue() const { return !pending_.empty(); }
+  // Whether a step's answer is being handed over now: the engine's callback
+  // is on the stack.
+  bool Answering() const { return answering_ > 0; }
 
  private:
   struct Pending {
@@ -95,6 +103,16 @@ class FakeDom : public BrowserHost {
         if (onClick) onClick(op.target.index);
       } else {
         const auto element = elements.find(op.target.key);
+        // A typed text's field that is not there is reported and the step
+        // goes on, as the step script does.
+        if (op.kind == PageOperation::Kind::kType &&
+            (badSelectors.contains(op.target.key) || element == elements.end())) {
+          answer.problems.push_back({answer.done, badSelectors.contains(op.target.key)
+                                                      ? PageProblem::Kind::kBadSelector
+                                                      : PageProblem::Kind::kMissing});
+          ++answer.done;
+          continue;
+        }
         // A selector finds the element kept under its own text.
         if (op.target.by == PageTarget::By::kName || element == elements.end()) {
           answer.failure = "no element with id " + op.target.key;
@@ -123,6 +141,7 @@ class FakeDom : public BrowserHost {
   }
 
   std::uint64_t serial_ = 0;
+  int answering_ = 0;
   std::deque<Pending> pending_;
 };
 

@@ -48,6 +48,7 @@ class MainWindowFixture : public ::testing::Test {
     }
     PumpFor(50);
     SetMessageBoxHook({});
+    SetOfferAnswer(false);
   }
 
   // Scripts the feed's answer (windows-1251 bytes from UTF-8 text).

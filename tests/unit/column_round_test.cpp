@@ -49,8 +49,11 @@ TEST(ColumnRound, TheKeyGoesDownTheColumnPassingHiddenAndMarkedServicesBy) {
   EXPECT_EQ(round.NextUnmarked(), 0u);
   EXPECT_EQ(round.MarkedIds(), (std::vector<std::string>{"toodoo", "form"}));
 
+  // A mark of a service the column lacks today is kept, after the column's.
   round.Restore("http://blog.example/", {"share", "gone", "memori"});
-  EXPECT_EQ(round.MarkedIds(), (std::vector<std::string>{"memori", "share"}));
+  EXPECT_EQ(round.MarkedIds(), (std::vector<std::string>{"memori", "share", "gone"}));
+  EXPECT_TRUE(round.IsMarked(0));
+  EXPECT_TRUE(round.IsMarked(13));
 }
 
 TEST(ColumnRound, AFormServiceWritesTheFieldsItNamesWithItsTagStyle) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,11 +22,30 @@ using Log = std::vector<std::string>;
 class FillTest : public ::testing::Test {
  protected:
   FillEnvironment Env() {
-    return {dom, [&] { return address; }, [&](InputField f) { return fields[f]; },
+    return {dom,
+            [&] { return address; },
+            [&](InputField f) { return fields[f]; },
             [&](const std::string& m) {
               notices.push_back(m);
+              // A modal notice inside the page's answer would run a loop
+              // within the engine's callback.
+              EXPECT_FALSE(dom.Answering()) << m;
               if (onNotice) onNotice();
-            }};
+            },
+            {},
+            [&](std::function<void()> task) { loop.push_back(std::move(task)); }};
+  }
+
+  // Plays the event loop: the page's answers, and what the command left
+  // for after them.
+  void Settle() {
+    while (dom.AnswerDue() || !loop.empty()) {
+      dom.Settle();
+      if (loop.empty()) continue;
+      const std::function<void()> task = std::move(loop.front());
+      loop.pop_front();
+      task();
+    }
   }
 
   // One press of the button, and the page's answers; true when a fill
@@ -37,7 +57,7 @@ class FillTest : public ::testing::Test {
       filled = services;
       ended = true;
     });
-    dom.Settle();
+    Settle();
     if (started) {
       EXPECT_TRUE(ended) << "the fill did not end with its answers";
     }
@@ -57,6 +77,7 @@ class FillTest : public ::testing::Test {
                                               {InputField::kTags, "tag one, tag two,three"}};
   std::vector<std::string> notices;
   std::function<void()> onNotice;
+  std::deque<std::function<void()>> loop;
   FillCommand command;
   std::vector<std::size_t> filled;
   bool ended = false;
@@ -382,17 +403,18 @@ TEST_F(FillTest, APressReportsTheServicesWhoseFormItFilled) {
        {"u_data[url]", "u_data[name]", "u_data[descr]", "u_data[tags]"},
        0,
        {IndexOf("memori")}},
-      // One field written is enough.
-      {"memori", {"u_data[url]"}, 0, {IndexOf("memori")}},
+      // A field missing: not filled.
+      {"memori", {"u_data[url]", "u_data[name]", "u_data[tags]"}, 0, {}},
       {"memori", {}, 0, {}},
       {"webmarks", {"url", "title", "tags"}, 0, {IndexOf("webmarks")}},
       {nullptr, {"url", "title"}, 0, {}},
       // A two-step service is filled by its second step only.
       {"vaau", {"storyUrl"}, 1, {}},
-      {"vaau", {"storyTitle"}, 0, {IndexOf("vaau")}},
+      {"vaau", {"storyTitle"}, 0, {}},  // only one of its two fields
+      {"vaau", {"storyTitle", "storyDesc"}, 0, {IndexOf("vaau")}},
       {"lopas", {"story_url"}, 2, {}},
       {"lopas", {}, 0, {}},  // a second step that found no field
-      {"lopas", {"story_title"}, 0, {IndexOf("lopas")}},
+      {"lopas", {"story_title", "story_desc", "story_tags"}, 0, {IndexOf("lopas")}},
       {"news2", {"link"}, 1, {}},
       {"news2",
        {"title", "description", "tag_show", "tag_show_link", "f_tags"},
@@ -420,19 +442,62 @@ TEST_F(FillTest, ACommandGoneWhileItsNoticeIsOpenDoesNothingMore) {
   bool finished = false;
   onNotice = [&] { owned.reset(); };
   ASSERT_TRUE(owned->Start(Env(), [&](const auto&) { finished = true; }));
-  dom.Settle();
+  Settle();
   EXPECT_EQ(notices.size(), 1u);
   EXPECT_FALSE(finished);
   EXPECT_EQ(dom.stepsSent, 1);
+
+  // Gone after the answer, before its notice came: no notice either.
+  owned = std::make_unique<FillCommand>();
+  ASSERT_TRUE(owned->Start(Env(), [&](const auto&) { finished = true; }));
+  dom.Settle();
+  ASSERT_EQ(loop.size(), 1u);
+  owned.reset();
+  Settle();
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(finished);
 
   // Gone before the page answered: the answer finds nobody.
   owned = std::make_unique<FillCommand>();
   onNotice = nullptr;
   ASSERT_TRUE(owned->Start(Env(), [&](const auto&) { finished = true; }));
   owned.reset();
-  dom.Settle();
+  Settle();
   EXPECT_FALSE(finished);
   EXPECT_EQ(notices.size(), 1u);
+}
+
+// The notice of a two-step service is a modal box: it comes from the event
+// loop once the page's answer has been handled, never from within it, and
+// what follows it (the flag, the rest of the fill) waits until it is closed.
+// The page's part (the write, the Submit click) came before it, as always.
+TEST_F(FillTest, ANoticeComesAfterTheAnswerAndWhatFollowsItWaitsUntilItIsClosed) {
+  for (const char* service : {"vaau", "lopas", "news2"}) {
+    SCOPED_TRACE(service);
+    command.RestartAllSteps();
+    notices.clear();
+    OpenService(service);
+    dom.AddElements({"storyUrl", "story_url", "link"});
+    dom.submitCount = 2;
+    const auto between = [&] { return command.BetweenSteps(IndexOf(service)); };
+    Log order;
+    onNotice = [&] { order.push_back(between() ? "notice, flag set" : "notice, flag not set"); };
+    bool finished = false;
+    ASSERT_TRUE(command.Start(Env(), [&](const auto&) { finished = true; }));
+    dom.Settle();
+    // The answer is in and handled: the click is done, the notice waits.
+    ASSERT_EQ(dom.log.size(), 2u);
+    EXPECT_EQ(dom.log[1].rfind("click ", 0), 0u) << dom.log[1];
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(between());
+    EXPECT_TRUE(command.Running());
+    ASSERT_EQ(loop.size(), 1u);
+    Settle();
+    EXPECT_EQ(order, Log{"notice, flag not set"});
+    EXPECT_TRUE(between());
+    EXPECT_TRUE(finished);
+  }
+  onNotice = nullptr;
 }
 
 TEST(TagRewriting, RewritesForTheServicesThatAskForIt) {

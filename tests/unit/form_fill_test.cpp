@@ -3,7 +3,9 @@
 // that did not take or keep their text are named in one notice.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
+#include <optional>
 
 #include "services/fill_command.h"
 #include "support/fake_dom.h"
@@ -43,18 +45,39 @@ class FormFillTest : public ::testing::Test {
                           }
                           return std::string();
                         },
-                        [this](const std::string& notice) { notices_.push_back(notice); },
-                        {{14, &form_}, {15, &other_}}};
+                        [this](const std::string& notice) {
+                          notices_.push_back(notice);
+                          EXPECT_FALSE(dom_.Answering()) << notice;
+                        },
+                        {{14, &form_}, {15, &other_}},
+                        Later()};
     Places filled;
     bool ended = false;
     EXPECT_TRUE(fill_.Start(env, [&](const Places& places) {
       filled = places;
       ended = true;
     }));
-    dom_.Settle();
+    Settle();
     EXPECT_TRUE(ended);
     return filled;
   }
+
+  std::function<void(std::function<void()>)> Later() {
+    return [this](std::function<void()> task) { loop_.push_back(std::move(task)); };
+  }
+
+  // The page's answers, and what the command left for after them.
+  void Settle() {
+    while (dom_.AnswerDue() || !loop_.empty()) {
+      dom_.Settle();
+      if (loop_.empty()) continue;
+      const std::function<void()> task = std::move(loop_.front());
+      loop_.pop_front();
+      task();
+    }
+  }
+
+  std::deque<std::function<void()>> loop_;
 
   test::FakeDom dom_;
   Strings notices_;
@@ -78,15 +101,61 @@ TEST_F(FormFillTest, TheFormOnShowGetsItsFieldsBySelector) {
   EXPECT_EQ(dom_.stepsSent, 1);
 }
 
-TEST_F(FormFillTest, AMissingFieldEndsTheWritesAndOneWrittenFieldFills) {
-  dom_.AddElements({"input[name=link]", ".ttl"});
-  EXPECT_EQ(Fill(), Places{14});
-  EXPECT_EQ(dom_.log, (Strings{"type input[name=link]=http://b.example/", "type .ttl=Заголовок"}));
-
-  dom_.log.clear();
-  dom_.elements.clear();
-  EXPECT_EQ(Fill(), Places{});
-  EXPECT_EQ(dom_.log, Strings{});
+// A field the service names that the page does not have (the site changed
+// its form), a selector the engine cannot read, or a field that refuses the
+// text: the other fields still get theirs, the service is not filled, and
+// one notice says what failed.
+TEST_F(FormFillTest, AFieldMissingOrBrokenOrRefusedIsNamedAndTheServiceIsNotFilled) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> elements;
+    std::vector<std::string> badSelectors;
+    std::optional<PageProblem::Kind> titleProblem;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"the title missing",
+       {"input[name=link]", "textarea", "[name=tags]"},
+       {},
+       {},
+       "«Мой блог» заполнен не полностью: заголовок — поле не найдено."},
+      {"the first field missing",
+       {".ttl", "textarea", "[name=tags]"},
+       {},
+       {},
+       "«Мой блог» заполнен не полностью: адрес — поле не найдено."},
+      {"a broken selector",
+       {"input[name=link]", ".ttl", "textarea", "[name=tags]"},
+       {".ttl"},
+       {},
+       "«Мой блог» заполнен не полностью: заголовок — селектор поля неверен."},
+      {"a refused field",
+       {"input[name=link]", ".ttl", "textarea", "[name=tags]"},
+       {},
+       PageProblem::Kind::kReadOnly,
+       "«Мой блог» заполнен не полностью: заголовок — поле только для чтения."},
+      {"nothing there",
+       {},
+       {},
+       {},
+       "«Мой блог» не заполнен: адрес — поле не найдено; заголовок — поле не найдено; описание "
+       "— поле не найдено; теги — поле не найдено."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dom_ = test::FakeDom();
+    notices_.clear();
+    for (const char* element : c.elements) dom_.elements[element];
+    dom_.badSelectors = {c.badSelectors.begin(), c.badSelectors.end()};
+    if (c.titleProblem) dom_.elements[".ttl"].problem = *c.titleProblem;
+    EXPECT_EQ(Fill(), Places{});
+    EXPECT_EQ(notices_, Strings{c.notice});
+    EXPECT_EQ(dom_.stepsSent, 1);
+    // The fields that are there and take a text got theirs all the same.
+    if (dom_.elements.contains("[name=tags]")) {
+      EXPECT_EQ(dom_.elements["[name=tags]"].value, "#мойблог #заметки");
+    }
+  }
 }
 
 TEST_F(FormFillTest, NoStepGoesToAnotherSitesPageOrToAPageThatCameAfter) {
@@ -120,7 +189,7 @@ TEST_F(FormFillTest, FieldsThatRefuseOrLoseTheirTextAreNamedInOneNotice) {
   };
   const Case cases[] = {
       {{{".ttl", Kind::kDisabled}, {"[name=tags]", Kind::kReset}},
-       {14},
+       {},
        {"«Мой блог» заполнен не полностью: заголовок — поле недоступно; теги — страница стёрла "
         "текст."}},
       {{{"input[name=link]", Kind::kReadOnly},
@@ -159,12 +228,13 @@ TEST_F(FormFillTest, ANavigationWhileTheNoticeIsOpenEndsTheFill) {
                         notices_.push_back(notice);
                         dom_.NewPage();
                       },
-                      {{14, &form_}, {15, &other_}}};
+                      {{14, &form_}, {15, &other_}},
+                      Later()};
   Places filled = {99};
   ASSERT_TRUE(fill_.Start(env, [&](const Places& places) { filled = places; }));
-  dom_.Settle();
+  Settle();
   EXPECT_EQ(notices_.size(), 1u);
-  EXPECT_EQ(filled, Places{14});
+  EXPECT_EQ(filled, Places{});
   EXPECT_EQ(dom_.stepsSent, 1);
   EXPECT_FALSE(fill_.Running());
 }

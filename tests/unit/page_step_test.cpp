@@ -32,21 +32,20 @@ TEST(PageStepJson, ATypedTextTravelsAsATypeOperationBesideTheOlderOnes) {
 TEST(PageStepJson, TheProblemNamesOfTheStepScriptAreKnownAndNoOthers) {
   using Kind = PageProblem::Kind;
   const std::pair<const char*, std::optional<Kind>> names[] = {
-      {"disabled", Kind::kDisabled},
-      {"read-only", Kind::kReadOnly},
-      {"not-text", Kind::kNotText},
-      {"reset", Kind::kReset},
-      {"Reset", std::nullopt},
-      {"readonly", std::nullopt},
-      {"", std::nullopt},
+      {"disabled", Kind::kDisabled}, {"read-only", Kind::kReadOnly},
+      {"not-text", Kind::kNotText},  {"reset", Kind::kReset},
+      {"missing", Kind::kMissing},   {"bad-selector", Kind::kBadSelector},
+      {"failed", Kind::kFailed},     {"Reset", std::nullopt},
+      {"readonly", std::nullopt},    {"", std::nullopt},
   };
   for (const auto& [name, kind] : names) EXPECT_EQ(PageProblemKindNamed(name), kind) << name;
   // Every name the script can answer with is one of them.
-  for (const char* name : {"\"disabled\"", "\"read-only\"", "\"not-text\"", "\"reset\""})
+  for (const char* name : {"\"disabled\"", "\"read-only\"", "\"not-text\"", "\"reset\"",
+                           "\"missing\"", "\"bad-selector\"", "\"failed\""})
     EXPECT_NE(std::string(kPageStepScript).find(name), std::string::npos) << name;
 }
 
-TEST(FormFillReport, AServiceIsFilledWhenOneFieldHoldsItsText) {
+TEST(FormFillReport, AServiceIsFilledWhenEveryFieldHoldsItsText) {
   using Kind = PageProblem::Kind;
   const std::vector<InputField> fields = {InputField::kUrl, InputField::kTitle, InputField::kTags};
   struct Case {
@@ -54,7 +53,7 @@ TEST(FormFillReport, AServiceIsFilledWhenOneFieldHoldsItsText) {
     std::size_t done;
     std::vector<PageProblem> problems;
     bool anyHeld;
-    std::vector<FieldProblem> named;
+    std::vector<FieldProblem> named;  // none: every field holds its text
   };
   const Case cases[] = {
       {"all held", 3, {}, true, {}},
@@ -66,14 +65,31 @@ TEST(FormFillReport, AServiceIsFilledWhenOneFieldHoldsItsText) {
        {{InputField::kUrl, Kind::kDisabled},
         {InputField::kTitle, Kind::kReadOnly},
         {InputField::kTags, Kind::kReset}}},
-      // The title's field is missing: the step ended there.
+      {"missing", 3, {{1, Kind::kMissing}}, true, {{InputField::kTitle, Kind::kMissing}}},
+      {"a broken selector",
+       3,
+       {{0, Kind::kBadSelector}},
+       true,
+       {{InputField::kUrl, Kind::kBadSelector}}},
       {"refused, then missing",
+       3,
+       {{0, Kind::kNotText}, {1, Kind::kMissing}},
+       true,
+       {{InputField::kUrl, Kind::kNotText}, {InputField::kTitle, Kind::kMissing}}},
+      // The step ended early (the page threw, or its answer said nothing):
+      // the fields it never reached did not get their texts.
+      {"held, then the step ended",
        1,
-       {{0, Kind::kNotText}},
+       {},
+       true,
+       {{InputField::kTitle, Kind::kFailed}, {InputField::kTags, Kind::kFailed}}},
+      {"nothing done",
+       0,
+       {},
        false,
-       {{InputField::kUrl, Kind::kNotText}}},
-      {"held, then missing", 1, {}, true, {}},
-      {"nothing found", 0, {}, false, {}},
+       {{InputField::kUrl, Kind::kFailed},
+        {InputField::kTitle, Kind::kFailed},
+        {InputField::kTags, Kind::kFailed}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,9 +99,17 @@ TEST(FormFillReport, AServiceIsFilledWhenOneFieldHoldsItsText) {
     const FormFillReport report = ReportOfFormStep(fields, answer);
     EXPECT_EQ(report.anyHeld, c.anyHeld);
     EXPECT_EQ(report.problems, c.named);
+    EXPECT_EQ(report.AllHeld(), c.named.empty());
   }
   EXPECT_FALSE(ReportOfFormStep(fields, PageStepAnswer::Dropped()).anyHeld);
   EXPECT_EQ(FormProblemsNotice("Блог", {true, {}}), "");
+  // What the notice says of each.
+  EXPECT_EQ(FormProblemsNotice("Блог", {true,
+                                        {{InputField::kUrl, Kind::kMissing},
+                                         {InputField::kTitle, Kind::kBadSelector},
+                                         {InputField::kTags, Kind::kFailed}}}),
+            "«Блог» заполнен не полностью: адрес — поле не найдено; заголовок — селектор поля "
+            "неверен; теги — страница не дала вписать текст.");
 }
 
 }  // namespace

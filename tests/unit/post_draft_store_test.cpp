@@ -73,10 +73,6 @@ TEST_F(PostDraftStoreTest, DamagedEntriesAreIgnoredWithANote) {
       {"[Post]\nUrl=u\nTitle=t\nMarked=moemesto,memori\n",
        {"u", "t", "", "", {"memori", "moemesto"}},
        false},
-      {"[Post]\nUrl=u\nMarked=memori,no-such-service\n", {"u", "", "", "", {}}, true},
-      {"[Post]\nUrl=u\nMarked=memori,memori\n", {"u", "", "", "", {}}, true},
-      {"[Post]\nUrl=u\nMarked=memori,\n", {"u", "", "", "", {}}, true},
-      {"[Post]\nUrl=u\nMarked=Memori\n", {"u", "", "", "", {}}, true},
       {"[Post]\nUrl=u\nMarked=\n", {"u", "", "", "", {}}, false},
       // Not a clean ini text in UTF-8: nothing of the file is taken.
       {"[Post]\nUrl=\xC3\x28\nTitle=t\n", {}, true},
@@ -91,6 +87,43 @@ TEST_F(PostDraftStoreTest, DamagedEntriesAreIgnoredWithANote) {
     EXPECT_EQ(loaded.draft, c.expected) << c.file;
     EXPECT_EQ(loaded.notes.size(), c.note ? 1u : 0u) << c.file;
   }
+}
+
+// A mark the column does not have today (a services file that failed to
+// load, a service renamed or dropped) is kept, after the column's own, and a
+// later save writes it back; only entries that are no service id go.
+TEST_F(PostDraftStoreTest, MarksTheColumnDoesNotHaveAreKeptForWhenTheyComeBack) {
+  struct Case {
+    const char* what;
+    std::string marked;
+    std::vector<std::string> kept;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"unknown only", "myblog", {"myblog"}, 0},
+      {"mixed", "myblog,vaau,memori,pleroma", {"memori", "vaau", "myblog", "pleroma"}, 0},
+      {"duplicates", "myblog,memori,myblog,memori", {"memori", "myblog"}, 0},
+      {"bad ids",
+       "Memori,memori,,my blog,x" + std::string(33, 'y') + ",mail",
+       {"memori", "mail"},
+       4},
+      {"a trailing comma", "memori,", {"memori"}, 1},
+      {"none", "", {}, 0},
+  };
+  fs::create_directories(folder_);
+  const std::vector<std::string> column = {"memori", "vaau", "telegram", "mail"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(names_.SettingsFile(), std::string("[Post]\nUrl=u\nMarked=") + c.marked + "\n");
+    const PostDraftStore::Loaded loaded = store_.Load(column);
+    EXPECT_EQ(loaded.draft.marked, c.kept);
+    EXPECT_EQ(loaded.notes.size(), c.notes);
+    ASSERT_TRUE(store_.Save(loaded.draft));
+    EXPECT_EQ(store_.Load(column).draft.marked, c.kept);
+  }
+  // The thirteen only: a living service's mark is kept all the same.
+  WriteBytes(names_.SettingsFile(), "[Post]\nUrl=u\nMarked=telegram,memori\n");
+  EXPECT_EQ(store_.Load().draft.marked, (std::vector<std::string>{"memori", "telegram"}));
 }
 
 TEST_F(PostDraftStoreTest, AnUnsavableFileKeepsItsContent) {

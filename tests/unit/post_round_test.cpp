@@ -82,17 +82,55 @@ TEST(PostRound, TheOpenedServiceIsFilledOnceItsPageHasLoaded) {
   EXPECT_FALSE(round.FillDueAfterLoad("http://toodoo.ru/digest/discuss"));
 }
 
-TEST(PostRound, RestoreTakesTheKnownServicesInCatalogueOrder) {
+TEST(PostRound, RestoreMarksTheKnownServicesAndKeepsTheOthersForTheSave) {
   PostRound round;
   round.Mark(IndexOf("yandex"));
-  round.Restore("http://blog.example/a", {"news2", "no-such-service", "memori"});
+  round.Restore("http://blog.example/a", {"news2", "myblog", "memori", "myblog"});
   EXPECT_EQ(round.Url(), "http://blog.example/a");
-  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "news2"}));
+  // The column's in its order, then the one it lacks today, once.
+  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "news2", "myblog"}));
   EXPECT_TRUE(round.IsMarked(IndexOf("news2")));
   EXPECT_FALSE(round.IsMarked(IndexOf("yandex")));
-  // Restoring is no edit: the marks stay for the restored address.
+  // Restoring is no edit: the marks stay for the restored address, and a
+  // new mark joins them.
   round.UrlEdited("http://blog.example/a");
-  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "news2"}));
+  round.Mark(IndexOf("vaau"));
+  EXPECT_EQ(round.MarkedIds(), (Ids{"memori", "vaau", "news2", "myblog"}));
+  // A service taught under the lacking id is not filled by the old mark.
+  PostRound taught = round;
+  taught.AddService({"myblog", [](std::string_view) { return false; }});
+  EXPECT_EQ(taught.MarkedIds(), (Ids{"memori", "vaau", "news2"}));
+  EXPECT_FALSE(taught.IsMarked(kServiceCount));
+  // A new round leaves them behind.
+  round.UrlEdited("http://blog.example/b");
+  EXPECT_EQ(round.MarkedIds(), Ids{});
+}
+
+TEST(PostRound, AServiceThatCannotBeOpenedIsPassedOverUntilItCanOrTheRoundChanges) {
+  PostRound round;
+  round.UrlEdited("http://blog.example/a");
+  round.Mark(IndexOf("memori"));
+  round.CannotOpen(IndexOf("moemesto"));
+  EXPECT_EQ(round.OpenNext(), IndexOf("toodoo"));
+  EXPECT_TRUE(round.IsUnopenable(IndexOf("moemesto")));
+  EXPECT_FALSE(round.IsMarked(IndexOf("moemesto")));
+  // Fixed: it comes next again.
+  round.Openable(IndexOf("moemesto"));
+  EXPECT_EQ(round.NextUnmarked(), IndexOf("moemesto"));
+  // Opened at last by its button: marked, and no longer unopenable.
+  round.CannotOpen(IndexOf("moemesto"));
+  round.Mark(IndexOf("moemesto"));
+  EXPECT_FALSE(round.IsUnopenable(IndexOf("moemesto")));
+  // The same address again keeps it passed over; a new round or a restored
+  // one tries it again.
+  round.CannotOpen(IndexOf("toodoo"));
+  EXPECT_FALSE(round.UrlEdited("http://blog.example/a"));
+  EXPECT_EQ(round.NextUnmarked(), IndexOf("myscoop"));
+  EXPECT_TRUE(round.UrlEdited("http://blog.example/b"));
+  EXPECT_EQ(round.NextUnmarked(), IndexOf("memori"));
+  round.CannotOpen(IndexOf("memori"));
+  round.Restore("http://blog.example/b", {});
+  EXPECT_EQ(round.NextUnmarked(), IndexOf("memori"));
 }
 
 }  // namespace
