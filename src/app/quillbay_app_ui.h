@@ -2,7 +2,9 @@
 #include <wx/app.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillbay {
 
@@ -26,10 +28,17 @@ class QuillbayApp : public wxApp {
 
  private:
   bool PresentToLaterStart(const std::string& token);
+  // SIGTERM and SIGINT, handled on the event loop: the post is kept and the
+  // folder's lock let go, as when the window is closed.
+  void EndAsClose();
 
   std::string activationToken_;
   std::unique_ptr<SingleInstance> instance_;
   bool handedOver_ = false;
+  bool startingUp_ = true;
+  std::optional<std::string> tokenOfWaitingStart_;
+  std::vector<unsigned> signalWatches_;
+  unsigned closeRetry_ = 0;
   std::unique_ptr<FileNameStore> nameStore_;
   std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
