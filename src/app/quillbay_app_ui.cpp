@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -58,11 +59,27 @@ bool EndModalDialogs() {
 
 }  // namespace
 
-QuillbayApp::QuillbayApp() : activationToken_(ActivationTokenOfThisStart()) {
-  // GTK names the program to the desktop by this: the Wayland app id, which
-  // desktops match with the desktop entry's name.
+int RunProgram(int argc, char** argv) {
+  // GTK names the program to the desktop by this (the Wayland app id, which
+  // desktops match with the desktop entry's name) when it starts.
   NameProgramForDesktop();
+  const std::string token = ActivationTokenOfThisStart();
+  // Before anything reads or writes the user's files: a second start only
+  // passes the focus on to the program already running.
+  auto instance = std::make_unique<SingleInstance>();
+  const SingleInstance::Start start =
+      instance->Claim(FileNameStore::DefaultFolder(), token, [](const std::string& later) {
+        auto* app = dynamic_cast<QuillbayApp*>(wxTheApp);
+        return app && app->PresentToLaterStart(later);
+      });
+  if (start == SingleInstance::Start::kHandedOver) return 0;
+  wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, kProductName);
+  wxApp::SetInstance(new QuillbayApp(std::move(instance), start));
+  return wxEntry(argc, argv);
 }
+
+QuillbayApp::QuillbayApp(std::unique_ptr<SingleInstance> instance, SingleInstance::Start start)
+    : instance_(std::move(instance)), start_(start) {}
 
 QuillbayApp::~QuillbayApp() {
   for (unsigned source : signalWatches_) g_source_remove(source);
@@ -70,19 +87,11 @@ QuillbayApp::~QuillbayApp() {
 }
 
 bool QuillbayApp::OnInit() {
-  // Before anything reads or writes the user's files: a second start only
-  // passes the focus on to the program already running.
-  instance_ = std::make_unique<SingleInstance>();
-  const SingleInstance::Start start =
-      instance_->Claim(FileNameStore::DefaultFolder(), activationToken_,
-                       [this](const std::string& token) { return PresentToLaterStart(token); });
-  handedOver_ = start == SingleInstance::Start::kHandedOver;
-  if (start == SingleInstance::Start::kNoAnswer) {
+  if (start_ == SingleInstance::Start::kNoAnswer) {
     // The start ends with an error status once the user has read why.
     ShowErrorBox(kNotAnsweringText);
     return false;
   }
-  if (start != SingleInstance::Start::kRun) return handedOver_;
   NameApplicationForPeople();
   // The engine's processes take longest to come up: they start first (once
   // this start is known to be the one that runs) and come up while the window
@@ -159,8 +168,6 @@ void QuillbayApp::EndAsClose() {
       },
       this);
 }
-
-int QuillbayApp::OnRun() { return handedOver_ ? 0 : wxApp::OnRun(); }
 
 bool QuillbayApp::PresentToLaterStart(const std::string& token) {
   wxTopLevelWindow* window = WindowToPresent(dynamic_cast<wxTopLevelWindow*>(GetTopWindow()));

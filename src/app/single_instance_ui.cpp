@@ -25,11 +25,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(50);
 
 SingleInstance::SingleInstance() = default;
 
-SingleInstance::~SingleInstance() { Release(); }
-
-void SingleInstance::Release() {
+SingleInstance::~SingleInstance() {
   if (listenerWatch_) g_source_remove(listenerWatch_);
-  listenerWatch_ = 0;
   // The socket goes before the lock, so that a start which gets the lock
   // finds no old socket of ours.
   listener_.reset();

@@ -41,10 +41,6 @@ class SingleInstance {
   Start Claim(const std::string& guardedFolder, const std::string& activationToken,
               ActivationHandler onActivate);
 
-  // Lets the folder go now (the socket first, then the lock), for an end
-  // that does not wait for this object's destruction.
-  void Release();
-
  private:
   std::unique_ptr<InstanceLock> lock_;
   std::unique_ptr<HandOverListener> listener_;
