@@ -1,6 +1,5 @@
 #include "app/instance_places.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,17 +59,6 @@ InstancePlaces FindInstancePlaces(const std::string& guardedFolder) {
   places.lockName = base + ".lock";
   places.socketPath = folder + "/" + base + ".socket";
   return places;
-}
-
-bool FileIsLocked(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct flock query {};
-  query.l_type = F_WRLCK;
-  query.l_whence = SEEK_SET;
-  const bool locked = fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
-  close(fd);
-  return locked;
 }
 
 }  // namespace quillbay

@@ -20,9 +20,4 @@ struct InstancePlaces {
 // another owner, or one that others may write, is refused.
 InstancePlaces FindInstancePlaces(const std::string& guardedFolder);
 
-// Whether some process holds a write lock on the file (fcntl); false also
-// when the file is missing. A lock file that exists but that no process
-// holds was left by a program that did not end well.
-bool FileIsLocked(const std::string& path);
-
 }  // namespace quillbay

@@ -1,3 +1,3 @@
 #include "app/quillbay_app_ui.h"
 
-wxIMPLEMENT_APP(quillbay::QuillbayApp);
+int main(int argc, char** argv) { return quillbay::RunProgram(argc, argv); }

@@ -1,6 +1,7 @@
 #include "app/teach_dialog_ui.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -19,6 +20,16 @@ namespace {
 constexpr std::array<TagStyle, 3> kTagStyles = {TagStyle::kCommas, TagStyle::kJoined,
                                                 TagStyle::kHashtags};
 constexpr std::size_t kMaxName = 40;
+// A parameter's text on its check box: longer ones are cut, the address in
+// the preview shows them whole.
+constexpr std::size_t kMaxParameterShown = 60;
+
+wxString ParameterCaption(const std::string& text) {
+  wxString caption = Utf8(text);
+  if (caption.length() > kMaxParameterShown)
+    caption = caption.Left(kMaxParameterShown - 1) + wxString::FromUTF8("…");
+  return caption;
+}
 
 }  // namespace
 
@@ -45,6 +56,25 @@ TeachDialog::TeachDialog(wxWindow* parent, TeachingRound round, std::string id, 
   // A service without a tags field has no use for a style.
   tagStyle_->Enable(round_.Picked(InputField::kTags).has_value());
   column->Add(tagStyle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  const std::vector<QueryParameter>& parameters = round_.Parameters();
+  if (!parameters.empty()) {
+    // A page opened from a link often carries one-time values (a nonce, a
+    // session id) that must not be written into the file and used again.
+    column->Add(new wxStaticText(this, wxID_ANY, Utf8("Оставить в адресе страницы:")), 0,
+                wxLEFT | wxRIGHT | wxTOP, 8);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      auto* box =
+          new wxCheckBox(this, wxID_ANY, ParameterCaption(parameters[i].text), wxDefaultPosition,
+                         wxDefaultSize, 0, wxDefaultValidator, "TeachParameter");
+      box->SetValue(round_.ParameterKept(i));
+      box->Bind(wxEVT_CHECKBOX, [this, i](wxCommandEvent& event) {
+        round_.KeepParameter(i, event.IsChecked());
+        OnChanged();
+      });
+      parameterBoxes_.push_back(box);
+      column->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    }
+  }
   auto* previewCaption = new wxStaticText(this, wxID_ANY, Utf8("Будет сохранено в services.json:"));
   column->Add(previewCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
   preview_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(520, 200),

@@ -3,17 +3,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/teaching.h"
 
 class wxButton;
+class wxCheckBox;
 class wxRadioBox;
 class wxTextCtrl;
 
 namespace quillbay {
 
 // The last step of a teaching: the service's name (the page's host to begin
-// with) and how it wants its tags, with the entry that will be saved. Not
+// with), how it wants its tags and which parameters of the page's address
+// its add page keeps (a check box each, those that look like tokens
+// unticked), with the entry that will be saved. Not
 // modal; "сохранить" hands the service to `save`, which answers whether it
 // was saved (the dialog then closes) or not (it stays, for another try or
 // "отмена").
@@ -29,6 +33,8 @@ class TeachDialog : public wxDialog {
   wxTextCtrl* NameField() const { return name_; }
   wxRadioBox* TagStyleChoice() const { return tagStyle_; }
   wxTextCtrl* Preview() const { return preview_; }
+  // One per query parameter of the page's address, in the address's order.
+  const std::vector<wxCheckBox*>& ParameterBoxes() const { return parameterBoxes_; }
   wxButton* SaveButton() const { return save_; }
 
   const TeachingRound& Round() const { return round_; }
@@ -46,6 +52,7 @@ class TeachDialog : public wxDialog {
   wxTextCtrl* name_ = nullptr;
   wxRadioBox* tagStyle_ = nullptr;
   wxTextCtrl* preview_ = nullptr;
+  std::vector<wxCheckBox*> parameterBoxes_;
   wxButton* save_ = nullptr;
 };
 

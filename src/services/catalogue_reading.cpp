@@ -1,13 +1,13 @@
 #include "services/catalogue_reading.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "common/embedded_resources.h"
+#include "common/file_replacement.h"
 #include "services/service_catalogue.h"
 #include "services/share_address.h"
 #include "services/share_texts.h"
@@ -309,13 +309,24 @@ CatalogueReading LoadServiceCatalogues(const std::string& userFile) {
   CatalogueReading combined = ReadServiceCatalogue(
       shippedText.value_or(std::string_view("{\"services\": []}")), "(shipped services)");
   if (userFile.empty()) return combined;
-  std::error_code error;
-  if (!std::filesystem::exists(userFile, error)) return combined;
-  std::ifstream in(userFile, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
-    combined.failure = CatalogueFailure{userFile, 0, 0, "cannot be read"};
-    return combined;
+  std::string text;
+  switch (ReadWholeFile(userFile, text)) {
+    case FileRead::kRead:
+      break;
+    case FileRead::kMissing:
+      return combined;
+    case FileRead::kFailed: {
+      // A pipe, a device or a folder in the file's place is no catalogue,
+      // and opening it must not wait for a writer: it is passed over with a
+      // note. A file that is there but cannot be read is said in a box.
+      struct stat info {};
+      if (stat(userFile.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        combined.notes.push_back(userFile + " passed over: not a regular file");
+        return combined;
+      }
+      combined.failure = CatalogueFailure{userFile, 0, 0, "cannot be read"};
+      return combined;
+    }
   }
   CatalogueReading user = ReadServiceCatalogue(text, userFile);
   combined.notes.insert(combined.notes.end(), user.notes.begin(), user.notes.end());

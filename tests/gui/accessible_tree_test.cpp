@@ -1,5 +1,6 @@
 #include <atspi/atspi-constants.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "app/program_identity_ui.h"
+#include "common/product.h"
 #include "profile/name_dialog_ui.h"
 #include "support/main_window_fixture.h"
 #include "widgets/text_label_ui.h"
@@ -95,6 +98,11 @@ using AccessibleTreeTest = MainWindowFixture;
 TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
   ASSERT_NE(std::getenv("QB_TEST_ACCESSIBILITY_BUS"), nullptr)
       << "needs the accessibility bus: run it through its own CTest entry";
+  // The program's names, as it gives them at its start: the desktop id for
+  // the desktop, the product's name for people.
+  NameProgramForDesktop();
+  NameApplicationForPeople();
+  EXPECT_STREQ(g_get_prgname(), kDesktopId);
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
   StoreName("Анна");
   Start();
@@ -105,6 +113,8 @@ TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
 
   const std::set<Node> tree = ParseTree(ReadOwnAccessibleTree(60000));
   const Node expected[] = {
+      // A screen reader announces the application by this name.
+      {ATSPI_ROLE_APPLICATION, "Quillbay", ""},
       {ATSPI_ROLE_PUSH_BUTTON, "memori.ru", ""},
       {ATSPI_ROLE_PUSH_BUTTON, "МоёМесто", ""},
       {ATSPI_ROLE_PUSH_BUTTON, "toodoo", ""},
@@ -138,6 +148,7 @@ TEST_F(AccessibleTreeTest, AScreenReaderHearsEveryControlByNameAndRole) {
   for (const Node& node : expected)
     EXPECT_TRUE(tree.count(node)) << node.role << " \"" << node.name << "\" labelled by \""
                                   << node.labelledBy << "\" is not in the tree";
+  EXPECT_FALSE(tree.count(Node{ATSPI_ROLE_APPLICATION, kDesktopId, ""}));
   // Nothing clickable of ours is left without a name.
   for (const Node& node : tree) {
     if (node.role == ATSPI_ROLE_PUSH_BUTTON || node.role == ATSPI_ROLE_LINK) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -179,7 +180,7 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   EXPECT_FALSE(Bar()->IsShown());
   const LivingService service = Taught();
   EXPECT_EQ(service.addPage, "http://teach.test/ids");
-  EXPECT_EQ(service.recognise, "http://teach.test/ids");
+  EXPECT_EQ(service.recognise, "http://teach.test/");
   EXPECT_EQ(service.selectors.url, "#post-url");
   EXPECT_EQ(service.selectors.title, "#post-title");
   EXPECT_EQ(service.selectors.description, "#post-text");
@@ -395,6 +396,41 @@ TEST_F(TeachingTest, CancellingLeavesTheFileAndThePageAlone) {
       PumpUntil([&] { return window_->Browser().CurrentUri() == "http://teach.test/away"; }));
 }
 
+// A page opened with a one-time value in its address: the dialog offers
+// each parameter with a check box, the token unticked, and what is saved
+// follows the boxes; the service is recognised by the page's folder.
+TEST_F(TeachingTest, ThePagesParametersAreOfferedWithTokensUnticked) {
+  StartWindow();
+  Open("/ids?board=3&_wpnonce=1f2e3d4c5b");
+  StartTeaching();
+  Pick("#post-url", 2);
+  for (int step = 2; step <= 4; ++step) Skip(step + 1);
+  TeachDialog* dialog = window_->TeachDialogWindow();
+  ASSERT_TRUE(dialog);
+  const std::vector<wxCheckBox*>& boxes = dialog->ParameterBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]->GetLabel().utf8_string(), "board=3");
+  EXPECT_TRUE(boxes[0]->GetValue());
+  EXPECT_EQ(boxes[1]->GetLabel().utf8_string(), "_wpnonce=1f2e3d4c5b");
+  EXPECT_FALSE(boxes[1]->GetValue());
+  EXPECT_EQ(Taught().addPage, "http://teach.test/ids?board=3");
+  EXPECT_EQ(Taught().recognise, "http://teach.test/");
+  EXPECT_EQ(dialog->Preview()->GetValue().utf8_string().find("_wpnonce"), std::string::npos);
+
+  // Ticked by the user, the token is kept; the board, unticked, goes.
+  Click(boxes[1]);
+  ASSERT_TRUE(PumpUntil([&] { return boxes[1]->GetValue(); }));
+  Click(boxes[0]);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes[0]->GetValue(); }));
+  EXPECT_EQ(Taught().addPage, "http://teach.test/ids?_wpnonce=1f2e3d4c5b");
+  EXPECT_NE(dialog->Preview()->GetValue().utf8_string().find(
+                "\"http://teach.test/ids?_wpnonce=1f2e3d4c5b\""),
+            std::string::npos)
+      << dialog->Preview()->GetValue();
+  Click(dialog->FindWindow(wxID_CANCEL));
+  ASSERT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() == nullptr; }));
+}
+
 // With none of the web's pages on show, the bar asks for the page's address
 // first (only http and https ones are opened) and teaching begins once it
 // has loaded. Teaching with nothing picked saves nothing and says so.
@@ -504,7 +540,7 @@ TEST_F(TeachingSaveTest, TheTaughtServiceIsAddedAndItsButtonFillsBeforeAndAfterA
   EXPECT_EQ(taught.id, "teach-test");
   EXPECT_EQ(taught.name, "Форум \"Тест\"");
   EXPECT_EQ(taught.addPage, "http://teach.test/names");
-  EXPECT_EQ(taught.recognise, "http://teach.test/names");
+  EXPECT_EQ(taught.recognise, "http://teach.test/");
   EXPECT_EQ(taught.selectors.tags, "input[name=\"labels[]\"]");
   EXPECT_EQ(taught.tagStyle, TagStyle::kHashtags);
 

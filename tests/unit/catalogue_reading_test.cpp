@@ -3,8 +3,17 @@
 #include "services/catalogue_reading.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "support/test_environment.h"
 #include "support/test_files.h"
@@ -195,6 +204,57 @@ TEST(CatalogueReading, TheUserFileAddsAndReplacesAndABrokenOneLeavesTheShippedCa
   EXPECT_EQ(broken.failure->line, 3);
   EXPECT_EQ(broken.failure->column, 3);
   EXPECT_EQ(Ids(broken.services), shippedIds);
+}
+
+// What may be found where the services file belongs. A pipe would hold the
+// start until something wrote into it; it and the other things that are no
+// file are passed over with one note, and the shipped services stay.
+TEST(CatalogueReading, WhatIsNoFileAtTheServicesPathIsPassedOverWithOneNote) {
+  const std::size_t shippedCount = LoadServiceCatalogues("").services.size();
+  enum class Kind { kMissing, kPipe, kFolder, kSocket };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"missing", Kind::kMissing, 0},
+      {"pipe", Kind::kPipe, 1},
+      {"folder", Kind::kFolder, 1},
+      {"socket", Kind::kSocket, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string file = test::MakeTempDir(c.name) + "/services.json";
+    if (c.kind == Kind::kPipe) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << c.name;
+    }
+    if (c.kind == Kind::kFolder) {
+      ASSERT_EQ(mkdir(file.c_str(), 0700), 0) << c.name;
+    }
+    if (c.kind == Kind::kSocket) {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(file.size(), sizeof address.sun_path);
+      std::copy(file.begin(), file.end(), address.sun_path);
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      close(fd);
+    }
+    // Read on a thread of its own, left behind when it blocks, so that a
+    // read that waits for a writer fails the test instead of hanging it.
+    auto done = std::make_shared<std::promise<CatalogueReading>>();
+    auto reading = done->get_future();
+    std::thread([done, file] { done->set_value(LoadServiceCatalogues(file)); }).detach();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << c.name << ": the read did not end";
+    const CatalogueReading read = reading.get();
+    EXPECT_FALSE(read.failure) << c.name;
+    EXPECT_EQ(read.services.size(), shippedCount) << c.name;
+    ASSERT_EQ(read.notes.size(), c.notes) << c.name;
+    if (c.notes) {
+      EXPECT_EQ(read.notes[0], file + " passed over: not a regular file") << c.name;
+    }
+  }
 }
 
 }  // namespace

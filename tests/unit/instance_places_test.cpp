@@ -1,12 +1,9 @@
 #include "app/instance_places.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -85,46 +82,6 @@ TEST(InstancePlaces, TheSocketPathFitsAUnixSocketAddress) {
   EXPECT_LT(places.socketPath.size(), sizeof(sockaddr_un{}.sun_path));
   EXPECT_EQ(places.socketPath.size(),
             FindInstancePlaces("/short").socketPath.size());  // a digest, not the path
-}
-
-// A lock held by another process is seen; once that process has ended, or
-// when the file is missing, none is.
-TEST(InstancePlaces, ALockIsSeenOnlyWhileItsProcessLives) {
-  const std::string file = PrivateFolder("locks") + "/program.lock";
-  test::WriteBytes(file, "12345");
-  EXPECT_FALSE(FileIsLocked(file));
-  EXPECT_FALSE(FileIsLocked(file + ".missing"));
-
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(fromChild), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Only its own ends stay open, so that the parent's close ends the read below.
-    close(toChild[1]);
-    close(fromChild[0]);
-    const int fd = open(file.c_str(), O_WRONLY);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const char held = fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    (void)!write(fromChild[1], &held, 1);
-    char end;
-    (void)!read(toChild[0], &end, 1);
-    _exit(0);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  char held = 0;
-  ASSERT_EQ(read(fromChild[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
-  EXPECT_TRUE(FileIsLocked(file));
-  close(toChild[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(fromChild[0]);
-  EXPECT_FALSE(FileIsLocked(file));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "browser/field_picking.h"
 #include "services/form_fill.h"
 #include "services/post_round.h"
@@ -13,13 +16,20 @@
 namespace quillbay {
 namespace {
 
-TEST(RecognitionPrefixTest, KeepsSchemeHostAndPathAndDropsTheRest) {
+// The folder of the page, so that the editor's other pages (an entry's
+// "/edit/12" after "/new") are recognised too.
+TEST(RecognitionPrefixTest, KeepsSchemeHostAndThePathsFolder) {
   const struct {
     const char* address;
     const char* prefix;  // nullptr: none
   } cases[] = {
-      {"https://forum.example/post/new?board=3&x=1#top", "https://forum.example/post/new"},
-      {"http://teach.test/names", "http://teach.test/names"},
+      {"https://forum.example/post/new?board=3&x=1#top", "https://forum.example/post/"},
+      {"https://blog.example/wp-admin/post-new.php?_wpnonce=1f2e3d4c5b",
+       "https://blog.example/wp-admin/"},
+      {"https://forum.example/new", "https://forum.example/"},
+      {"https://forum.example/edit/", "https://forum.example/edit/"},
+      {"http://teach.test/names", "http://teach.test/"},
+      {"https://site.example/a?next=/b/c", "https://site.example/"},
       {"https://site.example", "https://site.example/"},
       {"https://site.example?x=1", "https://site.example/"},
       {"HTTPS://Site.Example:8080/a/b/#f", "HTTPS://Site.Example:8080/a/b/"},
@@ -100,15 +110,110 @@ TEST(TeachingRoundTest, AsksEachTextInTurnAndMakesTheFormService) {
   const LivingService service = round.Service("forum-example", "Форум", TagStyle::kHashtags);
   EXPECT_FALSE(service.IsShare());
   // The page's braces are no placeholders of the catalogue's.
-  EXPECT_EQ(service.addPage, "https://forum.example/new?board=%7B3%7D#f");
-  EXPECT_EQ(service.recognise, "https://forum.example/new");
+  EXPECT_EQ(service.addPage, "https://forum.example/new?board=%7B3%7D");
+  EXPECT_EQ(service.recognise, "https://forum.example/");
   EXPECT_EQ(service.selectors.url, "#link");
   EXPECT_EQ(service.selectors.title, "");
   EXPECT_EQ(service.selectors.description, "textarea");
   EXPECT_EQ(service.selectors.tags, "input[name=\"tags\"]");
   EXPECT_EQ(service.tagStyle, TagStyle::kHashtags);
   EXPECT_TRUE(IsFormPage(service, "https://forum.example/new?board=7"));
-  EXPECT_FALSE(IsFormPage(service, "https://forum.example/old"));
+  EXPECT_TRUE(IsFormPage(service, "https://forum.example/edit/12"));
+  EXPECT_FALSE(IsFormPage(service, "https://other.example/new"));
+}
+
+TEST(QueryParametersTest, ParametersThatLookLikeTokensAreMarked) {
+  const struct {
+    const char* row;
+    const char* name;
+    const char* value;
+    bool token;
+  } cases[] = {
+      {"wordpress nonce", "_wpnonce", "1f2e3d4c5b", true},
+      {"csrf token", "csrf_token", "abc", true},
+      {"plain token", "token", "x", true},
+      {"session id", "sid", "42", true},
+      {"php session", "PHPSESSID", "q", true},
+      {"jsession", "jsessionid", "q", true},
+      {"xsrf", "XSRF-TOKEN", "q", true},
+      {"signature", "signature", "q", true},
+      {"oauth state", "state", "q", true},
+      {"auth", "auth", "q", true},
+      {"api key", "api_key", "q", true},
+      {"long hex value", "v", "0123456789abcdef0123", true},
+      {"uuid value", "draft", "123e4567-e89b-12d3-a456-426614174000", true},
+      {"base64 value", "p", "dGhpcyBpcyBhIHNlY3JldCB2YWx1ZQ2", true},
+      {"board number", "board", "3", false},
+      {"post type", "post_type", "page", false},
+      {"author", "author", "12", false},
+      {"long words", "category", "announcements_and_news_of_the_week", false},
+      {"short hex", "colour", "ff8800", false},
+      {"no value", "new", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeToken(c.name, c.value), c.token) << c.row;
+}
+
+TEST(QueryParametersTest, TheAddPageKeepsOnlyTheParametersTicked) {
+  const struct {
+    const char* row;
+    const char* address;
+    std::vector<std::string> parameters;
+    std::vector<bool> kept;
+    const char* addPage;
+  } cases[] = {
+      {"no query", "https://a.example/new#top", {}, {}, "https://a.example/new"},
+      {"all kept",
+       "https://a.example/new?x=1&y=2",
+       {"x=1", "y=2"},
+       {true, true},
+       "https://a.example/new?x=1&y=2"},
+      {"first dropped",
+       "https://a.example/new?x=1&y=2",
+       {"x=1", "y=2"},
+       {false, true},
+       "https://a.example/new?y=2"},
+      {"none kept",
+       "https://a.example/new?x=1&y=2#f",
+       {"x=1", "y=2"},
+       {false, false},
+       "https://a.example/new"},
+      {"empty pieces",
+       "https://a.example/new?&x=1&&y",
+       {"x=1", "y"},
+       {true, true},
+       "https://a.example/new?x=1&y"},
+      {"question mark in fragment", "https://a.example/new#a?b=1", {}, {}, "https://a.example/new"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    for (const QueryParameter& parameter : QueryParameters(c.address))
+      texts.push_back(parameter.text);
+    EXPECT_EQ(texts, c.parameters) << c.row;
+    EXPECT_EQ(AddressKeeping(c.address, c.kept), c.addPage) << c.row;
+  }
+}
+
+// A page opened with a one-time value: the service is saved without it
+// unless the blogger ticks it, and the page's other parameters stay.
+TEST(TeachingRoundTest, TokensOfThePagesAddressAreNotSavedUnlessKept) {
+  TeachingRound round(
+      "https://blog.example/wp-admin/post-new.php?post_type=page&_wpnonce=1f2e3d4c5b#wpbody");
+  ASSERT_EQ(round.Parameters().size(), 2u);
+  EXPECT_EQ(round.Parameters()[0].text, "post_type=page");
+  EXPECT_FALSE(round.Parameters()[0].token);
+  EXPECT_TRUE(round.ParameterKept(0));
+  EXPECT_EQ(round.Parameters()[1].text, "_wpnonce=1f2e3d4c5b");
+  EXPECT_TRUE(round.Parameters()[1].token);
+  EXPECT_FALSE(round.ParameterKept(1));
+  ASSERT_TRUE(round.Pick(Field("#title")));
+  EXPECT_EQ(round.Service("blog", "Блог", TagStyle::kAsTyped).addPage,
+            "https://blog.example/wp-admin/post-new.php?post_type=page");
+  EXPECT_EQ(round.Service("blog", "Блог", TagStyle::kAsTyped).recognise,
+            "https://blog.example/wp-admin/");
+  round.KeepParameter(1, true);
+  round.KeepParameter(0, false);
+  EXPECT_EQ(round.Service("blog", "Блог", TagStyle::kAsTyped).addPage,
+            "https://blog.example/wp-admin/post-new.php?_wpnonce=1f2e3d4c5b");
 }
 
 TEST(TeachingRoundTest, EveryQuestionNamesItsStepAndText) {
