@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "profile/service_choices_store.h"
+#include "services/post_round.h"
 #include "services/service_lineup.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
@@ -150,6 +151,26 @@ TEST(ServiceOrder, IsKeptInTheSettingsWithHiddenAndUnknownServices) {
   ASSERT_TRUE(store.Save({lineup.Hidden(), "", lineup.Order()}));
   EXPECT_NE(test::ReadBytes(file).find("\nOrder=\n"), std::string::npos) << test::ReadBytes(file);
   EXPECT_TRUE(store.Load().choices.order.empty());
+}
+
+TEST(ServiceOrder, TheNextServiceIsTheFirstFreeOneDownTheBloggersColumn) {
+  PostRound round;  // the thirteen, places 0 to 12
+  // news2 (12) on top but hidden, then toodoo (2), memori (0), the rest.
+  PostRound::Order order = {12, 2, 0};
+  for (std::size_t place = 1; place < 12; ++place)
+    if (place != 2) order.push_back(place);
+  PostRound::PassOver passOver(13, false);
+  passOver[12] = true;
+  EXPECT_EQ(round.OpenNext(passOver, order), 2u);
+  round.Mark(2);
+  EXPECT_EQ(round.NextUnmarked(passOver, order), 0u);
+  round.Mark(0);
+  EXPECT_EQ(round.NextUnmarked(passOver, order), 1u);
+  // Without an order, the places' own.
+  EXPECT_EQ(round.NextUnmarked(passOver), 1u);
+  for (std::size_t place = 1; place < 12; ++place) round.Mark(place);
+  EXPECT_EQ(round.NextUnmarked(passOver, order), std::nullopt);
+  EXPECT_EQ(round.NextUnmarked({}, order), 12u);
 }
 
 }  // namespace
