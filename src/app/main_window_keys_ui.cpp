@@ -139,18 +139,20 @@ void MainWindow::ShowCommandMenu() {
     menu.Append(kFirstLinkCommand + static_cast<int>(i), text);
   }
   menu.AppendSeparator();
-  // Every shown service, in column order.
-  const auto& services = ServiceCatalogue();
-  for (std::size_t k = 0; k < services.size(); ++k)
-    if (lineup_->IsShown(services[k].id))
+  // Every shown service, in column order; the thirteen with their keys.
+  for (const std::size_t place : lineup_->ColumnPlaces()) {
+    const LineupEntry& entry = lineup_->All()[place];
+    if (!lineup_->IsShown(entry.id)) continue;
+    if (entry.classic) {
+      const auto k = static_cast<std::size_t>(entry.classic - ServiceCatalogue().data());
       menu.Append(kFirstServiceCommand + static_cast<int>(k),
-                  Utf8(services[k].displayName) + " (" + keys::ServiceKeyText(k) + ")");
-  const auto& more = lineup_->Living();
-  for (std::size_t k = 0; k < more.size(); ++k) {
-    if (!lineup_->IsShown(more[k].id)) continue;
-    wxString name = Utf8(more[k].name);
+                  Utf8(entry.name) + " (" + keys::ServiceKeyText(k) + ")");
+      continue;
+    }
+    // The catalogue's services are counted after the thirteen.
+    wxString name = Utf8(entry.name);
     name.Replace("&", "&&");
-    menu.Append(kFirstMoreServiceCommand + static_cast<int>(k), name);
+    menu.Append(kFirstMoreServiceCommand + static_cast<int>(place - kServiceCount), name);
   }
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");

@@ -175,6 +175,8 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
   // Buttons that do not fit scroll, up and down only; the scroll bar shows
   // when it is needed.
   ui_.serviceColumn->SetScrollRate(0, layout::kServiceButtonStep / 4);
+  // A notch of the wheel brings one more button into view.
+  ui_.serviceColumn->SetWheelNotch(layout::kServiceButtonStep);
   ui_.serviceColumn->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
   ui_.serviceColumn->SetMinSize(wxSize(layout::kServiceColumnWidth, -1));
   // The browser comes first in the client panel's tab order.
@@ -264,24 +266,20 @@ FlatButton* MainWindow::CreateMoreServiceButton(const LivingService& service) {
   return button;
 }
 
-// The thirteen keep their stored places, a hidden one leaving its gap; the
-// shown services of the catalogue follow one under another, then "сервисы".
+// The shown services one under another in the column's order, at the step
+// of the thirteen's stored places (which they keep when nothing is hidden or
+// moved), then "сервисы". The column stays scrolled where it was.
 void MainWindow::LayOutServiceColumn() {
   ScrollingColumn* column = ui_.serviceColumn;
   const auto place = [column](wxWindow* button, int top) {
     button->Move(column->CalcScrolledPosition(wxPoint(layout::kServiceButtonLeft, top)));
   };
-  for (std::size_t k = 0; k < ui_.serviceButtons.size(); ++k) {
-    FlatButton* button = ui_.serviceButtons[k];
-    const bool shown = lineup_->IsShown(button->GetName().utf8_string());
-    button->Show(shown);
-    if (shown)
-      place(button, layout::kServiceButtonTop + layout::kServiceButtonStep * static_cast<int>(k));
-  }
-  int top = layout::kServiceButtonTop +
-            layout::kServiceButtonStep * static_cast<int>(ui_.serviceButtons.size());
-  for (FlatButton* button : ui_.moreServiceButtons) {
-    const bool shown = lineup_->IsShown(button->GetName().utf8_string());
+  int top = layout::kServiceButtonTop;
+  for (const std::size_t at : lineup_->ColumnPlaces()) {
+    const LineupEntry& entry = lineup_->All()[at];
+    FlatButton* button = ServiceButton(entry.id);
+    if (!button) continue;
+    const bool shown = lineup_->IsShown(entry.id);
     button->Show(shown);
     if (!shown) continue;
     place(button, top);
@@ -438,10 +436,7 @@ void MainWindow::WireHandlers() {
   for (FlatButton* button : columnButtons) WireColumnButton(button);
   ui_.servicesButton->Bind(wxEVT_BUTTON,
                            Guarded([this](wxCommandEvent&) { ShowServicesDialog(); }));
-  ui_.servicesButton->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-    event.SetEventObject(ui_.serviceColumn);
-    ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
-  });
+  ui_.serviceColumn->TakeWheelOf(ui_.servicesButton);
   ui_.teachBar->SkipButton()->Bind(wxEVT_BUTTON,
                                    Guarded([this](wxCommandEvent&) { SkipTaughtField(); }));
   ui_.teachBar->CancelButton()->Bind(wxEVT_BUTTON,
@@ -507,11 +502,7 @@ void MainWindow::WireHandlers() {
 void MainWindow::WireColumnButton(FlatButton* button) {
   const std::string id = button->GetName().utf8_string();
   button->Bind(wxEVT_BUTTON, Guarded([this, id](wxCommandEvent&) { OpenService(id); }));
-  // The wheel over a button scrolls the column: GTK gives it to the button.
-  button->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
-    event.SetEventObject(ui_.serviceColumn);
-    ui_.serviceColumn->GetEventHandler()->ProcessEvent(event);
-  });
+  ui_.serviceColumn->TakeWheelOf(button);
 }
 
 }  // namespace quillbay

@@ -168,6 +168,7 @@ void MainWindow::LoadServices() {
     choices_ = std::move(loaded.choices);
   }
   lineup_->SetHidden(choices_.hidden);
+  lineup_->SetOrder(choices_.order);
   std::vector<RoundService> round;
   for (const LineupEntry& entry : lineup_->All()) {
     std::function<bool(std::string_view)> isPage;
@@ -193,7 +194,9 @@ void MainWindow::ShowServicesDialog() {
     ServicesDialogActions actions{
         [this](const std::string& id, bool shown) { SetServiceShown(id, shown); },
         [this](const std::string& instance) { return SetMastodonInstance(instance); },
-        [this] { OpenServicesFolder(); }};
+        [this] { OpenServicesFolder(); },
+        [this](const std::string& id, int step) { return MoveService(id, step); },
+        [this] { RestoreServiceOrder(); }};
     servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
   }
   servicesDialog_->Show();
@@ -203,6 +206,21 @@ void MainWindow::ShowServicesDialog() {
 void MainWindow::SetServiceShown(const std::string& serviceId, bool shown) {
   if (!lineup_->Find(serviceId)) return;
   lineup_->SetShown(serviceId, shown);
+  LayOutServiceColumn();
+  KeepServiceChoices();
+}
+
+bool MainWindow::MoveService(const std::string& serviceId, int step) {
+  if (!lineup_->Move(serviceId, step)) return false;
+  LayOutServiceColumn();
+  // The button moved stays in sight, so the move can be seen.
+  ScrollToButton(ServiceButton(serviceId));
+  KeepServiceChoices();
+  return true;
+}
+
+void MainWindow::RestoreServiceOrder() {
+  lineup_->ResetOrder();
   LayOutServiceColumn();
   KeepServiceChoices();
 }
@@ -230,6 +248,7 @@ void MainWindow::OpenServicesFolder() {
 
 void MainWindow::KeepServiceChoices() {
   choices_.hidden = lineup_->Hidden();
+  choices_.order = lineup_->Order();
   if (services_.serviceChoices && !services_.serviceChoices->Save(choices_))
     std::cerr << services_.serviceChoices->SettingsFile()
               << ": the choice of services could not be saved\n";
@@ -256,7 +275,7 @@ bool MainWindow::StartFill() {
       [this](std::function<void()> task) { Later(std::move(task)); }};
   // The shown form services of the services catalogue, in column order.
   const auto& all = lineup_->All();
-  for (std::size_t place = 0; place < all.size(); ++place)
+  for (const std::size_t place : lineup_->ColumnPlaces())
     if (all[place].living && !all[place].living->IsShare() && lineup_->IsShown(all[place].id))
       env.forms.push_back({place, all[place].living});
   return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
@@ -364,6 +383,8 @@ bool MainWindow::SaveTaughtService(const LivingService& service) {
   SetAccessibleName(button, Utf8(service.name));
   // An id hidden once, by a service of that id long gone, is shown again.
   if (!lineup_->IsShown(service.id)) SetServiceShown(service.id, true);
+  // A blogger's order gets the service at its end, where its button is.
+  if (!lineup_->Order().empty()) KeepServiceChoices();
   LayOutServiceColumn();
   ScrollToButton(button);
   // The dialog of shown services is made anew with the new one in it.
@@ -415,7 +436,7 @@ void MainWindow::OpenNextService() {
         fill_.BetweenSteps(static_cast<std::size_t>(entry.classic - ServiceCatalogue().data()));
     passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
   }
-  const auto next = round_.OpenNext(passOver);
+  const auto next = round_.OpenNext(passOver, lineup_->ColumnPlaces());
   if (!next) return;
   const LineupEntry& entry = lineup_->All()[*next];
   ScrollToButton(ServiceButton(entry.id));

@@ -165,6 +165,11 @@ class MainWindow : public wxFrame {
   void ShowServicesDialog();
   void SetServiceShown(const std::string& serviceId, bool shown);
   bool SetMastodonInstance(const std::string& instance);
+  // Moves a service one place up (-1) or down (+1) in the column; false when
+  // it is at that end.
+  bool MoveService(const std::string& serviceId, int step);
+  // The column in the catalogue's order again.
+  void RestoreServiceOrder();
   void OpenServicesFolder();
   // "научить": the page on show teaches the program a service's form.
   void StartTeaching();

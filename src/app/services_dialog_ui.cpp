@@ -3,9 +3,12 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include "app/window_style_ui.h"
 #include "services/service_lineup.h"
@@ -14,6 +17,8 @@ namespace quillbay {
 namespace {
 
 const wxColour kHintColour(0xCE, 0x1E, 0x04);
+// Behind the selected row: light enough for the row's own text colour.
+const wxColour kSelectedRowColour(0xCC, 0xE4, 0xF7);
 
 }  // namespace
 
@@ -21,29 +26,54 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
                                const std::string& instance, ServicesDialogActions actions)
     : wxDialog(parent, wxID_ANY, Utf8("сервисы"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "ServicesDialog"),
+      lineup_(lineup),
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(new wxStaticText(this, wxID_ANY, Utf8("Кнопки сервисов в колонке слева:")), 0, wxALL,
               8);
+  auto* listAndButtons = new wxBoxSizer(wxHORIZONTAL);
   // Twenty-odd check boxes do not fit every screen: they scroll.
-  auto* list = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(300, 320),
-                                    wxVSCROLL | wxBORDER_THEME, "ServiceList");
-  list->SetScrollRate(0, 10);
-  auto* boxes = new wxBoxSizer(wxVERTICAL);
+  list_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(300, 320),
+                               wxVSCROLL | wxBORDER_THEME, "ServiceList");
+  list_->SetScrollRate(0, 10);
+  rows_ = new wxBoxSizer(wxVERTICAL);
   for (const LineupEntry& entry : lineup.All()) {
-    auto* box = new wxCheckBox(list, wxID_ANY, Utf8(entry.name), wxDefaultPosition, wxDefaultSize,
+    auto* box = new wxCheckBox(list_, wxID_ANY, Utf8(entry.name), wxDefaultPosition, wxDefaultSize,
                                0, wxDefaultValidator, Utf8(entry.id));
     box->SetValue(lineup.IsShown(entry.id));
     const std::string id = entry.id;
     box->Bind(wxEVT_CHECKBOX, [this, id](wxCommandEvent& event) {
+      Select(id);
       if (actions_.setShown) actions_.setShown(id, event.IsChecked());
     });
-    boxes->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    box->Bind(wxEVT_SET_FOCUS, [this, id](wxFocusEvent& event) {
+      Select(id);
+      event.Skip();
+    });
     boxes_[id] = box;
   }
-  list->SetSizer(boxes);
-  list->FitInside();
-  column->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  list_->SetSizer(rows_);
+  Arrange();
+  listAndButtons->Add(list_, 1, wxEXPAND);
+
+  auto* orderButtons = new wxBoxSizer(wxVERTICAL);
+  upButton_ = new wxButton(this, wxID_ANY, Utf8("выше"), wxDefaultPosition, wxDefaultSize, 0,
+                           wxDefaultValidator, "MoveServiceUp");
+  upButton_->SetToolTip(Utf8("Выбранный сервис на место выше (Alt+↑)"));
+  upButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(-1); });
+  downButton_ = new wxButton(this, wxID_ANY, Utf8("ниже"), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "MoveServiceDown");
+  downButton_->SetToolTip(Utf8("Выбранный сервис на место ниже (Alt+↓)"));
+  downButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MoveSelected(1); });
+  defaultOrderButton_ = new wxButton(this, wxID_ANY, Utf8("по умолчанию"), wxDefaultPosition,
+                                     wxDefaultSize, 0, wxDefaultValidator, "DefaultServiceOrder");
+  defaultOrderButton_->SetToolTip(Utf8("Сервисы в порядке, в котором они поставляются"));
+  defaultOrderButton_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RestoreOrder(); });
+  orderButtons->Add(upButton_, 0, wxEXPAND | wxBOTTOM, 4);
+  orderButtons->Add(downButton_, 0, wxEXPAND | wxBOTTOM, 12);
+  orderButtons->Add(defaultOrderButton_, 0, wxEXPAND);
+  listAndButtons->Add(orderButtons, 0, wxLEFT, 8);
+  column->Add(listAndButtons, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   column->Add(
       new wxStaticText(this, wxID_ANY, Utf8("Сервер Mastodon (например, mastodon.social):")), 0,
@@ -70,12 +100,88 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
       wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
   SetEscapeId(wxID_CLOSE);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  Bind(wxEVT_CHAR_HOOK, &ServicesDialog::OnCharHook, this);
+  EnableOrderButtons();
   SetSizerAndFit(column);
 }
 
 wxCheckBox* ServicesDialog::CheckBox(const std::string& id) const {
   const auto found = boxes_.find(id);
   return found == boxes_.end() ? nullptr : found->second;
+}
+
+void ServicesDialog::Select(const std::string& id) {
+  if (id == selected_ || !CheckBox(id)) return;
+  if (wxCheckBox* old = CheckBox(selected_)) {
+    old->SetBackgroundColour(wxNullColour);
+    old->Refresh();
+  }
+  selected_ = id;
+  CheckBox(id)->SetBackgroundColour(kSelectedRowColour);
+  CheckBox(id)->Refresh();
+  EnableOrderButtons();
+}
+
+void ServicesDialog::EnableOrderButtons() {
+  const std::vector<std::string> ids = RowIds();
+  const bool any = !selected_.empty() && !ids.empty();
+  upButton_->Enable(any && ids.front() != selected_);
+  downButton_->Enable(any && ids.back() != selected_);
+}
+
+std::vector<std::string> ServicesDialog::RowIds() const {
+  std::vector<std::string> ids;
+  for (const wxSizerItem* item : rows_->GetChildren())
+    ids.push_back(item->GetWindow()->GetName().utf8_string());
+  return ids;
+}
+
+void ServicesDialog::Arrange() {
+  rows_->Clear(false);
+  wxWindow* previous = nullptr;
+  for (const std::size_t place : lineup_.ColumnPlaces()) {
+    wxCheckBox* box = CheckBox(lineup_.All()[place].id);
+    if (!box) continue;
+    rows_->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    // Tab and the arrows go through the rows as they are shown.
+    if (previous) box->MoveAfterInTabOrder(previous);
+    previous = box;
+  }
+  list_->FitInside();
+  list_->Layout();
+  if (upButton_) EnableOrderButtons();
+}
+
+void ServicesDialog::MoveSelected(int step) {
+  if (selected_.empty() || !actions_.move || !actions_.move(selected_, step)) return;
+  Arrange();
+  // The row moved keeps the keyboard, and stays in sight.
+  wxCheckBox* box = CheckBox(selected_);
+  box->SetFocus();
+  int unitX = 0, unitY = 1;
+  list_->GetScrollPixelsPerUnit(&unitX, &unitY);
+  const wxRect row = box->GetRect();
+  const wxSize visible = list_->GetClientSize();
+  if (row.y < 0 || row.GetBottom() >= visible.y) {
+    const int top = list_->CalcUnscrolledPosition(row.GetPosition()).y;
+    list_->Scroll(-1,
+                  std::max(0, top - (row.y < 0 ? 0 : visible.y - row.height)) / std::max(1, unitY));
+  }
+}
+
+void ServicesDialog::RestoreOrder() {
+  if (actions_.restoreOrder) actions_.restoreOrder();
+  Arrange();
+}
+
+void ServicesDialog::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const bool up = key == WXK_UP || key == WXK_NUMPAD_UP;
+  const bool down = key == WXK_DOWN || key == WXK_NUMPAD_DOWN;
+  if (event.GetModifiers() == wxMOD_ALT && (up || down))
+    MoveSelected(up ? -1 : 1);
+  else
+    event.Skip();
 }
 
 void ServicesDialog::OnInstanceEdited() {

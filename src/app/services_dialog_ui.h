@@ -4,8 +4,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+class wxBoxSizer;
+class wxButton;
 class wxCheckBox;
+class wxScrolledWindow;
 class wxTextCtrl;
 class wxStaticText;
 
@@ -19,26 +23,56 @@ struct ServicesDialogActions {
   // False when the text is no host name; it is then not taken.
   std::function<bool(const std::string& instance)> setInstance;
   std::function<void()> openFolder;
+  // One place up (-1) or down (+1) in the column; false when it cannot go.
+  std::function<bool(const std::string& id, int step)> move = {};
+  // The column in the catalogue's order again.
+  std::function<void()> restoreOrder = {};
 };
 
-// The "сервисы" dialog: a check box per service (the thirteen included) to
-// show or hide its button, the server of the blogger's Mastodon account, and
-// a button that opens the folder of services.json. It is not modal: the
-// window behind it takes each change as it is made.
+// The "сервисы" dialog: a check box per service (the thirteen included), in
+// the column's order, to show or hide its button; "выше" and "ниже" (and
+// Alt+Up, Alt+Down) move the selected service, "по умолчанию" brings back
+// the catalogue's order; the server of the blogger's Mastodon account, and a
+// button that opens the folder of services.json. It is not modal: the window
+// behind it takes each change as it is made.
 class ServicesDialog : public wxDialog {
  public:
+  // The lineup is the window's, and outlives the dialog.
   ServicesDialog(wxWindow* parent, const ServiceLineup& lineup, const std::string& instance,
                  ServicesDialogActions actions);
 
   wxCheckBox* CheckBox(const std::string& id) const;
   wxTextCtrl* InstanceField() const { return instanceField_; }
   wxStaticText* InstanceHint() const { return instanceHint_; }
+  wxButton* UpButton() const { return upButton_; }
+  wxButton* DownButton() const { return downButton_; }
+  wxButton* DefaultOrderButton() const { return defaultOrderButton_; }
+
+  // The row the buttons and keys move: the one last clicked or focused.
+  const std::string& SelectedId() const { return selected_; }
+  void Select(const std::string& id);
+  // The ids of the rows, top to bottom.
+  std::vector<std::string> RowIds() const;
 
  private:
   void OnInstanceEdited();
+  void MoveSelected(int step);
+  void RestoreOrder();
+  void OnCharHook(wxKeyEvent& event);
+  // "выше" and "ниже" only where the selected row can go.
+  void EnableOrderButtons();
+  // The rows in the lineup's order again.
+  void Arrange();
 
+  const ServiceLineup& lineup_;
   ServicesDialogActions actions_;
+  wxScrolledWindow* list_ = nullptr;
+  wxBoxSizer* rows_ = nullptr;
   std::map<std::string, wxCheckBox*> boxes_;
+  std::string selected_;
+  wxButton* upButton_ = nullptr;
+  wxButton* downButton_ = nullptr;
+  wxButton* defaultOrderButton_ = nullptr;
   wxTextCtrl* instanceField_ = nullptr;
   wxStaticText* instanceHint_ = nullptr;
 };

@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kSection = "Services";
 constexpr const char* kHiddenPath = "/Services/Hidden";
 constexpr const char* kInstancePath = "/Services/MastodonInstance";
+constexpr const char* kOrderPath = "/Services/Order";
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -24,6 +25,36 @@ bool IsIdText(std::string_view id) {
   for (const char c : id)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
   return true;
+}
+
+std::string JoinIds(const std::vector<std::string>& ids) {
+  std::string text;
+  for (const std::string& id : ids) {
+    if (!text.empty()) text += ',';
+    text += id;
+  }
+  return text;
+}
+
+// A list of service ids separated by commas; what is no id is passed over.
+std::vector<std::string> ReadIds(const SettingsFile::Contents& contents, const std::string& file,
+                                 const std::string& entry, std::vector<std::string>& notes) {
+  std::vector<std::string> ids;
+  const auto text = contents.Read(std::string("/") + kSection + "/" + entry);
+  if (!text) return ids;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view id = rest.substr(0, comma);
+    if (IsIdText(id))
+      ids.emplace_back(id);
+    else if (!id.empty())
+      notes.push_back(file + ": [Services] " + entry + ": \"" + std::string(id) +
+                      "\" is no service id; passed over");
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return ids;
 }
 
 }  // namespace
@@ -39,22 +70,10 @@ ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
       loaded.notes.push_back(settingsFile_ + ": " + *problem + "; every service is shown");
     return loaded;
   }
-  if (const auto hidden = contents.Read(kHiddenPath)) {
-    // Ids of services the catalogue no longer has are kept: the user's file
-    // may bring them back.
-    std::string_view rest = *hidden;
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view id = rest.substr(0, comma);
-      if (IsIdText(id))
-        loaded.choices.hidden.emplace_back(id);
-      else if (!id.empty())
-        loaded.notes.push_back(settingsFile_ + ": [Services] Hidden: \"" + std::string(id) +
-                               "\" is no service id; passed over");
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
-  }
+  // Ids of services the catalogue no longer has are kept: the user's file
+  // may bring them back.
+  loaded.choices.hidden = ReadIds(contents, settingsFile_, "Hidden", loaded.notes);
+  loaded.choices.order = ReadIds(contents, settingsFile_, "Order", loaded.notes);
   if (const auto instance = contents.Read(kInstancePath); instance && !instance->empty()) {
     if (IsHostName(*instance))
       loaded.choices.mastodonInstance = *instance;
@@ -67,16 +86,12 @@ ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
 
 bool ServiceChoicesStore::Save(const ServiceChoices& choices) const {
   if (settingsFile_.empty()) return false;
-  std::string hidden;
-  for (const std::string& id : choices.hidden) {
-    if (!hidden.empty()) hidden += ',';
-    hidden += id;
-  }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(settingsFile_).parent_path(), error);
   return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
-    return settings.Write(kHiddenPath, FromUtf8(hidden)) &&
-           settings.Write(kInstancePath, FromUtf8(choices.mastodonInstance));
+    return settings.Write(kHiddenPath, FromUtf8(JoinIds(choices.hidden))) &&
+           settings.Write(kInstancePath, FromUtf8(choices.mastodonInstance)) &&
+           settings.Write(kOrderPath, FromUtf8(JoinIds(choices.order)));
   });
 }
 

@@ -4,10 +4,12 @@
 
 namespace quillbay {
 
-// Which services the blogger hides, and the server of their Mastodon account.
+// Which services the blogger hides, the server of their Mastodon account, and
+// the order of the service column.
 struct ServiceChoices {
-  std::vector<std::string> hidden;  // service ids
-  std::string mastodonInstance;     // a host name with an optional port, or ""
+  std::vector<std::string> hidden;      // service ids
+  std::string mastodonInstance;         // a host name with an optional port, or ""
+  std::vector<std::string> order = {};  // service ids, top to bottom; none: the catalogue's
 
   bool operator==(const ServiceChoices&) const = default;
 };
@@ -18,6 +20,7 @@ struct ServiceChoices {
 //   [Services]
 //   Hidden=facebook,memori
 //   MastodonInstance=mastodon.social
+//   Order=telegram,vk,memori
 class ServiceChoicesStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created

@@ -71,14 +71,19 @@ std::vector<std::string> PostRound::MarkedIds() const {
   return ids;
 }
 
-std::optional<std::size_t> PostRound::NextUnmarked(const PassOver& passOver) const {
-  for (std::size_t i = 0; i < marked_.size(); ++i)
-    if (!marked_[i] && !unopenable_[i] && !(i < passOver.size() && passOver[i])) return i;
+std::optional<std::size_t> PostRound::NextUnmarked(const PassOver& passOver,
+                                                   const Order& order) const {
+  const auto free = [&](std::size_t i) {
+    return i < marked_.size() && !marked_[i] && !unopenable_[i] &&
+           !(i < passOver.size() && passOver[i]);
+  };
+  for (std::size_t k = 0; k < (order.empty() ? marked_.size() : order.size()); ++k)
+    if (const std::size_t i = order.empty() ? k : order[k]; free(i)) return i;
   return std::nullopt;
 }
 
-std::optional<std::size_t> PostRound::OpenNext(const PassOver& passOver) {
-  awaited_ = NextUnmarked(passOver);
+std::optional<std::size_t> PostRound::OpenNext(const PassOver& passOver, const Order& order) {
+  awaited_ = NextUnmarked(passOver, order);
   return awaited_;
 }
 

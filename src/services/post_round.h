@@ -67,13 +67,18 @@ class PostRound {
   // places past its end are not passed over.
   using PassOver = std::vector<bool>;
 
+  // The places top to bottom when the blogger has ordered the column
+  // (ServiceLineup::ColumnPlaces); none: the places' own order.
+  using Order = std::vector<std::size_t>;
+
   // The first service in column order without a mark and not passed over;
   // nullopt when there is none.
-  std::optional<std::size_t> NextUnmarked(const PassOver& passOver = {}) const;
+  std::optional<std::size_t> NextUnmarked(const PassOver& passOver = {},
+                                          const Order& order = {}) const;
 
-  // The next-service key: picks NextUnmarked(passOver) and awaits its page
-  // for the fill. Nothing is awaited when there is none.
-  std::optional<std::size_t> OpenNext(const PassOver& passOver = {});
+  // The next-service key: picks NextUnmarked(passOver, order) and awaits its
+  // page for the fill. Nothing is awaited when there is none.
+  std::optional<std::size_t> OpenNext(const PassOver& passOver = {}, const Order& order = {});
   // A page finished loading and `address` is on show. True when it belongs
   // to the awaited service: its fill is due now and the service is no longer
   // awaited. A load of another page (one that was under way when the key was
