@@ -16,6 +16,7 @@ bool TeachingSession::Start() {
   round_.emplace(address);
   page_ = browser_.PageSerial();
   hint_.clear();
+  pickedLast_.clear();
   Ask();
   return true;
 }
@@ -41,7 +42,7 @@ void TeachingSession::Ask() {
   }
   ++question_;
   hooks_.ask(std::exchange(hint_, {}) + TeachingQuestion(*step));
-  Call(AskRequest(), [this](bool failed, const std::string& text) {
+  Call(AskRequest(pickedLast_), [this](bool failed, const std::string& text) {
     if (failed) {
       const std::string why = "Страница не дала выбрать поле: " + text;
       Finish();
@@ -55,6 +56,7 @@ void TeachingSession::Ask() {
 void TeachingSession::OnAnswer(const PickAnswer& answer) {
   switch (answer.kind) {
     case PickAnswer::Kind::kPicked: {
+      pickedLast_ = answer.field.selector;
       InputField takenBy{};
       if (!round_->Pick(answer.field, &takenBy))
         hint_ = "Это поле уже выбрано: " + std::string(TaughtTextName(takenBy)) + ". ";

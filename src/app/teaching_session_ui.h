@@ -62,6 +62,7 @@ class TeachingSession {
   std::uint64_t page_ = 0;
   std::uint64_t question_ = 0;  // changes with every question and at the end
   std::string hint_;            // said before the next question
+  std::string pickedLast_;      // the selector of the field picked last: Tab goes on from it
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -38,12 +38,16 @@ struct PickAnswer {
 // The requests of kFieldPickingScript, and what it answers (as JSON text):
 //   Ask: waits for the user's pick; the answer is one of
 //        {"picked":{"selector":…,"kind":"id"|"name"|"path","element":…}},
-//        {"skipped":true}, {"ended":true}, {"replaced":true}.
+//        {"skipped":true}, {"ended":true}, {"replaced":true}. Tab goes on
+//        from the field `pickedLast` (a selector of an earlier answer, or
+//        empty) finds.
 //   Skip: the waiting question is answered "skipped".
-//   End: the waiting question is answered "ended"; outline and listeners go.
+//   End: the waiting question is answered "ended".
 //   Check: {"matches":[n,…]}: per selector, how many text fields of the page
 //        it matches (a selector that matches anything else counts -1).
-std::string AskRequest();
+// With every answer the outline and the page's listeners go: nothing of a
+// question stays in the page.
+std::string AskRequest(const std::string& pickedLast);
 std::string SkipRequest();
 std::string EndRequest();
 std::string CheckRequest(const std::vector<std::string>& selectors);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,14 +112,6 @@ class BareView {
 
 using Pixbuf = std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)>;
 
-// Drawn with and without the GPU path, the engine smooths the edges of
-// rounded boxes, of letters and of the scaled logo a little differently: a
-// few hundred pixels differ by a few steps. A changed font, a shifted line
-// or a missing picture changes thousands of pixels by far more.
-constexpr int kSmoothingStep = 12;
-constexpr int kLargestSmoothing = 48;
-constexpr long kSmoothedPixels = BareView::kWidth * BareView::kHeight / 200;
-
 Pixbuf Own(GdkPixbuf* p) { return Pixbuf(p, &g_object_unref); }
 
 bool OneColour(GdkPixbuf* picture) {
@@ -131,26 +125,79 @@ bool OneColour(GdkPixbuf* picture) {
   return true;
 }
 
-// How two pictures of one size differ: pixels off by more than a step of
-// smoothing, and the largest difference of a channel.
+bool Identical(GdkPixbuf* a, GdkPixbuf* b) {
+  const int n = gdk_pixbuf_get_n_channels(a);
+  const int strideA = gdk_pixbuf_get_rowstride(a), strideB = gdk_pixbuf_get_rowstride(b);
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
+    if (std::memcmp(gdk_pixbuf_get_pixels(a) + y * strideA, gdk_pixbuf_get_pixels(b) + y * strideB,
+                    static_cast<std::size_t>(gdk_pixbuf_get_width(a) * n)) != 0)
+      return false;
+  return true;
+}
+
+// The engine draws the edges of letters, of rounded boxes, of a list's
+// round bullets and of the scaled logo with some smoothing, and its CPU and
+// GPU paths (and its releases) smooth them differently: WebKitGTK 2.54 gives
+// single pixels of an edge values 68 steps of 255 apart. Smoothing moves
+// brightness between the pixels along an edge and keeps their sum nearly as
+// it was, so what is compared is the brightness of each pixel's
+// neighbourhood, the 3 x 3 square around it: smoothing changes it by 20
+// steps at most (a bullet drawn a shade rounder). A changed font, a zoom or
+// a line shifted by a single pixel move whole strokes into or out of
+// neighbourhoods and change thousands of them by 85 steps (a third of a
+// black stroke on white) or more.
+constexpr int kNeighbourhoodStep = 32;
+constexpr long kDifferingNeighbourhoods = 0;
+// The pixels themselves: smoothing changes a few hundred of them.
+constexpr int kPixelStep = 12;
+constexpr long kDifferingPixels = BareView::kWidth * BareView::kHeight / 200;
+
+// How two pictures of one size differ.
 struct PictureDifference {
-  long pixels = 0;
-  int largest = 0;
+  long pixels = 0;          // pixels off by more than kPixelStep in a channel
+  long neighbourhoods = 0;  // neighbourhoods off by more than kNeighbourhoodStep
+  int largest = 0;          // the largest difference of a neighbourhood's channel
+
+  bool Alike() const {
+    return pixels <= kDifferingPixels && neighbourhoods <= kDifferingNeighbourhoods;
+  }
 };
 
+std::ostream& operator<<(std::ostream& out, const PictureDifference& d) {
+  return out << d.pixels << " pixels differ; " << d.neighbourhoods
+             << " neighbourhoods differ, by up to " << d.largest;
+}
+
 PictureDifference Difference(GdkPixbuf* a, GdkPixbuf* b) {
+  const int width = gdk_pixbuf_get_width(a), height = gdk_pixbuf_get_height(a);
   const int n = gdk_pixbuf_get_n_channels(a);
   const int strideA = gdk_pixbuf_get_rowstride(a), strideB = gdk_pixbuf_get_rowstride(b);
   const guchar* pa = gdk_pixbuf_get_pixels(a);
   const guchar* pb = gdk_pixbuf_get_pixels(b);
+  // Per channel, a's value less b's.
+  std::vector<int> signedDifference(static_cast<std::size_t>(width * height * 3));
   PictureDifference d;
-  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
-    for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       int largest = 0;
-      for (int c = 0; c < 3; ++c)
-        largest =
-            std::max(largest, std::abs(pa[y * strideA + x * n + c] - pb[y * strideB + x * n + c]));
-      if (largest > kSmoothingStep) ++d.pixels;
+      for (int c = 0; c < 3; ++c) {
+        const int difference = pa[y * strideA + x * n + c] - pb[y * strideB + x * n + c];
+        signedDifference[static_cast<std::size_t>((y * width + x) * 3 + c)] = difference;
+        largest = std::max(largest, std::abs(difference));
+      }
+      if (largest > kPixelStep) ++d.pixels;
+    }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int largest = 0;
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0, count = 0;
+        for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v)
+          for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u, ++count)
+            sum += signedDifference[static_cast<std::size_t>((v * width + u) * 3 + c)];
+        largest = std::max(largest, std::abs(sum) / count);
+      }
+      if (largest > kNeighbourhoodStep) ++d.neighbourhoods;
       d.largest = std::max(d.largest, largest);
     }
   return d;
@@ -209,73 +256,181 @@ TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesO
   gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(popup)));
 }
 
-// The built-in pages and the services' fixture pages drawn with the program's
-// settings and with the engine's defaults, side by side, pixel for pixel, at
-// the top and scrolled. With QB_PIXEL_SHOTS set to a folder, the pictures of
-// the program's side are kept there.
-TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
-  BareView program(0, ProgramSettings());
-  BareView defaults(BareView::kWidth + 20, nullptr);
-  // The font families are the program's on both sides: they are chosen for
-  // the fonts the package brings (the engine's own generic families can lay
-  // text out in boxes of zero height with only those), not for the engine's
-  // cost, and a machine with other fonts would draw the engine's defaults in
-  // them. What is compared is everything else the program sets.
-  for (BareView* side : {&program, &defaults}) UseProgramFonts(side->View());
-  const char* shots = std::getenv("QB_PIXEL_SHOTS");
+// The built-in pages and three services' fixture pages.
+struct TestPage {
+  std::string name;
+  std::string html;     // written with the program's base; empty: load `address`
+  std::string address;  // a service's add page through the fixture proxy
+};
 
-  struct Page {
-    std::string name;
-    std::string html;     // written with the program's base; empty: load `address`
-    std::string address;  // a service's add page through the fixture proxy
-  };
-  std::vector<Page> pages;
+std::vector<TestPage> TestPages() {
+  std::vector<TestPage> pages;
   for (const char* name : {"P1", "P2", "P3", "P4", "P5"}) {
     const auto text = FindEmbeddedResource(name);
-    ASSERT_TRUE(text) << name;
+    EXPECT_TRUE(text) << name;
+    if (!text) continue;
     pages.push_back(
         {name, PreparePageHtml(Cp1251ToUtf8(JoinTemplateLines(*text)), "Анна", "/usr/bin/quillbay"),
          ""});
   }
   for (const char* id : {"memori", "myelect", "news2"}) {
     const BookmarkService* service = FindService(id);
-    ASSERT_NE(service, nullptr) << id;
-    pages.push_back({id, "", service->AddPageAddress()});
+    EXPECT_NE(service, nullptr) << id;
+    if (service) pages.push_back({id, "", service->AddPageAddress()});
+  }
+  return pages;
+}
+
+// Two bare views side by side, one with the program's settings, one with
+// the engine's defaults. The font families are the program's on both sides:
+// they are chosen for the fonts the package brings (the engine's own generic
+// families can lay text out in boxes of zero height with only those), not
+// for the engine's cost, and a machine with other fonts would draw the
+// engine's defaults in them. What is compared is everything else the
+// program sets.
+class SideBySide {
+ public:
+  explicit SideBySide(WebKitSettings* programSettings)
+      : program_(0, programSettings), defaults_(BareView::kWidth + 20, nullptr) {
+    for (BareView* side : Sides()) UseProgramFonts(side->View());
   }
 
-  for (const Page& page : pages) {
+  BareView& Program() { return program_; }
+  BareView& Defaults() { return defaults_; }
+  std::vector<BareView*> Sides() { return {&program_, &defaults_}; }
+
+  void Show(const TestPage& page) {
+    for (BareView* side : Sides()) ShowOn(*side, page);
+  }
+  static void ShowOn(BareView& side, const TestPage& page) {
+    if (page.html.empty())
+      side.Load(page.address);
+    else
+      side.Write(page.html, "res:///quillbay-written-page/");
+  }
+
+  // Each side draws in its own time, and a page's scroll bar shows for a
+  // moment after a load or a scroll and then fades: the pictures are
+  // compared until they agree, or the time is up. With QB_PIXEL_SHOTS set to
+  // a folder, the last pictures compared are kept there as `stem`.png and
+  // `stem`-defaults.png.
+  bool AgreeInTime(const std::string& stem, PictureDifference* difference) {
+    Pixbuf mine = Own(program_.Grab()), theirs = Own(defaults_.Grab());
+    // A new view's first picture (the engine's defaults draw through a
+    // software GL rasteriser) can take long on a busy machine.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+          PumpFor(100);
+          return !OneColour(Own(program_.Grab()).get()) && !OneColour(Own(defaults_.Grab()).get());
+        },
+        60000))
+        << "a side draws nothing";
+    const bool alike = PumpUntil(
+        [&] {
+          PumpFor(200);
+          mine = Own(program_.Grab());
+          theirs = Own(defaults_.Grab());
+          *difference = Difference(mine.get(), theirs.get());
+          return !OneColour(mine.get()) && difference->Alike();
+        },
+        15000);
+    Keep(stem, mine.get(), theirs.get());
+    return alike;
+  }
+
+  static void Keep(const std::string& stem, GdkPixbuf* mine, GdkPixbuf* theirs) {
+    const char* shots = std::getenv("QB_PIXEL_SHOTS");
+    if (!shots) return;
+    const std::string path = std::string(shots) + "/" + stem;
+    gdk_pixbuf_save(mine, (path + ".png").c_str(), "png", nullptr, nullptr);
+    gdk_pixbuf_save(theirs, (path + "-defaults.png").c_str(), "png", nullptr, nullptr);
+  }
+
+ private:
+  BareView program_;
+  BareView defaults_;
+};
+
+// The pages drawn with the program's settings and with the engine's
+// defaults agree, at the top and scrolled.
+TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
+  SideBySide views(ProgramSettings());
+  for (const TestPage& page : TestPages()) {
     SCOPED_TRACE(page.name);
-    for (BareView* side : {&program, &defaults}) {
-      if (page.html.empty())
-        side->Load(page.address);
-      else
-        side->Write(page.html, "res:///quillbay-written-page/");
-    }
+    views.Show(page);
     for (const char* at : {"top", "scrolled"}) {
       SCOPED_TRACE(at);
       if (std::string(at) == "scrolled")
-        for (BareView* side : {&program, &defaults}) side->Eval("window.scrollTo(0, 120); 1");
-      // Each side draws in its own time, and a page's scroll bar shows for
-      // a moment after a load or a scroll and then fades: the pictures are
-      // compared until they agree, or the time is up.
-      Pixbuf mine = Own(program.Grab()), theirs = Own(defaults.Grab());
+        for (BareView* side : views.Sides()) side->Eval("window.scrollTo(0, 120); 1");
       PictureDifference difference;
-      const bool alike = PumpUntil(
+      EXPECT_TRUE(views.AgreeInTime(page.name + "-" + at, &difference)) << difference;
+    }
+  }
+}
+
+// What the comparison must not take for smoothing: the engine's defaults'
+// side drawn a little differently, as a real change of the program's
+// settings would draw it. Once both sides agree on a page, the defaults'
+// side loads it again with each change in turn, and is compared once it has
+// drawn the change and settled.
+TEST_F(EngineSettingsTest, AZoomAnotherFontOrAShiftedLineIsSeen) {
+  SideBySide views(ProgramSettings());
+  // Each a style sheet of the user's on the defaults' side.
+  struct Change {
+    const char* name;
+    const char* css;
+  };
+  const Change changes[] = {
+      {"zoomed by 2 %", "html { zoom: 1.02 !important; }"},
+      {"another font", "* { font-family: 'Liberation Serif' !important; }"},
+      {"one pixel lower", "html { padding-top: 1px !important; }"},
+      {"one pixel to the right", "html { padding-left: 1px !important; }"},
+  };
+  WebKitUserContentManager* styles =
+      webkit_web_view_get_user_content_manager(views.Defaults().View());
+  // The built-in pages: text, pictures and boxes.
+  std::vector<TestPage> pages = TestPages();
+  pages.erase(std::remove_if(pages.begin(), pages.end(),
+                             [](const TestPage& page) { return !page.address.empty(); }),
+              pages.end());
+  ASSERT_EQ(pages.size(), 5u);
+  for (const TestPage& page : pages) {
+    SCOPED_TRACE(page.name);
+    views.Show(page);
+    PictureDifference difference;
+    ASSERT_TRUE(views.AgreeInTime(page.name + "-before-change", &difference)) << difference;
+    const Pixbuf before = Own(views.Defaults().Grab());
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+
+      WebKitUserStyleSheet* sheet =
+          webkit_user_style_sheet_new(change.css, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      webkit_user_content_manager_add_style_sheet(styles, sheet);
+      webkit_user_style_sheet_unref(sheet);
+      SideBySide::ShowOn(views.Defaults(), page);
+      // Drawn (the picture differs from the one before) and settled (three
+      // pictures in a row are the same: a scroll bar shown by the load has
+      // faded).
+      Pixbuf changed = Own(views.Defaults().Grab());
+      int same = 0;
+      const bool drawn = PumpUntil(
           [&] {
             PumpFor(200);
-            mine = Own(program.Grab());
-            theirs = Own(defaults.Grab());
-            difference = Difference(mine.get(), theirs.get());
-            return !OneColour(mine.get()) && difference.pixels <= kSmoothedPixels &&
-                   difference.largest <= kLargestSmoothing;
+            Pixbuf next = Own(views.Defaults().Grab());
+            same = Identical(next.get(), changed.get()) ? same + 1 : 0;
+            changed = std::move(next);
+            return same >= 2 && !Identical(changed.get(), before.get()) &&
+                   !OneColour(changed.get());
           },
-          15000);
-      if (shots) {
-        const std::string stem = std::string(shots) + "/" + page.name + "-" + at;
-        gdk_pixbuf_save(mine.get(), (stem + ".png").c_str(), "png", nullptr, nullptr);
-        gdk_pixbuf_save(theirs.get(), (stem + "-defaults.png").c_str(), "png", nullptr, nullptr);
-      }
-      EXPECT_TRUE(alike) << difference.pixels << " pixels differ, by up to " << difference.largest;
+          30000);
+      const Pixbuf mine = Own(views.Program().Grab());
+      SideBySide::Keep(page.name + "-" + change.name, mine.get(), changed.get());
+      ASSERT_TRUE(drawn) << "the change was not drawn";
+      difference = Difference(mine.get(), changed.get());
+      EXPECT_FALSE(difference.Alike()) << difference;
+
+      webkit_user_content_manager_remove_all_style_sheets(styles);
     }
   }
 }

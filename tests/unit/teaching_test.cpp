@@ -271,6 +271,14 @@ TEST(PickAnswerTest, ACheckAnswerHasOneCountPerSelector) {
   EXPECT_EQ(request, R"({"action":"check","selectors":["input[name=\"a\\\"b\"]","</script>"]})");
 }
 
+// A question names the field picked last, if any, as data: the page keeps
+// nothing between questions.
+TEST(PickAnswerTest, AQuestionNamesTheFieldPickedLast) {
+  EXPECT_EQ(AskRequest(""), R"({"action":"ask"})");
+  EXPECT_EQ(AskRequest("input[name=\"a\\\"b\"]"),
+            R"({"action":"ask","after":"input[name=\"a\\\"b\"]"})");
+}
+
 // A taught service joins the column at its end; the entries of the services
 // before it stay valid, and the round keeps its marks.
 TEST(TaughtServiceInColumnTest, JoinsTheLineupAndTheRoundAtTheEnd) {
