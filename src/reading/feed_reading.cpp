@@ -144,19 +144,23 @@ FeedPost AtomPost(const xmlNode* entry, std::string_view feedAddress) {
   return post;
 }
 
-// Whether the document's own DTD declares any entity: a feed has no use for
-// one, and declared entities are the way of entity-expansion and external
-// entity attacks.
-bool DeclaresEntities(xmlTextReader* reader) {
-  const xmlDoc* doc = xmlTextReaderCurrentDoc(reader);
-  if (doc == nullptr) return false;
-  for (const xmlDtd* dtd : {doc->intSubset, doc->extSubset}) {
-    if (dtd == nullptr) continue;
-    for (void* table : {dtd->entities, dtd->pentities})
-      if (table != nullptr && xmlHashSize(static_cast<xmlHashTable*>(table)) > 0) return true;
-  }
+// Whether a DTD declares any entity: a feed has no use for one, and
+// declared entities are the way of entity-expansion and external entity
+// attacks.
+bool DeclaresEntities(const xmlDtd* dtd) {
+  if (dtd == nullptr) return false;
+  for (void* table : {dtd->entities, dtd->pentities})
+    if (table != nullptr && xmlHashSize(static_cast<xmlHashTable*>(table)) > 0) return true;
   return false;
 }
+
+bool DeclaresEntities(const xmlDoc* doc) {
+  return doc != nullptr && (DeclaresEntities(doc->intSubset) || DeclaresEntities(doc->extSubset));
+}
+
+struct DocDeleter {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
 
 [[noreturn]] void Refuse(const char* why) { throw AppError(why); }
 
@@ -166,6 +170,8 @@ BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress) {
   UseXmlLibrary();
   body = body.substr(0, std::min(body.size(), kFeedBytesRead));
   const std::string url(feedAddress);
+  // Declared before the reader, so freed after it.
+  std::unique_ptr<xmlDoc, DocDeleter> askedDoc;
   std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
       body.data(), static_cast<int>(body.size()), url.c_str(), nullptr, kFeedOptions));
   if (!reader) Refuse("это не лента");
@@ -179,7 +185,13 @@ BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress) {
   while (step == 1) {
     const int type = xmlTextReaderNodeType(reader.get());
     if (type == XML_READER_TYPE_DOCUMENT_TYPE || type == XML_READER_TYPE_ENTITY_REFERENCE) {
-      if (type == XML_READER_TYPE_ENTITY_REFERENCE || DeclaresEntities(reader.get()))
+      // The reader's own node, not its document: asking for the document
+      // would make it the caller's and keep every node read after it.
+      const xmlNode* node = xmlTextReaderCurrentNode(reader.get());
+      if (type == XML_READER_TYPE_ENTITY_REFERENCE ||
+          (node != nullptr && node->type == XML_DTD_NODE &&
+           DeclaresEntities(reinterpret_cast<const xmlDtd*>(node))) ||
+          (node != nullptr && DeclaresEntities(node->doc)))
         Refuse("лента объявляет свои сущности XML: такая лента не читается");
     }
     if (type != XML_READER_TYPE_ELEMENT) {
@@ -229,9 +241,12 @@ BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress) {
   }
   if (step < 0) broken = true;
   // libxml2 may stop at an entity's expansion before the document's type
-  // was reported.
-  if (broken && DeclaresEntities(reader.get()))
-    Refuse("лента объявляет свои сущности XML: такая лента не читается");
+  // was reported. The document asked for is then this reader's to free.
+  if (broken) {
+    askedDoc.reset(xmlTextReaderCurrentDoc(reader.get()));
+    if (DeclaresEntities(askedDoc.get()))
+      Refuse("лента объявляет свои сущности XML: такая лента не читается");
+  }
   if (!format) Refuse(broken ? "это не лента: ответ не читается как XML" : "это не лента");
   if (broken && feed.posts.empty()) Refuse("лента не читается как XML");
 

@@ -71,6 +71,33 @@ void UseXmlLibrary() {
   xmlSetGenericErrorFunc(nullptr, &IgnoreXmlMessage);
 }
 
+// The length of the valid UTF-8 sequence at `i`, or 0.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
 std::string CollapseWhitespace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -89,8 +116,18 @@ std::string CollapseWhitespace(std::string_view text) {
     }
     if (pendingBlank) out += ' ';
     pendingBlank = false;
-    out += text[i];
-    ++i;
+    // A page that declares UTF-8 and is not gets U+FFFD for each byte that
+    // is not, so a field never holds broken text.
+    const std::size_t length = Utf8SequenceAt(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      ++i;  // control characters are no text
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
   }
   return out;
 }

@@ -13,7 +13,8 @@ namespace quillbay {
 void UseXmlLibrary();
 
 // Runs of blanks, tabs, line breaks and no-break spaces become one blank;
-// none is left at either end.
+// none is left at either end. Other control characters are dropped, and
+// each byte that is not part of valid UTF-8 becomes U+FFFD.
 std::string CollapseWhitespace(std::string_view text);
 
 // The text a reader sees of an HTML fragment: entities decoded, tags and the

@@ -98,14 +98,19 @@ TEST(MarkupText, PlainTextAndWhitespace) {
   EXPECT_EQ(PlainTextOfHtml("<p>один<br>два</p><style>p{}</style>три"), "один два три");
   EXPECT_EQ(PlainTextOfHtml("<b>нераз</b>рывно"), "неразрывно");
   EXPECT_EQ(AbsoluteWebAddress("/a b", "https://x.example/p/q"), "https://x.example/a%20b");
-  EXPECT_EQ(AbsoluteWebAddress("/a\x01"
-                               "b",
-                               "https://x.example/p/q"),
-            "");
+  // Control characters are dropped, as browsers drop tabs and line breaks.
+  EXPECT_EQ(AbsoluteWebAddress(std::string("/a\x01") + "b", "https://x.example/p/q"),
+            "https://x.example/ab");
   EXPECT_EQ(AbsoluteWebAddress("../i.png", "https://x.example/p/q"), "https://x.example/i.png");
   EXPECT_EQ(AbsoluteWebAddress("//cdn.example/i.png", "https://x.example/"),
             "https://cdn.example/i.png");
   EXPECT_EQ(AbsoluteWebAddress("mailto:a@b", "https://x.example/"), "");
+}
+
+TEST(PostPageReading, APageThatIsNotTheUtf8ItDeclaresGivesNoBrokenText) {
+  const PostPage page = ReadPostPage("<title>\xD0\x9A\xD1=\x01\xFF</title>",
+                                     "text/html; charset=utf-8", "https://a.example/");
+  EXPECT_EQ(page.title, "К\xEF\xBF\xBD=\xEF\xBF\xBD");
 }
 
 TEST(PostPageReading, JoinTagsGivesTheTagsFieldsForm) {
