@@ -75,8 +75,11 @@ std::string Base(const xmlNode* node, std::string_view feedAddress) {
   return absolute.empty() ? std::string(feedAddress) : absolute;
 }
 
+// A comma would split the tag in the tags field: it becomes a blank.
 void AddTag(std::vector<std::string>& tags, std::string_view text) {
-  std::string tag = CollapseWhitespace(text);
+  std::string tag(text);
+  std::replace(tag.begin(), tag.end(), ',', ' ');
+  tag = CollapseWhitespace(tag);
   if (tag.empty() || tags.size() >= kMostTags) return;
   if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(std::move(tag));
 }

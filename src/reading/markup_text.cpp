@@ -114,6 +114,10 @@ std::string CollapseWhitespace(std::string_view text) {
       i += blank;
       continue;
     }
+    if (c < 0x20 || c == 0x7F) {
+      ++i;  // control characters are no text
+      continue;
+    }
     if (pendingBlank) out += ' ';
     pendingBlank = false;
     // A page that declares UTF-8 and is not gets U+FFFD for each byte that
@@ -122,8 +126,6 @@ std::string CollapseWhitespace(std::string_view text) {
     if (length == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      ++i;  // control characters are no text
     } else {
       out.append(text.substr(i, length));
       i += length;

@@ -196,8 +196,11 @@ std::string WithoutSiteName(const std::string& title, const std::string& siteNam
   return title;
 }
 
+// A comma would split the tag in the tags field: it becomes a blank.
 void AddTag(std::vector<std::string>& tags, std::string_view text) {
-  std::string tag = CollapseWhitespace(text);
+  std::string tag(text);
+  std::replace(tag.begin(), tag.end(), ',', ' ');
+  tag = CollapseWhitespace(tag);
   if (tag.empty() || tags.size() >= kMostTags) return;
   for (const std::string& kept : tags)
     if (kept.size() == tag.size() && EqualIgnoreCaseAt(kept, 0, tag)) return;

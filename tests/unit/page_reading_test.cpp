@@ -94,6 +94,7 @@ TEST(PostPageReading, ScriptsAndStylesAreNoTextAndAddressesStayOnTheWeb) {
 
 TEST(MarkupText, PlainTextAndWhitespace) {
   EXPECT_EQ(CollapseWhitespace(" \t a \xC2\xA0\n b  "), "a b");
+  EXPECT_EQ(CollapseWhitespace(std::string("a \x01\0\0 b \x7F", 9)), "a b");
   EXPECT_EQ(PlainTextOfHtml("a &amp; b &lt;c&gt; &#1055;&#x0440;&nbsp;и"), "a & b <c> Пр и");
   EXPECT_EQ(PlainTextOfHtml("<p>один<br>два</p><style>p{}</style>три"), "один два три");
   EXPECT_EQ(PlainTextOfHtml("<b>нераз</b>рывно"), "неразрывно");
