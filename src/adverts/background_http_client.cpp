@@ -14,7 +14,7 @@ namespace quillbay {
 // Shared by the GUI thread and one worker; whichever lets go last frees it.
 struct BackgroundHttpClient::Request {
   Request(std::chrono::milliseconds connectLimit, RequestBounds bounds, Done doneFn)
-      : curl(std::min(connectLimit, bounds.time), bounds.time, bounds.bodyBytes),
+      : curl(std::min(connectLimit, bounds.time), bounds.time, bounds.bodyBytes, bounds.redirects),
         done(std::move(doneFn)) {}
 
   CurlHttpClient curl;
@@ -54,7 +54,7 @@ void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Don
   auto work = [request, url, post = post_, deliver] {
     HttpAnswer answer;
     try {
-      answer.body = request->curl.Get(url);
+      answer = request->curl.GetAnswer(url);
     } catch (...) {
       answer.failure = std::current_exception();
     }

@@ -57,10 +57,17 @@ struct ListDeleter {
 // and since no user agent option is set, the custom "User-Agent" is the only
 // one; curl adds "Host" itself and, for a GET without a body, no proxy and no
 // content encoding asked for, nothing else.
-std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
+// A web page's request says what the program is and takes pages and feeds
+// first.
+std::unique_ptr<curl_slist, ListDeleter> RequestHeaders(bool webPage) {
   std::unique_ptr<curl_slist, ListDeleter> list;
-  for (const char* header :
-       {"Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)"}) {
+  const std::initializer_list<const char*> feedHeaders = {
+      "Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)"};
+  const std::initializer_list<const char*> pageHeaders = {
+      "Accept: text/html, application/xhtml+xml, application/rss+xml, application/atom+xml, "
+      "application/xml;q=0.9, */*;q=0.8",
+      "User-Agent: Mozilla/5.0 (compatible; Quillbay)"};
+  for (const char* header : webPage ? pageHeaders : feedHeaders) {
     curl_slist* grown = curl_slist_append(list.get(), header);
     if (grown == nullptr) Fail("out of memory");
     list.release();
@@ -72,15 +79,22 @@ std::unique_ptr<curl_slist, ListDeleter> RequestHeaders() {
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectLimit,
-                               std::chrono::milliseconds totalLimit, std::size_t bodyLimit)
-    : connectLimit_(connectLimit), totalLimit_(totalLimit), bodyLimit_(bodyLimit) {}
+                               std::chrono::milliseconds totalLimit, std::size_t bodyLimit,
+                               int redirects)
+    : connectLimit_(connectLimit),
+      totalLimit_(totalLimit),
+      bodyLimit_(bodyLimit),
+      redirects_(redirects) {}
 
-std::string CurlHttpClient::Get(const std::string& url) {
+std::string CurlHttpClient::Get(const std::string& url) { return GetAnswer(url).body; }
+
+HttpAnswer CurlHttpClient::GetAnswer(const std::string& url) {
   EnsureCurlInitialised();
   if (abandoned_) Fail("the request was abandoned");
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) Fail("cannot create a transfer");
-  const auto headers = RequestHeaders();
+  const bool webPage = redirects_ > 0;
+  const auto headers = RequestHeaders(webPage);
   BodyTarget target{{}, bodyLimit_};
   char error[CURL_ERROR_SIZE] = {};
 
@@ -90,12 +104,20 @@ std::string CurlHttpClient::Get(const std::string& url) {
     if (set == CURLE_OK) set = code;
   };
   opt(curl_easy_setopt(h, CURLOPT_URL, url.c_str()));
-  opt(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http"));
+  opt(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, webPage ? "http,https" : "http"));
   opt(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
   // An empty proxy turns off the proxy settings and the proxy variables of
   // the environment alike: the feed is always fetched directly.
   opt(curl_easy_setopt(h, CURLOPT_PROXY, ""));
-  opt(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+  opt(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, webPage ? 1L : 0L));
+  if (webPage) {
+    opt(curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(redirects_)));
+    opt(curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    // Every encoding curl can undo; the body bound counts the undone bytes.
+    opt(curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""));
+    // No cookie engine is switched on, so no cookie is kept from one answer
+    // for the next request, and none of the browser's is ever sent.
+  }
   opt(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
   opt(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
   // Without this, curl would time out name lookups with SIGALRM, which is no
@@ -123,7 +145,16 @@ std::string CurlHttpClient::Get(const std::string& url) {
   // A redirect is a failure too: it is not followed, and its body is not the
   // feed.
   if (status < 200 || status > 299) Fail("the server answered " + std::to_string(status));
-  return std::move(target.body);
+  HttpAnswer answer;
+  answer.body = std::move(target.body);
+  const char* contentType = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+      contentType != nullptr)
+    answer.contentType = contentType;
+  const char* address = nullptr;
+  if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address != nullptr)
+    answer.address = address;
+  return answer;
 }
 
 }  // namespace quillbay

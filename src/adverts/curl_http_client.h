@@ -19,11 +19,17 @@ class CurlHttpClient : public HttpClient {
   // Every request ends in bounded time. Bytes of a body past `bodyLimit` are
   // not read: the answer is cut there and counts as complete, so a server
   // that sends without end cannot grow the program's memory.
+  // With `redirects` above 0, the request is a web page's (see
+  // RequestBounds): up to that many redirects are followed.
   explicit CurlHttpClient(std::chrono::milliseconds connectLimit = std::chrono::seconds(3),
                           std::chrono::milliseconds totalLimit = std::chrono::seconds(5),
-                          std::size_t bodyLimit = kWholeBody);
+                          std::size_t bodyLimit = kWholeBody, int redirects = 0);
 
   std::string Get(const std::string& url) override;
+
+  // The same, with the answer's Content-Type and final address; `failure` is
+  // never set (failures throw).
+  HttpAnswer GetAnswer(const std::string& url);
 
   // Makes a Get running on another thread fail within about a second, and
   // every later one at once. Safe to call from any thread.
@@ -33,6 +39,7 @@ class CurlHttpClient : public HttpClient {
   std::chrono::milliseconds connectLimit_;
   std::chrono::milliseconds totalLimit_;
   std::size_t bodyLimit_;
+  int redirects_;
   std::atomic<bool> abandoned_{false};
 };
 

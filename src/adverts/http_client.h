@@ -23,6 +23,10 @@ class HttpClient {
 struct RequestBounds {
   std::chrono::milliseconds time;  // the whole request, connecting included
   std::size_t bodyBytes;           // bytes kept of the body; the rest is not read
+  // Redirects followed. With none, a redirect is a failure and the request is
+  // the maker's feed's own plain http; with some, it is a web page's request
+  // (http or https, each redirect too, compressed bodies taken).
+  int redirects = 0;
 };
 
 // The outcome of a request: the body of a 2xx answer (cut at the body bound),
@@ -30,6 +34,8 @@ struct RequestBounds {
 struct HttpAnswer {
   std::string body;
   std::exception_ptr failure;
+  std::string contentType;  // the answer's Content-Type header, as sent
+  std::string address;      // where the body came from, after redirects
 };
 
 // An HTTP GET that does not block its caller. The advert feed talks to the

@@ -7,6 +7,7 @@
 
 #include "app/keyboard_ui.h"
 #include "app/main_window_ui.h"
+#include "app/post_reading_ui.h"
 #include "app/window_style_ui.h"
 #include "common/failure_report.h"
 #include "services/service_catalogue.h"
@@ -156,6 +157,7 @@ void MainWindow::ShowCommandMenu() {
   }
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
+  postReading_->AddMenuItems(menu);
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

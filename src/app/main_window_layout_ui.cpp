@@ -14,6 +14,7 @@
 #include "app/accessibility_ui.h"
 #include "app/event_loop_ui.h"
 #include "app/main_window_ui.h"
+#include "app/post_reading_ui.h"
 #include "app/service_logo_ui.h"
 #include "app/teach_bar_ui.h"
 #include "app/teach_dialog_ui.h"
@@ -128,6 +129,10 @@ MainWindow::MainWindow(MainWindowServices services)
       *browser_, [this] { return profile_.Name(); }, services_.programPath);
   WireHandlers();
   WireKeyboard();
+  // Its bar goes below the teaching bar, above the page.
+  postReading_ = std::make_unique<PostReading>(
+      this, ui_.teachBar->GetContainingSizer(), 1,
+      PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.

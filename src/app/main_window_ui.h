@@ -35,6 +35,7 @@ class DockSplitter;
 class FlatButton;
 class TextLabel;
 class NameDialog;
+class PostReading;
 class ScrollingColumn;
 class ServicesDialog;
 class TeachBar;
@@ -158,6 +159,8 @@ class MainWindow : public wxFrame {
   bool IntroPending() const { return introTimer_.IsRunning(); }
   bool Teaching() const;
   TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
+  // The post's texts taken from its page, and the blog's latest posts.
+  PostReading& PageReading() const { return *postReading_; }
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -259,6 +262,7 @@ class MainWindow : public wxFrame {
   bool fillAfterLoad_ = false;         // the awaited page of the next-service key loaded
   bool nextServiceAfterFill_ = false;  // the next-service key
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
+  std::unique_ptr<PostReading> postReading_;
 };
 
 }  // namespace quillbay

@@ -1,0 +1,184 @@
+// Texts taken from a post's own page, and a post taken from the blog's feed,
+// in the real window: the fields, the bar above the page and its buttons, the
+// key, and the round that a new address begins.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+
+#include "app/page_read_bar_ui.h"
+#include "app/post_reading_ui.h"
+#include "services/service_catalogue.h"
+#include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
+
+namespace quillbay::test {
+namespace {
+
+class PostReadingTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    pages_ = std::make_unique<FixtureServer>("post_pages_server.py");
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+    SetTexts("", "", "", "");
+  }
+
+  std::string Field(wxTextCtrl* field) const { return field->GetValue().utf8_string(); }
+  std::string Title() const { return Field(window_->Controls().titleField); }
+  std::string Description() const { return Field(window_->Controls().descriptionField); }
+  std::string Tags() const { return Field(window_->Controls().tagsField); }
+  std::string Url() const { return Field(window_->Controls().urlField); }
+  PageReadBar* Bar() const { return window_->PageReading().Bar(); }
+  std::string BarText() const {
+    if (!Bar()->IsShown()) return {};
+    // The text as set, and the label shows the same words, only wrapped.
+    wxString shown = Bar()->Message()->GetLabel();
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown, Bar()->Text());
+    return Bar()->Text().utf8_string();
+  }
+  std::string Page(const std::string& file) const { return pages_->BaseUrl() + "/2024/" + file; }
+  std::size_t RequestsFor(const std::string& path) const {
+    return CountOf(pages_->Control("/_control/requests"), "\"path\": \"" + path + "\"");
+  }
+
+  // An address pasted into the URL field: one edit, as a paste makes.
+  void PasteUrl(const std::string& url) {
+    window_->Controls().urlField->SetValue(wxString::FromUTF8(url));
+  }
+
+  void PressKey(int key, wxWindow* focus) {
+    const wxRect r = focus->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + std::max(1, std::min(r.width / 2, 40)), r.y + std::max(1, r.height / 2));
+    PumpFor(30);
+    focus->SetFocus();
+    PumpUntil([&] { return wxWindow::FindFocus() == focus; }, 1000);
+    sim.Char(key);
+  }
+
+  std::vector<std::string> Marked() const {
+    std::vector<std::string> ids;
+    for (std::size_t k = 0; k < kServiceCount; ++k)
+      if (window_->ServiceButton(k)->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].id);
+    return ids;
+  }
+
+  std::unique_ptr<FixtureServer> pages_;
+};
+
+TEST_F(PostReadingTest, ANewAddressFillsTheEmptyFieldsAndVernutGivesThemBack) {
+  PasteUrl(Page("open-graph.html"));
+  ASSERT_TRUE(PumpUntil([&] { return !Title().empty(); }, 20000));
+  EXPECT_EQ(Title(), "Как мы сажали томаты");
+  EXPECT_EQ(Description(), "Рассада, «парник» и первый урожай & немного о поливе.");
+  EXPECT_EQ(Tags(), "");
+  EXPECT_EQ(Url(), Page("open-graph.html"));
+  EXPECT_EQ(RequestsFor("/2024/open-graph.html"), 1u) << "one request for one paste";
+  ASSERT_TRUE(Bar()->IsShown());
+  EXPECT_EQ(BarText(),
+            "Из записи взяты заголовок и описание. Адрес записи на сайте: "
+            "https://sad.example/2024/tomaty");
+  EXPECT_TRUE(Bar()->GiveBackButton()->IsShown());
+  EXPECT_TRUE(Bar()->CanonicalButton()->IsShown());
+  EXPECT_EQ(window_->PageReading().ImageAddress(), "https://cdn.example/tomatoes.jpg");
+
+  if (const char* shot = std::getenv("QB_PAGEREAD_SCREENSHOT")) {
+    // By hand: the bar as the user sees it, for the documentation.
+    PumpFor(300);
+    wxScreenDC screen;
+    const wxRect r = window_->GetScreenRect();
+    wxBitmap bitmap(r.width, r.height);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.SaveFile(shot, wxBITMAP_TYPE_PNG);
+  }
+
+  Click(Bar()->GiveBackButton());
+  ASSERT_TRUE(PumpUntil([&] { return Title().empty(); }));
+  EXPECT_EQ(Description(), "");
+  EXPECT_EQ(Url(), Page("open-graph.html")) << "the address stays";
+  EXPECT_FALSE(Bar()->IsShown());
+}
+
+TEST_F(PostReadingTest, FilledFieldsAreNeverOverwrittenAndTheKeyReadsOnDemand) {
+  SetTexts(Page("article-tags.html"), "Мой заголовок", "", "");
+  // The title is filled: the page is not read by itself.
+  PumpFor(1500);
+  EXPECT_EQ(RequestsFor("/2024/article-tags.html"), 0u);
+
+  PressKey(WXK_F7, window_->Controls().descriptionField);
+  ASSERT_TRUE(PumpUntil([&] { return BarText().find("взяты") != std::string::npos; }, 20000))
+      << BarText();
+  EXPECT_EQ(BarText(), "Из записи взяты теги.");
+  EXPECT_EQ(Title(), "Мой заголовок");
+  EXPECT_EQ(Description(), "");
+  EXPECT_EQ(Tags(), "фото, объективы, обзор");
+
+  // Asked for again, with every field it has filled: nothing changes.
+  PressKey(WXK_F7, window_->Controls().titleField);
+  ASSERT_TRUE(
+      PumpUntil([&] { return BarText().find("уже заполнены") != std::string::npos; }, 20000))
+      << BarText();
+  EXPECT_EQ(Title(), "Мой заголовок");
+  EXPECT_EQ(Tags(), "фото, объективы, обзор");
+  EXPECT_EQ(RequestsFor("/2024/article-tags.html"), 2u);
+}
+
+TEST_F(PostReadingTest, APageThatFailsChangesNothingAndSaysWhyOnlyWhenAskedFor) {
+  PasteUrl(pages_->BaseUrl() + "/image.png");
+  ASSERT_TRUE(PumpUntil([&] { return RequestsFor("/image.png") == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->PageReading().Fetching(); }));
+  PumpFor(200);
+  EXPECT_FALSE(Bar()->IsShown()) << "read by itself: nothing shows";
+  EXPECT_EQ(Title(), "");
+
+  window_->PageReading().ReadPage();
+  ASSERT_TRUE(PumpUntil([&] { return BarText().find("не страница") != std::string::npos; }));
+  EXPECT_EQ(BarText(), "Из записи ничего не взято: по адресу не страница, а image/png.");
+  EXPECT_FALSE(Bar()->GiveBackButton()->IsShown());
+  EXPECT_EQ(Title(), "");
+  EXPECT_EQ(Description(), "");
+}
+
+TEST_F(PostReadingTest, APostOfTheFeedFillsAllFourFieldsAndClearsTheTicks) {
+  SetTexts("http://blog.example/2008/05/post.html", "Заголовок", "Описание", "блог");
+  Click(window_->ServiceButton(0));
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri().rfind(ServiceCatalogue()[0].AddPageAddress(), 0) == 0 &&
+           !window_->Browser().IsLoading();
+  }));
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return Marked() == std::vector<std::string>{"memori"}; }));
+
+  window_->PageReading().SetBlogAddress(pages_->BaseUrl() + "/blog/");
+  window_->PageReading().ShowLatestPosts();
+  ASSERT_TRUE(PumpUntil([&] { return Bar()->Posts()->IsShown(); }, 20000)) << BarText();
+  EXPECT_EQ(BarText(), "Последние записи блога «Кухня Марины»:");
+  ASSERT_EQ(Bar()->Posts()->GetCount(), 2u);
+  EXPECT_EQ(Bar()->Posts()->GetString(0).utf8_string(), "2024-05-20 06:15 — Рецепт борща");
+  EXPECT_EQ(Marked(), std::vector<std::string>{"memori"}) << "listing changes nothing";
+
+  Bar()->Posts()->SetSelection(1);
+  Click(Bar()->TakePostButton());
+  ASSERT_TRUE(PumpUntil([&] { return Url() == "https://kuhnya.example/blog/pirog"; }));
+  EXPECT_EQ(Title(), "Пирог с яблоками");
+  EXPECT_EQ(Description(), "Тесто и яблоки.");
+  EXPECT_EQ(Tags(), "");
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  EXPECT_EQ(window_->Round().Url(), "https://kuhnya.example/blog/pirog");
+  EXPECT_FALSE(Bar()->IsShown());
+}
+
+}  // namespace
+}  // namespace quillbay::test
