@@ -21,7 +21,7 @@ std::string Lower(std::string_view text) {
 bool IsLoopbackHost(std::string_view host) {
   if (host == "localhost" || host == "[::1]") return true;
   if (host.substr(0, 4) != "127.") return false;
-  int parts = 1;
+  int parts = 2;  // "127" and the part after its dot
   for (const char c : host.substr(4)) {
     if (c == '.')
       ++parts;
@@ -107,6 +107,8 @@ std::optional<std::string> CheckedServer(std::string_view typed) {
       if (port.empty() || port.size() > 5 ||
           port.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
+      const int number = std::stoi(std::string(port));
+      if (number < 1 || number > 65535) return std::nullopt;
       host = host.substr(0, colon);
     }
     if (host.empty() ||

@@ -52,6 +52,27 @@ Object<SecretService> Service() {
   return Object<SecretService>(service);
 }
 
+// The object's "Locked" property as the service says it now: the proxy's
+// cached copy follows the service's signals only while a main loop runs.
+bool LockedNow(gpointer object, const char* interface) {
+  auto* proxy = G_DBUS_PROXY(object);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
+      g_dbus_proxy_get_object_path(proxy), "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", interface, "Locked"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+      10000, nullptr, &error);
+  const std::unique_ptr<GError, ErrorFree> owned(error);
+  if (!reply) return true;  // unknown counts as locked: nothing is risked
+  GVariant* boxed = nullptr;
+  g_variant_get(reply, "(v)", &boxed);
+  const bool locked =
+      g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) ? g_variant_get_boolean(boxed) : true;
+  g_variant_unref(boxed);
+  g_variant_unref(reply);
+  return locked;
+}
+
 // The default collection, checked to be there and unlocked, so that no call
 // below leads the service to ask the user for the keyring's password.
 void RequireUnlockedDefault(SecretService* service) {
@@ -64,7 +85,7 @@ void RequireUnlockedDefault(SecretService* service) {
                 error ? "the Secret Service did not answer: " + Message(error)
                       : "the Secret Service has no default keyring");
   const Object<SecretCollection> held(collection);
-  if (secret_collection_get_locked(collection))
+  if (LockedNow(collection, "org.freedesktop.Secret.Collection"))
     Unavailable(SecretStoreUnavailable::Why::kLocked, "the keyring is locked");
 }
 
@@ -120,7 +141,7 @@ std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
   bool locked = false;
   for (GList* it = items; it != nullptr; it = it->next) {
     auto* item = static_cast<SecretItem*>(it->data);
-    if (secret_item_get_locked(item)) {
+    if (LockedNow(item, "org.freedesktop.Secret.Item")) {
       locked = true;
       continue;
     }
