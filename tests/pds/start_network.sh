@@ -28,7 +28,8 @@ echo "$pid" >"$state/pid"
 for _ in $(seq 1 240); do
   address="$(sed -n 's/^PDS //p' "$state/out.log")"
   if [ -n "$address" ] &&
-     curl -sf --max-time 2 "$address/xrpc/_health" >/dev/null 2>&1; then
+     python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
+       "$address/xrpc/_health" >/dev/null 2>&1; then
     echo "$address" >"$state/address"
     echo "PDS at $address (process $pid)"
     exit 0
