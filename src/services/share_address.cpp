@@ -60,8 +60,8 @@ Values TextValues(const PostTexts& texts, std::string description, bool html) {
 
 class Composer {
  public:
-  Composer(const LivingService& service, const PostTexts& texts)
-      : service_(service), texts_(texts) {}
+  Composer(const LivingService& service, const PostTexts& texts, TextMeasure measure)
+      : service_(service), texts_(texts), measure_(measure) {}
 
   std::string Text(const std::string& description) const {
     return Tidied(
@@ -75,12 +75,13 @@ class Composer {
     if (service_.addressLength > 0) counted.url = std::string(service_.addressLength, 'x');
     Values values = TextValues(counted, description, service_.htmlText);
     values["text"] = Tidied(Substitute(service_.text, values, &AsIs));
-    return CodePointCount(Substitute(service_.counted, values, &AsIs));
+    return measure_(Substitute(service_.counted, values, &AsIs));
   }
 
  private:
   const LivingService& service_;
   const PostTexts& texts_;
+  TextMeasure measure_;
 };
 
 }  // namespace
@@ -100,7 +101,12 @@ std::optional<std::vector<std::string>> PlaceholdersOf(std::string_view pattern)
 }
 
 std::string ComposeShareText(const LivingService& service, const PostTexts& texts) {
-  const Composer composer(service, texts);
+  return ComposeShareText(service, texts, &CodePointCount);
+}
+
+std::string ComposeShareText(const LivingService& service, const PostTexts& texts,
+                             TextMeasure measure) {
+  const Composer composer(service, texts, measure);
   std::string description = texts.description;
   if (service.limit > 0) {
     const std::size_t whole = CodePointCount(description);

@@ -1,0 +1,229 @@
+#include "publishing/bluesky_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace quillbay {
+namespace {
+
+using nlohmann::json;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  if (host == "localhost" || host == "[::1]") return true;
+  if (host.substr(0, 4) != "127.") return false;
+  int parts = 2;  // "127" and the part after its dot
+  for (const char c : host.substr(4)) {
+    if (c == '.')
+      ++parts;
+    else if (c < '0' || c > '9')
+      return false;
+  }
+  return parts == 4;
+}
+
+// The reason the server gave, or its status.
+std::string ReasonOf(const HttpReply& reply) {
+  const auto error = ReadError(reply.body);
+  if (!error) return "HTTP " + std::to_string(reply.status);
+  return error->message.empty() ? error->error : error->error + ": " + error->message;
+}
+
+std::optional<std::chrono::system_clock::time_point> RetryAt(const HttpReply& reply) {
+  const auto header = reply.headers.find("ratelimit-reset");
+  if (header == reply.headers.end()) return std::nullopt;
+  const std::string& text = header->second;
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::chrono::system_clock::time_point(std::chrono::seconds(std::stoll(text)));
+}
+
+[[noreturn]] void FailWith(const HttpReply& reply) {
+  using Kind = BlueskyError::Kind;
+  if (reply.status == 429) throw BlueskyError(Kind::kRateLimited, ReasonOf(reply), RetryAt(reply));
+  if (reply.status >= 500) throw BlueskyError(Kind::kServerFailed, ReasonOf(reply));
+  const auto error = ReadError(reply.body);
+  const std::string name = error ? error->error : "";
+  if (name == "ExpiredToken" || name == "InvalidToken" || reply.status == 401)
+    throw BlueskyError(Kind::kSessionEnded, ReasonOf(reply));
+  if (name == "AuthenticationRequired" || name == "AccountTakedown")
+    throw BlueskyError(Kind::kWrongPassword, ReasonOf(reply));
+  throw BlueskyError(Kind::kRejected, ReasonOf(reply));
+}
+
+std::string Escaped(std::string_view value) {
+  std::unique_ptr<char, decltype(&curl_free)> escaped(
+      curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size())), &curl_free);
+  return escaped ? std::string(escaped.get()) : std::string();
+}
+
+PdsSession SessionOf(const HttpReply& reply) {
+  auto session = ReadSession(reply.body);
+  if (!session)
+    throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the session answer is not usable");
+  return std::move(*session);
+}
+
+}  // namespace
+
+std::optional<std::string> CheckedServer(std::string_view typed) {
+  std::string text = Lower(typed);
+  while (!text.empty() && text.back() == '/') text.pop_back();
+  std::string_view rest;
+  bool https = false;
+  if (text.rfind("https://", 0) == 0) {
+    https = true;
+    rest = std::string_view(text).substr(8);
+  } else if (text.rfind("http://", 0) == 0) {
+    rest = std::string_view(text).substr(7);
+  } else {
+    return std::nullopt;
+  }
+  if (rest.empty() || rest.find_first_of("/?#@ \\") != std::string_view::npos) return std::nullopt;
+  std::string_view host = rest;
+  if (host.front() == '[') {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view after = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+    if (!after.empty() &&
+        (after.front() != ':' || after.size() < 2 ||
+         after.substr(1).find_first_not_of("0123456789") != std::string_view::npos))
+      return std::nullopt;
+    if (host != "[::1]") return std::nullopt;  // no other literal addresses
+  } else {
+    const std::size_t colon = host.find(':');
+    if (colon != std::string_view::npos) {
+      const std::string_view port = host.substr(colon + 1);
+      if (port.empty() || port.size() > 5 ||
+          port.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+      const int number = std::stoi(std::string(port));
+      if (number < 1 || number > 65535) return std::nullopt;
+      host = host.substr(0, colon);
+    }
+    if (host.empty() ||
+        host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789.-") != std::string_view::npos)
+      return std::nullopt;
+  }
+  if (!https && !IsLoopbackHost(host)) return std::nullopt;
+  return text;
+}
+
+std::string PublishedPostLink(std::string_view handle, std::string_view recordKey) {
+  return "https://bsky.app/profile/" + std::string(handle) + "/post/" + std::string(recordKey);
+}
+
+BlueskyClient::BlueskyClient(HttpExchanger& http, std::string server)
+    : http_(http), server_(std::move(server)) {}
+
+std::string BlueskyClient::Url(std::string_view method) const {
+  return server_ + "/xrpc/" + std::string(method);
+}
+
+HttpReply BlueskyClient::Call(const HttpExchange& request, const HttpExchangeLimits& limits) {
+  HttpReply reply;
+  try {
+    reply = http_.Exchange(request, limits);
+  } catch (const AppError& e) {
+    throw BlueskyError(BlueskyError::Kind::kNetwork, e.what());
+  }
+  if (reply.status < 200 || reply.status > 299) FailWith(reply);
+  return reply;
+}
+
+PdsSession BlueskyClient::CreateSession(std::string_view identifier, std::string_view appPassword) {
+  HttpExchange request;
+  request.method = "POST";
+  request.url = Url("com.atproto.server.createSession");
+  request.headers = {"Content-Type: application/json", "Accept: application/json"};
+  request.body =
+      json{{"identifier", std::string(identifier)}, {"password", std::string(appPassword)}}.dump(
+          -1, ' ', false, json::error_handler_t::replace);
+  try {
+    return SessionOf(Call(request));
+  } catch (const BlueskyError& e) {
+    // A wrong password is "AuthenticationRequired" with 401: not a session
+    // that ended but credentials that do not work.
+    if (e.kind() == BlueskyError::Kind::kSessionEnded)
+      throw BlueskyError(BlueskyError::Kind::kWrongPassword, e.what());
+    throw;
+  }
+}
+
+PdsSession BlueskyClient::RefreshSession(std::string_view refreshJwt) {
+  HttpExchange request;
+  request.method = "POST";
+  request.url = Url("com.atproto.server.refreshSession");
+  request.headers = {"Authorization: Bearer " + std::string(refreshJwt),
+                     "Accept: application/json"};
+  try {
+    return SessionOf(Call(request));
+  } catch (const BlueskyError& e) {
+    if (e.kind() == BlueskyError::Kind::kWrongPassword || e.kind() == BlueskyError::Kind::kRejected)
+      throw BlueskyError(BlueskyError::Kind::kSessionEnded, e.what());
+    throw;
+  }
+}
+
+PdsRecordRef BlueskyClient::CreateRecord(const PdsSession& session, std::string_view recordKey,
+                                         std::string_view recordJson) {
+  json record = json::parse(recordJson);
+  HttpExchange request;
+  request.method = "POST";
+  request.url = Url("com.atproto.repo.createRecord");
+  request.headers = {"Authorization: Bearer " + session.accessJwt, "Content-Type: application/json",
+                     "Accept: application/json"};
+  request.body = json{{"repo", session.did},
+                      {"collection", kPostCollection},
+                      {"rkey", std::string(recordKey)},
+                      {"record", std::move(record)}}
+                     .dump(-1, ' ', false, json::error_handler_t::replace);
+  auto ref = ReadRecordRef(Call(request).body);
+  if (!ref) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the record answer is not usable");
+  return std::move(*ref);
+}
+
+std::optional<PdsRecordRef> BlueskyClient::GetRecord(std::string_view did,
+                                                     std::string_view collection,
+                                                     std::string_view recordKey) {
+  HttpExchange request;
+  request.url = Url("com.atproto.repo.getRecord") + "?repo=" + Escaped(did) +
+                "&collection=" + Escaped(collection) + "&rkey=" + Escaped(recordKey);
+  request.headers = {"Accept: application/json"};
+  try {
+    auto ref = ReadRecordRef(Call(request).body);
+    if (!ref) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the record answer is not usable");
+    return ref;
+  } catch (const BlueskyError& e) {
+    // The PDS answers a missing record with 400 "RecordNotFound".
+    if (e.kind() == BlueskyError::Kind::kRejected &&
+        std::string_view(e.what()).rfind("RecordNotFound", 0) == 0)
+      return std::nullopt;
+    throw;
+  }
+}
+
+BlobReference BlueskyClient::UploadBlob(const PdsSession& session, const std::string& bytes,
+                                        std::string_view mimeType) {
+  HttpExchange request;
+  request.method = "POST";
+  request.url = Url("com.atproto.repo.uploadBlob");
+  request.headers = {"Authorization: Bearer " + session.accessJwt,
+                     "Content-Type: " + std::string(mimeType), "Accept: application/json"};
+  request.body = bytes;
+  auto blob = ReadUploadedBlob(Call(request, kUploadLimits).body);
+  if (!blob) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the blob answer is not usable");
+  return std::move(*blob);
+}
+
+}  // namespace quillbay

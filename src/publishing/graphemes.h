@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// User-perceived characters (extended grapheme clusters) of UTF-8 text, as
+// ICU's character break iterator finds them: an emoji with its skin-tone
+// modifier or a joined emoji family, a letter with its combining marks, and
+// CR LF each count as one, as Bluesky counts a post's length.
+namespace quillbay {
+
+std::size_t GraphemeCount(std::string_view utf8);
+
+// The first `count` graphemes of the text, whole.
+std::string FirstGraphemes(std::string_view utf8, std::size_t count);
+
+}  // namespace quillbay

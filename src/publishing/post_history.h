@@ -1,0 +1,72 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/share_address.h"
+
+// The history of posts: every post's four texts and, per service, what came
+// of it, in an SQLite file ($XDG_DATA_HOME/Quillbay/history.sqlite) written
+// by the GUI thread only, in WAL mode, with the schema's version in the
+// file's user_version.
+namespace quillbay {
+
+enum class OutcomeState {
+  kOpened,   // its share page was opened
+  kFilled,   // its form was filled
+  kSending,  // a post is under way: its record key is kept before the request
+  kPosted,   // published; `link` is the published post
+  kFailed,   // `reason` says why
+};
+
+std::string_view OutcomeStateName(OutcomeState state);
+std::optional<OutcomeState> OutcomeStateFromName(std::string_view name);
+
+struct ServiceOutcome {
+  std::string service;
+  OutcomeState state = OutcomeState::kOpened;
+  std::string reason;
+  std::int64_t time = 0;  // seconds since 1970, UTC
+  std::string recordKey;
+  std::string link;
+};
+
+class PostHistory {
+ public:
+  static constexpr int kSchemaVersion = 1;
+
+  // Opens the history at `path`, making it when missing. A file that is not
+  // an SQLite database, is damaged, or has a schema this program does not
+  // know is set aside as "<path>.bak-<YYYYMMDD-HHMMSS>" (its path goes to
+  // `setAside`) and a new history is started. nullptr when not even a new
+  // file can be made (the folder is not writable, say).
+  static std::unique_ptr<PostHistory> Open(const std::string& path, std::string* setAside);
+  ~PostHistory();
+  PostHistory(const PostHistory&) = delete;
+  PostHistory& operator=(const PostHistory&) = delete;
+
+  // A new post with its texts; returns its id.
+  std::int64_t AddPost(const PostTexts& texts, std::int64_t time);
+  // The post last added with exactly these texts, if any.
+  std::optional<std::int64_t> FindPost(const PostTexts& texts) const;
+  // Adds an outcome of a service for the post; the latest one counts.
+  void Record(std::int64_t postId, const ServiceOutcome& outcome);
+
+  // The latest outcome of each service for the posts with this address.
+  std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;
+
+  // The path of the file.
+  const std::string& Path() const { return path_; }
+
+ private:
+  PostHistory(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  sqlite3* db_;
+  std::string path_;
+};
+
+}  // namespace quillbay

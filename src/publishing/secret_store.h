@@ -1,0 +1,49 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/app_error.h"
+
+// Secrets (an app password, session tokens) kept in the desktop's Secret
+// Service, found by the service they belong to and the account's name.
+namespace quillbay {
+
+// No Secret Service answers, or its keyring is locked: nothing is kept.
+class SecretStoreUnavailable : public AppError {
+ public:
+  enum class Why { kNoService, kLocked };
+  SecretStoreUnavailable(Why why, const std::string& detail) : AppError(detail), why_(why) {}
+  Why why() const { return why_; }
+
+ private:
+  Why why_;
+};
+
+class SecretStore {
+ public:
+  virtual ~SecretStore() = default;
+  // Each call blocks on the desktop's service: not for the GUI thread. All
+  // throw SecretStoreUnavailable when nothing can be kept or read.
+  virtual void Store(std::string_view service, std::string_view account, std::string_view label,
+                     std::string_view secret) = 0;
+  virtual std::optional<std::string> Lookup(std::string_view service, std::string_view account) = 0;
+  virtual void Remove(std::string_view service, std::string_view account) = 0;
+};
+
+// The Secret Service through libsecret: items of the schema named after the
+// program's desktop id, with the attributes "service" and "account", in the
+// default collection. A locked keyring is reported, never unlocked with a
+// prompt from here.
+class KeyringSecretStore : public SecretStore {
+ public:
+  void Store(std::string_view service, std::string_view account, std::string_view label,
+             std::string_view secret) override;
+  std::optional<std::string> Lookup(std::string_view service, std::string_view account) override;
+  void Remove(std::string_view service, std::string_view account) override;
+};
+
+// The schema's name.
+const char* SecretSchemaName();
+
+}  // namespace quillbay
