@@ -79,6 +79,23 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// "hh:mm" or "hh:mm:ss", the hour with at least minHourDigits digits; with
+// fractions, "hh:mm:ss.fff" too (the fraction is read and dropped).
+bool TimeOfDay(Cursor& at, unsigned minHourDigits, bool fractions, unsigned& hour, unsigned& minute,
+               unsigned& second) {
+  const auto h = at.Number(minHourDigits, 2);
+  if (!h || !at.Take(':')) return false;
+  const auto mi = at.Number(2, 2);
+  if (!mi) return false;
+  hour = *h;
+  minute = *mi;
+  if (!at.Take(':')) return true;
+  const auto s = at.Number(2, 2);
+  if (!s) return false;
+  second = *s;
+  return !(fractions && at.Take('.') && !at.Number(1, 64));
+}
+
 std::optional<int> ZoneMinutes(Cursor& at) {
   at.SkipBlanks();
   if (at.Peek() == '+' || at.Peek() == '-') {
@@ -135,19 +152,7 @@ std::optional<std::int64_t> ParseRfc822Date(std::string_view text) {
   if (*year < 100) *year += *year < 50 ? 2000 : 1900;
   at.SkipBlanks();
   unsigned hour = 0, minute = 0, second = 0;
-  if (!at.AtEnd()) {
-    const auto h = at.Number(1, 2);
-    if (!h || !at.Take(':')) return std::nullopt;
-    const auto mi = at.Number(2, 2);
-    if (!mi) return std::nullopt;
-    hour = *h;
-    minute = *mi;
-    if (at.Take(':')) {
-      const auto s = at.Number(2, 2);
-      if (!s) return std::nullopt;
-      second = *s;
-    }
-  }
+  if (!at.AtEnd() && !TimeOfDay(at, 1, false, hour, minute, second)) return std::nullopt;
   const auto zone = ZoneMinutes(at);
   at.SkipBlanks();
   if (!zone || !at.AtEnd()) return std::nullopt;
@@ -166,18 +171,7 @@ std::optional<std::int64_t> ParseRfc3339Date(std::string_view text) {
   int zone = 0;
   if (!at.AtEnd()) {
     if (!at.Take('T') && !at.Take('t') && !at.Take(' ')) return std::nullopt;
-    const auto h = at.Number(2, 2);
-    if (!h || !at.Take(':')) return std::nullopt;
-    const auto mi = at.Number(2, 2);
-    if (!mi) return std::nullopt;
-    hour = *h;
-    minute = *mi;
-    if (at.Take(':')) {
-      const auto s = at.Number(2, 2);
-      if (!s) return std::nullopt;
-      second = *s;
-      if (at.Take('.') && !at.Number(1, 64)) return std::nullopt;
-    }
+    if (!TimeOfDay(at, 2, true, hour, minute, second)) return std::nullopt;
     if (at.Take('Z') || at.Take('z')) {
       zone = 0;
     } else if (at.Peek() == '+' || at.Peek() == '-') {
