@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 
-#include "app/main_window_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/link_opener.h"
 #include "profile/file_name_store.h"
@@ -26,6 +25,7 @@
 #include "support/test_text.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/main_window_ui.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <csignal>
 
 #include "app/desktop_link_opener_ui.h"
-#include "app/main_window_ui.h"
 #include "app/program_identity_ui.h"
-#include "app/single_instance_ui.h"
-#include "app/window_activation_ui.h"
 #include "browser/engine_settings_ui.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "common/product.h"
+#include "instance/single_instance_ui.h"
+#include "instance/window_activation_ui.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
 #include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
+#include "window/main_window_ui.h"
 
 namespace quillbay {
 

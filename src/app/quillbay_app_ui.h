@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/single_instance_ui.h"
+#include "instance/single_instance_ui.h"
 
 namespace quillbay {
 

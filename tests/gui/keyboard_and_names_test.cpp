@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
-#include "app/window_tables.h"
+#include "look/window_tables.h"
 #include "profile/name_dialog_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"

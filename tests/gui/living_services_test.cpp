@@ -12,13 +12,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "app/services_dialog_ui.h"
 #include "services/catalogue_reading.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
+#include "window/services_dialog_ui.h"
 
 namespace quillbay::test {
 namespace {

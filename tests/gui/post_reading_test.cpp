@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 
-#include "app/page_read_bar_ui.h"
-#include "app/post_reading_ui.h"
+#include "page_reading/page_read_bar_ui.h"
+#include "page_reading/post_reading_ui.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"

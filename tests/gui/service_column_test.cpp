@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/services_dialog_ui.h"
 #include "services/catalogue_reading.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
+#include "window/services_dialog_ui.h"
 
 // Xlib's macros (None, Bool, Status) would clash with the headers above.
 // clang-format off

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/instance_claim.h"
-#include "app/instance_places.h"
-#include "app/single_instance_ui.h"
+#include "instance/instance_claim.h"
+#include "instance/instance_places.h"
+#include "instance/single_instance_ui.h"
 #include "support/gui_support.h"
 
 namespace quillbay::test {

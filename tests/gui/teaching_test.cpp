@@ -15,12 +15,12 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "app/teach_bar_ui.h"
-#include "app/teach_dialog_ui.h"
 #include "services/catalogue_reading.h"
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
+#include "teaching/teach_bar_ui.h"
+#include "teaching/teach_dialog_ui.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window_ui.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
 #include "profile/file_name_store.h"
@@ -21,6 +20,7 @@
 #include "support/test_text.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/scrolling_column_ui.h"
+#include "window/main_window_ui.h"
 
 namespace quillbay::test {
 

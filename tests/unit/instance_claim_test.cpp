@@ -1,6 +1,6 @@
 // The claim of a settings folder (the lock file) and the hand-over of a later
 // start to the running program over the local socket.
-#include "app/instance_claim.h"
+#include "instance/instance_claim.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "app/instance_places.h"
+#include "instance/instance_places.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

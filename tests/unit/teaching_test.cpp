@@ -1,7 +1,7 @@
 // The core of teaching a service: the prefix that recognises the taught
 // page, the round of questions, and the page's answers as the program reads
 // them.
-#include "services/teaching.h"
+#include "teaching/teaching.h"
 
 #include <gtest/gtest.h>
 

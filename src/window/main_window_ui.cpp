@@ -1,4 +1,4 @@
-#include "app/main_window_ui.h"
+#include "window/main_window_ui.h"
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -10,24 +10,24 @@
 #include <iostream>
 #include <utility>
 
-#include "app/keyboard_ui.h"
-#include "app/services_dialog_ui.h"
-#include "app/teach_bar_ui.h"
-#include "app/teach_dialog_ui.h"
-#include "app/teaching_session_ui.h"
-#include "app/window_style_ui.h"
 #include "common/failure_report.h"
+#include "look/window_style_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/catalogue_writing.h"
 #include "services/form_fill.h"
 #include "services/service_catalogue.h"
 #include "services/share_texts.h"
+#include "teaching/teach_bar_ui.h"
+#include "teaching/teach_dialog_ui.h"
+#include "teaching/teaching_session_ui.h"
 #include "widgets/accessibility_ui.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/keyboard_ui.h"
+#include "window/services_dialog_ui.h"
 
 // The main window's handlers: thin calls into the logic of the other parts.
 namespace quillbay {

@@ -1,4 +1,4 @@
-#include "app/single_instance_ui.h"
+#include "instance/single_instance_ui.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -8,8 +8,8 @@
 #include <iostream>
 #include <thread>
 
-#include "app/instance_claim.h"
-#include "app/instance_places.h"
+#include "instance/instance_claim.h"
+#include "instance/instance_places.h"
 
 namespace quillbay {
 namespace {

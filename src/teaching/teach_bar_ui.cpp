@@ -1,4 +1,4 @@
-#include "app/teach_bar_ui.h"
+#include "teaching/teach_bar_ui.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/window_style_ui.h"
+#include "look/window_style_ui.h"
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {

@@ -1,4 +1,4 @@
-#include "app/services_dialog_ui.h"
+#include "window/services_dialog_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/window_style_ui.h"
+#include "look/window_style_ui.h"
 #include "services/service_lineup.h"
 
 namespace quillbay {

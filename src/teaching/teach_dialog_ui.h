@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/teaching.h"
+#include "teaching/teaching.h"
 
 class wxButton;
 class wxCheckBox;

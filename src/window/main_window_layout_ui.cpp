@@ -11,24 +11,24 @@
 #include <map>
 
 #include "adverts/background_http_client.h"
-#include "app/accessibility_ui.h"
-#include "app/event_loop_ui.h"
-#include "app/main_window_ui.h"
-#include "app/post_reading_ui.h"
-#include "app/service_logo_ui.h"
-#include "app/teach_bar_ui.h"
-#include "app/teach_dialog_ui.h"
-#include "app/teaching_session_ui.h"
-#include "app/window_style_ui.h"
 #include "common/embedded_resources.h"
 #include "common/failure_report.h"
 #include "common/product.h"
+#include "look/window_style_ui.h"
+#include "page_reading/post_reading_ui.h"
 #include "services/service_catalogue.h"
+#include "teaching/teach_bar_ui.h"
+#include "teaching/teach_dialog_ui.h"
+#include "teaching/teaching_session_ui.h"
+#include "widgets/accessibility_ui.h"
 #include "widgets/compact_entry_ui.h"
 #include "widgets/dock_splitter_ui.h"
+#include "widgets/event_loop_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/main_window_ui.h"
+#include "window/service_logo_ui.h"
 
 // Building the main window from its tables and wiring its handlers.
 namespace quillbay {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/window_tables.h"
+#include "look/window_tables.h"
 #include "widgets/fonts_ui.h"
 
 // Turning the window tables' values into wx ones.

@@ -1,9 +1,9 @@
-#include "app/keyboard_ui.h"
+#include "window/keyboard_ui.h"
 
 #include <wx/defs.h>
 
-#include "app/window_style_ui.h"
-#include "app/window_tables.h"
+#include "look/window_style_ui.h"
+#include "look/window_tables.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay::keys {

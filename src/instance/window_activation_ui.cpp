@@ -1,4 +1,4 @@
-#include "app/window_activation_ui.h"
+#include "instance/window_activation_ui.h"
 
 #include <gtk/gtk.h>
 #include <wx/dialog.h>

@@ -24,7 +24,7 @@
 #include "services/service_catalogue.h"
 #include "services/service_lineup.h"
 #include "services/share_address.h"
-#include "services/teaching.h"
+#include "teaching/teaching.h"
 #include "widgets/scrolling_column_ui.h"
 
 class wxTextCtrl;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/teaching.h"
+#include "teaching/teaching.h"
 
 namespace quillbay {
 

@@ -1,4 +1,4 @@
-#include "app/page_read_bar_ui.h"
+#include "page_reading/page_read_bar_ui.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/window_style_ui.h"
+#include "look/window_style_ui.h"
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "app/keyboard_ui.h"
-#include "app/main_window_ui.h"
-#include "app/post_reading_ui.h"
-#include "app/window_style_ui.h"
 #include "common/failure_report.h"
+#include "look/window_style_ui.h"
+#include "page_reading/post_reading_ui.h"
 #include "services/service_catalogue.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/keyboard_ui.h"
+#include "window/main_window_ui.h"
 
 // The main window's keys and its command menu: every click target of the
 // window can also be reached from the keyboard.

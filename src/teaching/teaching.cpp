@@ -1,4 +1,4 @@
-#include "services/teaching.h"
+#include "teaching/teaching.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,13 @@
-#include "app/accessibility_ui.h"
+#include "widgets/accessibility_ui.h"
 
 #include <wx/textctrl.h>
 
-#include "app/main_window_ui.h"
-#include "app/window_style_ui.h"
+#include "look/window_style_ui.h"
 #include "services/service_catalogue.h"
 #include "widgets/accessibility_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/main_window_ui.h"
 
 namespace quillbay {
 

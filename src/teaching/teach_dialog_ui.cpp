@@ -1,4 +1,4 @@
-#include "app/teach_dialog_ui.h"
+#include "teaching/teach_dialog_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "app/window_style_ui.h"
+#include "look/window_style_ui.h"
 #include "services/share_texts.h"
 #include "widgets/accessibility_ui.h"
 

@@ -1,4 +1,4 @@
-#include "app/teaching_session_ui.h"
+#include "teaching/teaching_session_ui.h"
 
 #include "browser/webkit_browser_host_ui.h"
 

@@ -1,4 +1,4 @@
-#include "app/instance_claim.h"
+#include "instance/instance_claim.h"
 
 #include <fcntl.h>
 #include <poll.h>

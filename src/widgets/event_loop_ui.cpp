@@ -1,4 +1,4 @@
-#include "app/event_loop_ui.h"
+#include "widgets/event_loop_ui.h"
 
 #include <wx/app.h>
 #include <wx/timer.h>

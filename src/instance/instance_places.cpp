@@ -1,4 +1,4 @@
-#include "app/instance_places.h"
+#include "instance/instance_places.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

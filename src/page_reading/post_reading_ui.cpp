@@ -1,4 +1,4 @@
-#include "app/post_reading_ui.h"
+#include "page_reading/post_reading_ui.h"
 
 #include <gtk/gtk.h>
 #include <wx/button.h>
@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "adverts/background_http_client.h"
-#include "app/event_loop_ui.h"
-#include "app/page_read_bar_ui.h"
-#include "app/window_style_ui.h"
 #include "common/failure_report.h"
+#include "look/window_style_ui.h"
+#include "page_reading/page_read_bar_ui.h"
 #include "reading/markup_text.h"
+#include "widgets/event_loop_ui.h"
 
 namespace quillbay {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/service_logo_ui.h"
+#include "window/service_logo_ui.h"
 
 #include <wx/dcmemory.h>
 
