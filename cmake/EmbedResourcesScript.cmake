@@ -1,5 +1,13 @@
-# Run in script mode: writes OUT from the files listed in INPUTS.
-set(body "// Generated at build time from resources/; do not edit.\n#include <cstddef>\n#include \"common/embedded_resources.h\"\n\nnamespace quillbay {\nnamespace {\n")
+# Run in script mode: writes OUT from the files listed in INPUTS, as the
+# table TABLE of COUNT entries (kEmbeddedResources and kEmbeddedResourceCount
+# unless given).
+if(NOT TABLE)
+  set(TABLE kEmbeddedResources)
+endif()
+if(NOT COUNT)
+  set(COUNT kEmbeddedResourceCount)
+endif()
+set(body "// Generated at build time from resources/; do not edit.\n#include <cstddef>\n#include \"common/embedded_resources.h\"\n\nnamespace quillbay {\nextern const EmbeddedResource ${TABLE}[];\nextern const std::size_t ${COUNT};\n\nnamespace {\n")
 set(table "")
 set(index 0)
 list(SORT INPUTS)
@@ -14,6 +22,6 @@ foreach(file IN LISTS INPUTS)
   string(APPEND table "    {\"${name}\", kData${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst EmbeddedResource kEmbeddedResources[] = {\n${table}    {nullptr, nullptr, 0},\n};\nconst std::size_t kEmbeddedResourceCount = ${index};\n}  // namespace quillbay\n")
+string(APPEND body "}  // namespace\n\nconst EmbeddedResource ${TABLE}[] = {\n${table}    {nullptr, nullptr, 0},\n};\nconst std::size_t ${COUNT} = ${index};\n}  // namespace quillbay\n")
 file(WRITE ${OUT}.tmp "${body}")
 file(RENAME ${OUT}.tmp ${OUT})

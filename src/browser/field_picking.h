@@ -35,7 +35,8 @@ struct PickAnswer {
   PickedField field;  // kPicked
 };
 
-// The requests of kFieldPickingScript, and what it answers (as JSON text):
+// The requests of the picking script (resources/scripts/field_picking.js),
+// and what it answers (as JSON text):
 //   Ask: waits for the user's pick; the answer is one of
 //        {"picked":{"selector":…,"kind":"id"|"name"|"path","element":…}},
 //        {"skipped":true}, {"ended":true}, {"replaced":true}. Tab goes on
@@ -63,6 +64,6 @@ std::optional<std::vector<int>> ReadCheckAnswer(const std::string& text, std::si
 // fields, a click or Enter picks, Esc skips; clicks and these keys go no
 // further into the page. Only the user's own input counts: events the page
 // makes up itself are passed over.
-extern const char* const kFieldPickingScript;
+const std::string& FieldPickingScript();
 
 }  // namespace quillbay

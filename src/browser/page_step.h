@@ -97,7 +97,7 @@ struct PageStepAnswer {
 
 using PageStepDone = std::function<void(const PageStepAnswer&)>;
 
-// The step as the step script reads it (see kPageStepScript):
+// The step as the step script reads it (resources/scripts/page_step.js):
 //   {"ops":[{"op":"write","target":{"id":"url"},"text":"..."},
 //           {"op":"display","target":{"id":"tag_show"},"text":"block"},
 //           {"op":"click","target":{"name":"Submit","index":1}},
@@ -107,12 +107,13 @@ using PageStepDone = std::function<void(const PageStepAnswer&)>;
 // travels as a JSON string and never becomes script source.
 std::string PageStepJson(const PageStep& step);
 
-// The function body that runs a step in the page. Its argument `request` is
-// the step's JSON; it answers
+// The function body that runs a step in the page
+// (resources/scripts/page_step.js). Its argument `request` is the step's
+// JSON; it answers
 //   {done: n, failure: text, problems: [{op: i, kind: "disabled"}, ...]}
 // with the kinds "disabled", "read-only", "not-text", "reset", "missing",
 // "bad-selector" and "failed".
-extern const char* const kPageStepScript;
+const std::string& PageStepScript();
 
 // The problem kind the step script names `name`; nullopt for a name it does
 // not use.

@@ -352,8 +352,8 @@ void WebKitBrowserHost::RunPageStep(const PageStep& step, PageStepDone done) {
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert_value(&args, "request", g_variant_new_string(PageStepJson(step).c_str()));
   webkit_web_view_call_async_javascript_function(
-      webView_, kPageStepScript, -1, g_variant_dict_end(&args), kScriptWorld, nullptr, nullptr,
-      OnStepFinished, new StepCall{alive_, this, pending, pageSerial_});
+      webView_, PageStepScript().c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr,
+      nullptr, OnStepFinished, new StepCall{alive_, this, pending, pageSerial_});
 }
 
 void WebKitBrowserHost::OnStepAnswered(const std::shared_ptr<PendingStep>& step,

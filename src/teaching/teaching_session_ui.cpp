@@ -25,7 +25,7 @@ void TeachingSession::Call(const std::string& request,
                            std::function<void(bool failed, const std::string&)> handle) {
   const std::uint64_t question = question_;
   std::weak_ptr<bool> alive = alive_;
-  browser_.CallScript(kFieldPickingScript, request,
+  browser_.CallScript(FieldPickingScript(), request,
                       [this, alive, question,
                        handle = std::move(handle)](const WebKitBrowserHost::ScriptResult& result) {
                         if (alive.expired() || question != question_ || !round_) return;
@@ -116,7 +116,7 @@ void TeachingSession::Skip() {
   if (!round_) return;
   // The page answers the waiting question "skipped"; the round goes on from
   // that answer, as it does after Esc in the page.
-  browser_.CallScript(kFieldPickingScript, SkipRequest(), [](const auto&) {});
+  browser_.CallScript(FieldPickingScript(), SkipRequest(), [](const auto&) {});
 }
 
 void TeachingSession::Cancel() {
@@ -136,7 +136,7 @@ void TeachingSession::Finish() {
   ++question_;
   round_.reset();
   if (browser_.PageSerial() == page_)
-    browser_.CallScript(kFieldPickingScript, EndRequest(), [](const auto&) {});
+    browser_.CallScript(FieldPickingScript(), EndRequest(), [](const auto&) {});
   hooks_.ended();
 }
 

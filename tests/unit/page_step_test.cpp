@@ -12,23 +12,29 @@ namespace quillbay {
 namespace {
 
 TEST(PageStepJson, ATypedTextTravelsAsATypeOperationBesideTheOlderOnes) {
-  const PageStep step{
-      {{PageOperation::Kind::kWrite, PageTarget::Id("url"), "a"},
-       {PageOperation::Kind::kType, PageTarget::Selector("#t"), "Ё \"</script>\"\n"},
-       {PageOperation::Kind::kDisplay, PageTarget::Id("tags"), "block"},
-       {PageOperation::Kind::kClick, PageTarget::Named("Submit", 1), {}},
-       {PageOperation::Kind::kType, PageTarget::Named("body", 0), ""}}};
-  EXPECT_EQ(PageStepJson(step),
-            R"({"ops":[{"op":"write","target":{"id":"url"},"text":"a"},)"
-            R"({"op":"type","target":{"selector":"#t"},"text":"Ё \"\u003c/script\u003e\"\n"},)"
-            R"({"op":"display","target":{"id":"tags"},"text":"block"},)"
-            R"({"op":"click","target":{"name":"Submit","index":1}},)"
-            R"({"op":"type","target":{"name":"body","index":0},"text":""}]})");
-  // What the page's parser makes of it: the text exactly.
-  const auto parsed = nlohmann::json::parse(PageStepJson(step));
-  EXPECT_EQ(parsed["ops"][1]["text"], "Ё \"</script>\"\n");
+  const std::string typed = "Ё \"</script>\"\n\\u0041 ${x}";
+  const PageStep step{{{PageOperation::Kind::kWrite, PageTarget::Id("url"), "a"},
+                       {PageOperation::Kind::kType, PageTarget::Selector("#t"), typed},
+                       {PageOperation::Kind::kDisplay, PageTarget::Id("tags"), "block"},
+                       {PageOperation::Kind::kClick, PageTarget::Named("Submit", 1), {}},
+                       {PageOperation::Kind::kType, PageTarget::Named("body", 0), ""}}};
+  // What the page's JSON.parse makes of it, value by value: every text comes
+  // back exactly, a click carries none.
+  const nlohmann::json expected = {
+      {"ops",
+       {{{"op", "write"}, {"target", {{"id", "url"}}}, {"text", "a"}},
+        {{"op", "type"}, {"target", {{"selector", "#t"}}}, {"text", typed}},
+        {{"op", "display"}, {"target", {{"id", "tags"}}}, {"text", "block"}},
+        {{"op", "click"}, {"target", {{"name", "Submit"}, {"index", 1}}}},
+        {{"op", "type"}, {"target", {{"name", "body"}, {"index", 0}}}, {"text", ""}}}}};
+  EXPECT_EQ(nlohmann::json::parse(PageStepJson(step)), expected);
+  EXPECT_EQ(nlohmann::json::parse(PageStepJson({})),
+            nlohmann::json({{"ops", nlohmann::json::array()}}));
 }
 
+// The names the step script answers with are read by the browser host; that
+// the script answers with these, for the fields of each kind, the engine
+// tests show (TypingInEngineTest).
 TEST(PageStepJson, TheProblemNamesOfTheStepScriptAreKnownAndNoOthers) {
   using Kind = PageProblem::Kind;
   const std::pair<const char*, std::optional<Kind>> names[] = {
@@ -39,10 +45,6 @@ TEST(PageStepJson, TheProblemNamesOfTheStepScriptAreKnownAndNoOthers) {
       {"readonly", std::nullopt},    {"", std::nullopt},
   };
   for (const auto& [name, kind] : names) EXPECT_EQ(PageProblemKindNamed(name), kind) << name;
-  // Every name the script can answer with is one of them.
-  for (const char* name : {"\"disabled\"", "\"read-only\"", "\"not-text\"", "\"reset\"",
-                           "\"missing\"", "\"bad-selector\"", "\"failed\""})
-    EXPECT_NE(std::string(kPageStepScript).find(name), std::string::npos) << name;
 }
 
 TEST(FormFillReport, AServiceIsFilledWhenEveryFieldHoldsItsText) {
