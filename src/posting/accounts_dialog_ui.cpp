@@ -60,8 +60,8 @@ AccountsDialog::AccountsDialog(wxWindow* parent, AccountsDialogActions actions)
   connect_ = new wxButton(this, wxID_ANY, Utf8("подключить"), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "ConnectAccount");
   connect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConnect(); });
-  disconnect_ = new wxButton(this, wxID_ANY, Utf8("отключить"), wxDefaultPosition, wxDefaultSize,
-                             0, wxDefaultValidator, "DisconnectAccount");
+  disconnect_ = new wxButton(this, wxID_ANY, Utf8("отключить"), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "DisconnectAccount");
   disconnect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.disconnect) actions_.disconnect();
   });
@@ -109,7 +109,7 @@ void AccountsDialog::ShowConnecting() {
 
 void AccountsDialog::Tell(const std::string& text) {
   statusText_ = text;
-  status_->SetLabel(Utf8(text));
+  status_->SetLabelText(Utf8(text));
   status_->Wrap(kTextWidth);
   Announce(this, Utf8(text));
   Layout();

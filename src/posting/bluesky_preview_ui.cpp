@@ -64,8 +64,8 @@ BlueskyPreview::BlueskyPreview(wxWindow* parent, BlueskyPreviewActions actions)
   column->Add(notice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  publish_ = new wxButton(this, wxID_ANY, Utf8("опубликовать"), wxDefaultPosition, wxDefaultSize,
-                          0, wxDefaultValidator, "PublishPost");
+  publish_ = new wxButton(this, wxID_ANY, Utf8("опубликовать"), wxDefaultPosition, wxDefaultSize, 0,
+                          wxDefaultValidator, "PublishPost");
   publish_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.publish) actions_.publish();
   });
@@ -75,8 +75,8 @@ BlueskyPreview::BlueskyPreview(wxWindow* parent, BlueskyPreviewActions actions)
   sharePage_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.openSharePage) actions_.openSharePage();
   });
-  accounts_ = new wxButton(this, wxID_ANY, Utf8("учётные записи"), wxDefaultPosition,
-                           wxDefaultSize, 0, wxDefaultValidator, "PreviewAccounts");
+  accounts_ = new wxButton(this, wxID_ANY, Utf8("учётные записи"), wxDefaultPosition, wxDefaultSize,
+                           0, wxDefaultValidator, "PreviewAccounts");
   accounts_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.openAccounts) actions_.openAccounts();
   });
@@ -95,20 +95,21 @@ BlueskyPreview::BlueskyPreview(wxWindow* parent, BlueskyPreviewActions actions)
 
 void BlueskyPreview::ShowPost(const BlueskyPost& post, const std::string& handle) {
   fits_ = post.Fits();
-  account_->SetLabel(Utf8("Пост от " + handle + ", ровно такой текст:"));
+  account_->SetLabelText(Utf8("Пост от " + handle + ", ровно такой текст:"));
   text_->ChangeValue(wxString::FromUTF8(post.text));
-  count_->SetLabel(Utf8(CountText(post)));
+  count_->SetLabelText(Utf8(CountText(post)));
   count_->SetForegroundColour(fits_ ? GetForegroundColour() : kOverColour);
   count_->Wrap(kWidth);
-  card_->SetLabel(Utf8(CardText(post)));
+  card_->SetLabelText(Utf8(CardText(post)));
   card_->Wrap(kWidth);
-  picture_->SetLabel(post.card.url.empty() ? wxString() : Utf8("Картинка карточки: ищу на странице записи…"));
+  picture_->SetLabelText(
+      post.card.url.empty() ? wxString() : Utf8("Картинка карточки: ищу на странице записи…"));
   Tell(fits_ ? std::string() : "Текст длиннее, чем допускает Bluesky: сократите заголовок.");
   AllowPublishing(true);
 }
 
 void BlueskyPreview::ShowPicture(const std::string& text) {
-  picture_->SetLabel(Utf8(text));
+  picture_->SetLabelText(Utf8(text));
   picture_->Wrap(kWidth);
   Layout();
 }
@@ -117,7 +118,7 @@ void BlueskyPreview::AllowPublishing(bool allowed) { publish_->Enable(allowed &&
 
 void BlueskyPreview::Tell(const std::string& text, bool accounts) {
   noticeText_ = text;
-  notice_->SetLabel(Utf8(text));
+  notice_->SetLabelText(Utf8(text));
   notice_->Wrap(kWidth);
   accounts_->Show(accounts);
   if (!text.empty()) Announce(this, Utf8(text));

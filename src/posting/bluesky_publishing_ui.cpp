@@ -76,8 +76,7 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices s
   if (!services_.historyFile.empty()) {
     std::string setAside;
     history_ = PostHistory::Open(services_.historyFile, &setAside);
-    if (!history_)
-      std::cerr << services_.historyFile << ": the history of posts cannot be kept\n";
+    if (!history_) std::cerr << services_.historyFile << ": the history of posts cannot be kept\n";
     if (!setAside.empty()) {
       const std::string notice =
           "Историю публикаций не удалось прочитать; прежний файл сохранён как " + setAside +
@@ -144,7 +143,8 @@ void BlueskyPublishing::Connect(const std::string& server, const std::string& ha
       const BlueskyAccount account =
           ConnectBlueskyAccount(http, *secrets, server, handle, appPassword);
       return [this, alive, account] {
-        if (!alive.expired()) Guarded([&] { OnConnected(account.server, account.handle, account.did); })();
+        if (!alive.expired())
+          Guarded([&] { OnConnected(account.server, account.handle, account.did); })();
       };
     } catch (const BlueskyError& e) {
       notice = NoticeWithReason(e);
@@ -210,8 +210,7 @@ void BlueskyPublishing::Disconnect() {
 bool BlueskyPublishing::OpenPreview(const LivingService& service, const PostTexts& texts) {
   if (!account_) return false;
   if (!preview_) {
-    BlueskyPreviewActions actions{Guarded([this] { Publish(); }),
-                                  Guarded([this] {
+    BlueskyPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
                                     if (service_ && services_.openSharePage)
                                       services_.openSharePage(*service_);
                                   }),
@@ -282,34 +281,36 @@ void BlueskyPublishing::Publish() {
   request.mayExist = key.mayExist;
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
-    std::string notice;
-    bool final = true, accounts = false;
-    try {
-      if (!secrets) throw BlueskyError(Kind::kNotConnected, "no keyring");
-      const PublishResult result =
-          PublishToBluesky(http, *secrets, request, std::chrono::system_clock::now());
-      return [this, alive, postId, request, result] {
-        if (!alive.expired())
-          Guarded([&] {
-            OnPublished(postId, request.recordKey, result.link, result.hadAlready, result.thumbnail);
-          })();
-      };
-    } catch (const BlueskyError& e) {
-      notice = NoticeWithReason(e);
-      final = SurelyNotMade(e.kind());
-      accounts = OffersAccounts(e.kind());
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e) + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Пост в Bluesky не отправлен: ") + e.what() + ".";
-      final = false;
-    }
-    return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
-      if (!alive.expired())
-        Guarded([&] { OnPublishFailed(postId, key, notice, final, accounts); })();
-    };
-  });
+  worker_.Run(
+      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        bool final = true, accounts = false;
+        try {
+          if (!secrets) throw BlueskyError(Kind::kNotConnected, "no keyring");
+          const PublishResult result =
+              PublishToBluesky(http, *secrets, request, std::chrono::system_clock::now());
+          return [this, alive, postId, request, result] {
+            if (!alive.expired())
+              Guarded([&] {
+                OnPublished(postId, request.recordKey, result.link, result.hadAlready,
+                            result.thumbnail);
+              })();
+          };
+        } catch (const BlueskyError& e) {
+          notice = NoticeWithReason(e);
+          final = SurelyNotMade(e.kind());
+          accounts = OffersAccounts(e.kind());
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Пост в Bluesky не отправлен: ") + e.what() + ".";
+          final = false;
+        }
+        return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
+          if (!alive.expired())
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, accounts); })();
+        };
+      });
 }
 
 void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& recordKey,
@@ -323,8 +324,8 @@ void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& reco
     // made once, and is not sent again.
     preview_->Tell(std::string("Опубликовано") +
                    (hadAlready ? " (ответ сервера потерялся, пост найден в Bluesky)"
-                               : thumbnail ? " (карточка с картинкой)"
-                                           : "") +
+                    : thumbnail ? " (карточка с картинкой)"
+                                : "") +
                    ": " + link);
   }
   if (services_.historyChanged) services_.historyChanged();

@@ -82,8 +82,8 @@ class BlueskyPublishing {
                    bool hadAlready, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";
   // otherwise the key stays kept for the next press to ask about first.
-  void OnPublishFailed(std::int64_t postId, const std::string& recordKey,
-                       const std::string& notice, bool final, bool accounts);
+  void OnPublishFailed(std::int64_t postId, const std::string& recordKey, const std::string& notice,
+                       bool final, bool accounts);
   void Record(std::int64_t postId, const ServiceOutcome& outcome);
 
   wxFrame* frame_;

@@ -52,7 +52,8 @@ AccountStore::Loaded AccountStore::Load() const {
   const auto server = contents.Read(kServerPath);
   if (!handle || handle->empty()) return loaded;
   if (!LooksLikeHandle(*handle) || !server || !LooksLikeServer(*server)) {
-    loaded.notes.push_back(settingsFile_ + ": [Accounts] the Bluesky account is not usable; passed over");
+    loaded.notes.push_back(settingsFile_ +
+                           ": [Accounts] the Bluesky account is not usable; passed over");
     return loaded;
   }
   loaded.bluesky = KeptAccount{*handle, *server};

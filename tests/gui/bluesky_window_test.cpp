@@ -47,7 +47,8 @@ class BlueskyWindowTest : public MainWindowFixture {
   }
 
   void StartWith(bool account) {
-    if (account) ASSERT_TRUE(accounts_->Save(KeptAccount{"anna.example.com", "https://pds.example"}));
+    if (account)
+      ASSERT_TRUE(accounts_->Save(KeptAccount{"anna.example.com", "https://pds.example"}));
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
@@ -59,21 +60,25 @@ class BlueskyWindowTest : public MainWindowFixture {
   bool AtSharePage() const {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
-  std::string Label(wxStaticText* label) const { return label->GetLabel().utf8_string(); }
+  std::string Label(wxStaticText* label) const { return label->GetLabelText().utf8_string(); }
 };
 
 TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheTextThatGoes) {
   StartWith(true);
-  SetTexts(kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё", "мой блог, кот");
+  SetTexts(kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё",
+           "мой блог, кот");
   const BlueskyPost post = BuildBlueskyPost(
-      ShippedBluesky(), {kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё", "мой блог, кот"});
+      ShippedBluesky(), {kUrl, "Заголовок «в кавычках» 👍🏽",
+                         "Описание с e\u0301 и ещё", "мой блог, кот"});
   const std::string before = window_->Browser().CurrentUri();
 
   ClickInColumn(Bluesky());
   ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
   EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
-  EXPECT_EQ(post.text, "Заголовок «в кавычках» 👍🏽\n\nОписание с e\u0301 и ещё\n\n" + kUrl +
-                           "\n\n#мойблог #кот");
+  EXPECT_EQ(post.text,
+            "Заголовок «в кавычках» 👍🏽\n\nОписание с e\u0301 и "
+            "ещё\n\n" +
+                kUrl + "\n\n#мойблог #кот");
   // The emoji with its modifier and the letter with its mark count one each.
   EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
   EXPECT_EQ(Label(Preview()->Count()), "Осталось " + std::to_string(300 - post.graphemes) +
@@ -83,8 +88,8 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   // The page's picture is looked for off the GUI thread; the blog is not
   // there, and the card goes without one.
-  ASSERT_TRUE(PumpUntil([&] { return Label(Preview()->Picture()).find("нет") != std::string::npos; },
-                        20000))
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Label(Preview()->Picture()).find("нет") != std::string::npos; }, 20000))
       << Label(Preview()->Picture());
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
   EXPECT_FALSE(Bluesky()->IsTicked());

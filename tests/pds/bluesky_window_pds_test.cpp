@@ -7,11 +7,10 @@
 // Service at all, each with its notice and the share page still there.
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,16 +35,18 @@ LivingService ShippedBluesky() {
   throw std::runtime_error("no bluesky in the shipped catalogue");
 }
 
-// A picture of a window as the screen shows it, for the documentation.
-void SaveShot(wxWindow* window, const std::string& file) {
+// A picture of a window as the screen shows it, tooltips included, for the
+// documentation (by hand, with ImageMagick's import).
+void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
   PumpFor(300);
-  wxScreenDC screen;
-  const wxRect r = window->GetScreenRect();
-  wxBitmap bitmap(r.width, r.height);
-  wxMemoryDC memory(bitmap);
-  memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-  memory.SelectObject(wxNullBitmap);
-  bitmap.SaveFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+  wxRect r = window->GetScreenRect();
+  const int left = std::max(0, r.x - leftMargin);
+  r.width += r.x - left;
+  r.x = left;
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                              std::to_string(r.y) + " '" + file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 class BlueskyWindowPdsTest : public MainWindowFixture {
@@ -65,7 +66,8 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
 
   void SetUp() override {
     MainWindowFixture::SetUp();
-    proxy_ = std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
+    proxy_ =
+        std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
     secrets_ = &keyring_;
   }
 
@@ -89,13 +91,14 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
     Dialog()->HandleField()->SetValue(wxString::FromUTF8(account.handle));
     Dialog()->PasswordField()->SetValue(wxString::FromUTF8(password));
     Click(Dialog()->ConnectButton());
-    EXPECT_TRUE(PumpUntil([&] { return Status().rfind("Подключаюсь", 0) != 0 && !Status().empty(); },
-                          30000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Status().rfind("Подключаюсь", 0) != 0 && !Status().empty(); }, 30000));
     return Status();
   }
 
   std::optional<std::string> Kept(const PdsAccount& account) {
-    return keyring_.Lookup(kBlueskyServiceId, KeyringAccountName(proxy_->BaseUrl(), account.handle));
+    return keyring_.Lookup(kBlueskyServiceId,
+                           KeyringAccountName(proxy_->BaseUrl(), account.handle));
   }
 
   int Requests(const std::string& method) {
@@ -147,16 +150,20 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   const BlueskyPost post = BuildBlueskyPost(ShippedBluesky(), texts);
   const std::string shown = Preview()->Text()->GetValue().utf8_string();
   EXPECT_EQ(shown, post.text);
-  EXPECT_EQ(Preview()->Count()->GetLabel().utf8_string(), CountText(post));
+  EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(), CountText(post));
+  // The card as it goes, "&" and all (a label would take it for a mnemonic).
+  EXPECT_EQ(Preview()->Card()->GetLabelText().utf8_string(), CardText(post));
+  EXPECT_NE(CardText(post).find("Заголовок: " + texts.title + "\n"), std::string::npos);
   // The article's picture: found on its page and made to fit.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return Preview()->Picture()->GetLabel().utf8_string().find("со страницы записи") !=
+        return Preview()->Picture()->GetLabelText().utf8_string().find("со страницы записи") !=
                std::string::npos;
       },
       30000))
-      << Preview()->Picture()->GetLabel();
-  if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS")) SaveShot(Preview(), std::string(dir) + "/bluesky-preview.png");
+      << Preview()->Picture()->GetLabelText();
+  if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS"))
+    SaveShot(Preview(), std::string(dir) + "/bluesky-preview.png");
 
   // The answer to the post is lost on the way; a second press and F3 come
   // while it is under way.
@@ -210,10 +217,17 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   EXPECT_NE(tooltip.find("опубликовано"), std::string::npos) << tooltip;
   EXPECT_NE(tooltip.find(link), std::string::npos) << tooltip;
   if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS")) {
+    // The button with its tooltip up, as the pointer over it shows it.
     ShowOnlyBluesky();
-    ScrollingColumn* column = window_->Controls().serviceColumn;
-    column->Scroll(0, 0);
-    SaveShot(window_, std::string(dir) + "/bluesky-posted-tick.png");
+    window_->Controls().serviceColumn->Scroll(0, 0);
+    window_->Refresh();
+    window_->Update();
+    PumpFor(300);
+    const wxRect r = Bluesky()->GetScreenRect();
+    wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(2000);
+    // The tooltip goes out to the left of the window.
+    SaveShot(window_, std::string(dir) + "/bluesky-posted-tick.png", 500);
   }
   // Its button opens the published post; nothing is sent.
   ClickInColumn(Bluesky());
@@ -263,8 +277,10 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
   Click(Preview()->PublishButton());
   ASSERT_TRUE(PumpUntil(
-      [&] { return !window_->Publishing().Sending() && !Preview()->NoticeText().empty() &&
-                   Preview()->NoticeText().rfind("Публикую", 0) != 0; },
+      [&] {
+        return !window_->Publishing().Sending() && !Preview()->NoticeText().empty() &&
+               Preview()->NoticeText().rfind("Публикую", 0) != 0;
+      },
       60000));
   const std::string notice = Preview()->NoticeText();
   EXPECT_EQ(notice.rfind("Bluesky больше не принимает сохранённый пароль приложения", 0), 0u)
