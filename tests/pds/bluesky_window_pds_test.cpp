@@ -20,6 +20,8 @@
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "publishing/bluesky_account.h"
+#include "publishing/post_history.h"
+#include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
@@ -235,6 +237,47 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   EXPECT_EQ(Preview(), nullptr);
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
+  // The program ended after the request went and before its answer came:
+  // the history keeps the key as "sending", and the repository has the post.
+  const PdsAccount account = MakeAccount("restart");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  const PostTexts texts = Article();
+  PublishRequest request;
+  request.server = proxy_->BaseUrl();
+  request.handle = account.handle;
+  request.post = BuildBlueskyPost(ShippedBluesky(), texts);
+  request.recordKey = NewRecordKey();
+  request.withThumbnail = false;
+  PublishToBluesky(http, keyring_, request, std::chrono::system_clock::now());
+  {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    const auto id = history->AddPost(texts, 1700000000);
+    history->Record(id, {"bluesky", OutcomeState::kSending, "", 1700000000, request.recordKey, ""});
+  }
+  ASSERT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+
+  StartWindow();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  EXPECT_FALSE(Bluesky()->IsTicked()) << "sending is no tick";
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos);
+  EXPECT_NE(Preview()->NoticeText().find("/post/" + request.recordKey), std::string::npos);
+  EXPECT_GE(Requests("com.atproto.repo.getRecord"), 1);
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+  EXPECT_TRUE(Bluesky()->IsTicked());
 }
 
 TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
