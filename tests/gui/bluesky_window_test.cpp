@@ -105,6 +105,28 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
   EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
 
+  // The F10 menu's item: the same preview. The item is found in the menu as
+  // it comes up, and sent once the menu has gone.
+  Preview()->Hide();
+  int blueskyItem = wxID_NONE;
+  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() && blueskyItem == wxID_NONE) {
+      blueskyItem = event.GetMenu()->FindItem("Bluesky");
+      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    }
+  });
+  window_->Controls().urlField->SetFocus();
+  wxUIActionSimulator().Char(WXK_F10);
+  ASSERT_TRUE(PumpUntil([&] { return blueskyItem != wxID_NONE; }, 5000));
+  ASSERT_NE(blueskyItem, wxNOT_FOUND);
+  PumpFor(100);
+  wxCommandEvent command(wxEVT_MENU, blueskyItem);
+  window_->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
+
   // "открыть страницу": the share page with the same text, and its tick.
   Click(Preview()->SharePageButton());
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
