@@ -15,15 +15,18 @@
 #include "app/desktop_link_opener_ui.h"
 #include "app/program_identity_ui.h"
 #include "browser/engine_settings_ui.h"
+#include "browser/website_data.h"
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "common/product.h"
 #include "instance/single_instance_ui.h"
 #include "instance/window_activation_ui.h"
+#include "profile/account_store.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
+#include "publishing/secret_store.h"
 #include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
 #include "window/main_window_ui.h"
@@ -119,6 +122,12 @@ bool QuillbayApp::OnInit() {
   services.serviceChoices = serviceChoices_.get();
   if (!nameStore_->Folder().empty())
     services.servicesFile = nameStore_->Folder() + "/" + kServicesFileName;
+  accounts_ = std::make_unique<AccountStore>(nameStore_->SettingsFile());
+  keyring_ = std::make_unique<KeyringSecretStore>();
+  services.accounts = accounts_.get();
+  services.secrets = keyring_.get();
+  if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
+    services.historyFile = places.dataFolder + "/history.sqlite";
   services.folderOpener = [](const std::string& folder) {
     // wx would report a failure in a box of its own.
     wxLogNull quiet;

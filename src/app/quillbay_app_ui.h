@@ -10,7 +10,9 @@
 
 namespace quillbay {
 
+class AccountStore;
 class DesktopLinkOpener;
+class KeyringSecretStore;
 class FileNameStore;
 class PostDraftStore;
 class ServiceChoicesStore;
@@ -51,6 +53,8 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
+  std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<KeyringSecretStore> keyring_;
 };
 
 }  // namespace quillbay

@@ -8,6 +8,7 @@
 #include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
+#include "posting/bluesky_publishing_ui.h"
 #include "services/service_catalogue.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"
@@ -158,6 +159,7 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
   postReading_->AddMenuItems(menu);
+  publishing_->AddMenuItems(menu);
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

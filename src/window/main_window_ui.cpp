@@ -6,13 +6,16 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <utility>
 
 #include "common/failure_report.h"
 #include "look/window_style_ui.h"
+#include "posting/bluesky_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
+#include "publishing/bluesky_account.h"
 #include "services/catalogue_writing.h"
 #include "services/form_fill.h"
 #include "services/service_catalogue.h"
@@ -31,6 +34,19 @@
 
 // The main window's handlers: thin calls into the logic of the other parts.
 namespace quillbay {
+namespace {
+
+// "16.12.2026 14:05", local time.
+std::string PostedTime(std::int64_t secondsSince1970) {
+  const auto at = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &local);
+  return text;
+}
+
+}  // namespace
 
 // ---- start-up ---------------------------------------------------------------
 
@@ -113,6 +129,19 @@ void MainWindow::OpenLivingService(const LivingService& service) {
     browser_->Navigate(service.addPage);
     return;
   }
+  if (service.id == kBlueskyServiceId) {
+    // Posted: the button opens the published post. With an account
+    // connected it opens the preview; otherwise the share page, as ever.
+    if (const auto posted = publishing_->Published(CurrentTexts().url)) {
+      browser_->Navigate(posted->link);
+      return;
+    }
+    if (publishing_->OpenPreview(service, CurrentTexts())) return;
+  }
+  OpenSharePage(service);
+}
+
+void MainWindow::OpenSharePage(const LivingService& service) {
   const auto index = round_.IndexOf(service.id);
   const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
@@ -196,7 +225,8 @@ void MainWindow::ShowServicesDialog() {
         [this](const std::string& instance) { return SetMastodonInstance(instance); },
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
-        [this] { RestoreServiceOrder(); }};
+        [this] { RestoreServiceOrder(); },
+        [this] { publishing_->ShowAccountsDialog(); }};
     servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
   }
   servicesDialog_->Show();
@@ -402,6 +432,7 @@ bool MainWindow::SaveTaughtService(const LivingService& service) {
 void MainWindow::OnUrlEdited() {
   // A new round: every service starts from its first step again.
   if (round_.UrlEdited(ui_.urlField->GetValue().utf8_string())) fill_.RestartAllSteps();
+  MarkPublished();
   ShowMarks();
 }
 
@@ -466,23 +497,42 @@ void MainWindow::OnPageLoaded() {
 }
 
 void MainWindow::ShowMarks() {
+  // A post published through the API comes from the history of posts.
+  const auto published = publishing_ ? publishing_->Published(round_.Url()) : std::nullopt;
   for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
     const LineupEntry& entry = lineup_->All()[k];
     FlatButton* button = ServiceButton(entry.id);
-    if (!button || button->IsTicked() == round_.IsMarked(k)) continue;
-    button->SetTicked(round_.IsMarked(k));
+    if (!button) continue;
+    const bool posted = published && entry.id == kBlueskyServiceId;
+    const bool ticked = round_.IsMarked(k) || posted;
     // A share service's page only carries the texts: it was opened, and the
     // post is the blogger's to send. The others' fields were filled.
     const bool share = entry.living && entry.living->IsShare();
-    const std::string mark = share ? "открыто" : "заполнено";
+    std::string mark = posted ? "опубликовано" : share ? "открыто" : "заполнено";
+    if (posted) mark += " " + PostedTime(published->time) + "\n" + published->link;
     const wxString plain = entry.classic ? keys::ServiceTooltip(static_cast<std::size_t>(
                                                entry.classic - ServiceCatalogue().data()))
                                          : keys::MoreServiceTooltip(Utf8(entry.name));
-    button->SetToolTip(round_.IsMarked(k) ? plain + "\n" + Utf8(mark) : plain);
+    const wxString tooltip = ticked ? plain + "\n" + Utf8(mark) : plain;
+    if (button->IsTicked() == ticked && button->GetToolTipText() == tooltip) continue;
+    button->SetTicked(ticked);
+    button->SetToolTip(tooltip);
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").
-    SetAccessibleDescription(button, round_.IsMarked(k) ? mark : plain.utf8_string());
+    SetAccessibleDescription(button, ticked ? mark : plain.utf8_string());
   }
+}
+
+void MainWindow::MarkPublished() {
+  // Published: the next-service key passes it by, as a service opened.
+  if (publishing_ && publishing_->Published(round_.Url()))
+    if (const auto index = round_.IndexOf(kBlueskyServiceId)) round_.Mark(*index);
+}
+
+void MainWindow::OnHistoryChanged() {
+  MarkPublished();
+  ShowMarks();
+  KeepPost();
 }
 
 void MainWindow::RestorePost() {
@@ -496,6 +546,7 @@ void MainWindow::RestorePost() {
   ui_.descriptionField->ChangeValue(wxString::FromUTF8(draft.description));
   ui_.tagsField->ChangeValue(wxString::FromUTF8(draft.tags));
   round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked);
+  MarkPublished();
   ShowMarks();
 }
 

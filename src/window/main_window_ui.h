@@ -31,7 +31,10 @@ class wxTextCtrl;
 
 namespace quillbay {
 
+class AccountStore;
+class BlueskyPublishing;
 class DockSplitter;
+class SecretStore;
 class FlatButton;
 class TextLabel;
 class NameDialog;
@@ -60,6 +63,12 @@ struct MainWindowServices {
   std::string servicesFile = {};
   // Shows a folder in the desktop's file manager; none: nothing happens.
   std::function<void(const std::string& folder)> folderOpener = {};
+  // The connected accounts' handles and servers; none: not kept.
+  AccountStore* accounts = nullptr;
+  // The accounts' secrets; none: no account can be connected.
+  SecretStore* secrets = nullptr;
+  // The history of posts; "": not kept.
+  std::string historyFile = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -161,6 +170,8 @@ class MainWindow : public wxFrame {
   TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
   // The post's texts taken from its page, and the blog's latest posts.
   PostReading& PageReading() const { return *postReading_; }
+  // Posting to Bluesky: the account, the preview, the history.
+  BlueskyPublishing& Publishing() const { return *publishing_; }
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -218,6 +229,12 @@ class MainWindow : public wxFrame {
   void LayOutDockedInBottomPanel();
   void OpenNextService();
   void OpenLivingService(const LivingService& service);
+  // The share page with the current texts, as a share service opens.
+  void OpenSharePage(const LivingService& service);
+  // A post's outcome went into the history: the ticks follow it.
+  void OnHistoryChanged();
+  // The round marks Bluesky when the history has its post of the address.
+  void MarkPublished();
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -263,6 +280,7 @@ class MainWindow : public wxFrame {
   bool nextServiceAfterFill_ = false;  // the next-service key
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
+  std::unique_ptr<BlueskyPublishing> publishing_;
 };
 
 }  // namespace quillbay

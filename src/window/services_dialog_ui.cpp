@@ -94,6 +94,12 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
     if (actions_.openFolder) actions_.openFolder();
   });
   buttons->Add(folder, 0, wxRIGHT, 8);
+  auto* accounts = new wxButton(this, wxID_ANY, Utf8("учётные записи"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "OpenAccounts");
+  accounts->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.openAccounts) actions_.openAccounts();
+  });
+  buttons->Add(accounts, 0, wxRIGHT, 8);
   buttons->AddStretchSpacer();
   buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
   Bind(

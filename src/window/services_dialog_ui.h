@@ -27,6 +27,8 @@ struct ServicesDialogActions {
   std::function<bool(const std::string& id, int step)> move = {};
   // The column in the catalogue's order again.
   std::function<void()> restoreOrder = {};
+  // The "учётные записи" dialog.
+  std::function<void()> openAccounts = {};
 };
 
 // The "сервисы" dialog: a check box per service (the thirteen included), in

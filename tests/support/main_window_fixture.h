@@ -10,6 +10,7 @@
 
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
+#include "profile/account_store.h"
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
@@ -36,6 +37,8 @@ class MainWindowFixture : public ::testing::Test {
     drafts_ = std::make_unique<PostDraftStore>(store_->SettingsFile());
     serviceChoices_ = std::make_unique<ServiceChoicesStore>(store_->SettingsFile());
     servicesFile_ = store_->Folder() + "/services.json";
+    accounts_ = std::make_unique<AccountStore>(store_->SettingsFile());
+    historyFile_ = MakeTempDir("data") + "/history.sqlite";
     SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
       boxes_.push_back({kind, caption, text});
     });
@@ -69,6 +72,9 @@ class MainWindowFixture : public ::testing::Test {
     services.serviceChoices = serviceChoices_.get();
     services.servicesFile = servicesFile_;
     services.folderOpener = [this](const std::string& folder) { openedFolders_.push_back(folder); };
+    services.accounts = accounts_.get();
+    services.secrets = secrets_;
+    services.historyFile = historyFile_;
     window_ = new MainWindow(services);
   }
 
@@ -164,6 +170,9 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::string servicesFile_;  // the user's services catalogue; none until a test writes it
+  std::unique_ptr<AccountStore> accounts_;
+  std::string historyFile_;
+  SecretStore* secrets_ = nullptr;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a
   // loaded machine.

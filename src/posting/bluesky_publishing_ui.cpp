@@ -1,0 +1,363 @@
+#include "posting/bluesky_publishing_ui.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+
+#include "common/failure_report.h"
+#include "look/window_style_ui.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_preview_ui.h"
+#include "publishing/bluesky_account.h"
+#include "publishing/bluesky_notices.h"
+#include "publishing/link_card.h"
+#include "publishing/record_key.h"
+#include "services/share_texts.h"
+#include "widgets/event_loop_ui.h"
+#include "widgets/message_boxes_ui.h"
+
+namespace quillbay {
+namespace {
+
+enum CommandId { kAccountsCommand = wxID_HIGHEST + 2000 };
+
+using Kind = BlueskyError::Kind;
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <typename Fn>
+auto Guarded(Fn fn) {
+  return [fn](auto&... event) {
+    try {
+      fn(event...);
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  };
+}
+
+// The notice with the server's own words where it gave a reason.
+std::string NoticeWithReason(const BlueskyError& error) {
+  std::string notice = BlueskyNotice(error) + ".";
+  if (error.kind() == Kind::kWrongPassword || error.kind() == Kind::kPasswordRevoked ||
+      error.kind() == Kind::kRejected)
+    notice += " Ответ сервера: " + std::string(error.what()) + ".";
+  return notice;
+}
+
+// Whether the server surely made nothing: the answer said so. A lost answer
+// or a server failure may hide a post that was made.
+bool SurelyNotMade(Kind kind) {
+  return kind != Kind::kNetwork && kind != Kind::kServerFailed && kind != Kind::kBadAnswer;
+}
+
+bool OffersAccounts(Kind kind) {
+  return kind == Kind::kWrongPassword || kind == Kind::kPasswordRevoked ||
+         kind == Kind::kNotConnected || kind == Kind::kSessionEnded;
+}
+
+}  // namespace
+
+BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services)
+    : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+  if (services_.accounts) {
+    AccountStore::Loaded loaded = services_.accounts->Load();
+    for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+    account_ = loaded.bluesky;
+  }
+  if (!services_.historyFile.empty()) {
+    std::string setAside;
+    history_ = PostHistory::Open(services_.historyFile, &setAside);
+    if (!history_) std::cerr << services_.historyFile << ": the history of posts cannot be kept\n";
+    if (!setAside.empty()) {
+      const std::string notice =
+          "Историю публикаций не удалось прочитать; прежний файл сохранён как " + setAside +
+          ", начата новая история.";
+      // Once the window's start-up has gone on.
+      PostToGuiThread([notice] { ShowNoticeBox(notice); });
+    }
+  }
+  frame_->Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }),
+               kAccountsCommand);
+}
+
+BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
+
+void BlueskyPublishing::AddMenuItems(wxMenu& menu) const {
+  menu.Append(kAccountsCommand, Utf8("учётные записи…"));
+}
+
+// ---- the account ------------------------------------------------------------------
+
+void BlueskyPublishing::ShowAccountsDialog() {
+  if (!accountsDialog_) {
+    AccountsDialogActions actions{
+        [this](const std::string& server, const std::string& handle, const std::string& password) {
+          Connect(server, handle, password);
+        },
+        [this] { Disconnect(); }};
+    accountsDialog_ = new AccountsDialog(frame_, actions);
+    if (account_)
+      accountsDialog_->ShowConnected(account_->server, account_->handle, "");
+    else
+      accountsDialog_->ShowDisconnected(kDefaultBlueskyServer);
+  }
+  accountsDialog_->Show();
+  accountsDialog_->Raise();
+}
+
+void BlueskyPublishing::Connect(const std::string& server, const std::string& handle,
+                                const std::string& appPassword) {
+  if (connecting_ || !accountsDialog_) return;
+  const auto checked = CheckedServer(server.empty() ? kDefaultBlueskyServer : server);
+  if (!checked) {
+    accountsDialog_->Tell(
+        "Адрес сервера не подходит: нужен адрес https (http — только для адреса этого "
+        "компьютера, например http://127.0.0.1:2583), без пути.");
+    return;
+  }
+  if (handle.empty() || appPassword.empty()) {
+    accountsDialog_->Tell("Введите имя и пароль приложения.");
+    return;
+  }
+  if (!services_.secrets) {
+    accountsDialog_->Tell("Учётную запись Bluesky негде хранить: связка ключей недоступна.");
+    return;
+  }
+  connecting_ = true;
+  accountsDialog_->ShowConnecting();
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, server = *checked, handle,
+               appPassword](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      const BlueskyAccount account =
+          ConnectBlueskyAccount(http, *secrets, server, handle, appPassword);
+      return [this, alive, account] {
+        if (!alive.expired())
+          Guarded([&] { OnConnected(account.server, account.handle, account.did); })();
+      };
+    } catch (const BlueskyError& e) {
+      notice = NoticeWithReason(e);
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Учётная запись Bluesky не подключена: ") + e.what() + ".";
+    }
+    return [this, alive, notice] {
+      if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
+    };
+  });
+}
+
+void BlueskyPublishing::OnConnected(const std::string& server, const std::string& handle,
+                                    const std::string& did) {
+  connecting_ = false;
+  account_ = KeptAccount{handle, server};
+  if (services_.accounts && !services_.accounts->Save(account_))
+    std::cerr << services_.accounts->SettingsFile() << ": the account could not be saved\n";
+  if (accountsDialog_) accountsDialog_->ShowConnected(server, handle, did);
+}
+
+void BlueskyPublishing::OnConnectFailed(const std::string& notice) {
+  connecting_ = false;
+  if (!accountsDialog_) return;
+  accountsDialog_->ShowDisconnected(kDefaultBlueskyServer);
+  accountsDialog_->Tell(notice);
+}
+
+void BlueskyPublishing::Disconnect() {
+  if (!account_ || sending_) return;
+  const KeptAccount account = *account_;
+  account_.reset();
+  if (services_.accounts && !services_.accounts->Save(std::nullopt))
+    std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
+  if (accountsDialog_) {
+    accountsDialog_->ShowDisconnected(account.server);
+    accountsDialog_->Tell("Учётная запись " + account.handle + " отключена.");
+  }
+  if (preview_) preview_->Hide();
+  if (!services_.secrets) return;
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, account](HttpExchanger&) -> std::function<void()> {
+    std::string notice;
+    try {
+      DisconnectBlueskyAccount(*secrets, account.server, account.handle);
+      return {};
+    } catch (const SecretStoreUnavailable& e) {
+      notice = "Пароль приложения Bluesky не удалён из связки ключей: " + KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Пароль приложения Bluesky не удалён из связки ключей: ") + e.what();
+    }
+    return [this, alive, notice] {
+      if (!alive.expired() && accountsDialog_) accountsDialog_->Tell(notice);
+    };
+  });
+}
+
+// ---- the preview and the post ---------------------------------------------------------
+
+bool BlueskyPublishing::OpenPreview(const LivingService& service, const PostTexts& texts) {
+  if (!account_) return false;
+  if (!preview_) {
+    BlueskyPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                                    if (service_ && services_.openSharePage)
+                                      services_.openSharePage(*service_);
+                                  }),
+                                  Guarded([this] { ShowAccountsDialog(); })};
+    preview_ = new BlueskyPreview(frame_, actions);
+  }
+  // While a post is under way the preview stays with it: a second press (or
+  // the next-service key) only brings it up.
+  if (!sending_) {
+    service_ = service;
+    texts_ = texts;
+    post_ = BuildBlueskyPost(service, texts);
+    posted_ = false;
+    ++generation_;
+    preview_->ShowPost(post_, account_->handle);
+    FetchPicture();
+  }
+  preview_->Show();
+  preview_->Raise();
+  return true;
+}
+
+void BlueskyPublishing::FetchPicture() {
+  if (post_.card.url.empty()) return;
+  const unsigned generation = generation_;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, generation, url = post_.card.url](HttpExchanger& http) {
+    const auto picture = FetchThumbnail(http, url);
+    const std::string text =
+        picture ? "Картинка карточки: со страницы записи, " +
+                      std::to_string((picture->bytes.size() + 1023) / 1024) + " КБ (" +
+                      picture->mimeType + ")."
+                : "Картинка карточки: нет (на странице записи её нет или она не загрузилась); "
+                  "карточка уйдёт без неё.";
+    return std::function<void()>([this, alive, generation, text] {
+      if (!alive.expired() && generation == generation_ && preview_) preview_->ShowPicture(text);
+    });
+  });
+}
+
+void BlueskyPublishing::Publish() {
+  if (sending_ || posted_ || !account_ || !preview_ || !service_) return;
+  if (!post_.Fits()) {
+    preview_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
+    return;
+  }
+  // The key is kept before anything is sent: a lost answer or a restart
+  // finds it, and the repository is asked about it before a new request.
+  PostKey key{};
+  std::int64_t postId = 0;
+  if (history_) {
+    key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
+    const auto found = history_->FindPost(texts_);
+    postId = found ? *found : history_->AddPost(texts_, Now());
+  } else {
+    key = {NewRecordKey(), false};
+  }
+  Record(postId, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+  sending_ = true;
+  preview_->AllowPublishing(false);
+  preview_->Tell("Публикую в Bluesky…");
+
+  PublishRequest request;
+  request.server = account_->server;
+  request.handle = account_->handle;
+  request.post = post_;
+  request.recordKey = key.recordKey;
+  request.mayExist = key.mayExist;
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run(
+      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        bool final = true, accounts = false;
+        try {
+          if (!secrets) throw BlueskyError(Kind::kNotConnected, "no keyring");
+          const PublishResult result =
+              PublishToBluesky(http, *secrets, request, std::chrono::system_clock::now());
+          return [this, alive, postId, request, result] {
+            if (!alive.expired())
+              Guarded([&] {
+                OnPublished(postId, request.recordKey, result.link, result.hadAlready,
+                            result.thumbnail);
+              })();
+          };
+        } catch (const BlueskyError& e) {
+          notice = NoticeWithReason(e);
+          final = SurelyNotMade(e.kind());
+          accounts = OffersAccounts(e.kind());
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Пост в Bluesky не отправлен: ") + e.what() + ".";
+          final = false;
+        }
+        return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
+          if (!alive.expired())
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, accounts); })();
+        };
+      });
+}
+
+void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& recordKey,
+                                    const std::string& link, bool hadAlready, bool thumbnail) {
+  sending_ = false;
+  posted_ = true;
+  Record(postId, {kBlueskyServiceId, OutcomeState::kPosted, "", Now(), recordKey, link});
+  if (preview_) {
+    preview_->AllowPublishing(false);
+    // A lost answer (or a restart) found the post under its key: it was
+    // made once, and is not sent again.
+    preview_->Tell(std::string("Опубликовано") +
+                   (hadAlready ? " (ответ сервера потерялся, пост найден в Bluesky)"
+                    : thumbnail ? " (карточка с картинкой)"
+                                : "") +
+                   ": " + link);
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void BlueskyPublishing::OnPublishFailed(std::int64_t postId, const std::string& recordKey,
+                                        const std::string& notice, bool final, bool accounts) {
+  sending_ = false;
+  if (final)
+    Record(postId, {kBlueskyServiceId, OutcomeState::kFailed, notice, Now(), recordKey, ""});
+  if (preview_) {
+    preview_->AllowPublishing(true);
+    preview_->Tell(notice, accounts);
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void BlueskyPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
+  if (!history_) return;
+  try {
+    history_->Record(postId, outcome);
+  } catch (const std::exception& e) {
+    std::cerr << history_->Path() << ": " << e.what() << '\n';
+  }
+}
+
+std::optional<ServiceOutcome> BlueskyPublishing::Published(std::string_view url) const {
+  if (!history_ || url.empty()) return std::nullopt;
+  const auto latest = history_->LatestForAddress(url);
+  const auto it = latest.find(kBlueskyServiceId);
+  if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,107 @@
+#pragma once
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_preview_ui.h"
+#include "profile/account_store.h"
+#include "publishing/bluesky_post.h"
+#include "publishing/post_history.h"
+#include "publishing/publishing_worker.h"
+#include "publishing/secret_store.h"
+#include "services/living_service.h"
+
+class wxMenu;
+
+namespace quillbay {
+
+// What posting to Bluesky works with: the real program passes the settings
+// file, the desktop's keyring and the history in the user's data folder;
+// tests pass temporary ones.
+struct BlueskyPublishingServices {
+  AccountStore* accounts = nullptr;  // none: no account is kept between starts
+  SecretStore* secrets = nullptr;    // none: no account can be connected
+  std::string historyFile = {};      // "": no history is kept
+  // The service's share page with the window's texts, as without an account.
+  std::function<void(const LivingService& service)> openSharePage = {};
+  // An outcome of a post went into the history: the ticks are shown anew.
+  std::function<void()> historyChanged = {};
+};
+
+// Posting to Bluesky through its API: the connected account (the
+// "учётные записи" dialog), the preview with "опубликовать", the requests
+// on a worker thread, and the history of what was posted. The window hands
+// it the Bluesky button's press and asks it for the ticks.
+class BlueskyPublishing {
+ public:
+  BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services);
+  ~BlueskyPublishing();
+  BlueskyPublishing(const BlueskyPublishing&) = delete;
+  BlueskyPublishing& operator=(const BlueskyPublishing&) = delete;
+
+  // An account is connected: the Bluesky button opens the preview.
+  bool Connected() const { return account_.has_value(); }
+  const std::optional<KeptAccount>& Account() const { return account_; }
+
+  // "учётные записи": the dialog, made on first use.
+  void ShowAccountsDialog();
+  void Connect(const std::string& server, const std::string& handle,
+               const std::string& appPassword);
+  void Disconnect();
+
+  // The Bluesky button with an account connected: the preview of the post
+  // made from `texts` with the service's template. False without an
+  // account: the caller opens the share page.
+  bool OpenPreview(const LivingService& service, const PostTexts& texts);
+  // "опубликовать": the post shown, once.
+  void Publish();
+
+  // The published post of this address, from the history.
+  std::optional<ServiceOutcome> Published(std::string_view url) const;
+
+  // "учётные записи" in the window's menu.
+  void AddMenuItems(wxMenu& menu) const;
+
+  AccountsDialog* AccountsWindow() const { return accountsDialog_; }
+  BlueskyPreview* Preview() const { return preview_; }
+  bool Sending() const { return sending_; }
+  bool ConnectingNow() const { return connecting_; }
+  PostHistory* History() const { return history_.get(); }
+
+ private:
+  void OnConnected(const std::string& server, const std::string& handle, const std::string& did);
+  void OnConnectFailed(const std::string& notice);
+  void FetchPicture();
+  void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
+                   bool hadAlready, bool thumbnail);
+  // `final`: the server surely made nothing, the outcome is "failed";
+  // otherwise the key stays kept for the next press to ask about first.
+  void OnPublishFailed(std::int64_t postId, const std::string& recordKey, const std::string& notice,
+                       bool final, bool accounts);
+  void Record(std::int64_t postId, const ServiceOutcome& outcome);
+
+  wxFrame* frame_;
+  BlueskyPublishingServices services_;
+  std::optional<KeptAccount> account_;
+  std::unique_ptr<PostHistory> history_;
+  PublishingWorker worker_;
+  // Cleared by wx when they go with the window.
+  wxWeakRef<AccountsDialog> accountsDialog_;
+  wxWeakRef<BlueskyPreview> preview_;
+  std::optional<LivingService> service_;  // of the preview
+  PostTexts texts_;                       // of the preview
+  BlueskyPost post_;                      // shown in the preview
+  unsigned generation_ = 0;               // of the post shown
+  bool sending_ = false;
+  bool posted_ = false;  // the post shown is published
+  bool connecting_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,226 @@
+// Posting to Bluesky in the real window, without a server: with an account
+// the Bluesky button (its click, the menu's item, F3) opens the preview with
+// exactly the text that would go and its count; without one it opens the
+// share page as before; a post found in the history ticks "опубликовано"
+// with its time and link, and its button opens the published post.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_preview_ui.h"
+#include "posting/bluesky_publishing_ui.h"
+#include "publishing/bluesky_account.h"
+#include "publishing/post_history.h"
+#include "services/catalogue_reading.h"
+#include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
+#include "window/services_dialog_ui.h"
+
+namespace quillbay::test {
+namespace {
+
+const std::string kUrl = "http://blog.example/2024/post?a=1&b=%D0%B0#part";
+
+LivingService ShippedBluesky() {
+  for (const LivingService& service : LoadServiceCatalogues("").services)
+    if (service.id == "bluesky") return service;
+  throw std::runtime_error("no bluesky in the shipped catalogue");
+}
+
+class BlueskyWindowTest : public MainWindowFixture {
+ protected:
+  // F3 in the title field, once the window has the keyboard.
+  void PressF3() {
+    wxTextCtrl* field = window_->Controls().titleField;
+    window_->Raise();
+    field->SetFocus();
+    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
+    wxUIActionSimulator sim;
+    const wxRect r = field->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(30);
+    sim.Char(WXK_F3);
+  }
+
+  void StartWith(bool account) {
+    if (account)
+      ASSERT_TRUE(accounts_->Save(KeptAccount{"anna.example.com", "https://pds.example"}));
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+  }
+
+  FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
+  BlueskyPreview* Preview() const { return window_->Publishing().Preview(); }
+  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
+  bool AtSharePage() const {
+    return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
+  }
+  std::string Label(wxStaticText* label) const { return label->GetLabelText().utf8_string(); }
+};
+
+TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheTextThatGoes) {
+  StartWith(true);
+  SetTexts(kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё",
+           "мой блог, кот");
+  const BlueskyPost post = BuildBlueskyPost(
+      ShippedBluesky(), {kUrl, "Заголовок «в кавычках» 👍🏽",
+                         "Описание с e\u0301 и ещё", "мой блог, кот"});
+  const std::string before = window_->Browser().CurrentUri();
+
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  EXPECT_EQ(post.text,
+            "Заголовок «в кавычках» 👍🏽\n\nОписание с e\u0301 и "
+            "ещё\n\n" +
+                kUrl + "\n\n#мойблог #кот");
+  // The emoji with its modifier and the letter with its mark count one each.
+  EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
+  EXPECT_EQ(Label(Preview()->Count()), "Осталось " + std::to_string(300 - post.graphemes) +
+                                           " знаков из 300; " + std::to_string(post.bytes) +
+                                           " байт из 3000.");
+  EXPECT_NE(Label(Preview()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
+  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  // The page's picture is looked for off the GUI thread; the blog is not
+  // there, and the card goes without one.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Label(Preview()->Picture()).find("нет") != std::string::npos; }, 20000))
+      << Label(Preview()->Picture());
+  EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
+  EXPECT_FALSE(Bluesky()->IsTicked());
+
+  // F3 comes to Bluesky too (every other service hidden): the same preview.
+  std::vector<std::string> hidden;
+  for (const LineupEntry& entry : window_->Lineup().All())
+    if (entry.id != "bluesky") hidden.push_back(entry.id);
+  for (const std::string& id : hidden) window_->SetServiceShown(id, false);
+  Preview()->Hide();
+  PressF3();
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
+
+  // The F10 menu's item: the same preview. The item is found in the menu as
+  // it comes up, and sent once the menu has gone.
+  Preview()->Hide();
+  int blueskyItem = wxID_NONE;
+  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() && blueskyItem == wxID_NONE) {
+      blueskyItem = event.GetMenu()->FindItem("Bluesky");
+      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    }
+  });
+  window_->Controls().urlField->SetFocus();
+  wxUIActionSimulator().Char(WXK_F10);
+  ASSERT_TRUE(PumpUntil([&] { return blueskyItem != wxID_NONE; }, 5000));
+  ASSERT_NE(blueskyItem, wxNOT_FOUND);
+  PumpFor(100);
+  wxCommandEvent command(wxEVT_MENU, blueskyItem);
+  window_->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
+
+  // "открыть страницу": the share page with the same text, and its tick.
+  Click(Preview()->SharePageButton());
+  ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
+  EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+TEST_F(BlueskyWindowTest, WithoutAnAccountTheButtonOpensTheSharePageAsBefore) {
+  StartWith(false);
+  SetTexts(kUrl, "Заголовок", "Описание", "тег");
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
+  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+TEST_F(BlueskyWindowTest, ATextOverTheLimitIsShownAndCannotBePublished) {
+  StartWith(true);
+  std::string title;
+  for (int i = 0; i < 31; ++i) title += "Заголовок ";  // 310 graphemes, never cut
+  SetTexts(kUrl, title, "Описание", "");
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Label(Preview()->Count()).rfind("Лишних знаков: ", 0), 0u) << Label(Preview()->Count());
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_NE(Preview()->NoticeText().find("сократите заголовок"), std::string::npos);
+}
+
+TEST_F(BlueskyWindowTest, APostInTheHistoryTicksOpublikovanoWithItsTimeAndLinkAndOpensThePost) {
+  const std::string link = "https://bsky.app/profile/anna.example.com/post/3lbc2abcdefgh";
+  {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    const auto id = history->AddPost({kUrl, "Заголовок", "Описание", "тег"}, 1700000000);
+    history->Record(id, {"bluesky", OutcomeState::kPosted, "", 1700000000, "3lbc2abcdefgh", link});
+  }
+  StartWith(true);
+  SetTexts("http://blog.example/other", "Другой", "", "");
+  EXPECT_FALSE(Bluesky()->IsTicked());
+  // The address of the post: the round's tick comes from the history.
+  window_->Controls().urlField->SetValue(wxString::FromUTF8(kUrl));
+  ASSERT_TRUE(PumpUntil([&] { return Bluesky()->IsTicked(); }));
+  const std::string tooltip = Bluesky()->GetToolTipText().utf8_string();
+  EXPECT_NE(tooltip.find("опубликовано 1"), std::string::npos) << tooltip;
+  EXPECT_NE(tooltip.find(".2023 "), std::string::npos) << tooltip;
+  EXPECT_NE(tooltip.find(link), std::string::npos) << tooltip;
+
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return window_->Browser().CurrentUri() == link; }));
+  EXPECT_EQ(Preview(), nullptr) << "no preview of a published post";
+}
+
+TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog) {
+  StartWith(false);
+  // The menu's item: found in the menu as it comes up, then sent.
+  int accountsItem = wxID_NONE;
+  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() && accountsItem == wxID_NONE) {
+      accountsItem = event.GetMenu()->FindItem(wxString::FromUTF8("учётные записи…"));
+      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    }
+  });
+  window_->Controls().urlField->SetFocus();
+  wxUIActionSimulator().Char(WXK_F10);
+  ASSERT_TRUE(PumpUntil([&] { return accountsItem != wxID_NONE; }, 5000));
+  ASSERT_NE(accountsItem, wxNOT_FOUND);
+  wxCommandEvent command(wxEVT_MENU, accountsItem);
+  window_->GetEventHandler()->ProcessEvent(command);
+  AccountsDialog* dialog = window_->Publishing().AccountsWindow();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  EXPECT_EQ(dialog->ServerField()->GetValue().utf8_string(), "https://bsky.social");
+  EXPECT_FALSE(dialog->DisconnectButton()->IsEnabled());
+  dialog->Hide();
+
+  // The button in "сервисы" opens the same dialog.
+  window_->ShowServicesDialog();
+  auto* button = dynamic_cast<wxButton*>(
+      wxWindow::FindWindowByName("OpenAccounts", window_->ServicesDialogWindow()));
+  ASSERT_TRUE(button);
+  Click(button);
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+
+  // Plain http to another computer is refused before anything is sent.
+  dialog->ServerField()->SetValue("http://pds.example");
+  dialog->HandleField()->SetValue("anna.example.com");
+  dialog->PasswordField()->SetValue("abcd-efgh-ijkl-mnop");
+  Click(dialog->ConnectButton());
+  ASSERT_TRUE(PumpUntil([&] { return !dialog->StatusText().empty(); }));
+  EXPECT_EQ(dialog->StatusText().rfind("Адрес сервера не подходит", 0), 0u) << dialog->StatusText();
+  EXPECT_FALSE(window_->Publishing().ConnectingNow());
+  EXPECT_FALSE(window_->Publishing().Connected());
+}
+
+}  // namespace
+}  // namespace quillbay::test

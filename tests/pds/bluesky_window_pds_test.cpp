@@ -1,0 +1,361 @@
+// The window against the real reference PDS (the pds group's network),
+// through a proxy of the test's own, with the keyring of the test's own
+// D-Bus session: an account connected in "учётные записи", the preview's
+// text posted once (a second press, F3 and a lost answer meanwhile) and read
+// back from the repository, the tick "опубликовано" with its link after the
+// window is made anew; a wrong or revoked app password, and no Secret
+// Service at all, each with its notice and the share page still there.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "pds_support.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_preview_ui.h"
+#include "posting/bluesky_publishing_ui.h"
+#include "publishing/bluesky_account.h"
+#include "publishing/post_history.h"
+#include "publishing/record_key.h"
+#include "services/catalogue_reading.h"
+#include "support/main_window_fixture.h"
+#include "widgets/flat_button_ui.h"
+
+namespace quillbay::test {
+namespace {
+
+using nlohmann::json;
+
+LivingService ShippedBluesky() {
+  for (const LivingService& service : LoadServiceCatalogues("").services)
+    if (service.id == "bluesky") return service;
+  throw std::runtime_error("no bluesky in the shipped catalogue");
+}
+
+// A picture of a window as the screen shows it, tooltips included, for the
+// documentation (by hand, with ImageMagick's import).
+void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
+  PumpFor(300);
+  wxRect r = window->GetScreenRect();
+  const int left = std::max(0, r.x - leftMargin);
+  r.width += r.x - left;
+  r.x = left;
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                              std::to_string(r.y) + " '" + file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class BlueskyWindowPdsTest : public MainWindowFixture {
+ protected:
+  // F3 in the title field, once the window has the keyboard.
+  void PressF3() {
+    wxTextCtrl* field = window_->Controls().titleField;
+    window_->Raise();
+    field->SetFocus();
+    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
+    wxUIActionSimulator sim;
+    const wxRect r = field->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(30);
+    sim.Char(WXK_F3);
+  }
+
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    proxy_ =
+        std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
+    secrets_ = &keyring_;
+  }
+
+  void StartWindow() {
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+  }
+
+  AccountsDialog* Dialog() const { return window_->Publishing().AccountsWindow(); }
+  BlueskyPreview* Preview() const { return window_->Publishing().Preview(); }
+  FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
+  std::string Status() const { return Dialog() ? Dialog()->StatusText() : std::string(); }
+
+  // Through the dialog, as a blogger does it; the answer of the connection.
+  std::string ConnectInDialog(const PdsAccount& account, const std::string& password) {
+    window_->Publishing().ShowAccountsDialog();
+    EXPECT_TRUE(PumpUntil([&] { return Dialog() && Dialog()->IsShown(); }));
+    EXPECT_EQ(Dialog()->ServerField()->GetValue(), "https://bsky.social");
+    Dialog()->ServerField()->SetValue(wxString::FromUTF8(proxy_->BaseUrl()));
+    Dialog()->HandleField()->SetValue(wxString::FromUTF8(account.handle));
+    Dialog()->PasswordField()->SetValue(wxString::FromUTF8(password));
+    Click(Dialog()->ConnectButton());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Status().rfind("Подключаюсь", 0) != 0 && !Status().empty(); }, 30000));
+    return Status();
+  }
+
+  std::optional<std::string> Kept(const PdsAccount& account) {
+    return keyring_.Lookup(kBlueskyServiceId,
+                           KeyringAccountName(proxy_->BaseUrl(), account.handle));
+  }
+
+  int Requests(const std::string& method) {
+    return json::parse(proxy_->Control("/_control/requests")).value("/xrpc/" + method, 0);
+  }
+
+  PostTexts Article() const {
+    return {proxy_->BaseUrl() + "/article/p?a=1&b=%D0%B0#part", "Статья «о кириллице» & ещё",
+            "Описание статьи для ленты", "мой блог, Путешествия по России"};
+  }
+
+  void ShowOnlyBluesky() {
+    for (const LineupEntry& entry : window_->Lineup().All())
+      if (entry.id != "bluesky") window_->SetServiceShown(entry.id, false);
+  }
+
+  bool AtSharePage() const {
+    return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
+  }
+
+  KeyringSecretStore keyring_;
+  std::unique_ptr<FixtureServer> proxy_;
+};
+
+TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlivesARestart) {
+  const PdsAccount account = MakeAccount("win");
+  StartWindow();
+  const std::string status = ConnectInDialog(account, account.appPassword);
+  EXPECT_EQ(status, "Подключено: " + account.handle + " (" + account.did + ") на " +
+                        proxy_->BaseUrl() + ".");
+  EXPECT_TRUE(Dialog()->PasswordField()->GetValue().empty());
+  EXPECT_TRUE(Dialog()->DisconnectButton()->IsEnabled());
+  // The handle and server in the settings, the app password in the keyring
+  // only.
+  EXPECT_EQ(accounts_->Load().bluesky, (KeptAccount{account.handle, proxy_->BaseUrl()}));
+  const auto kept = Kept(account);
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept->find(account.appPassword), std::string::npos);
+  std::ifstream settings(store_->SettingsFile());
+  const std::string settingsText((std::istreambuf_iterator<char>(settings)), {});
+  EXPECT_EQ(settingsText.find(account.appPassword), std::string::npos);
+  Dialog()->Hide();
+
+  const PostTexts texts = Article();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  ShowOnlyBluesky();
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  const BlueskyPost post = BuildBlueskyPost(ShippedBluesky(), texts);
+  const std::string shown = Preview()->Text()->GetValue().utf8_string();
+  EXPECT_EQ(shown, post.text);
+  EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(), CountText(post));
+  // The card as it goes, "&" and all (a label would take it for a mnemonic).
+  EXPECT_EQ(Preview()->Card()->GetLabelText().utf8_string(), CardText(post));
+  EXPECT_NE(CardText(post).find("Заголовок: " + texts.title + "\n"), std::string::npos);
+  // The article's picture: found on its page and made to fit.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return Preview()->Picture()->GetLabelText().utf8_string().find("со страницы записи") !=
+               std::string::npos;
+      },
+      30000))
+      << Preview()->Picture()->GetLabelText();
+  if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS"))
+    SaveShot(Preview(), std::string(dir) + "/bluesky-preview.png");
+
+  // The answer to the post is lost on the way; a second press and F3 come
+  // while it is under way.
+  proxy_->Control("/_control/swallow-create");
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(window_->Publishing().Sending() ||
+              Preview()->NoticeText().rfind("Опубликовано", 0) == 0);
+  window_->Publishing().Publish();
+  Preview()->Hide();
+  PressF3();
+  ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); })) << "F3 arrived";
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+  const std::string notice = Preview()->NoticeText();
+  ASSERT_EQ(notice.rfind("Опубликовано", 0), 0u) << notice;
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+
+  // Exactly one post, the preview's text, under the key the link names.
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  const json posts = ListPosts(account.did);
+  ASSERT_EQ(posts.size(), 1u);
+  const std::string link = window_->Publishing().Published(texts.url)->link;
+  const std::string prefix = "https://bsky.app/profile/" + account.handle + "/post/";
+  ASSERT_EQ(link.rfind(prefix, 0), 0u) << link;
+  EXPECT_NE(notice.find(link), std::string::npos);
+  const std::string key = link.substr(prefix.size());
+  const json record = XrpcGet("com.atproto.repo.getRecord?repo=" + account.did +
+                              "&collection=app.bsky.feed.post&rkey=" + key);
+  EXPECT_EQ(record["uri"], posts[0]["uri"]);
+  EXPECT_EQ(record["value"]["text"], shown);
+  EXPECT_EQ(record["value"]["langs"], json::array({"ru"}));
+  EXPECT_EQ(record["value"]["embed"]["external"]["uri"], texts.url);
+  EXPECT_EQ(record["value"]["embed"]["external"]["title"], texts.title);
+  if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS"))
+    std::ofstream(std::string(dir) + "/bluesky-record.json") << record.dump(2) << '\n';
+
+  // The tick, with the time and the link.
+  EXPECT_TRUE(Bluesky()->IsTicked());
+  EXPECT_NE(Bluesky()->GetToolTipText().utf8_string().find("опубликовано"), std::string::npos);
+  EXPECT_NE(Bluesky()->GetToolTipText().utf8_string().find(link), std::string::npos);
+
+  // The window made anew, as after a restart: the history gives the tick.
+  Preview()->Hide();
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+  StartWindow();
+  ASSERT_EQ(window_->Controls().urlField->GetValue().utf8_string(), texts.url);
+  ASSERT_TRUE(window_->Publishing().Connected());
+  EXPECT_TRUE(Bluesky()->IsTicked());
+  const std::string tooltip = Bluesky()->GetToolTipText().utf8_string();
+  EXPECT_NE(tooltip.find("опубликовано"), std::string::npos) << tooltip;
+  EXPECT_NE(tooltip.find(link), std::string::npos) << tooltip;
+  if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS")) {
+    // The button with its tooltip up, as the pointer over it shows it.
+    ShowOnlyBluesky();
+    window_->Controls().serviceColumn->Scroll(0, 0);
+    window_->Refresh();
+    window_->Update();
+    PumpFor(300);
+    const wxRect r = Bluesky()->GetScreenRect();
+    wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(2000);
+    // The tooltip goes out to the left of the window.
+    SaveShot(window_, std::string(dir) + "/bluesky-posted-tick.png", 500);
+  }
+  // Its button opens the published post; nothing is sent.
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return window_->Browser().CurrentUri() == link; }));
+  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
+  // The program ended after the request went and before its answer came:
+  // the history keeps the key as "sending", and the repository has the post.
+  const PdsAccount account = MakeAccount("restart");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  const PostTexts texts = Article();
+  PublishRequest request;
+  request.server = proxy_->BaseUrl();
+  request.handle = account.handle;
+  request.post = BuildBlueskyPost(ShippedBluesky(), texts);
+  request.recordKey = NewRecordKey();
+  request.withThumbnail = false;
+  PublishToBluesky(http, keyring_, request, std::chrono::system_clock::now());
+  {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    const auto id = history->AddPost(texts, 1700000000);
+    history->Record(id, {"bluesky", OutcomeState::kSending, "", 1700000000, request.recordKey, ""});
+  }
+  ASSERT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+
+  StartWindow();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  EXPECT_FALSE(Bluesky()->IsTicked()) << "sending is no tick";
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos);
+  EXPECT_NE(Preview()->NoticeText().find("/post/" + request.recordKey), std::string::npos);
+  EXPECT_GE(Requests("com.atproto.repo.getRecord"), 1);
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+  EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
+  const PdsAccount account = MakeAccount("wrong");
+  StartWindow();
+  const std::string status = ConnectInDialog(account, "aaaa-bbbb-cccc-dddd");
+  EXPECT_EQ(status.rfind("Bluesky не принял имя или пароль приложения", 0), 0u) << status;
+  EXPECT_NE(status.find("Ответ сервера: "), std::string::npos) << status;
+  EXPECT_EQ(Requests("com.atproto.server.createSession"), 1);
+  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(accounts_->Load().bluesky);
+  EXPECT_FALSE(Kept(account));
+  EXPECT_TRUE(Dialog()->ConnectButton()->IsEnabled());
+
+  // Not connected: the share page, as before.
+  Dialog()->Hide();
+  const PostTexts texts = Article();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
+  EXPECT_EQ(Preview(), nullptr);
+}
+
+TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffered) {
+  PdsAccount account = MakeAccount("revoked");
+  StartWindow();
+  ASSERT_EQ(ConnectInDialog(account, account.appPassword).rfind("Подключено", 0), 0u);
+  Dialog()->Hide();
+  RevokeAppPassword(account, account.appPasswordName);
+  // The session kept from connecting has run out too, as it would after a
+  // while: a refresh and a new login with the kept password are refused.
+  json secret = json::parse(*Kept(account));
+  secret["accessJwt"] = "expired.access.token";
+  keyring_.Store(kBlueskyServiceId, KeyringAccountName(proxy_->BaseUrl(), account.handle), "test",
+                 secret.dump());
+
+  const PostTexts texts = Article();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return !window_->Publishing().Sending() && !Preview()->NoticeText().empty() &&
+               Preview()->NoticeText().rfind("Публикую", 0) != 0;
+      },
+      60000));
+  const std::string notice = Preview()->NoticeText();
+  EXPECT_EQ(notice.rfind("Bluesky больше не принимает сохранённый пароль приложения", 0), 0u)
+      << notice;
+  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled()) << "the draft stays, to post later";
+  EXPECT_EQ(ListPosts(account.did).size(), 0u);
+  EXPECT_FALSE(Bluesky()->IsTicked());
+  Click(Preview()->AccountsButton());
+  ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShown(); }));
+}
+
+using BlueskyWindowNoKeyring = BlueskyWindowPdsTest;
+
+TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
+  const PdsAccount account = MakeAccount("nokeys");
+  StartWindow();
+  const std::string status = ConnectInDialog(account, account.appPassword);
+  EXPECT_EQ(status.rfind("Нет службы хранения паролей рабочего стола (Secret Service)", 0), 0u)
+      << status;
+  EXPECT_EQ(Requests("com.atproto.server.createSession"), 1) << "the login itself went through";
+  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(accounts_->Load().bluesky);
+
+  Dialog()->Hide();
+  const PostTexts texts = Article();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
+  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+}  // namespace
+}  // namespace quillbay::test

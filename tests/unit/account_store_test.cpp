@@ -1,0 +1,58 @@
+// The connected account's handle and server in the settings file.
+#include "profile/account_store.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_environment.h"
+#include "support/test_files.h"
+
+namespace quillbay {
+namespace {
+
+TEST(AccountStore, KeepsTheAccountBesideTheOtherSectionsAndTakesItOut) {
+  const std::string file = test::MakeTempDir("accounts") + "/Quillbay/settings.ini";
+  const AccountStore store(file);
+  EXPECT_FALSE(store.Load().bluesky);
+  ASSERT_TRUE(store.Save(KeptAccount{"anna.bsky.social", "https://bsky.social"}));
+  test::WriteBytes(file, "[Name]\nValue=Анна\n" + test::ReadBytes(file));
+  ASSERT_TRUE(store.Save(KeptAccount{"anna.example.com", "http://127.0.0.1:2583"}));
+  std::string text = test::ReadBytes(file);
+  EXPECT_NE(text.find("[Name]\nValue=Анна\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Accounts]\nBlueskyHandle=anna.example.com\n"
+                      "BlueskyServer=http://127.0.0.1:2583\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(store.Load().bluesky, (KeptAccount{"anna.example.com", "http://127.0.0.1:2583"}));
+
+  ASSERT_TRUE(store.Save(std::nullopt));
+  text = test::ReadBytes(file);
+  EXPECT_EQ(text.find("Bluesky"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Name]\nValue=Анна\n"), std::string::npos) << text;
+  EXPECT_FALSE(store.Load().bluesky);
+}
+
+TEST(AccountStore, PassesOverAnAccountEditedIntoSomethingElse) {
+  struct Case {
+    const char* text;
+    bool kept;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"[Accounts]\nBlueskyHandle=a.example\nBlueskyServer=https://pds.example\n", true, 0},
+      {"[Accounts]\nBlueskyHandle=\n", false, 0},
+      {"[Accounts]\nBlueskyHandle=a b.example\nBlueskyServer=https://pds.example\n", false, 1},
+      {"[Accounts]\nBlueskyHandle=a.example\nBlueskyServer=ftp://pds.example\n", false, 1},
+      {"[Accounts]\nBlueskyHandle=a.example\n", false, 1},
+  };
+  const std::string file = test::MakeTempDir("accounts") + "/settings.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    test::WriteBytes(file, c.text);
+    const auto loaded = AccountStore(file).Load();
+    EXPECT_EQ(loaded.bluesky.has_value(), c.kept);
+    EXPECT_EQ(loaded.notes.size(), c.notes);
+  }
+}
+
+}  // namespace
+}  // namespace quillbay
