@@ -75,9 +75,10 @@ std::optional<std::chrono::system_clock::time_point> ReadIsoTime(std::string_vie
   tm.tm_hour = Digits(text, 11, 2);
   tm.tm_min = Digits(text, 14, 2);
   tm.tm_sec = Digits(text, 17, 2);
-  if (tm.tm_year < 70 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
-      tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 ||
-      tm.tm_sec > 60)
+  // The clock's nanoseconds reach to 2262: a later year is no reset time.
+  if (tm.tm_year < 70 || tm.tm_year > 2200 - 1900 || tm.tm_mon < 0 || tm.tm_mon > 11 ||
+      tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour < 0 || tm.tm_hour > 23 || tm.tm_min < 0 ||
+      tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60)
     return std::nullopt;
   std::size_t at = 19;
   if (text[at] == '.') {

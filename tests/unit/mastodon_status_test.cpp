@@ -110,8 +110,9 @@ TEST(MastodonRateLimit, ReadsTheResetTimeInIso8601) {
   EXPECT_EQ(ReadIsoTime("2020-09-08T13:25:00.019685Z"), at(1599571500));
   EXPECT_EQ(ReadIsoTime("2020-09-08T16:25:00+03:00"), at(1599571500));
   EXPECT_EQ(ReadIsoTime("2020-09-08T13:25:00Z"), at(1599571500));
-  for (const char* bad : {"", "1599571500", "2020-09-08 13:25:00Z", "2020-13-08T13:25:00Z",
-                          "2020-09-08T13:25:00", "2020-09-08T13:25:00.Z"})
+  for (const char* bad :
+       {"", "1599571500", "2020-09-08 13:25:00Z", "2020-13-08T13:25:00Z", "2020-09-08T13:25:00",
+        "2020-09-08T13:25:00.Z", "8858-09-08T13:25:00.019685Z"})
     EXPECT_FALSE(ReadIsoTime(bad)) << bad;
 }
 
