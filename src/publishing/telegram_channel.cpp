@@ -142,7 +142,9 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
                                         const TelegramPost& post,
                                         std::chrono::system_clock::time_point now) {
   if (!post.Fits()) throw TelegramError(Kind::kTooLong, "the post is longer than 4096 characters");
-  const auto kept = secrets.Lookup(kTelegramServiceId, channel);
+  const auto checked = CheckedChannel(channel);
+  if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
+  const auto kept = secrets.Lookup(kTelegramServiceId, *checked);
   if (!kept) throw TelegramError(Kind::kNotConnected, "no bot token is kept for the channel");
   const json object = json::parse(*kept, nullptr, false);
   const auto field = object.is_object() ? object.find("bot_token") : object.end();
@@ -150,8 +152,6 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
                                 ? field->get<std::string>()
                                 : std::string();
   if (!IsBotToken(token)) throw TelegramError(Kind::kNotConnected, "the kept token cannot be read");
-  const auto checked = CheckedChannel(channel);
-  if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
 
   json arguments = {{"chat_id", ChatId(*checked)}, {"text", post.html}, {"parse_mode", "HTML"}};
   if (!post.previewUrl.empty())

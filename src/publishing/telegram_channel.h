@@ -82,8 +82,10 @@ struct TelegramPublishResult {
   std::string link;  // empty for a private channel
 };
 
-// Sends the post once. Telegram has no idempotency key, so nothing is ever
-// sent again from here: an answer lost on the way is kMayHaveGoneOut.
+// Sends the post once to the channel (as typed or as CheckedChannel gives
+// it) with the token kept for it. Telegram has no idempotency key, so
+// nothing is ever sent again from here: an answer lost on the way is
+// kMayHaveGoneOut.
 TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secrets,
                                         std::string_view api, std::string_view channel,
                                         const TelegramPost& post,

@@ -108,7 +108,7 @@ TEST_F(TelegramNetwork, SendsTheExactHtmlWithTheAddressesPreviewAndKeepsTheLink)
   const PostTexts texts{"https://blog.example/a?x=1&y=2#часть", "Теги <b> & \"кавычки\"",
                         "Описание", "мой блог"};
   const TelegramPost post = BuildTelegramPost(texts);
-  const TelegramPublishResult result = Publish("@quillbay_news", post);
+  const TelegramPublishResult result = Publish("https://t.me/quillbay_news", post);
   const json sent = Messages();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["text"],

@@ -15,9 +15,9 @@ namespace {
 TEST(NetworkNotices, EachFailureHasANoticeOfItsOwnNamingItsNetwork) {
   using M = MastodonError::Kind;
   std::set<std::string> mastodon;
-  for (const M kind : {M::kBadServer, M::kNotConnected, M::kSignInRefused, M::kSignInNeeded,
-                       M::kTooLong, M::kRejected, M::kRateLimited, M::kServerFailed, M::kNetwork,
-                       M::kBadAnswer}) {
+  for (const M kind :
+       {M::kBadServer, M::kNotConnected, M::kSignInRefused, M::kSignInNeeded, M::kTooLong,
+        M::kRejected, M::kRateLimited, M::kServerFailed, M::kNetwork, M::kBadAnswer}) {
     const std::string notice = MastodonNotice(MastodonError(kind, "reason"));
     EXPECT_NE(notice.find("Mastodon"), std::string::npos) << notice;
     mastodon.insert(notice);
