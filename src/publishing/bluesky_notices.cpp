@@ -33,13 +33,8 @@ std::string BlueskyNotice(const BlueskyError& error) {
     case Kind::kRateLimited: {
       if (!error.retryAt())
         return "Bluesky просит подождать: слишком много запросов. Попробуйте позже";
-      const std::time_t at = std::chrono::system_clock::to_time_t(*error.retryAt());
-      std::tm local{};
-      localtime_r(&at, &local);
-      char time[16];
-      std::strftime(time, sizeof time, "%H:%M", &local);
-      return std::string("Bluesky просит подождать: слишком много запросов. Попробуйте после ") +
-             time;
+      return "Bluesky просит подождать: слишком много запросов. Попробуйте после " +
+             LocalClockTime(*error.retryAt());
     }
     case Kind::kServerFailed:
       return "Сервер Bluesky не смог принять пост (" + reason + "). Попробуйте позже";
@@ -54,12 +49,26 @@ std::string BlueskyNotice(const BlueskyError& error) {
 }
 
 std::string KeyringNotice(const SecretStoreUnavailable& error) {
+  return KeyringNotice(error, "учётная запись Bluesky не сохранена");
+}
+
+std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept) {
+  const std::string what(notKept);
   if (error.why() == SecretStoreUnavailable::Why::kLocked)
-    return "Связка ключей рабочего стола заблокирована, учётная запись Bluesky не сохранена. "
-           "Разблокируйте связку ключей и подключите учётную запись снова; страница "
+    return "Связка ключей рабочего стола заблокирована, " + what +
+           ". Разблокируйте связку ключей и подключите учётную запись снова; страница "
            "«поделиться» работает как прежде";
-  return "Нет службы хранения паролей рабочего стола (Secret Service), учётная запись Bluesky "
-         "не сохранена. Страница «поделиться» работает как прежде";
+  return "Нет службы хранения паролей рабочего стола (Secret Service), " + what +
+         ". Страница «поделиться» работает как прежде";
+}
+
+std::string LocalClockTime(std::chrono::system_clock::time_point when) {
+  const std::time_t at = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&at, &local);
+  char time[16];
+  std::strftime(time, sizeof time, "%H:%M", &local);
+  return time;
 }
 
 }  // namespace quillbay

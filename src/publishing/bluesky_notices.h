@@ -25,5 +25,11 @@ PostKey KeyForPost(const PostHistory& history, std::string_view url, std::string
 // A rate limit names the local time to try again at.
 std::string BlueskyNotice(const BlueskyError& error);
 std::string KeyringNotice(const SecretStoreUnavailable& error);
+// The same for another network: `notKept` says what was not kept
+// ("учётная запись Mastodon не сохранена").
+std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
+
+// "13:25": the local time of a moment, for "try after".
+std::string LocalClockTime(std::chrono::system_clock::time_point when);
 
 }  // namespace quillbay

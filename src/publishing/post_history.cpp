@@ -11,12 +11,13 @@
 namespace quillbay {
 namespace {
 
-constexpr std::array<std::pair<OutcomeState, std::string_view>, 5> kStateNames = {{
+constexpr std::array<std::pair<OutcomeState, std::string_view>, 6> kStateNames = {{
     {OutcomeState::kOpened, "opened"},
     {OutcomeState::kFilled, "filled"},
     {OutcomeState::kSending, "sending"},
     {OutcomeState::kPosted, "posted"},
     {OutcomeState::kFailed, "failed"},
+    {OutcomeState::kUncertain, "uncertain"},
 }};
 
 constexpr const char* kSchema = R"sql(
@@ -37,7 +38,8 @@ CREATE TABLE IF NOT EXISTS outcomes (
   reason TEXT NOT NULL,
   at INTEGER NOT NULL,
   record_key TEXT NOT NULL,
-  link TEXT NOT NULL
+  link TEXT NOT NULL,
+  account TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS outcomes_by_post ON outcomes(post_id);
 )sql";
@@ -97,6 +99,8 @@ sqlite3* OpenChecked(const std::string& path) {
     // Only a file found usable is switched to WAL, which rewrites its header.
     Execute(db, "PRAGMA journal_mode=WAL");
     Execute(db, "BEGIN IMMEDIATE");
+    // A file of the first version gains the outcomes' account.
+    if (found == 1) Execute(db, "ALTER TABLE outcomes ADD COLUMN account TEXT NOT NULL DEFAULT ''");
     Execute(db, kSchema);
     Execute(db, ("PRAGMA user_version=" + std::to_string(PostHistory::kSchemaVersion)).c_str());
     Execute(db, "COMMIT");
@@ -175,7 +179,7 @@ std::optional<std::int64_t> PostHistory::FindPost(const PostTexts& texts) const 
 void PostHistory::Record(std::int64_t postId, const ServiceOutcome& outcome) {
   const Statement s = Prepare(db_,
                               "INSERT INTO outcomes(post_id, service, state, reason, at, "
-                              "record_key, link) VALUES(?, ?, ?, ?, ?, ?, ?)");
+                              "record_key, link, account) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
   sqlite3_bind_int64(s.get(), 1, postId);
   Bind(s.get(), 2, outcome.service);
   Bind(s.get(), 3, OutcomeStateName(outcome.state));
@@ -183,14 +187,16 @@ void PostHistory::Record(std::int64_t postId, const ServiceOutcome& outcome) {
   sqlite3_bind_int64(s.get(), 5, outcome.time);
   Bind(s.get(), 6, outcome.recordKey);
   Bind(s.get(), 7, outcome.link);
+  Bind(s.get(), 8, outcome.account);
   if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db_, "record an outcome");
 }
 
 std::map<std::string, ServiceOutcome> PostHistory::LatestForAddress(std::string_view url) const {
-  const Statement s = Prepare(db_,
-                              "SELECT o.service, o.state, o.reason, o.at, o.record_key, o.link "
-                              "FROM outcomes o JOIN posts p ON p.id = o.post_id "
-                              "WHERE p.url = ? ORDER BY o.id");
+  const Statement s =
+      Prepare(db_,
+              "SELECT o.service, o.state, o.reason, o.at, o.record_key, o.link, o.account "
+              "FROM outcomes o JOIN posts p ON p.id = o.post_id "
+              "WHERE p.url = ? ORDER BY o.id");
   Bind(s.get(), 1, url);
   std::map<std::string, ServiceOutcome> latest;
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
@@ -198,7 +204,8 @@ std::map<std::string, ServiceOutcome> PostHistory::LatestForAddress(std::string_
     if (!state) continue;  // a state of a newer program
     ServiceOutcome outcome{Column(s.get(), 0), *state,
                            Column(s.get(), 2), sqlite3_column_int64(s.get(), 3),
-                           Column(s.get(), 4), Column(s.get(), 5)};
+                           Column(s.get(), 4), Column(s.get(), 5),
+                           Column(s.get(), 6)};
     latest[outcome.service] = std::move(outcome);
   }
   return latest;

@@ -19,9 +19,13 @@ namespace quillbay {
 enum class OutcomeState {
   kOpened,   // its share page was opened
   kFilled,   // its form was filled
-  kSending,  // a post is under way: its record key is kept before the request
+  kSending,  // a post is under way: its record (or idempotency) key is kept before the request
   kPosted,   // published; `link` is the published post
   kFailed,   // `reason` says why
+  // The request went out and its answer was lost, on a network without an
+  // idempotency key (Telegram): the post may be there. Never sent again
+  // without the user's word.
+  kUncertain,
 };
 
 std::string_view OutcomeStateName(OutcomeState state);
@@ -34,11 +38,13 @@ struct ServiceOutcome {
   std::int64_t time = 0;  // seconds since 1970, UTC
   std::string recordKey;
   std::string link;
+  std::string account{};  // the account or channel it went to; empty for a share page
 };
 
 class PostHistory {
  public:
-  static constexpr int kSchemaVersion = 1;
+  // 2: outcomes name their account.
+  static constexpr int kSchemaVersion = 2;
 
   // Opens the history at `path`, making it when missing. A file that is not
   // an SQLite database, is damaged, or has a schema this program does not

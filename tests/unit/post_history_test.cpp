@@ -122,6 +122,41 @@ TEST(PostHistory, AFileThatCannotBeUsedIsSetAsideAndANewOneStarted) {
   }
 }
 
+TEST(PostHistory, AFileOfTheFirstVersionKeepsItsOutcomesAndGainsTheirAccount) {
+  const std::string path = test::MakeTempDir("history-v1") + "/history.sqlite";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* v1 =
+        "CREATE TABLE posts (id INTEGER PRIMARY KEY, url TEXT NOT NULL, title TEXT NOT NULL, "
+        "description TEXT NOT NULL, tags TEXT NOT NULL, created INTEGER NOT NULL);"
+        "CREATE TABLE outcomes (id INTEGER PRIMARY KEY, post_id INTEGER NOT NULL, "
+        "service TEXT NOT NULL, state TEXT NOT NULL, reason TEXT NOT NULL, at INTEGER NOT NULL, "
+        "record_key TEXT NOT NULL, link TEXT NOT NULL);"
+        "INSERT INTO posts VALUES (1, 'https://a.example/', 't', 'd', '', 5);"
+        "INSERT INTO outcomes VALUES (1, 1, 'bluesky', 'sending', '', 6, '3jzfcijpj2z2a', '');"
+        "PRAGMA user_version=1;";
+    ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::string setAside;
+  auto history = PostHistory::Open(path, &setAside);
+  ASSERT_TRUE(history);
+  EXPECT_TRUE(setAside.empty()) << "a file of the first version was set aside";
+  const ServiceOutcome kept = history->LatestForAddress("https://a.example/").at("bluesky");
+  EXPECT_EQ(kept.state, OutcomeState::kSending);
+  EXPECT_EQ(kept.recordKey, "3jzfcijpj2z2a");
+  EXPECT_EQ(kept.account, "");
+  history->Record(1, {"telegram", OutcomeState::kUncertain, "lost", 7, "", "", "@channel_name"});
+  history.reset();
+
+  const auto reopened = PostHistory::Open(path, nullptr);
+  const ServiceOutcome uncertain = reopened->LatestForAddress("https://a.example/").at("telegram");
+  EXPECT_EQ(uncertain.state, OutcomeState::kUncertain);
+  EXPECT_EQ(uncertain.account, "@channel_name");
+  EXPECT_EQ(OutcomeStateName(OutcomeState::kUncertain), "uncertain");
+}
+
 TEST(PostHistory, AFolderThatCannotBeWrittenGivesNoHistory) {
   std::string setAside;
   EXPECT_FALSE(PostHistory::Open("/proc/no-such-folder/history.sqlite", &setAside));

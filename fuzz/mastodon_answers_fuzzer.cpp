@@ -1,0 +1,86 @@
+// The readers of a Mastodon server's answers and of the address it sends
+// the view back to: whatever the bytes, a reader gives nothing or a result
+// whose every field has the form it promises; the status counter agrees
+// with itself on any text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "publishing/mastodon_answers.h"
+#include "publishing/mastodon_client.h"
+#include "publishing/mastodon_sign_in.h"
+#include "publishing/mastodon_status.h"
+#include "publishing/pds_answers.h"
+#include "services/share_address.h"
+
+namespace {
+
+using namespace quillbay;
+using fuzz::Check;
+
+bool Printable(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return false;
+  }
+  return true;
+}
+
+bool PageAddress(std::string_view text) {
+  return IsWebAddress(text) && text.size() <= 2048 &&
+         text.find_first_of(" \"<>\\") == std::string_view::npos && Printable(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+
+  if (const auto app = ReadMastodonApp(body))
+    Check(IsOAuthValue(app->clientId) && IsOAuthValue(app->clientSecret),
+          "an application's id and secret are bounded printable values");
+  if (const auto token = ReadMastodonToken(body))
+    Check(IsOAuthValue(*token), "a token is a bounded printable value");
+  if (const auto account = ReadMastodonAccount(body)) {
+    Check(!account->username.empty() && account->username.size() <= 100 &&
+              account->username.find_first_of("@/ .:") == std::string::npos,
+          "a username is letters, digits and _");
+    Check(account->displayName.size() <= 200 && Printable(account->displayName),
+          "a display name is fit for display");
+    Check(account->url.empty() || PageAddress(account->url), "a profile is a web address");
+  }
+  if (const auto limits = ReadMastodonLimits(body))
+    Check(limits->maxCharacters >= 1 && limits->maxCharacters <= 1000000 &&
+              limits->charactersPerUrl <= 10000,
+          "limits are within their bounds");
+  if (const auto status = ReadMastodonStatus(body)) {
+    Check(!status->id.empty() && status->id.size() <= 64, "a status id is bounded");
+    Check(PageAddress(status->url), "a status's page is a web address");
+  }
+  if (const auto error = ReadMastodonError(body))
+    Check(!error->empty() && error->size() <= kMaxShownReason && Printable(*error),
+          "an error is fit for display");
+  if (const auto reset = ReadIsoTime(body)) {
+    (void)reset;
+    Check(size >= 20 && size <= 40, "a time has an ISO 8601 length");
+  }
+
+  // Any bytes as the address the view is about to load.
+  MastodonSignIn signIn;
+  signIn.state = "fuzz-state";
+  const SignInRedirect redirect = ReadSignInRedirect(signIn, body);
+  if (redirect.kind == SignInRedirect::Kind::kCode)
+    Check(IsOAuthValue(redirect.code) && QueryValue(body, "state") == signIn.state,
+          "a code comes only with this sign-in's state");
+  if (redirect.kind == SignInRedirect::Kind::kRefused)
+    Check(redirect.reason.size() <= kMaxShownReason && Printable(redirect.reason),
+          "a refusal is fit for display");
+
+  // Any bytes as a status's text.
+  const std::size_t plain = MastodonTextLength(body, 0);
+  Check(MastodonTextLength(body, 23) <= plain + 23 * (size / 9 + 1),
+        "addresses count at most their reserved length more");
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "publishing/mastodon_account.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quillbay {
+namespace {
+
+using nlohmann::json;
+using Kind = MastodonError::Kind;
+
+std::string Field(const json& object, const char* name) {
+  const auto it = object.find(name);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The keyring's items are read as untrusted as any other input.
+std::optional<MastodonApp> ReadKeptApp(const std::string& text) {
+  const json object = json::parse(text, nullptr, false);
+  if (object.is_discarded() || !object.is_object()) return std::nullopt;
+  MastodonApp app{Field(object, "client_id"), Field(object, "client_secret")};
+  if (!IsOAuthValue(app.clientId) || !IsOAuthValue(app.clientSecret)) return std::nullopt;
+  // A registration made for another redirect address cannot sign in.
+  if (Field(object, "redirect_uri") != kMastodonRedirect) return std::nullopt;
+  return app;
+}
+
+std::string HostOf(std::string_view server) {
+  std::string_view host = server.substr(server.find("://") + 3);
+  return std::string(host);
+}
+
+}  // namespace
+
+std::string MastodonKeyringAccount(std::string_view server, std::string_view name) {
+  return std::string(name) + " " + std::string(server);
+}
+
+MastodonApp MastodonAppFor(HttpExchanger& http, SecretStore& secrets, const std::string& server) {
+  if (const auto kept = secrets.Lookup(kMastodonAppServiceId, server))
+    if (const auto app = ReadKeptApp(*kept)) return *app;
+  MastodonClient client(http, server);
+  const MastodonApp app = client.RegisterApp();
+  secrets.Store(kMastodonAppServiceId, server, "Quillbay: Mastodon " + HostOf(server),
+                json{{"client_id", app.clientId},
+                     {"client_secret", app.clientSecret},
+                     {"redirect_uri", kMastodonRedirect}}
+                    .dump());
+  return app;
+}
+
+MastodonAccount FinishMastodonSignIn(HttpExchanger& http, SecretStore& secrets,
+                                     const MastodonSignIn& signIn, std::string_view code) {
+  MastodonClient client(http, signIn.server);
+  const std::string token = client.ExchangeCode(signIn.app, code, signIn.verifier);
+  const MastodonAccountInfo info = client.VerifyCredentials(token);
+  MastodonAccount account{signIn.server, info.username + "@" + HostOf(signIn.server),
+                          info.displayName, info.url};
+  secrets.Store(kMastodonServiceId, MastodonKeyringAccount(account.server, account.name),
+                "Quillbay: Mastodon " + account.name, json{{"access_token", token}}.dump());
+  return account;
+}
+
+void DisconnectMastodonAccount(SecretStore& secrets, std::string_view server,
+                               std::string_view name) {
+  secrets.Remove(kMastodonServiceId, MastodonKeyringAccount(server, name));
+}
+
+std::string NewIdempotencyKey() { return RandomUrlToken(); }
+
+MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
+                                 const MastodonPublishRequest& request) {
+  if (!request.status.Fits())
+    throw MastodonError(Kind::kTooLong, "the status is longer than the server allows");
+  const auto kept =
+      secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(request.server, request.name));
+  if (!kept) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
+  const json object = json::parse(*kept, nullptr, false);
+  const std::string token = object.is_object() ? Field(object, "access_token") : std::string();
+  if (!IsOAuthValue(token))
+    throw MastodonError(Kind::kNotConnected, "the kept token cannot be read");
+
+  MastodonClient client(http, request.server);
+  const MastodonPostRequest post{request.status.text, request.visibility, request.idempotencyKey};
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return client.PostStatus(token, post);
+    } catch (const MastodonError& e) {
+      if ((e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) || attempt >= 1) throw;
+    }
+  }
+}
+
+}  // namespace quillbay

@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "publishing/mastodon_client.h"
+#include "publishing/mastodon_sign_in.h"
+#include "publishing/secret_store.h"
+
+// A connected Mastodon account: the server and the account's name in the
+// settings; the program's registration with the server (client id and
+// secret, service "mastodon-app", account "<server>") and the account's
+// access token (service "mastodon", account "<username>@<host> <server>")
+// in the keyring. Every call blocks: run it on a worker thread.
+namespace quillbay {
+
+inline constexpr const char* kMastodonAppServiceId = "mastodon-app";
+
+struct MastodonAccount {
+  std::string server;  // as CheckedMastodonServer gives it
+  std::string name;    // "<username>@<host>"
+  std::string displayName;
+  std::string profileUrl;
+};
+
+// The keyring's account attribute of an account.
+std::string MastodonKeyringAccount(std::string_view server, std::string_view name);
+
+// The program's registration with the server: the one kept in the keyring,
+// or a new one made (POST /api/v1/apps) and kept. Throws MastodonError or
+// SecretStoreUnavailable.
+MastodonApp MastodonAppFor(HttpExchanger& http, SecretStore& secrets, const std::string& server);
+
+// Exchanges the code the redirect carried (with the sign-in's verifier),
+// asks whose account the token is, and keeps the token in the keyring.
+// Throws MastodonError (kSignInRefused for a refused exchange) or
+// SecretStoreUnavailable; nothing is kept then.
+MastodonAccount FinishMastodonSignIn(HttpExchanger& http, SecretStore& secrets,
+                                     const MastodonSignIn& signIn, std::string_view code);
+
+void DisconnectMastodonAccount(SecretStore& secrets, std::string_view server,
+                               std::string_view name);
+
+// A new Idempotency-Key: 32 random bytes, base64url.
+std::string NewIdempotencyKey();
+
+struct MastodonPublishRequest {
+  std::string server;
+  std::string name;
+  MastodonStatusText status;
+  MastodonVisibility visibility = MastodonVisibility::kPublic;
+  std::string idempotencyKey;  // made and kept in the history before this call
+};
+
+// Posts the status with the account's kept token under the request's
+// Idempotency-Key; an answer lost on the way (no answer, a 5xx) is asked for
+// once more under the same key, which the server answers with the status it
+// made the first time, so the account never holds the post twice. Throws
+// MastodonError (kSignInNeeded when the token was revoked) or
+// SecretStoreUnavailable.
+MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
+                                 const MastodonPublishRequest& request);
+
+}  // namespace quillbay

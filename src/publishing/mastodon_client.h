@@ -1,0 +1,86 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/app_error.h"
+#include "publishing/http_exchange.h"
+#include "publishing/mastodon_answers.h"
+#include "publishing/mastodon_status.h"
+
+// The calls of a Mastodon server that connecting and posting need.
+// Blocking: the caller runs them on a worker thread.
+namespace quillbay {
+
+inline constexpr const char* kMastodonServiceId = "mastodon";
+inline constexpr const char* kMastodonClientName = "Quillbay";
+inline constexpr const char* kMastodonScopes = "write:statuses write:media read:accounts";
+// Where the server sends the browser back after the user's answer: an
+// address of the program's own scheme, which the view catches and never
+// loads.
+inline constexpr const char* kMastodonRedirect = "ru.quillbay.quillbay:/mastodon-sign-in";
+inline constexpr HttpExchangeLimits kMastodonLimits{std::chrono::seconds(5),
+                                                    std::chrono::seconds(20), 1024 * 1024};
+
+class MastodonError : public AppError {
+ public:
+  enum class Kind {
+    kBadServer,      // the server's address is not usable
+    kNotConnected,   // no token is kept for the account
+    kSignInRefused,  // the user or the server refused the sign-in, or its state was wrong
+    kSignInNeeded,   // 401: the token no longer works (revoked)
+    kTooLong,        // the status is over the server's limit
+    kRejected,       // 422 and other refusals: the server's `error` text
+    kRateLimited,    // 429; `retryAt` from X-RateLimit-Reset
+    kServerFailed,   // 5xx
+    kNetwork,        // no connection, a time-out, a reset: the answer is lost
+    kBadAnswer,      // not JSON, or not the shape the API gives
+  };
+  MastodonError(Kind kind, const std::string& detail,
+                std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
+      : AppError(detail), kind_(kind), retryAt_(retryAt) {}
+  Kind kind() const { return kind_; }
+  std::optional<std::chrono::system_clock::time_point> retryAt() const { return retryAt_; }
+
+ private:
+  Kind kind_;
+  std::optional<std::chrono::system_clock::time_point> retryAt_;
+};
+
+// The server as typed in "сервисы" or the accounts dialog: a host with an
+// optional port ("mastodon.social", "example.org:8443"), or an address of
+// one. https; plain http only for a loopback address. Returns the base
+// address without a closing "/", or nullopt.
+std::optional<std::string> CheckedMastodonServer(std::string_view typed);
+
+// "2026-12-18T13:25:00.019685Z" and the like (ISO 8601, UTC or an offset).
+std::optional<std::chrono::system_clock::time_point> ReadIsoTime(std::string_view text);
+
+struct MastodonPostRequest {
+  std::string text;
+  MastodonVisibility visibility = MastodonVisibility::kPublic;
+  std::string idempotencyKey;
+};
+
+class MastodonClient {
+ public:
+  MastodonClient(HttpExchanger& http, std::string server);
+
+  MastodonApp RegisterApp();
+  std::string ExchangeCode(const MastodonApp& app, std::string_view code,
+                           std::string_view verifier);
+  MastodonAccountInfo VerifyCredentials(std::string_view token);
+  MastodonLimits InstanceLimits();
+  MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
+
+  const std::string& server() const { return server_; }
+
+ private:
+  HttpReply Call(const HttpExchange& request);
+
+  HttpExchanger& http_;
+  std::string server_;
+};
+
+}  // namespace quillbay

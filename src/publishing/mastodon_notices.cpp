@@ -1,0 +1,59 @@
+#include "publishing/mastodon_notices.h"
+
+#include "publishing/bluesky_notices.h"
+#include "publishing/mastodon_account.h"
+
+namespace quillbay {
+
+IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_view url,
+                                     std::string_view account) {
+  const auto latest = history.LatestForAddress(url);
+  const auto it = latest.find(kMastodonServiceId);
+  if (it != latest.end() && it->second.state == OutcomeState::kSending &&
+      it->second.account == account && IsOAuthValue(it->second.recordKey))
+    return {it->second.recordKey, true};
+  return {NewIdempotencyKey(), false};
+}
+
+bool MastodonPostMayBeMade(const MastodonError& error) {
+  using Kind = MastodonError::Kind;
+  return error.kind() == Kind::kNetwork || error.kind() == Kind::kServerFailed ||
+         error.kind() == Kind::kBadAnswer;
+}
+
+std::string MastodonNotice(const MastodonError& error) {
+  using Kind = MastodonError::Kind;
+  const std::string reason = error.what();
+  switch (error.kind()) {
+    case Kind::kBadServer:
+      return "Адрес сервера Mastodon не подходит. Укажите имя сервера, например mastodon.social";
+    case Kind::kNotConnected:
+      return "Учётная запись Mastodon не подключена. Подключите её в окне «учётные записи»";
+    case Kind::kSignInRefused:
+      return "Вход в Mastodon не состоялся (" + reason +
+             "). Попробуйте войти ещё раз в окне «учётные записи»";
+    case Kind::kSignInNeeded:
+      return "Mastodon больше не принимает вход программы: возможно, доступ отозван. Войдите "
+             "заново в окне «учётные записи»";
+    case Kind::kTooLong:
+      return "Текст длиннее, чем допускает сервер Mastodon. Сократите заголовок";
+    case Kind::kRejected:
+      return "Mastodon отклонил пост: " + reason + ". Исправьте текст и попробуйте ещё раз";
+    case Kind::kRateLimited:
+      if (!error.retryAt())
+        return "Mastodon просит подождать: слишком много запросов. Попробуйте позже";
+      return "Mastodon просит подождать: слишком много запросов. Попробуйте после " +
+             LocalClockTime(*error.retryAt());
+    case Kind::kServerFailed:
+      return "Сервер Mastodon не смог принять пост (" + reason +
+             "). Попробуйте позже: второй раз пост не появится";
+    case Kind::kNetwork:
+      return "Нет связи с сервером Mastodon. Проверьте подключение к сети и попробуйте ещё раз: "
+             "второй раз пост не появится";
+    case Kind::kBadAnswer:
+      break;
+  }
+  return "Сервер Mastodon ответил непонятно. Попробуйте позже: второй раз пост не появится";
+}
+
+}  // namespace quillbay

@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "publishing/mastodon_client.h"
+#include "publishing/post_history.h"
+
+// What the window needs to decide and say around a Mastodon post: the
+// Idempotency-Key to send under, whether a failure leaves the post under
+// way, and one notice per failure naming Mastodon and what to do.
+namespace quillbay {
+
+// The key the next post of the address to the account goes under: the one
+// kept by a post of it left "sending" (its answer lost, the program ended),
+// which the server answers with the status it made then; otherwise a new
+// key.
+struct IdempotentPostKey {
+  std::string key;
+  bool reused = false;
+};
+IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_view url,
+                                     std::string_view account);
+
+// After these failures the status may have been made: the outcome stays
+// "sending" with its key, so that the next try asks under the same key.
+bool MastodonPostMayBeMade(const MastodonError& error);
+
+std::string MastodonNotice(const MastodonError& error);
+
+}  // namespace quillbay

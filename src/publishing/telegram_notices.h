@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "publishing/post_history.h"
+#include "publishing/telegram_channel.h"
+
+// What the window needs to decide and say around a Telegram post.
+namespace quillbay {
+
+// True when the latest post of the address to the channel went out without
+// an answer ("sending" left by an ended program, or "uncertain"): Telegram
+// has no idempotency key, so nothing is sent again before the user has
+// looked at the channel and said so.
+bool TelegramPostMayBeOut(const PostHistory& history, std::string_view url,
+                          std::string_view channel);
+
+// The notice for a failed post or connection; `channel` as CheckedChannel
+// gives it, for the address of a public channel to look at.
+std::string TelegramNotice(const TelegramError& error, std::string_view channel);
+
+}  // namespace quillbay

@@ -1,0 +1,312 @@
+// Connecting and posting to Mastodon against the tests' own strict server
+// (tests/fixtures/mastodon_server.py) over real HTTP on 127.0.0.1, with the
+// keyring of the test's own D-Bus session: the PKCE sign-in as the view
+// goes through it, the exact status text, never two statuses for one post,
+// and a notice for each refusal.
+#include <gtest/gtest.h>
+
+#include "network/network_support.h"
+#include "publishing/bluesky_notices.h"
+#include "publishing/mastodon_account.h"
+#include "publishing/mastodon_notices.h"
+#include "publishing/post_history.h"
+#include "services/catalogue_reading.h"
+#include "services/share_texts.h"
+
+namespace quillbay {
+namespace {
+
+using Kind = MastodonError::Kind;
+using nlohmann::json;
+
+LivingService ShippedMastodon() {
+  const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
+  for (const LivingService& service : reading.services)
+    if (service.id == "mastodon") return service;
+  ADD_FAILURE() << "no mastodon in the shipped catalogue";
+  return {};
+}
+
+class MastodonNetwork : public ::testing::Test {
+ protected:
+  // The keyring outlives the test when its tests run in one process.
+  void TearDown() override {
+    keyring.Remove(kMastodonAppServiceId, server);
+    DisconnectMastodonAccount(keyring, server, "alice@127.0.0.1:" + std::to_string(server_.port()));
+  }
+
+  // What the view does on the authorize page: it loads the page, the user
+  // fills in the login form and presses a button; the server answers with a
+  // redirect, whose address is returned.
+  std::string AnswerAuthorizePage(const MastodonSignIn& signIn, const std::string& decision,
+                                  const std::string& password = "correct horse") {
+    HttpExchange page;
+    page.url = signIn.authorizeUrl;
+    const HttpReply shown = http.Exchange(page, {});
+    EXPECT_EQ(shown.status, 200) << shown.body;
+    EXPECT_NE(shown.body.find("id=\"authorize\""), std::string::npos);
+    HttpExchange form;
+    form.method = "POST";
+    form.url = server_.BaseUrl() + "/oauth/authorize";
+    form.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    form.body = signIn.authorizeUrl.substr(signIn.authorizeUrl.find('?') + 1) +
+                "&username=alice&password=" + PercentEncodeQueryValue(password) +
+                "&decision=" + decision;
+    const HttpReply answer = http.Exchange(form, {});
+    if (answer.status != 302) return {};
+    return answer.headers.at("location");
+  }
+
+  MastodonSignIn Begin() {
+    return BeginMastodonSignIn(server, MastodonAppFor(http, keyring, server));
+  }
+
+  MastodonAccount SignIn() {
+    const MastodonSignIn signIn = Begin();
+    const SignInRedirect redirect =
+        ReadSignInRedirect(signIn, AnswerAuthorizePage(signIn, "allow"));
+    EXPECT_EQ(redirect.kind, SignInRedirect::Kind::kCode);
+    return FinishMastodonSignIn(http, keyring, signIn, redirect.code);
+  }
+
+  std::string KeptToken(const MastodonAccount& account) {
+    const auto kept =
+        keyring.Lookup(kMastodonServiceId, MastodonKeyringAccount(account.server, account.name));
+    if (!kept) return {};
+    return json::parse(*kept).value("access_token", "");
+  }
+
+  MastodonPublishRequest Request(const MastodonAccount& account, const PostTexts& texts,
+                                 const std::string& key) {
+    return {account.server, account.name,
+            BuildMastodonStatus(ShippedMastodon(), texts,
+                                MastodonClient(http, server).InstanceLimits()),
+            MastodonVisibility::kUnlisted, key};
+  }
+
+  json Statuses() { return test::ControlJson(server_, "/_control/statuses"); }
+  int Requests(const std::string& what) {
+    return test::ControlJson(server_, "/_control/requests").value(what, 0);
+  }
+
+  test::FixtureServer server_{"mastodon_server.py"};
+  const std::string server = server_.BaseUrl();
+  CurlExchanger http;
+  KeyringSecretStore keyring;
+  const PostTexts texts{"https://blog.example/статья?a=1&b=50%25#часть", "Заголовок «новый»",
+                        "Описание: всё & сразу", "русский язык, C++"};
+};
+
+TEST_F(MastodonNetwork, SignsInWithPkceAndKeepsTheTokenInTheKeyringOnly) {
+  const MastodonAccount account = SignIn();
+  EXPECT_EQ(account.name, "alice@127.0.0.1:" + std::to_string(server_.port()));
+  EXPECT_EQ(account.displayName, "Алиса");
+  EXPECT_EQ(account.profileUrl, server + "/@alice");
+  const std::string token = KeptToken(account);
+  ASSERT_FALSE(token.empty());
+  EXPECT_TRUE(test::FilesHolding(token).empty());
+
+  // The registration is made once per server and then read from the keyring.
+  const MastodonApp again = MastodonAppFor(http, keyring, server);
+  EXPECT_EQ(Requests("POST /api/v1/apps"), 1);
+  const auto app = keyring.Lookup(kMastodonAppServiceId, server);
+  ASSERT_TRUE(app);
+  EXPECT_EQ(json::parse(*app).value("client_id", ""), again.clientId);
+  EXPECT_TRUE(test::FilesHolding(again.clientSecret).empty());
+}
+
+TEST_F(MastodonNetwork, RefusesAWrongVerifierAReusedCodeAWrongStateAndADenial) {
+  const MastodonSignIn signIn = Begin();
+  const SignInRedirect redirect = ReadSignInRedirect(signIn, AnswerAuthorizePage(signIn, "allow"));
+  ASSERT_EQ(redirect.kind, SignInRedirect::Kind::kCode);
+
+  MastodonSignIn wrongVerifier = signIn;
+  wrongVerifier.verifier = BeginMastodonSignIn(server, signIn.app).verifier;
+  try {
+    FinishMastodonSignIn(http, keyring, wrongVerifier, redirect.code);
+    ADD_FAILURE() << "a wrong verifier was accepted";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kSignInRefused) << e.what();
+    EXPECT_NE(std::string(e.what()).find("invalid_grant"), std::string::npos) << e.what();
+    EXPECT_NE(MastodonNotice(e).find("Вход в Mastodon не состоялся"), std::string::npos);
+  }
+  EXPECT_EQ(Requests("POST /oauth/token"), 1);
+
+  // The right verifier works once; the same code a second time is refused
+  // and takes the token it gave with it.
+  const MastodonAccount account = FinishMastodonSignIn(http, keyring, signIn, redirect.code);
+  try {
+    MastodonClient(http, server).ExchangeCode(signIn.app, redirect.code, signIn.verifier);
+    ADD_FAILURE() << "a code was used twice";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kSignInRefused) << e.what();
+  }
+  try {
+    PublishToMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()));
+    ADD_FAILURE() << "a revoked token posted";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kSignInNeeded) << e.what();
+  }
+
+  // An answer carrying another state is refused before any exchange.
+  const MastodonSignIn other = Begin();
+  const std::string back = AnswerAuthorizePage(other, "allow");
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(ReadSignInRedirect(signIn, back).kind, SignInRedirect::Kind::kWrongState);
+  EXPECT_EQ(ReadSignInRedirect(other, back).kind, SignInRedirect::Kind::kCode);
+
+  const MastodonSignIn denied = Begin();
+  const SignInRedirect refusal = ReadSignInRedirect(denied, AnswerAuthorizePage(denied, "deny"));
+  EXPECT_EQ(refusal.kind, SignInRedirect::Kind::kRefused);
+  EXPECT_NE(refusal.reason.find("access_denied"), std::string::npos) << refusal.reason;
+  // A wrong password keeps the user on the form: no redirect at all.
+  EXPECT_EQ(AnswerAuthorizePage(Begin(), "allow", "wrong"), "");
+  EXPECT_EQ(Requests("POST /oauth/token"), 3);
+}
+
+TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory) {
+  const MastodonAccount account = SignIn();
+  auto history = PostHistory::Open(test::MakeTempDir("history") + "/history.sqlite", nullptr);
+  ASSERT_TRUE(history);
+  const auto postId = history->AddPost(texts, 100);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, texts.url, account.name);
+  EXPECT_FALSE(key.reused);
+  history->Record(postId,
+                  {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
+
+  const MastodonPublishRequest request = Request(account, texts, key.key);
+  EXPECT_EQ(request.status.text,
+            "Заголовок «новый»\n\nОписание: всё & сразу\n\n"
+            "https://blog.example/статья?a=1&b=50%25#часть\n\n#русскийязык #C");
+  const MastodonStatus status = PublishToMastodon(http, keyring, request);
+  history->Record(postId, {kMastodonServiceId, OutcomeState::kPosted, "", 101, key.key, status.url,
+                           account.name});
+
+  const json made = Statuses();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]["status"], request.status.text);
+  EXPECT_EQ(made[0]["visibility"], "unlisted");
+  EXPECT_EQ(made[0]["language"], "ru");
+  EXPECT_EQ(made[0]["key"], key.key);
+  EXPECT_EQ(status.url, server + "/@alice/" + made[0]["id"].get<std::string>());
+  const auto latest = history->LatestForAddress(texts.url);
+  EXPECT_EQ(latest.at(kMastodonServiceId).link, status.url);
+  EXPECT_EQ(latest.at(kMastodonServiceId).account, account.name);
+  // Posted: the next post of the address gets a key of its own.
+  EXPECT_FALSE(MastodonKeyForPost(*history, texts.url, account.name).reused);
+}
+
+TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
+  const MastodonAccount account = SignIn();
+  // The first answer is lost; the client asks again at once under the key.
+  server_.Control("/_control/drop-next-status");
+  const MastodonStatus first =
+      PublishToMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()));
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
+  ASSERT_EQ(Statuses().size(), 1u);
+  EXPECT_EQ(first.id, Statuses()[0]["id"]);
+
+  // A 500, then a lost answer for the second try: the post stays "sending"
+  // with its key, and the next try, under that key, is given the status made
+  // then.
+  auto history = PostHistory::Open(test::MakeTempDir("history") + "/history.sqlite", nullptr);
+  ASSERT_TRUE(history);
+  const PostTexts other{"https://blog.example/второй", "Второй", "", ""};
+  const auto postId = history->AddPost(other, 100);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, other.url, account.name);
+  history->Record(postId,
+                  {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
+  const MastodonPublishRequest request = Request(account, other, key.key);
+  server_.Control("/_control/drop-next-status");
+  server_.Control("/_control/fail-next?status=500");
+  try {
+    PublishToMastodon(http, keyring, request);
+    ADD_FAILURE() << "two failures in a row were not reported";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kNetwork) << e.what();
+    EXPECT_TRUE(MastodonPostMayBeMade(e));
+  }
+  ASSERT_EQ(Statuses().size(), 2u);
+  const IdempotentPostKey again = MastodonKeyForPost(*history, other.url, account.name);
+  EXPECT_TRUE(again.reused);
+  EXPECT_EQ(again.key, key.key);
+  EXPECT_FALSE(MastodonKeyForPost(*history, other.url, "bob@elsewhere").reused);
+  const MastodonStatus second =
+      PublishToMastodon(http, keyring, Request(account, other, again.key));
+  EXPECT_EQ(Statuses().size(), 2u);
+  EXPECT_EQ(second.id, Statuses()[1]["id"]);
+}
+
+TEST_F(MastodonNetwork, EachRefusalIsOneNoticeNamingMastodonAndWhatToDo) {
+  const MastodonAccount account = SignIn();
+  struct Case {
+    const char* control;
+    Kind kind;
+    const char* inNotice;
+  };
+  const Case cases[] = {
+      {"/_control/fail-next?status=401", Kind::kSignInNeeded, "Войдите заново"},
+      {"/_control/fail-next?status=422", Kind::kRejected, "Text character limit of 500 exceeded"},
+      {"/_control/fail-next?status=429&reset=2030-01-01T10:15:00.000Z", Kind::kRateLimited,
+       "Попробуйте после"},
+      {"/_control/fail-next?status=503&times=2", Kind::kServerFailed, "Попробуйте позже"},
+      {"/_control/fail-next?status=200", Kind::kBadAnswer, "ответил непонятно"},
+  };
+  for (const Case& c : cases) {
+    const MastodonPublishRequest request = Request(account, texts, NewIdempotencyKey());
+    server_.Control(c.control);
+    try {
+      PublishToMastodon(http, keyring, request);
+      ADD_FAILURE() << c.control << ": no failure";
+    } catch (const MastodonError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.control << ": " << e.what();
+      const std::string notice = MastodonNotice(e);
+      EXPECT_NE(notice.find("Mastodon"), std::string::npos) << notice;
+      EXPECT_NE(notice.find(c.inNotice), std::string::npos) << notice;
+      if (c.kind == Kind::kRateLimited) {
+        EXPECT_EQ(e.retryAt(), ReadIsoTime("2030-01-01T10:15:00Z"));
+      }
+    }
+  }
+  EXPECT_TRUE(Statuses().empty());
+  // Nothing failed for good: the same request goes through now.
+  PublishToMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()));
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonNetwork, CountsEachAddressAsTheServerSaysAgainstItsLimit) {
+  const MastodonAccount account = SignIn();
+  server_.Control("/_control/limits?max=60&per_url=23");
+  const std::string url = "https://blog.example/" + std::string(100, 'a');
+  // 35 + 2 + 23: the address of 121 characters counts 23.
+  const PostTexts fits{url, std::string(35, 'z'), "", ""};
+  const MastodonPublishRequest request = Request(account, fits, NewIdempotencyKey());
+  EXPECT_EQ(request.status.limit, 60u);
+  EXPECT_EQ(request.status.counted, 60u);
+  EXPECT_TRUE(request.status.Fits());
+  PublishToMastodon(http, keyring, request);
+  EXPECT_EQ(Statuses().size(), 1u);
+
+  const PostTexts over{url, std::string(36, 'z'), "", ""};
+  const MastodonPublishRequest tooLong = Request(account, over, NewIdempotencyKey());
+  EXPECT_EQ(tooLong.status.counted, 61u);
+  try {
+    PublishToMastodon(http, keyring, tooLong);
+    ADD_FAILURE() << "a status over the limit was sent";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kTooLong);
+  }
+  // The server counts it the same: sent anyway, it is refused.
+  try {
+    MastodonClient(http, server)
+        .PostStatus(KeptToken(account), {tooLong.status.text, MastodonVisibility::kPublic, "k"});
+    ADD_FAILURE() << "the server took 61 characters";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kRejected);
+    EXPECT_NE(std::string(e.what()).find("limit of 60"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillbay
