@@ -1,4 +1,4 @@
-#include "widgets/accessibility_ui.h"
+#include "window/accessibility_ui.h"
 
 #include <wx/textctrl.h>
 

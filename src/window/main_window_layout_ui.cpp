@@ -27,6 +27,7 @@
 #include "widgets/flat_button_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/accessibility_ui.h"
 #include "window/main_window_ui.h"
 #include "window/service_logo_ui.h"
 
