@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,6 +22,38 @@
 
 namespace quillbay::test {
 namespace {
+
+// Runs a script in a view's page and gives its result as text.
+std::string EvalIn(WebKitWebView* view, const std::string& script) {
+  struct Call {
+    bool done = false;
+    std::string text;
+  };
+  // Shared with the callback, which may come after the wait gave up.
+  auto call = std::make_shared<Call>();
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Call>> holder(static_cast<std::shared_ptr<Call>*>(data));
+        Call& c = **holder;
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          char* text = jsc_value_to_string(value);
+          c.text = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          c.text = std::string("error: ") + (error ? error->message : "?");
+          if (error) g_error_free(error);
+        }
+        c.done = true;
+      },
+      new std::shared_ptr<Call>(call));
+  EXPECT_TRUE(PumpUntil([&] { return call->done; })) << script;
+  return call->text;
+}
 
 // A bare engine view in a top-level window of its own at a fixed place, in
 // the program's context (its "res:" scheme and the test's proxy), with the
@@ -57,36 +90,7 @@ class BareView {
   }
 
   // Runs a script in the page and gives its result as text.
-  std::string Eval(const std::string& script) {
-    struct Call {
-      bool done = false;
-      std::string text;
-    };
-    // Shared with the callback, which may come after the wait gave up.
-    auto call = std::make_shared<Call>();
-    webkit_web_view_evaluate_javascript(
-        view_, script.c_str(), -1, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<std::shared_ptr<Call>> holder(static_cast<std::shared_ptr<Call>*>(data));
-          Call& c = **holder;
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value) {
-            char* text = jsc_value_to_string(value);
-            c.text = text ? text : "";
-            g_free(text);
-            g_object_unref(value);
-          } else {
-            c.text = std::string("error: ") + (error ? error->message : "?");
-            if (error) g_error_free(error);
-          }
-          c.done = true;
-        },
-        new std::shared_ptr<Call>(call));
-    EXPECT_TRUE(PumpUntil([&] { return call->done; })) << script;
-    return call->text;
-  }
+  std::string Eval(const std::string& script) { return EvalIn(view_, script); }
 
   // The window's pixels as the X server shows them.
   GdkPixbuf* Grab() const {
@@ -209,40 +213,63 @@ class EngineSettingsTest : public BrowserFixture {
   WebKitSettings* ProgramSettings() { return webkit_web_view_get_settings(host_->NativeView()); }
 };
 
-TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesOff) {
-  WebKitSettings* settings = ProgramSettings();
-  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(settings),
-            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  EXPECT_FALSE(webkit_settings_get_enable_page_cache(settings));
-  EXPECT_EQ(webkit_web_context_get_cache_model(ProgramWebContext()),
-            WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+// What a page finds of the features switched off, in the program's view and
+// in a view with the engine's defaults: each answer differs, so each check
+// could fail.
+struct Probe {
+  const char* feature;
+  const char* script;
+  const char* inTheProgram;
+};
+const Probe kProbes[] = {
+    {"3D drawing", "String(!!document.createElement('canvas').getContext('webgl'))", "false"},
+    {"audio processing", "typeof AudioContext", "undefined"},
+};
 
-  // What a page finds of the features switched off, in the program's view and
-  // in a view with the engine's defaults: each answer differs, so each check
-  // could fail.
-  struct Probe {
-    const char* feature;
-    const char* script;
-    const char* inTheProgram;
-  };
-  const Probe probes[] = {
-      {"3D drawing", "String(!!document.createElement('canvas').getContext('webgl'))", "false"},
-      {"audio processing", "typeof AudioContext", "undefined"},
-  };
+// A page left and come back to with the page's own history.back(): "kept"
+// when the engine showed the page it had kept in memory, "new" when it
+// loaded the page again. `view` is the view, `eval` runs a script in it.
+template <typename Eval>
+std::string PageComeBackTo(WebKitWebView* view, const std::function<void()>& leaveFirstPage,
+                           Eval eval) {
+  eval("document.body.dataset.left = 'yes'; 1");
+  leaveFirstPage();
+  eval("history.back(); 1");
+  EXPECT_TRUE(PumpUntil([&] {
+    return !webkit_web_view_is_loading(view) &&
+           std::string(webkit_web_view_get_uri(view)) == "http://pages.test/plain";
+  })) << "no way back";
+  return eval("document.body.dataset.left === 'yes' ? 'kept' : 'new'");
+}
+
+TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesOff) {
   const std::string page = "<!DOCTYPE html><p>probe</p>";
   WriteAndWait(page);
   {
     BareView defaults(BareView::kWidth + 20, nullptr);
     defaults.Write(page, "res:///probe/");
-    for (const Probe& probe : probes) {
+    for (const Probe& probe : kProbes) {
       SCOPED_TRACE(probe.feature);
       EXPECT_EQ(Eval(std::string("return ") + probe.script + ";"), probe.inTheProgram);
       EXPECT_NE(defaults.Eval(probe.script), probe.inTheProgram);
     }
+
+    // A page left is not kept in memory: coming back loads it again, where
+    // the engine's defaults show the kept one.
+    LoadAndWait("http://pages.test/plain");
+    EXPECT_EQ(PageComeBackTo(
+                  host_->NativeView(), [&] { LoadAndWait("http://pages.test/popup"); },
+                  [&](const std::string& script) { return Eval("return " + script + ";"); }),
+              "new");
+    defaults.Load("http://pages.test/plain");
+    EXPECT_EQ(PageComeBackTo(
+                  defaults.View(), [&] { defaults.Load("http://pages.test/popup"); },
+                  [&](const std::string& script) { return defaults.Eval(script); }),
+              "kept");
   }
 
-  // A form with target "_blank" opens a window of the program: its view has
-  // the program's settings too.
+  // A form with target "_blank" opens a window of the program: its page
+  // finds the same features off.
   WebKitWebView* popup = nullptr;
   host_->SetPopupObserver([&](WebKitWebView* view) { popup = view; });
   WriteAndWait(
@@ -250,9 +277,15 @@ TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesO
       "<input type='submit' id='go' value='go'></form>");
   ClickElement("go");
   ASSERT_TRUE(PumpUntil([&] { return popup != nullptr; })) << "no window for the form";
-  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(popup)),
-            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  EXPECT_FALSE(webkit_settings_get_enable_page_cache(webkit_web_view_get_settings(popup)));
+  ASSERT_TRUE(PumpUntil([&] {
+    const char* uri = webkit_web_view_get_uri(popup);
+    return uri && std::string(uri) == "http://pages.test/plain" &&
+           !webkit_web_view_is_loading(popup);
+  })) << "the form's answer did not load";
+  for (const Probe& probe : kProbes) {
+    SCOPED_TRACE(probe.feature);
+    EXPECT_EQ(EvalIn(popup, probe.script), probe.inTheProgram);
+  }
   gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(popup)));
 }
 
@@ -445,8 +478,6 @@ TEST(PreparedViewTest, TheViewMadeAheadOfTheWindowBecomesTheBrowsersView) {
   WebKitWebView* fresh = NewWebViewWithProgramSettings(ProgramWebContext());
   g_object_ref_sink(fresh);
   EXPECT_EQ(webkit_web_view_get_uri(fresh), nullptr);
-  EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(fresh)),
-            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_object_unref(fresh);
   g_object_unref(prepared);
 

@@ -3,6 +3,9 @@
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
 
 #include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
@@ -53,6 +56,49 @@ int DifferentPixels(const wxImage& whole, const wxPoint& at, const wxImage& part
   return different;
 }
 
+// A logo button as the screen shows it: how many pixels differ from its 2x
+// drawing, and from its 1x drawing enlarged pixel by pixel; -1 where the
+// 2x drawing or the screen's picture is not twice the size.
+struct LogoOnScreen {
+  int fromDense = -1;
+  int fromBlocky = -1;
+};
+
+LogoOnScreen CompareLogo(FlatButton* button) {
+  const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
+  const wxSize logo = button->GetBitmap().GetSize();
+  const wxImage shown = ScreenPixels(button->GetScreenRect());
+  if (dense.GetSize() != logo * 2 || shown.GetSize() != button->GetSize() * 2) return {};
+  const wxPoint at =
+      wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
+  const wxImage blocky =
+      button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
+  return {DifferentPixels(shown, at, dense), DifferentPixels(shown, at, blocky)};
+}
+
+// Moves the pointer off the buttons (no edge) and checks that each logo on
+// the screen is its 2x drawing, pixel for pixel, not the 96-dpi one
+// enlarged, once the buttons have been drawn again without the pointer.
+void ExpectLogosInTheirOwnDoublePixels(MainWindow& window,
+                                       const std::vector<FlatButton*>& buttons) {
+  wxUIActionSimulator().MouseMove(window.Browser().Control()->GetScreenRect().GetBottomRight() -
+                                  wxPoint(20, 20));
+  PumpUntil(
+      [&] {
+        for (FlatButton* button : buttons)
+          if (CompareLogo(button).fromDense != 0) return false;
+        return true;
+      },
+      20000);
+  for (FlatButton* button : buttons) {
+    SCOPED_TRACE(button->GetName().utf8_string());
+    EXPECT_EQ(button->BitmapAtScale(2).GetSize(), button->GetBitmap().GetSize() * 2);
+    const LogoOnScreen compared = CompareLogo(button);
+    EXPECT_EQ(compared.fromDense, 0);
+    EXPECT_GT(compared.fromBlocky, 0) << "the 1x logo enlarged";
+  }
+}
+
 TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels) {
   ASSERT_EQ(wxGetDisplaySize(), wxSize(1024, 768))
       << "needs a 2048 x 1536 screen with GDK_SCALE=2: run it through its own CTest entry";
@@ -77,31 +123,14 @@ TEST_F(HighDensityTest, At200PercentTheWindowDoublesAndPicturesUseTheirOwnPixels
   EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetWidth(), 280);
   EXPECT_EQ(window_->GetIcons().GetIconByIndex(0).GetHeight(), 268);
 
-  // Each logo on the screen is its 2x drawing, pixel for pixel, not the
-  // 96-dpi one enlarged. On a 768-unit screen the bottom panel covers the
-  // lower buttons: it is made low enough for all thirteen to show. The
-  // pointer stays off the buttons (no edge).
+  // On a 768-unit screen the bottom panel covers the lower buttons: it is
+  // made low enough for all thirteen to show.
   window_->Controls().bottomPanelSplitter->MovePanelTo(40);
   ASSERT_GE(window_->Controls().serviceColumn->GetSize().y,
             window_->ServiceButton("news2")->GetRect().GetBottom() + 1);
-  wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
-                                  wxPoint(20, 20));
-  PumpFor(100);
-  for (std::size_t k = 0; k < kServiceCount; ++k) {
-    FlatButton* button = window_->ServiceButton(k);
-    SCOPED_TRACE(button->GetName().utf8_string());
-    const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
-    const wxSize logo = button->GetBitmap().GetSize();
-    ASSERT_EQ(dense.GetSize(), logo * 2);
-    const wxImage shown = ScreenPixels(button->GetScreenRect());
-    ASSERT_EQ(shown.GetSize(), button->GetSize() * 2);
-    const wxPoint at =
-        wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
-    EXPECT_EQ(DifferentPixels(shown, at, dense), 0);
-    const wxImage blocky =
-        button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
-    EXPECT_GT(DifferentPixels(shown, at, blocky), 0) << "the 1x logo enlarged";
-  }
+  std::vector<FlatButton*> thirteen;
+  for (std::size_t k = 0; k < kServiceCount; ++k) thirteen.push_back(window_->ServiceButton(k));
+  ExpectLogosInTheirOwnDoublePixels(*window_, thirteen);
 
   // The start page's logo: 550 x 268 pixels in its 275 x 134 place.
   const std::string script =
@@ -147,28 +176,14 @@ TEST_F(HighDensityTest, TheDrawnLogosOfTheServicesCatalogueHaveTheirOwnDoublePix
   column->GetScrollPixelsPerUnit(&unitX, &unitY);
   column->Scroll(
       -1, column->CalcUnscrolledPosition(window_->ServiceButton("vk")->GetPosition()).y / unitY);
-  wxUIActionSimulator().MouseMove(window_->Browser().Control()->GetScreenRect().GetBottomRight() -
-                                  wxPoint(20, 20));
-  PumpFor(100);
-  int checked = 0;
+  // Those the column shows.
+  std::vector<FlatButton*> shown;
   for (const LivingService& service : window_->Lineup().Living()) {
     FlatButton* button = window_->ServiceButton(service.id);
-    SCOPED_TRACE(service.id);
-    if (!wxRect(column->GetClientSize()).Contains(button->GetRect())) continue;
-    const wxImage dense = button->BitmapAtScale(2).ConvertToImage();
-    const wxSize logo = button->GetBitmap().GetSize();
-    ASSERT_EQ(dense.GetSize(), logo * 2);
-    const wxImage shown = ScreenPixels(button->GetScreenRect());
-    ASSERT_EQ(shown.GetSize(), button->GetSize() * 2);
-    const wxPoint at =
-        wxPoint((button->GetSize().x - logo.x) / 2, (button->GetSize().y - logo.y) / 2) * 2;
-    EXPECT_EQ(DifferentPixels(shown, at, dense), 0);
-    const wxImage blocky =
-        button->GetBitmap().ConvertToImage().Scale(logo.x * 2, logo.y * 2, wxIMAGE_QUALITY_NEAREST);
-    EXPECT_GT(DifferentPixels(shown, at, blocky), 0) << "the 1x logo enlarged";
-    ++checked;
+    if (wxRect(column->GetClientSize()).Contains(button->GetRect())) shown.push_back(button);
   }
-  EXPECT_GE(checked, 4);
+  EXPECT_GE(shown.size(), 4u);
+  ExpectLogosInTheirOwnDoublePixels(*window_, shown);
 }
 
 }  // namespace

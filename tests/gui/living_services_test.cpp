@@ -105,15 +105,16 @@ class LivingServicesTest : public MainWindowFixture {
     return found;
   }
 
+  // Under Xvfb without a window manager the keyboard goes to the window
+  // under the pointer: the pointer goes to the focused control first.
   void PressKey(int key, wxWindow* focus) {
-    focus->SetFocus();
-    PumpFor(50);
-    wxUIActionSimulator sim;
     const wxRect r = focus->GetScreenRect();
+    wxUIActionSimulator sim;
     sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    PumpFor(30);
+    focus->SetFocus();
+    // The engine's view takes the focus inside GTK, where wx may not see it.
+    PumpUntil([&] { return wxWindow::FindFocus() == focus; }, 1000);
     sim.Char(key);
-    PumpFor(50);
   }
 
   bool Ticked(const char* id) { return window_->ServiceButton(id)->IsTicked(); }
@@ -205,8 +206,14 @@ TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesB
   // Every shown service has its tick: the key opens nothing more.
   const int loads = window_->Browser().FinishedLoads();
   const std::size_t requests = nlohmann::json::parse(sites_->Control("/_control/requests")).size();
-  PressKey(WXK_F3, window_->Controls().titleField);
-  PumpFor(300);
+  wxTextCtrl* title = window_->Controls().titleField;
+  PressKey(WXK_F3, title);
+  title->SetInsertionPointEnd();
+  // A key typed after it arrives after it: once the title shows it, the F3
+  // has been handled.
+  wxUIActionSimulator().Char('x');
+  ASSERT_TRUE(PumpUntil([&] { return title->GetValue().EndsWith("x"); }));
+  EXPECT_EQ(title->GetValue().utf8_string(), kTitle + "x");
   EXPECT_EQ(window_->Browser().FinishedLoads(), loads);
   EXPECT_EQ(nlohmann::json::parse(sites_->Control("/_control/requests")).size(), requests);
   EXPECT_EQ(opener_.opened.size(), 1u);

@@ -18,7 +18,7 @@ source "$here/../support/program_run.sh"
 program=$(realpath "$1")
 case_name=$2
 trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run under xvfb-run (./test does)"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
 
 run_isolated "$@"
 

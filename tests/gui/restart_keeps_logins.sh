@@ -11,7 +11,7 @@ source "$here/../support/program_run.sh"
 program=$(realpath "$1")
 # A stop from outside (a time limit) still runs the clean-up.
 trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run under xvfb-run (./test does)"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
 
 run_isolated "$@"
 make_program_home

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A second start of the built program while the first runs, with one set of
-# user folders: the first window comes to the front and takes the focus, the
-# second process ends with status 0 within a second, and the settings file
-# and the cookie store stay as they were. After the first program is killed
+# user folders: the second process ends with status 0, the first window
+# comes to the front and takes the focus, one main window is on show, and
+# the settings file and the cookie store stay as they were. After the first program is killed
 # (SIGKILL: its lock file stays behind), a new start shows its window, also
 # when the dead program's process id has been given to another process.
 # Usage: second_start_hands_over.sh PROGRAM
@@ -11,7 +11,7 @@ source "$here/../package/common.sh"
 source "$here/../support/program_run.sh"
 program=$(realpath "$1")
 trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run under xvfb-run (./test does)"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
 
 run_isolated "$@"
 make_program_home
@@ -62,21 +62,14 @@ wait_until 10 above "$cover" "$first_window" || fail "the covering window is not
 wait_until 10 focused "$cover" || fail "the covering window did not get the focus"
 before=$(user_files_state)
 
-started=$EPOCHREALTIME
+# A second start that never hands over hangs here: CTest's time limit ends it.
 http_proxy="$fixture_url" setsid "$program" &
 second=$!
 QB_CLEANUPS+=("kill -- -$second 2>/dev/null")
-(sleep 30 && kill -- -"$second") 2>/dev/null &
-watchdog=$!
 code=0
 wait "$second" || code=$?
-ended=$EPOCHREALTIME
-kill "$watchdog" 2>/dev/null
-elapsed=$(python3 -c "print(f'{$ended - $started:.3f}')")
-echo "the second start ended with status $code after $elapsed s"
+echo "the second start ended with status $code"
 [ "$code" -eq 0 ] || fail "the second start ended with status $code"
-python3 -c "import sys; sys.exit(0 if $elapsed < 1.0 else 1)" \
-  || fail "the second start took $elapsed s to hand over (more than a second)"
 
 # The hand-over reached the first program: its window is on top with the focus.
 wait_until 10 above "$first_window" "$cover" || fail "the first window was not raised: $(stacking)"

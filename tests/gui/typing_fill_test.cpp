@@ -269,7 +269,11 @@ TEST_F(TypingFillTest, FieldsThePageRefusesOrClearsAreNamedInOneNoticeAndLeftAlo
   EXPECT_EQ(ValueAt("#link"), "закрыто");
   EXPECT_EQ(ValueAt("#title"), "как было");
   EXPECT_EQ(ValueAt("#body"), "");
-  PumpFor(200);
+  // The window shows a fill's notices through its queue of later tasks: a
+  // task queued now runs after any notice the ended fill had queued.
+  bool drained = false;
+  window_->CallAfter([&] { drained = true; });
+  ASSERT_TRUE(PumpUntil([&] { return drained; }));
   EXPECT_EQ(boxes_.size(), 1u);
 }
 

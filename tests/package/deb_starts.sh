@@ -6,7 +6,7 @@
 # Usage: deb_starts.sh DEB_DIR APP_ID
 source "$(dirname "$0")/common.sh"
 deb=$(find_deb "$1") id=$2
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run under xvfb-run (./test does)"
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
 
 make_temp_dir root
 dpkg-deb -x "$deb" "$root"
