@@ -73,7 +73,7 @@ void PageReadBar::Close() {
 
 void PageReadBar::ShowText(const wxString& text) {
   text_ = text;
-  message_->SetLabel(text);
+  message_->SetLabelText(text);  // page texts: an "&" is a letter, not a mnemonic
   Announce(message_, text);
   Show();
   Layout();

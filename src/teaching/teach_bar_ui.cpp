@@ -60,7 +60,7 @@ void TeachBar::AskForAddress(const wxString& hint) {
 }
 
 void TeachBar::ShowText(const wxString& text) {
-  question_->SetLabel(text);
+  question_->SetLabelText(text);  // the page's field names: an "&" is a letter
   Announce(question_, text);
   Show();
   Layout();

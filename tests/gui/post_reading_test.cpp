@@ -41,7 +41,7 @@ class PostReadingTest : public MainWindowFixture {
   std::string BarText() const {
     if (!Bar()->IsShown()) return {};
     // The text as set, and the label shows the same words, only wrapped.
-    wxString shown = Bar()->Message()->GetLabel();
+    wxString shown = Bar()->Message()->GetLabelText();
     shown.Replace("\n", " ");
     EXPECT_EQ(shown, Bar()->Text());
     return Bar()->Text().utf8_string();
@@ -87,7 +87,7 @@ TEST_F(PostReadingTest, ANewAddressFillsTheEmptyFieldsAndVernutGivesThemBack) {
   ASSERT_TRUE(Bar()->IsShown());
   EXPECT_EQ(BarText(),
             "Из записи взяты заголовок и описание. Адрес записи на сайте: "
-            "https://sad.example/2024/tomaty");
+            "https://sad.example/2024/tomaty?from=rss&page=1");
   EXPECT_TRUE(Bar()->GiveBackButton()->IsShown());
   EXPECT_TRUE(Bar()->CanonicalButton()->IsShown());
   EXPECT_EQ(window_->PageReading().ImageAddress(), "https://cdn.example/tomatoes.jpg");

@@ -27,7 +27,7 @@ inline void PrintTo(const PostPageCase& c, std::ostream* out) { *out << c.file; 
 inline constexpr PostPageCase kPostPageCases[] = {
     {"open-graph.html", "text/html", "Как мы сажали томаты",
      "Рассада, «парник» и первый урожай & немного о поливе.", "",
-     "https://cdn.example/tomatoes.jpg", "https://sad.example/2024/tomaty", ""},
+     "https://cdn.example/tomatoes.jpg", "https://sad.example/2024/tomaty?from=rss&page=1", ""},
     {"twitter-card.html", "text/html", "Заметка о велосипеде", "Сорок километров вдоль реки.", "",
      "", "", ""},
     {"plain-title.html", "text/html", "Осенний поход - день первый", "Палатка, костёр и дождь.", "",
