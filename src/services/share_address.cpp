@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/text.h"
 #include "services/share_texts.h"
 #include "services/tag_rewriting.h"
 
@@ -149,16 +150,7 @@ std::optional<std::string> ExpandShareAddress(const LivingService& service, cons
 }
 
 bool IsWebAddress(std::string_view address) {
-  const auto startsWith = [address](std::string_view prefix) {
-    if (address.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = address[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
+  return StartsWithIgnoreCase(address, "http://") || StartsWithIgnoreCase(address, "https://");
 }
 
 std::string TagsInStyle(TagStyle style, std::string_view typed) {

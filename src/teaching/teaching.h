@@ -18,9 +18,6 @@ namespace quillbay {
 inline constexpr std::array<InputField, 4> kTaughtTexts = {
     InputField::kUrl, InputField::kTitle, InputField::kDescription, InputField::kTags};
 
-// The text's name in the program's sentences: "адрес записи", "заголовок"…
-std::string_view TaughtTextName(InputField text);
-
 // The question of the teaching bar for the text at `step` (from 0).
 std::string TeachingQuestion(std::size_t step);
 

@@ -133,6 +133,7 @@ MainWindow::MainWindow(MainWindowServices services)
   postReading_ = std::make_unique<PostReading>(
       this, ui_.teachBar->GetContainingSizer(), 1,
       PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
+  postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.

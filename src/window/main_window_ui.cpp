@@ -37,13 +37,7 @@ namespace quillbay {
 void MainWindow::StartUp(std::function<void()> ready) {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
   if (catalogueFailure_) {
-    const CatalogueFailure& failure = *catalogueFailure_;
-    std::string where = failure.file;
-    if (failure.line > 0)
-      where += ", строка " + std::to_string(failure.line) + ", столбец " +
-               std::to_string(failure.column);
-    ShowNoticeBox("Файл сервисов не прочитан: " + where + " (" + failure.reason +
-                  "). Сервисы, встроенные в программу, работают как прежде.");
+    ShowNoticeBox(CatalogueFailureNotice(*catalogueFailure_));
     catalogueFailure_.reset();
   }
   const wxSize screen = wxGetDisplaySize();
@@ -73,6 +67,7 @@ void MainWindow::CentreOnPrimaryScreen() {
 
 void MainWindow::OnClose(wxCloseEvent&) {
   KeepPost();
+  KeepTypedChoices();
   // A fill or a feed request under way is abandoned with the window: their
   // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
@@ -160,6 +155,9 @@ PostTexts MainWindow::CurrentTexts() const {
 void MainWindow::LoadServices() {
   CatalogueReading reading = LoadServiceCatalogues(services_.servicesFile);
   for (const std::string& note : reading.notes) std::cerr << note << '\n';
+  if (reading.failure)
+    std::cerr << reading.failure->file << ':' << reading.failure->line << ':'
+              << reading.failure->column << ": " << reading.failure->reason << '\n';
   catalogueFailure_ = reading.failure;
   lineup_ = std::make_unique<ServiceLineup>(std::move(reading.services));
   if (services_.serviceChoices) {
@@ -196,8 +194,11 @@ void MainWindow::ShowServicesDialog() {
         [this](const std::string& instance) { return SetMastodonInstance(instance); },
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
-        [this] { RestoreServiceOrder(); }};
-    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
+        [this] { RestoreServiceOrder(); },
+        [this](const std::string& address) { return SetBlogAddress(address); },
+        [this] { KeepTypedChoices(); }};
+    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance,
+                                         choices_.blogAddress, actions);
   }
   servicesDialog_->Show();
   servicesDialog_->Raise();
@@ -228,7 +229,7 @@ void MainWindow::RestoreServiceOrder() {
 bool MainWindow::SetMastodonInstance(const std::string& instance) {
   if (!instance.empty() && !IsHostName(instance)) return false;
   choices_.mastodonInstance = instance;
-  KeepServiceChoices();
+  typedChoicesUnkept_ = true;
   // The services that waited for a server can be opened now.
   const auto& all = lineup_->All();
   for (std::size_t k = 0; k < all.size() && !instance.empty(); ++k)
@@ -236,6 +237,18 @@ bool MainWindow::SetMastodonInstance(const std::string& instance) {
         !ExpandShareAddress(*all[k].living, {}, std::string_view()))
       round_.Openable(k);
   return true;
+}
+
+bool MainWindow::SetBlogAddress(const std::string& address) {
+  if (!address.empty() && !IsBlogAddress(address)) return false;
+  choices_.blogAddress = address;
+  typedChoicesUnkept_ = true;
+  postReading_->SetBlogAddress(address);
+  return true;
+}
+
+void MainWindow::KeepTypedChoices() {
+  if (typedChoicesUnkept_) KeepServiceChoices();
 }
 
 void MainWindow::OpenServicesFolder() {
@@ -249,6 +262,7 @@ void MainWindow::OpenServicesFolder() {
 void MainWindow::KeepServiceChoices() {
   choices_.hidden = lineup_->Hidden();
   choices_.order = lineup_->Order();
+  typedChoicesUnkept_ = false;
   if (services_.serviceChoices && !services_.serviceChoices->Save(choices_))
     std::cerr << services_.serviceChoices->SettingsFile()
               << ": the choice of services could not be saved\n";

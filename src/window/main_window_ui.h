@@ -167,7 +167,15 @@ class MainWindow : public wxFrame {
   void OnFillClicked();
   void ShowServicesDialog();
   void SetServiceShown(const std::string& serviceId, bool shown);
+  // The server applies at once; the settings file is written by
+  // KeepTypedChoices.
   bool SetMastodonInstance(const std::string& instance);
+  // The blog of "последние записи" ("": the site of the first post read);
+  // kept as the server is.
+  bool SetBlogAddress(const std::string& address);
+  // Writes the choices typed into the services dialog's fields, if any are
+  // not kept yet.
+  void KeepTypedChoices();
   // Moves a service one place up (-1) or down (+1) in the column; false when
   // it is at that end.
   bool MoveService(const std::string& serviceId, int step);
@@ -250,6 +258,7 @@ class MainWindow : public wxFrame {
   std::unique_ptr<ServiceLineup> lineup_;  // every service of the column, shown or hidden
   std::optional<CatalogueFailure> catalogueFailure_;  // the user's file, told at start-up
   ServiceChoices choices_;
+  bool typedChoicesUnkept_ = false;  // a field of the services dialog was typed into
   ServicesDialog* servicesDialog_ = nullptr;
   std::unique_ptr<TeachingSession> teaching_;
   // Cleared by wx when the dialog goes, whether it closes itself or goes

@@ -272,6 +272,7 @@ TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServe
   dialog->InstanceField()->SetValue("social.example:8443");
   EXPECT_TRUE(dialog->InstanceHint()->GetLabel().empty());
   EXPECT_EQ(window_->MastodonInstance(), "social.example:8443");
+  dialog->Hide();
   EXPECT_EQ(serviceChoices_->Load().choices.mastodonInstance, "social.example:8443");
   EXPECT_NE(ReadBytes(store_->SettingsFile()).find("[Name]\nValue=Анна\n"), std::string::npos);
 }

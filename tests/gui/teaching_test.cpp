@@ -151,7 +151,7 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   StartWindow();
   Open("/ids");
   StartTeaching();
-  EXPECT_NE(Question().find("адрес записи"), std::string::npos) << Question();
+  EXPECT_NE(Question().find("вписывать адрес."), std::string::npos) << Question();
 
   // The pointer over a field outlines it; it leaves, and the outline goes.
   wxUIActionSimulator sim;

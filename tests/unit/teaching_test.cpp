@@ -220,7 +220,7 @@ TEST(TeachingRoundTest, EveryQuestionNamesItsStepAndText) {
   for (std::size_t step = 0; step < kTaughtTexts.size(); ++step) {
     const std::string question = TeachingQuestion(step);
     EXPECT_EQ(question.rfind("Шаг " + std::to_string(step + 1) + " из 4", 0), 0u) << question;
-    EXPECT_NE(question.find(TaughtTextName(kTaughtTexts[step])), std::string::npos) << question;
+    EXPECT_NE(question.find(InputFieldName(kTaughtTexts[step])), std::string::npos) << question;
   }
 }
 
