@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "profile/settings_file.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/share_address.h"
 #include "services/share_texts.h"
 

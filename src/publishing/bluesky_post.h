@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/share_address.h"
 
 // A Bluesky post made from the post's four texts: the text exactly as the

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/file_replacement.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 namespace quillbay {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/catalogue_reading.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 namespace quillbay {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/browser_host.h"
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 
 namespace quillbay {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 #include "services/share_address.h"
 
 namespace quillbay {

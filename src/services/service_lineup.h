@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 namespace quillbay {
 

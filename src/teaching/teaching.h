@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/field_picking.h"
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 
 // Teaching the program a form service: the blogger shows, text by text, the
 // field of the page's form that takes it; the fields found become a form
