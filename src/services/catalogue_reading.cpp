@@ -67,9 +67,9 @@ class EntryReader {
   EntryReader(const json& entry, std::vector<std::string>& notes, std::string where)
       : entry_(entry), notes_(notes), where_(std::move(where)) {}
 
-  LivingService Read() {
+  CatalogueService Read() {
     if (!entry_.is_object()) throw BadEntry{"is not an object", "запись — не объект JSON"};
-    LivingService service;
+    CatalogueService service;
     service.id = RequiredText("id");
     if (!IsServiceId(service.id))
       throw BadEntry{"\"id\" must be 1 to " + std::to_string(kMaxServiceIdLength) +
@@ -133,7 +133,7 @@ class EntryReader {
     return static_cast<std::size_t>(value->get<std::uint64_t>());
   }
 
-  void ReadShare(const json& share, LivingService& service) {
+  void ReadShare(const json& share, CatalogueService& service) {
     if (!share.is_string() || share.get<std::string>().empty())
       throw BadEntry{"\"share\" must be an address", "«share» должен быть адресом"};
     service.address = share.get<std::string>();
@@ -176,7 +176,7 @@ class EntryReader {
     }
   }
 
-  void ReadForm(const json& form, LivingService& service) {
+  void ReadForm(const json& form, CatalogueService& service) {
     if (!form.is_object())
       throw BadEntry{"\"form\" must be an object", "«form» должен быть объектом"};
     const auto text = [&](const char* key) -> std::string {
@@ -277,7 +277,7 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     ++index;
     const std::string where = file + ": service " + std::to_string(index);
     try {
-      LivingService service = EntryReader(entry, reading.notes, where).Read();
+      CatalogueService service = EntryReader(entry, reading.notes, where).Read();
       if (!ids.insert(service.id).second)
         throw BadEntry{"\"" + service.id + "\" came before in this file",
                        "id " + Quoted(service.id) + " уже был в этом файле"};
@@ -293,11 +293,11 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
   return reading;
 }
 
-std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
-                                           const std::vector<LivingService>& user) {
-  for (const LivingService& service : user) {
+std::vector<CatalogueService> MergeCatalogues(std::vector<CatalogueService> shipped,
+                                              const std::vector<CatalogueService>& user) {
+  for (const CatalogueService& service : user) {
     const auto same = std::find_if(shipped.begin(), shipped.end(),
-                                   [&](const LivingService& s) { return s.id == service.id; });
+                                   [&](const CatalogueService& s) { return s.id == service.id; });
     if (same != shipped.end())
       *same = service;
     else

@@ -33,7 +33,7 @@ struct PassedOverEntry {
 };
 
 struct CatalogueReading {
-  std::vector<LivingService> services;  // in the file's order
+  std::vector<CatalogueService> services;  // in the file's order
   // One line per key or entry passed over, naming the file and the entry.
   std::vector<std::string> notes;
   std::vector<PassedOverEntry> passedOver;
@@ -59,8 +59,8 @@ CatalogueReading ReadServiceCatalogue(std::string_view json, const std::string& 
 // The shipped catalogue with the user's: a user's service replaces the
 // shipped one with its id in its place; the others come after, in the user
 // file's order.
-std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
-                                           const std::vector<LivingService>& user);
+std::vector<CatalogueService> MergeCatalogues(std::vector<CatalogueService> shipped,
+                                              const std::vector<CatalogueService>& user);
 
 // The user's services file as every reader of it reads it: through symbolic
 // links to the file they end at, and only when that is a regular file, which

@@ -63,7 +63,7 @@ struct FormSelectors {
   bool operator==(const FormSelectors&) const = default;
 };
 
-struct LivingService {
+struct CatalogueService {
   std::string id;                   // also the window name of its button
   std::string name;                 // as its button shows it
   std::uint32_t colour = 0x257AAD;  // 0xRRGGBB of its button's square and name
@@ -88,7 +88,7 @@ struct LivingService {
   bool IsShare() const { return !address.empty(); }
 
   // Every field: what the file gives back is checked against all of them.
-  bool operator==(const LivingService&) const = default;
+  bool operator==(const CatalogueService&) const = default;
 };
 
 }  // namespace quillbay

@@ -27,7 +27,8 @@ std::string Quoted(const std::string& text) {
 }
 
 // The entry's text with every line after the first begun by `nl` and `prefix`.
-std::string EntryText(const LivingService& service, std::string_view prefix, std::string_view nl) {
+std::string EntryText(const CatalogueService& service, std::string_view prefix,
+                      std::string_view nl) {
   std::vector<std::pair<const char*, std::string>> form = {{"addPage", service.addPage}};
   if (!service.recognise.empty()) form.emplace_back("recognise", service.recognise);
   const FormSelectors& s = service.selectors;
@@ -71,8 +72,8 @@ bool BeginsLine(std::string_view text, std::size_t pos) {
 
 // The entry as the reader gives it back: the file holds no colour for it, and
 // an empty recognition prefix reads as the add page.
-LivingService AsReadBack(LivingService service) {
-  service.colour = LivingService().colour;
+CatalogueService AsReadBack(CatalogueService service) {
+  service.colour = CatalogueService().colour;
   if (service.recognise.empty()) service.recognise = service.addPage;
   return service;
 }
@@ -113,7 +114,7 @@ CatalogueSave NotSaved(std::string error) {
 
 }  // namespace
 
-std::string FormServiceEntryText(const LivingService& service, int indent) {
+std::string FormServiceEntryText(const CatalogueService& service, int indent) {
   return EntryText(service, std::string(static_cast<std::size_t>(std::max(indent, 0)), ' '), "\n");
 }
 
@@ -147,7 +148,7 @@ std::string NewServiceId(std::string_view host, const std::vector<std::string>& 
   }
 }
 
-CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingService& service,
+CatalogueInsertion InsertServiceEntry(std::string_view fileText, const CatalogueService& service,
                                       const std::string& file) {
   if (service.IsShare()) return Refused("Сохраняется только сервис с формой.");
   const CatalogueReading before = ReadServiceCatalogue(fileText, file);
@@ -191,7 +192,7 @@ CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingSer
   text += fileText.substr(at);
 
   const CatalogueReading after = ReadServiceCatalogue(text, file);
-  const std::vector<LivingService>& old = before.services;
+  const std::vector<CatalogueService>& old = before.services;
   const bool same = !after.failure && after.services.size() == old.size() + 1 &&
                     std::equal(old.begin(), old.end(), after.services.begin()) &&
                     after.services.back() == AsReadBack(service);
@@ -204,7 +205,7 @@ CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingSer
   return insertion;
 }
 
-CatalogueSave AddUserService(const std::string& path, const LivingService& service) {
+CatalogueSave AddUserService(const std::string& path, const CatalogueService& service) {
   UserServicesFile file = ReadUserServicesFile(path);
   if (file.target.empty())
     return NotSaved("Файл сервисов — ссылка, которая не ведёт к файлу: " + path);

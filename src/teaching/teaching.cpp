@@ -219,8 +219,8 @@ bool TeachingRound::AnyPicked() const {
   return false;
 }
 
-LivingService TeachingRound::Service(std::string id, std::string name, TagStyle tags) const {
-  LivingService service;
+CatalogueService TeachingRound::Service(std::string id, std::string name, TagStyle tags) const {
+  CatalogueService service;
   service.id = std::move(id);
   service.name = std::move(name);
   // Braces in a query are a page's own, not placeholders of the catalogue.

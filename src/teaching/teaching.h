@@ -86,7 +86,7 @@ class TeachingRound {
   // The form service as it will be saved: the page's address with the kept
   // parameters alone as its add page, the page's folder as the prefix that
   // recognises it.
-  LivingService Service(std::string id, std::string name, TagStyle tags) const;
+  CatalogueService Service(std::string id, std::string name, TagStyle tags) const;
 
  private:
   std::string pageAddress_;

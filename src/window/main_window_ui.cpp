@@ -94,16 +94,16 @@ void MainWindow::OpenService(std::string_view serviceId) {
   if (!entry) return;
   ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  if (entry->classic) {
+  if (entry->builtIn) {
     // Its add page opened afresh: the service starts from its first step.
-    fill_.RestartSteps(static_cast<std::size_t>(entry->classic - ServiceCatalogue().data()));
-    OpenAddPage(*browser_, *entry->classic);
+    fill_.RestartSteps(static_cast<std::size_t>(entry->builtIn - ServiceCatalogue().data()));
+    OpenAddPage(*browser_, *entry->builtIn);
   } else {
-    OpenLivingService(*entry->living);
+    OpenCatalogueService(*entry->fromCatalogue);
   }
 }
 
-void MainWindow::OpenLivingService(const LivingService& service) {
+void MainWindow::OpenCatalogueService(const CatalogueService& service) {
   if (!service.IsShare()) {
     browser_->Navigate(service.addPage);
     return;
@@ -170,12 +170,14 @@ void MainWindow::LoadServices() {
   std::vector<RoundService> round;
   for (const LineupEntry& entry : lineup_->All()) {
     std::function<bool(std::string_view)> isPage;
-    if (entry.classic)
-      isPage = [service = entry.classic](std::string_view a) {
+    if (entry.builtIn)
+      isPage = [service = entry.builtIn](std::string_view a) {
         return MatchesService(*service, a);
       };
     else
-      isPage = [service = entry.living](std::string_view a) { return IsFormPage(*service, a); };
+      isPage = [service = entry.fromCatalogue](std::string_view a) {
+        return IsFormPage(*service, a);
+      };
     round.push_back({entry.id, std::move(isPage)});
   }
   round_.SetServices(std::move(round));
@@ -233,8 +235,8 @@ bool MainWindow::SetMastodonInstance(const std::string& instance) {
   // The services that waited for a server can be opened now.
   const auto& all = lineup_->All();
   for (std::size_t k = 0; k < all.size() && !instance.empty(); ++k)
-    if (all[k].living && all[k].living->IsShare() &&
-        !ExpandShareAddress(*all[k].living, {}, std::string_view()))
+    if (all[k].fromCatalogue && all[k].fromCatalogue->IsShare() &&
+        !ExpandShareAddress(*all[k].fromCatalogue, {}, std::string_view()))
       round_.Openable(k);
   return true;
 }
@@ -290,8 +292,9 @@ bool MainWindow::StartFill() {
   // The shown form services of the services catalogue, in column order.
   const auto& all = lineup_->All();
   for (const std::size_t place : lineup_->ColumnPlaces())
-    if (all[place].living && !all[place].living->IsShare() && lineup_->IsShown(all[place].id))
-      env.forms.push_back({place, all[place].living});
+    if (all[place].fromCatalogue && !all[place].fromCatalogue->IsShare() &&
+        lineup_->IsShown(all[place].id))
+      env.forms.push_back({place, all[place].fromCatalogue});
   return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
 }
 
@@ -368,13 +371,13 @@ void MainWindow::OnTaught(const TeachingRound& round) {
   for (const LineupEntry& entry : lineup_->All()) taken.push_back(entry.id);
   teachDialog_ = new TeachDialog(
       this, round, NewServiceId(HostOf(round.PageAddress()), taken),
-      [this](const LivingService& service) { return SaveTaughtService(service); },
-      [](const LivingService& service) { return FormServiceEntryText(service); });
+      [this](const CatalogueService& service) { return SaveTaughtService(service); },
+      [](const CatalogueService& service) { return FormServiceEntryText(service); });
   teachDialog_->Show();
   teachDialog_->Raise();
 }
 
-bool MainWindow::SaveTaughtService(const LivingService& service) {
+bool MainWindow::SaveTaughtService(const CatalogueService& service) {
   if (services_.servicesFile.empty()) {
     ShowNoticeBox("Сервис не сохранён: у программы нет файла сервисов.");
     return false;
@@ -389,11 +392,12 @@ bool MainWindow::SaveTaughtService(const LivingService& service) {
   // The button comes at once, at the end of the column, and works as the
   // others do.
   const LineupEntry& entry = lineup_->Add(service);
-  round_.AddService(
-      {entry.id, [living = entry.living](std::string_view a) { return IsFormPage(*living, a); }});
-  FlatButton* button = CreateMoreServiceButton(*entry.living);
+  round_.AddService({entry.id, [service = entry.fromCatalogue](std::string_view a) {
+                       return IsFormPage(*service, a);
+                     }});
+  FlatButton* button = CreateCatalogueServiceButton(*entry.fromCatalogue);
   WireColumnButton(button);
-  WireMoreServiceKeys(ui_.moreServiceButtons.size() - 1);
+  WireCatalogueServiceKeys(ui_.catalogueServiceButtons.size() - 1);
   SetAccessibleName(button, Utf8(service.name));
   // An id hidden once, by a service of that id long gone, is shown again.
   if (!lineup_->IsShown(service.id)) SetServiceShown(service.id, true);
@@ -446,22 +450,22 @@ void MainWindow::OpenNextService() {
   PostRound::PassOver passOver;
   for (const LineupEntry& entry : lineup_->All()) {
     const bool betweenSteps =
-        entry.classic &&
-        fill_.BetweenSteps(static_cast<std::size_t>(entry.classic - ServiceCatalogue().data()));
+        entry.builtIn &&
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.builtIn - ServiceCatalogue().data()));
     passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
   }
   const auto next = round_.OpenNext(passOver, lineup_->ColumnPlaces());
   if (!next) return;
   const LineupEntry& entry = lineup_->All()[*next];
   ScrollToButton(ServiceButton(entry.id));
-  if (entry.classic) {
-    OpenAddPage(*browser_, *entry.classic);
-  } else if (entry.living->IsShare()) {
+  if (entry.builtIn) {
+    OpenAddPage(*browser_, *entry.builtIn);
+  } else if (entry.fromCatalogue->IsShare()) {
     // Nothing to fill: the page carries the texts.
     round_.StopAwaiting();
-    OpenLivingService(*entry.living);
+    OpenCatalogueService(*entry.fromCatalogue);
   } else {
-    browser_->Navigate(entry.living->addPage);
+    browser_->Navigate(entry.fromCatalogue->addPage);
   }
 }
 
@@ -487,11 +491,11 @@ void MainWindow::ShowMarks() {
     button->SetTicked(round_.IsMarked(k));
     // A share service's page only carries the texts: it was opened, and the
     // post is the blogger's to send. The others' fields were filled.
-    const bool share = entry.living && entry.living->IsShare();
+    const bool share = entry.fromCatalogue && entry.fromCatalogue->IsShare();
     const std::string mark = share ? "открыто" : "заполнено";
-    const wxString plain = entry.classic ? keys::ServiceTooltip(static_cast<std::size_t>(
-                                               entry.classic - ServiceCatalogue().data()))
-                                         : keys::MoreServiceTooltip(Utf8(entry.name));
+    const wxString plain = entry.builtIn ? keys::ServiceTooltip(static_cast<std::size_t>(
+                                               entry.builtIn - ServiceCatalogue().data()))
+                                         : keys::CatalogueServiceTooltip(Utf8(entry.name));
     button->SetToolTip(round_.IsMarked(k) ? plain + "\n" + Utf8(mark) : plain);
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").

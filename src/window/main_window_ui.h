@@ -108,7 +108,7 @@ struct MainWindowControls {
   std::array<FlatButton*, kServiceCount> serviceButtons{};
   // One per service of the services catalogue, in its order, below the
   // thirteen.
-  std::vector<FlatButton*> moreServiceButtons;
+  std::vector<FlatButton*> catalogueServiceButtons;
   // "сервисы" at the end of the column: the dialog that shows and hides them.
   FlatButton* servicesButton = nullptr;
   // Above the page while the program is taught a service's form.
@@ -198,12 +198,12 @@ class MainWindow : public wxFrame {
   void CreateClientPanel(wxWindow* parent);
   void LoadServices();
   void CreateServiceColumn();
-  void CreateMoreServiceButtons();
-  FlatButton* CreateMoreServiceButton(const LivingService& service);
+  void CreateCatalogueServiceButtons();
+  FlatButton* CreateCatalogueServiceButton(const CatalogueService& service);
   // A column button's click and wheel; a catalogue service's tooltip and
   // menu command.
   void WireColumnButton(FlatButton* button);
-  void WireMoreServiceKeys(std::size_t index);
+  void WireCatalogueServiceKeys(std::size_t index);
   void LayOutServiceColumn();
   void ScrollToButton(FlatButton* button);
   void CreateLabels();
@@ -225,7 +225,7 @@ class MainWindow : public wxFrame {
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
   void OpenNextService();
-  void OpenLivingService(const LivingService& service);
+  void OpenCatalogueService(const CatalogueService& service);
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -240,7 +240,7 @@ class MainWindow : public wxFrame {
   void OnTaught(const TeachingRound& round);
   // Adds the service to the user's catalogue and its button to the column;
   // false, with a notice, when it could not be saved.
-  bool SaveTaughtService(const LivingService& service);
+  bool SaveTaughtService(const CatalogueService& service);
   void RestorePost();
   void KeepPost();
 

@@ -151,7 +151,7 @@ TEST_F(HighDensityTest, TheDrawnLogosOfTheServicesCatalogueHaveTheirOwnDoublePix
                                   wxPoint(20, 20));
   PumpFor(100);
   int checked = 0;
-  for (const LivingService& service : window_->Lineup().Living()) {
+  for (const CatalogueService& service : window_->Lineup().CatalogueServices()) {
     FlatButton* button = window_->ServiceButton(service.id);
     SCOPED_TRACE(service.id);
     if (!wxRect(column->GetClientSize()).Contains(button->GetRect())) continue;

@@ -21,7 +21,7 @@
 namespace quillbay {
 namespace {
 
-std::vector<std::string> Ids(const std::vector<LivingService>& services) {
+std::vector<std::string> Ids(const std::vector<CatalogueService>& services) {
   std::vector<std::string> ids;
   for (const auto& service : services) ids.push_back(service.id);
   return ids;
@@ -184,7 +184,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
            "url": "#u", "title": ".t", "description": "textarea", "tags": "[name=tags]", "tagStyle": "joined"}}]})j",
       "f.json");
   ASSERT_EQ(reading.services.size(), 2u);
-  const LivingService& x = reading.services[0];
+  const CatalogueService& x = reading.services[0];
   EXPECT_EQ(x.colour, 0x0A0B0Cu);
   EXPECT_TRUE(x.IsShare());
   EXPECT_EQ(x.text, "{title} {hashtags}");
@@ -192,7 +192,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
   EXPECT_EQ(x.limit, 280u);
   EXPECT_EQ(x.counted, "{text} {url}");
   EXPECT_EQ(x.addressLength, 23u);
-  const LivingService& f = reading.services[1];
+  const CatalogueService& f = reading.services[1];
   EXPECT_FALSE(f.IsShare());
   EXPECT_EQ(f.addPage, "https://f.example/add");
   EXPECT_EQ(f.recognise, "https://f.example/");
