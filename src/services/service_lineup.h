@@ -15,9 +15,8 @@ namespace quillbay {
 struct LineupEntry {
   std::string id;
   std::string name;
-  const BookmarkService* builtIn = nullptr;  // one of the thirteen, built into the code
-  const CatalogueService* fromCatalogue =
-      nullptr;  // one of the catalogue's (shipped or the user's)
+  const BookmarkService* bookmark = nullptr;        // one of the thirteen
+  const CatalogueService* fromCatalogue = nullptr;  // one of the catalogue's, shipped or the user's
 };
 
 // The blogger's order of the column is kept as service ids, top to bottom.

@@ -145,8 +145,8 @@ void MainWindow::ShowCommandMenu() {
   for (const std::size_t place : lineup_->ColumnPlaces()) {
     const LineupEntry& entry = lineup_->All()[place];
     if (!lineup_->IsShown(entry.id)) continue;
-    if (entry.builtIn) {
-      const auto k = static_cast<std::size_t>(entry.builtIn - ServiceCatalogue().data());
+    if (entry.bookmark) {
+      const auto k = static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data());
       menu.Append(kFirstServiceCommand + static_cast<int>(k),
                   Utf8(entry.name) + " (" + keys::ServiceKeyText(k) + ")");
       continue;

@@ -94,10 +94,10 @@ void MainWindow::OpenService(std::string_view serviceId) {
   if (!entry) return;
   ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  if (entry->builtIn) {
+  if (entry->bookmark) {
     // Its add page opened afresh: the service starts from its first step.
-    fill_.RestartSteps(static_cast<std::size_t>(entry->builtIn - ServiceCatalogue().data()));
-    OpenAddPage(*browser_, *entry->builtIn);
+    fill_.RestartSteps(static_cast<std::size_t>(entry->bookmark - ServiceCatalogue().data()));
+    OpenAddPage(*browser_, *entry->bookmark);
   } else {
     OpenCatalogueService(*entry->fromCatalogue);
   }
@@ -170,8 +170,8 @@ void MainWindow::LoadServices() {
   std::vector<RoundService> round;
   for (const LineupEntry& entry : lineup_->All()) {
     std::function<bool(std::string_view)> isPage;
-    if (entry.builtIn)
-      isPage = [service = entry.builtIn](std::string_view a) {
+    if (entry.bookmark)
+      isPage = [service = entry.bookmark](std::string_view a) {
         return MatchesService(*service, a);
       };
     else
@@ -450,16 +450,16 @@ void MainWindow::OpenNextService() {
   PostRound::PassOver passOver;
   for (const LineupEntry& entry : lineup_->All()) {
     const bool betweenSteps =
-        entry.builtIn &&
-        fill_.BetweenSteps(static_cast<std::size_t>(entry.builtIn - ServiceCatalogue().data()));
+        entry.bookmark &&
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data()));
     passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
   }
   const auto next = round_.OpenNext(passOver, lineup_->ColumnPlaces());
   if (!next) return;
   const LineupEntry& entry = lineup_->All()[*next];
   ScrollToButton(ServiceButton(entry.id));
-  if (entry.builtIn) {
-    OpenAddPage(*browser_, *entry.builtIn);
+  if (entry.bookmark) {
+    OpenAddPage(*browser_, *entry.bookmark);
   } else if (entry.fromCatalogue->IsShare()) {
     // Nothing to fill: the page carries the texts.
     round_.StopAwaiting();
@@ -493,9 +493,9 @@ void MainWindow::ShowMarks() {
     // post is the blogger's to send. The others' fields were filled.
     const bool share = entry.fromCatalogue && entry.fromCatalogue->IsShare();
     const std::string mark = share ? "открыто" : "заполнено";
-    const wxString plain = entry.builtIn ? keys::ServiceTooltip(static_cast<std::size_t>(
-                                               entry.builtIn - ServiceCatalogue().data()))
-                                         : keys::CatalogueServiceTooltip(Utf8(entry.name));
+    const wxString plain = entry.bookmark ? keys::ServiceTooltip(static_cast<std::size_t>(
+                                                entry.bookmark - ServiceCatalogue().data()))
+                                          : keys::CatalogueServiceTooltip(Utf8(entry.name));
     button->SetToolTip(round_.IsMarked(k) ? plain + "\n" + Utf8(mark) : plain);
     // Unmarked, the description is the tooltip, as GTK gives it when none
     // was set (ATK takes no "unset").
