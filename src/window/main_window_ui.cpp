@@ -12,6 +12,7 @@
 
 #include "common/failure_report.h"
 #include "look/window_style_ui.h"
+#include "page_reading/post_reading_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/catalogue_writing.h"
 #include "services/form_fill.h"

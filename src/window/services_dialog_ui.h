@@ -23,15 +23,15 @@ struct ServicesDialogActions {
   // False when the text is no host name; it is then not taken.
   std::function<bool(const std::string& instance)> setInstance;
   std::function<void()> openFolder;
+  // One place up (-1) or down (+1) in the column; false when it cannot go.
+  std::function<bool(const std::string& id, int step)> move = {};
+  // The column in the catalogue's order again.
+  std::function<void()> restoreOrder = {};
   // False when the text is no blog address; it is then not taken.
   std::function<bool(const std::string& address)> setBlogAddress = {};
   // The texts typed into the fields are kept in the settings: called when a
   // field loses the keyboard and when the dialog closes, not per keystroke.
   std::function<void()> keepTyped = {};
-  // One place up (-1) or down (+1) in the column; false when it cannot go.
-  std::function<bool(const std::string& id, int step)> move = {};
-  // The column in the catalogue's order again.
-  std::function<void()> restoreOrder = {};
 };
 
 // The "сервисы" dialog: a check box per service (the thirteen included), in

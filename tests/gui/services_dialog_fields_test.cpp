@@ -112,8 +112,9 @@ TEST_F(ServicesDialogFieldsTest, TheBlogIsSavedWhenTheDialogClosesAndGivenToTheN
   // blog.
   window_->ServicesDialogWindow()->BlogField()->SetValue("");
   EXPECT_EQ(window_->PageReading().BlogAddress(), "");
+  EXPECT_EQ(Kept().blogAddress, "https://blog.example/me");
   window_->ServicesDialogWindow()->Hide();
-  EXPECT_EQ(Kept().blogAddress, "");
+  EXPECT_TRUE(PumpUntil([&] { return Kept().blogAddress.empty(); }));
   EXPECT_TRUE(boxes_.empty());
 }
 
