@@ -4,9 +4,9 @@
 
 #include "look/window_style_ui.h"
 #include "services/service_catalogue.h"
+#include "widgets/accessibility_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"
-#include "window/accessibility_ui.h"
 #include "window/main_window_ui.h"
 
 namespace quillbay {
