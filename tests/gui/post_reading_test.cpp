@@ -222,18 +222,20 @@ TEST_F(PostReadingTest, APostOfTheFeedFillsAllFourFieldsAndClearsTheTicks) {
 // fills only the fields that are empty, and "вернуть" gives them back; the
 // list of the blog's posts fills all four fields and begins a new round.
 TEST_F(PostReadingTest, TheMenuTakesFromThePageAndFromTheBlogsLatestPosts) {
-  SetTexts(Page("cp1251-by-header.html"), "Мой заголовок", "", "");
+  SetTexts(Page("broken.html"), "Мой заголовок", "", "");
   ASSERT_TRUE(ChooseInMenu("взять из записи"));
   ASSERT_TRUE(PumpUntil([&] { return BarText().find("взяты") != std::string::npos; }, 20000))
       << BarText();
-  EXPECT_EQ(BarText(), "Из записи взяты описание.");
+  EXPECT_EQ(BarText(), "Из записи взяты описание и теги.");
   EXPECT_EQ(Title(), "Мой заголовок") << "a filled field is left alone";
-  EXPECT_EQ(Description(), "Описание — в windows-1251.");
-  EXPECT_EQ(RequestsFor("/2024/cp1251-by-header.html"), 1u);
+  EXPECT_EQ(Description(), "Без кавычек");
+  EXPECT_EQ(Tags(), "раз, два");
+  EXPECT_EQ(RequestsFor("/2024/broken.html"), 1u);
   Click(Bar()->GiveBackButton());
   ASSERT_TRUE(PumpUntil([&] { return Description().empty(); }));
+  EXPECT_EQ(Tags(), "");
   EXPECT_EQ(Title(), "Мой заголовок");
-  EXPECT_EQ(Url(), Page("cp1251-by-header.html"));
+  EXPECT_EQ(Url(), Page("broken.html"));
   EXPECT_FALSE(Bar()->IsShown());
 
   // A service filled for this address has its tick; the post taken from

@@ -11,6 +11,7 @@
 #include "page_reading/post_reading_ui.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
+#include "widgets/flat_button_ui.h"
 #include "window/services_dialog_ui.h"
 
 namespace quillbay::test {
