@@ -72,7 +72,7 @@ std::map<std::string, std::string> QueryOf(const std::string& path) {
   return values;
 }
 
-class LivingServicesTest : public MainWindowFixture {
+class CatalogueServicesTest : public MainWindowFixture {
  protected:
   // The user's file, and every service hidden but `shown` (and those the
   // file adds that are not "secret").
@@ -130,7 +130,7 @@ class LivingServicesTest : public MainWindowFixture {
   }
 };
 
-TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) {
+TEST_F(CatalogueServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) {
   Prepare({"vk", "myform"});
   StartWithTexts();
   FlatButton* button = window_->ServiceButton("vk");
@@ -152,7 +152,7 @@ TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) 
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
+TEST_F(CatalogueServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   Prepare({"myform"});
   StartWithTexts();
   ClickInColumn(window_->ServiceButton("myform"));
@@ -173,7 +173,7 @@ TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesBy) {
+TEST_F(CatalogueServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesBy) {
   Prepare({"toodoo", "vk", "email", "myform"});
   StartWithTexts();
   // A hidden service has no button.
@@ -215,7 +215,7 @@ TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesB
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
+TEST_F(CatalogueServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
   Prepare({"email"});
   StartWithTexts();
   const std::string before = window_->Browser().CurrentUri();
@@ -233,7 +233,7 @@ TEST_F(LivingServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
   EXPECT_TRUE(Ticked("email"));
 }
 
-TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServer) {
+TEST_F(CatalogueServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServer) {
   Prepare({"vk", "telegram", "mastodon"});
   StartWithTexts();
   ClickInColumn(window_->Controls().servicesButton);
@@ -277,7 +277,7 @@ TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServe
   EXPECT_NE(ReadBytes(store_->SettingsFile()).find("[Name]\nValue=Анна\n"), std::string::npos);
 }
 
-TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
+TEST_F(CatalogueServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
   std::filesystem::create_directories(store_->Folder());
   WriteBytes(servicesFile_, "{\"services\": [\n  {\"id\": \"mine\",\n  ]}");
   StoreName("Анна");
@@ -296,7 +296,7 @@ TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
 // Mastodon with no server: its notice offers the server's field, and the
 // next-service key goes on past it to the next service instead of showing
 // the same notice again, until a server is given.
-TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
+TEST_F(CatalogueServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
   Prepare({"mastodon", "myform"});
   StartWithTexts();
   const std::size_t mastodon = *window_->Round().IndexOf("mastodon");
@@ -338,7 +338,7 @@ TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
 // The desktop has no program for a hand-off (no mail program): the blogger
 // is told which service, it gets no tick, and the next-service key passes
 // it over until the round changes; once the desktop takes it, it ticks.
-TEST_F(LivingServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
+TEST_F(CatalogueServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
   Prepare({"email", "myform"});
   StartWithTexts();
   opener_.refuse = true;
@@ -375,7 +375,7 @@ TEST_F(LivingServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
 // A services file that fails to load once hides its services for that run,
 // not their ticks: the marks stay in the settings through that run's saves
 // and come back once the file is mended.
-TEST_F(LivingServicesTest, TicksOfServicesOfABrokenFileComeBackOnceItIsMended) {
+TEST_F(CatalogueServicesTest, TicksOfServicesOfABrokenFileComeBackOnceItIsMended) {
   Prepare({"myform", "email"});
   StartWithTexts();
   ClickInColumn(window_->ServiceButton("myform"));
