@@ -19,8 +19,8 @@ namespace {
 using namespace quillbay;
 using fuzz::Check;
 
-LivingService Taught() {
-  LivingService service;
+CatalogueService Taught() {
+  CatalogueService service;
   service.id = "fuzz-taught";
   service.name = "Блог \"]\\";
   service.addPage = "https://blog.example/new";
@@ -45,7 +45,7 @@ bool HasId(const std::string& text, const std::string& id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const LivingService service = Taught();
+  const CatalogueService service = Taught();
   const CatalogueReading before = ReadServiceCatalogue(text, "f.json");
   const CatalogueInsertion insertion = InsertServiceEntry(text, service, "f.json");
   if (before.failure) {

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::set<std::string> ids;
-  for (const LivingService& service : reading.services) {
+  for (const CatalogueService& service : reading.services) {
     Check(ids.insert(service.id).second, "ids are unique");
     Check(!service.id.empty() && service.id.size() <= 32, "ids are short");
     if (!service.IsShare()) {

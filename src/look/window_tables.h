@@ -113,7 +113,7 @@ inline constexpr int kServiceButtonStep = 32;
 inline constexpr int kServiceButtonHeight = 33;
 // The buttons of the services catalogue below the thirteen: their drawn logo
 // and this much air; then, after a gap, the "сервисы" button.
-inline constexpr int kMoreServiceButtonMargin = 6;
+inline constexpr int kCatalogueServiceButtonMargin = 6;
 inline constexpr int kServicesButtonGap = 4;
 inline constexpr Font kServicesButtonFont{"Arial", 11, false, true};
 

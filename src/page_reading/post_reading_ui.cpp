@@ -179,6 +179,8 @@ void PostReading::Fetch(bool onDemand) {
 void PostReading::OnPage(const PostPageOutcome& outcome, const PostTexts& whenAsked,
                          bool onDemand) {
   if (!outcome.failure.empty()) {
+    if (!outcome.detail.empty())
+      std::cerr << "quillbay: " << whenAsked.url << ": " << outcome.detail << "\n";
     if (onDemand)
       bar_->Tell(Utf8("Из записи ничего не взято: " + outcome.failure + "."));
     else
@@ -188,7 +190,7 @@ void PostReading::OnPage(const PostPageOutcome& outcome, const PostTexts& whenAs
   }
   const PostTexts now = Texts();
   if (now.url != whenAsked.url) return;
-  if (blogAddress_.empty()) blogAddress_ = SiteRoot(outcome.address);
+  if (firstPostSite_.empty()) firstPostSite_ = SiteRoot(outcome.address);
   image_ = outcome.page.image;
   canonical_ = outcome.page.canonical != now.url ? outcome.page.canonical : std::string();
   const PageTaking taking = PlanPageTaking(whenAsked, now, outcome.page);
@@ -224,10 +226,12 @@ void PostReading::TakeCanonical() {
 }
 
 void PostReading::ShowLatestPosts() {
-  std::string blog = blogAddress_;
+  std::string blog = BlogAddress();
   if (blog.empty()) blog = SiteRoot(Texts().url);
   if (blog.empty()) {
-    bar_->Tell(Utf8("Адрес блога неизвестен: введите в поле URL адрес записи блога."));
+    bar_->Tell(
+        Utf8("Адрес блога неизвестен: укажите его в окне «сервисы» или введите в поле URL "
+             "адрес записи блога."));
     return;
   }
   bar_->Tell(Utf8("Ищу ленту блога " + blog + "…"));
@@ -242,6 +246,8 @@ void PostReading::ShowLatestPosts() {
 
 void PostReading::OnFeed(const BlogFeedOutcome& outcome) {
   if (!outcome.failure.empty()) {
+    if (!outcome.detail.empty())
+      std::cerr << "quillbay: the blog's feed: " << outcome.detail << "\n";
     bar_->Tell(Utf8("Последние записи не получены: " + outcome.failure + "."));
     return;
   }

@@ -23,7 +23,8 @@ class PageReadBar;
 // URL field gets a web address while the other three are empty, and on
 // demand (the menu, the key, the URL field's own menu); only empty fields
 // are filled, and the bar above the page says what was taken and can give it
-// back. The blog is the site of the first post read.
+// back. The blog is the one the blogger gave, else the site of the first post
+// read.
 class PostReading {
  public:
   struct Fields {
@@ -53,8 +54,11 @@ class PostReading {
 
   PageReadBar* Bar() const { return bar_; }
   bool Fetching() const { return fetching_ > 0; }
-  const std::string& BlogAddress() const { return blogAddress_; }
-  void SetBlogAddress(const std::string& address) { blogAddress_ = address; }
+  const std::string& BlogAddress() const {
+    return givenBlog_.empty() ? firstPostSite_ : givenBlog_;
+  }
+  // The blog's address as the blogger gave it; "": the first post's site.
+  void SetBlogAddress(const std::string& address) { givenBlog_ = address; }
   // The post's picture (og:image), for link cards.
   const std::string& ImageAddress() const { return image_; }
 
@@ -79,7 +83,8 @@ class PostReading {
   int fetching_ = 0;
   PageTaking taken_;
   std::string canonical_;
-  std::string blogAddress_;
+  std::string givenBlog_;
+  std::string firstPostSite_;
   std::string image_;
   std::vector<FeedPost> posts_;
   void* urlEntry_ = nullptr;  // the URL field's GtkEntry

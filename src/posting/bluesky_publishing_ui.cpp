@@ -207,7 +207,7 @@ void BlueskyPublishing::Disconnect() {
 
 // ---- the preview and the post ---------------------------------------------------------
 
-bool BlueskyPublishing::OpenPreview(const LivingService& service, const PostTexts& texts) {
+bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
   if (!account_) return false;
   if (!preview_) {
     BlueskyPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {

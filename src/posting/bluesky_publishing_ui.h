@@ -15,7 +15,7 @@
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 class wxMenu;
 
@@ -29,7 +29,7 @@ struct BlueskyPublishingServices {
   SecretStore* secrets = nullptr;    // none: no account can be connected
   std::string historyFile = {};      // "": no history is kept
   // The service's share page with the window's texts, as without an account.
-  std::function<void(const LivingService& service)> openSharePage = {};
+  std::function<void(const CatalogueService& service)> openSharePage = {};
   // An outcome of a post went into the history: the ticks are shown anew.
   std::function<void()> historyChanged = {};
 };
@@ -58,7 +58,7 @@ class BlueskyPublishing {
   // The Bluesky button with an account connected: the preview of the post
   // made from `texts` with the service's template. False without an
   // account: the caller opens the share page.
-  bool OpenPreview(const LivingService& service, const PostTexts& texts);
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts);
   // "опубликовать": the post shown, once.
   void Publish();
 
@@ -94,10 +94,10 @@ class BlueskyPublishing {
   // Cleared by wx when they go with the window.
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<BlueskyPreview> preview_;
-  std::optional<LivingService> service_;  // of the preview
-  PostTexts texts_;                       // of the preview
-  BlueskyPost post_;                      // shown in the preview
-  unsigned generation_ = 0;               // of the post shown
+  std::optional<CatalogueService> service_;  // of the preview
+  PostTexts texts_;                          // of the preview
+  BlueskyPost post_;                         // shown in the preview
+  unsigned generation_ = 0;                  // of the post shown
   bool sending_ = false;
   bool posted_ = false;  // the post shown is published
   bool connecting_ = false;

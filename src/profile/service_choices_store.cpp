@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "profile/settings_file.h"
+#include "services/catalogue_service.h"
+#include "services/share_address.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
@@ -17,15 +19,11 @@ constexpr const char* kSection = "Services";
 constexpr const char* kHiddenPath = "/Services/Hidden";
 constexpr const char* kInstancePath = "/Services/MastodonInstance";
 constexpr const char* kOrderPath = "/Services/Order";
+constexpr const char* kBlogPath = "/Services/BlogAddress";
+// Longer addresses are no blog's front page.
+constexpr std::size_t kMaxBlogAddressLength = 2000;
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
-
-bool IsIdText(std::string_view id) {
-  if (id.empty()) return false;
-  for (const char c : id)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
-  return true;
-}
 
 std::string JoinIds(const std::vector<std::string>& ids) {
   std::string text;
@@ -46,7 +44,7 @@ std::vector<std::string> ReadIds(const SettingsFile::Contents& contents, const s
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
     const std::string_view id = rest.substr(0, comma);
-    if (IsIdText(id))
+    if (IsServiceId(id))
       ids.emplace_back(id);
     else if (!id.empty())
       notes.push_back(file + ": [Services] " + entry + ": \"" + std::string(id) +
@@ -81,6 +79,13 @@ ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
       loaded.notes.push_back(settingsFile_ + ": [Services] MastodonInstance=\"" + *instance +
                              "\" is no host name; passed over");
   }
+  if (const auto blog = contents.Read(kBlogPath); blog && !blog->empty()) {
+    if (IsBlogAddress(*blog))
+      loaded.choices.blogAddress = *blog;
+    else
+      loaded.notes.push_back(settingsFile_ + ": [Services] BlogAddress=\"" + *blog +
+                             "\" is no web address; passed over");
+  }
   return loaded;
 }
 
@@ -91,8 +96,18 @@ bool ServiceChoicesStore::Save(const ServiceChoices& choices) const {
   return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
     return settings.Write(kHiddenPath, FromUtf8(JoinIds(choices.hidden))) &&
            settings.Write(kInstancePath, FromUtf8(choices.mastodonInstance)) &&
-           settings.Write(kOrderPath, FromUtf8(JoinIds(choices.order)));
+           settings.Write(kOrderPath, FromUtf8(JoinIds(choices.order))) &&
+           settings.Write(kBlogPath, FromUtf8(choices.blogAddress));
   });
+}
+
+bool IsBlogAddress(std::string_view address) {
+  if (!IsWebAddress(address) || address.size() > kMaxBlogAddressLength) return false;
+  for (const char c : address)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F) return false;
+  const std::size_t hostStart = address.find("://") + 3;
+  const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
+  return IsHostName(address.substr(hostStart, hostEnd - hostStart));
 }
 
 }  // namespace quillbay

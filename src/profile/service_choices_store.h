@@ -1,15 +1,17 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillbay {
 
-// Which services the blogger hides, the server of their Mastodon account, and
-// the order of the service column.
+// Which services the blogger hides, the server of their Mastodon account, the
+// order of the service column, and the address of the blog the posts are on.
 struct ServiceChoices {
   std::vector<std::string> hidden;      // service ids
   std::string mastodonInstance;         // a host name with an optional port, or ""
   std::vector<std::string> order = {};  // service ids, top to bottom; none: the catalogue's
+  std::string blogAddress = {};         // an http or https address, or ""
 
   bool operator==(const ServiceChoices&) const = default;
 };
@@ -21,6 +23,7 @@ struct ServiceChoices {
 //   Hidden=facebook,memori
 //   MastodonInstance=mastodon.social
 //   Order=telegram,vk,memori
+//   BlogAddress=https://blog.example/
 class ServiceChoicesStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created
@@ -43,5 +46,9 @@ class ServiceChoicesStore {
  private:
   std::string settingsFile_;
 };
+
+// A blog's address as the settings keep it: http or https, a host name with
+// an optional port, then a path, and no blanks or control characters.
+bool IsBlogAddress(std::string_view address);
 
 }  // namespace quillbay

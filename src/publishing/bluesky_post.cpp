@@ -64,7 +64,7 @@ void AddFacets(BlueskyPost& post, const PostTexts& texts, std::string_view hasht
 
 }  // namespace
 
-BlueskyPost BuildBlueskyPost(const LivingService& service, const PostTexts& texts) {
+BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& texts) {
   const std::vector<std::string> typed = SplitTags(texts.tags);
   PostTexts shown = texts;
   std::size_t inText = typed.size();

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/share_address.h"
 
 // A Bluesky post made from the post's four texts: the text exactly as the
@@ -53,7 +53,7 @@ struct BlueskyPost {
 // last hashtags leave the text and become record tags (at most 8, each at
 // most 64 graphemes). The address and the title are never cut: a post whose
 // title and address alone are too long does not fit.
-BlueskyPost BuildBlueskyPost(const LivingService& service, const PostTexts& texts);
+BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& texts);
 
 // "2026-12-16T02:50:00.123Z".
 std::string RecordTime(std::chrono::system_clock::time_point when);

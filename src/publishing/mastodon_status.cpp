@@ -80,9 +80,9 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
   return length + GraphemeCount(text.substr(from));
 }
 
-MastodonStatusText BuildMastodonStatus(const LivingService& service, const PostTexts& texts,
+MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
                                        const MastodonLimits& limits) {
-  LivingService counted = service;
+  CatalogueService counted = service;
   counted.limit = limits.maxCharacters;
   counted.addressLength = limits.charactersPerUrl;
   counted.counted = "{text}";

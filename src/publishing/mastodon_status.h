@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "publishing/mastodon_answers.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/share_address.h"
 
 // A Mastodon status made from the post's four texts with the Mastodon
@@ -37,7 +37,7 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
 // shortened at a word boundary until the whole fits the server's limits.
 // The title, the address and the hashtags are never cut: when they alone
 // are too long, the status does not fit.
-MastodonStatusText BuildMastodonStatus(const LivingService& service, const PostTexts& texts,
+MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
                                        const MastodonLimits& limits);
 
 }  // namespace quillbay

@@ -33,17 +33,22 @@ std::string FailureText(const std::exception_ptr& failure) {
   }
 }
 
-// Why a request failed, as the bar says it: the common cases in words, the
-// rest in libcurl's own.
-std::string RequestFailure(const std::exception_ptr& failure) {
+// Why a request failed, as the bar says it: the common cases in words; the
+// client's own words (libcurl's, in English) are kept in `detail`.
+std::string RequestFailure(const std::exception_ptr& failure, std::string& detail) {
   const std::string text = FailureText(failure);
+  detail = text;
   if (text.find("redirect") != std::string::npos)
     return "страница не открылась: слишком много перенаправлений";
   if (text.find("imed out") != std::string::npos || text.find("timeout") != std::string::npos)
     return "страница не ответила за 10 секунд";
   if (text.find("answered") != std::string::npos)
     return "страница не открылась: сервер ответил " + text.substr(text.rfind(' ') + 1);
-  return "страница не открылась (" + text + ")";
+  if (text.find("resolve") != std::string::npos)
+    return "страница не открылась: сервер с таким именем не найден";
+  if (text.find("onnect") != std::string::npos)
+    return "страница не открылась: сервер не принимает соединений";
+  return "страница не открылась";
 }
 
 }  // namespace
@@ -91,7 +96,7 @@ void PostPageFetcher::FetchPage(const std::string& address,
                 PostPageOutcome outcome;
                 outcome.address = answer.address.empty() ? address : answer.address;
                 if (answer.failure) {
-                  outcome.failure = RequestFailure(answer.failure);
+                  outcome.failure = RequestFailure(answer.failure, outcome.detail);
                 } else if (!IsHtmlContentType(answer.contentType)) {
                   outcome.failure = "по адресу не страница, а " + MediaType(answer.contentType);
                 } else {
@@ -135,7 +140,7 @@ void PostPageFetcher::TryNextFeed(std::shared_ptr<FeedSearch> search) {
       // The blog's own address does not answer: its site's other addresses
       // would only make the wait longer.
       BlogFeedOutcome outcome;
-      outcome.failure = RequestFailure(answer.failure);
+      outcome.failure = RequestFailure(answer.failure, outcome.detail);
       search->done(std::move(outcome));
       return;
     }

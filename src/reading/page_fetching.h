@@ -17,11 +17,14 @@ inline constexpr RequestBounds kPostPageBounds{std::chrono::seconds(10), 2 * 102
 inline constexpr RequestBounds kBlogFeedBounds{std::chrono::seconds(10), kFeedBytesRead, 5};
 
 // A post's page as fetched and read. `failure` is empty when the page said
-// something; otherwise it says why not, as the window's bar shows it.
+// something; otherwise it says why not, as the window's bar shows it (in
+// Russian), and `detail` holds the HTTP client's own words for standard
+// error when it has any.
 struct PostPageOutcome {
   std::string address;  // where the page came from, after redirects
   PostPage page;
   std::string failure;
+  std::string detail = {};
 };
 
 // A blog's feed as found and read, or why not.
@@ -29,6 +32,7 @@ struct BlogFeedOutcome {
   std::string feedAddress;
   BlogFeed feed;
   std::string failure;
+  std::string detail = {};
 };
 
 // Fetches a post's page with an AsyncHttpClient and reads it. The answers

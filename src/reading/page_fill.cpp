@@ -3,15 +3,16 @@
 #include <vector>
 
 #include "reading/feed_dates.h"
+#include "services/fill_recipes.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
 
 std::string PageTaking::Names() const {
-  std::vector<const char*> names;
-  if (title) names.push_back("заголовок");
-  if (description) names.push_back("описание");
-  if (tags) names.push_back("теги");
+  std::vector<std::string_view> names;
+  if (title) names.push_back(InputFieldName(InputField::kTitle));
+  if (description) names.push_back(InputFieldName(InputField::kDescription));
+  if (tags) names.push_back(InputFieldName(InputField::kTags));
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " и " : ", ";

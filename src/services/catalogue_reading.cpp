@@ -8,6 +8,7 @@
 
 #include "common/embedded_resources.h"
 #include "common/file_replacement.h"
+#include "common/text.h"
 #include "services/service_catalogue.h"
 #include "services/share_address.h"
 #include "services/share_texts.h"
@@ -18,24 +19,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxNameLength = 40;
-constexpr std::size_t kMaxIdLength = 32;
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool IsUsableId(std::string_view id) {
-  if (id.empty() || id.size() > kMaxIdLength) return false;
-  for (const char c : id)
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
-  return true;
-}
 
 std::optional<std::uint32_t> ParseColour(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
@@ -55,29 +38,27 @@ std::optional<std::uint32_t> ParseColour(std::string_view text) {
   return value;
 }
 
-std::optional<TagStyle> ParseTagStyle(std::string_view name) {
-  if (name == "asTyped") return TagStyle::kAsTyped;
-  if (name == "commas") return TagStyle::kCommas;
-  if (name == "words") return TagStyle::kWords;
-  if (name == "joined") return TagStyle::kJoined;
-  if (name == "hashtags") return TagStyle::kHashtags;
-  return std::nullopt;
-}
-
 // An entry that cannot be used; the reason names what is wrong with it.
+// `reason` goes into the notes on standard error, `forUser` into a notice.
 struct BadEntry {
   std::string reason;
+  std::string forUser;
 };
+
+std::string Quoted(std::string_view key) { return "«" + std::string(key) + "»"; }
 
 // The placeholders of `pattern` when each is one of `allowed`.
 template <std::size_t N>
 std::vector<std::string> CheckedPlaceholders(const std::string& pattern, std::string_view key,
                                              const std::array<std::string_view, N>& allowed) {
   const auto names = PlaceholdersOf(pattern);
-  if (!names) throw BadEntry{"\"" + std::string(key) + "\" has an unmatched brace"};
+  if (!names)
+    throw BadEntry{"\"" + std::string(key) + "\" has an unmatched brace",
+                   "в " + Quoted(key) + " непарная фигурная скобка"};
   for (const std::string& name : *names)
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-      throw BadEntry{"\"" + std::string(key) + "\" has an unknown placeholder {" + name + "}"};
+      throw BadEntry{"\"" + std::string(key) + "\" has an unknown placeholder {" + name + "}",
+                     "в " + Quoted(key) + " неизвестная подстановка {" + name + "}"};
   return *names;
 }
 
@@ -86,28 +67,34 @@ class EntryReader {
   EntryReader(const json& entry, std::vector<std::string>& notes, std::string where)
       : entry_(entry), notes_(notes), where_(std::move(where)) {}
 
-  LivingService Read() {
-    if (!entry_.is_object()) throw BadEntry{"is not an object"};
-    LivingService service;
+  CatalogueService Read() {
+    if (!entry_.is_object()) throw BadEntry{"is not an object", "запись — не объект JSON"};
+    CatalogueService service;
     service.id = RequiredText("id");
-    if (!IsUsableId(service.id))
-      throw BadEntry{"\"id\" must be 1 to 32 of a-z, 0-9, \"_\" and \"-\""};
+    if (!IsServiceId(service.id))
+      throw BadEntry{"\"id\" must be 1 to " + std::to_string(kMaxServiceIdLength) +
+                         " of a-z, 0-9, \"_\" and \"-\"",
+                     "«id» — от 1 до " + std::to_string(kMaxServiceIdLength) +
+                         " знаков из a-z, 0-9, «_» и «-»"};
     where_ += " \"" + service.id + "\"";
     if (FindService(service.id))
-      throw BadEntry{"has the id of one of the thirteen services, which stay as they are"};
+      throw BadEntry{"has the id of one of the thirteen services, which stay as they are",
+                     "это id одного из тринадцати сервисов, а они остаются как есть"};
     service.name = RequiredText("name");
     if (CodePointCount(service.name) > kMaxNameLength)
-      throw BadEntry{"\"name\" is longer than 40 characters"};
+      throw BadEntry{"\"name\" is longer than " + std::to_string(kMaxNameLength) + " characters",
+                     "название длиннее " + std::to_string(kMaxNameLength) + " знаков"};
     if (const json* colour = Find("colour")) {
       const auto value =
           colour->is_string() ? ParseColour(colour->get<std::string>()) : std::nullopt;
-      if (!value) throw BadEntry{"\"colour\" must be \"#RRGGBB\""};
+      if (!value)
+        throw BadEntry{"\"colour\" must be \"#RRGGBB\"", "«colour» должен быть «#RRGGBB»"};
       service.colour = *value;
     }
     const json* share = Find("share");
     const json* form = Find("form");
     if ((share != nullptr) == (form != nullptr))
-      throw BadEntry{"needs either \"share\" or \"form\""};
+      throw BadEntry{"needs either \"share\" or \"form\"", "нужен либо «share», либо «form»"};
     if (share)
       ReadShare(*share, service);
     else
@@ -132,7 +119,7 @@ class EntryReader {
   std::string RequiredText(const char* key) const {
     const json* value = Find(key);
     if (!value || !value->is_string() || value->get<std::string>().empty())
-      throw BadEntry{"needs a text \"" + std::string(key) + "\""};
+      throw BadEntry{"needs a text \"" + std::string(key) + "\"", "нужен текст " + Quoted(key)};
     return value->get<std::string>();
   }
 
@@ -141,41 +128,47 @@ class EntryReader {
     if (!value) return 0;
     if (!value->is_number_unsigned() || value->get<std::uint64_t>() < 1 ||
         value->get<std::uint64_t>() > 100000)
-      throw BadEntry{"\"" + std::string(key) + "\" must be a whole number from 1"};
+      throw BadEntry{"\"" + std::string(key) + "\" must be a whole number from 1",
+                     Quoted(key) + " — целое число от 1"};
     return static_cast<std::size_t>(value->get<std::uint64_t>());
   }
 
-  void ReadShare(const json& share, LivingService& service) {
+  void ReadShare(const json& share, CatalogueService& service) {
     if (!share.is_string() || share.get<std::string>().empty())
-      throw BadEntry{"\"share\" must be an address"};
+      throw BadEntry{"\"share\" must be an address", "«share» должен быть адресом"};
     service.address = share.get<std::string>();
     const bool web = IsWebAddress(service.address);
     if (!web && !StartsWithIgnoreCase(service.address, "mailto:"))
-      throw BadEntry{"\"share\" has a scheme other than http, https and mailto"};
+      throw BadEntry{"\"share\" has a scheme other than http, https and mailto",
+                     "у адреса «share» схема не http, https и не mailto"};
     const auto names = CheckedPlaceholders(service.address, "share", kAddressPlaceholders);
     const bool instance = std::find(names.begin(), names.end(), "instance") != names.end();
     // The instance stands for the host and nothing else.
     if (instance && !StartsWithIgnoreCase(service.address, "https://{instance}/") &&
         !StartsWithIgnoreCase(service.address, "http://{instance}/"))
-      throw BadEntry{"{instance} must be the whole host: \"https://{instance}/...\""};
+      throw BadEntry{"{instance} must be the whole host: \"https://{instance}/...\"",
+                     "{instance} заменяет только имя сервера целиком: «https://{instance}/...»"};
     if (instance && std::count(names.begin(), names.end(), "instance") > 1)
-      throw BadEntry{"{instance} may stand once"};
+      throw BadEntry{"{instance} may stand once", "{instance} может стоять только один раз"};
     const bool usesText = std::find(names.begin(), names.end(), "text") != names.end();
     if (const json* text = Find("text")) {
-      if (!text->is_string()) throw BadEntry{"\"text\" must be a text"};
+      if (!text->is_string())
+        throw BadEntry{"\"text\" must be a text", "«text» должен быть текстом"};
       service.text = text->get<std::string>();
       CheckedPlaceholders(service.text, "text", kTextPlaceholders);
     } else if (usesText) {
-      throw BadEntry{"uses {text} without a \"text\""};
+      throw BadEntry{"uses {text} without a \"text\"", "есть {text}, но нет «text»"};
     }
     if (const json* html = Find("html")) {
-      if (!html->is_boolean()) throw BadEntry{"\"html\" must be true or false"};
+      if (!html->is_boolean())
+        throw BadEntry{"\"html\" must be true or false", "«html» — true или false"};
       service.htmlText = html->get<bool>();
     }
     service.limit = Count("limit");
     service.addressLength = Count("addressLength");
     if (const json* counted = Find("counted")) {
-      if (!counted->is_string()) throw BadEntry{"\"counted\" must be a text"};
+      if (!counted->is_string())
+        throw BadEntry{"\"counted\" must be a text", "«counted» должен быть текстом"};
       service.counted = counted->get<std::string>();
       static constexpr std::array<std::string_view, 7> kCountedPlaceholders = {
           "url", "title", "description", "tags", "hashtags", "hashtagnames", "text"};
@@ -183,31 +176,37 @@ class EntryReader {
     }
   }
 
-  void ReadForm(const json& form, LivingService& service) {
-    if (!form.is_object()) throw BadEntry{"\"form\" must be an object"};
+  void ReadForm(const json& form, CatalogueService& service) {
+    if (!form.is_object())
+      throw BadEntry{"\"form\" must be an object", "«form» должен быть объектом"};
     const auto text = [&](const char* key) -> std::string {
       const auto found = form.find(key);
       if (found == form.end()) return {};
       if (!found->is_string())
-        throw BadEntry{"\"form\" \"" + std::string(key) + "\" must be a text"};
+        throw BadEntry{"\"form\" \"" + std::string(key) + "\" must be a text",
+                       "«form» " + Quoted(key) + " должен быть текстом"};
       return found->get<std::string>();
     };
     service.addPage = text("addPage");
     if (!IsWebAddress(service.addPage))
-      throw BadEntry{"\"form\" needs an http or https \"addPage\""};
+      throw BadEntry{"\"form\" needs an http or https \"addPage\"",
+                     "в «form» нужен адрес http или https в «addPage»"};
     if (!PlaceholdersOf(service.addPage) || !PlaceholdersOf(service.addPage)->empty())
-      throw BadEntry{"\"addPage\" takes no placeholders"};
+      throw BadEntry{"\"addPage\" takes no placeholders", "в «addPage» не бывает подстановок"};
     service.recognise = text("recognise");
     if (service.recognise.empty()) service.recognise = service.addPage;
     if (!IsWebAddress(service.recognise))
-      throw BadEntry{"\"recognise\" must begin with http:// or https://"};
+      throw BadEntry{"\"recognise\" must begin with http:// or https://",
+                     "«recognise» должен начинаться с http:// или https://"};
     service.selectors = {text("url"), text("title"), text("description"), text("tags")};
     const FormSelectors& s = service.selectors;
     if (s.url.empty() && s.title.empty() && s.description.empty() && s.tags.empty())
-      throw BadEntry{"\"form\" names no field"};
+      throw BadEntry{"\"form\" names no field", "в «form» не выбрано ни одного поля"};
     if (const std::string style = text("tagStyle"); !style.empty()) {
-      const auto parsed = ParseTagStyle(style);
-      if (!parsed) throw BadEntry{"\"tagStyle\" \"" + style + "\" is unknown"};
+      const auto parsed = TagStyleNamed(style);
+      if (!parsed)
+        throw BadEntry{"\"tagStyle\" \"" + style + "\" is unknown",
+                       "«tagStyle» " + Quoted(style) + " программе неизвестен"};
       service.tagStyle = *parsed;
     }
     for (const auto& [key, value] : form.items())
@@ -246,7 +245,7 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     if (const std::size_t colon = reason.find(": ", reason.find("column"));
         colon != std::string::npos)
       reason.erase(0, colon + 2);
-    reading.failure = CatalogueFailure{file, line, column, reason};
+    reading.failure = CatalogueFailure{file, line, column, reason, "ошибка в записи JSON"};
     return reading;
   } catch (const json::out_of_range& e) {
     // A number beyond the range of a double ("1e400") stops the parser with
@@ -260,12 +259,13 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     if (open != std::string::npos && close > open + 1)
       offset = std::min(text.find(reason.substr(open + 1, close - open - 1)), text.size());
     const auto [line, column] = LineAndColumn(text, offset);
-    reading.failure = CatalogueFailure{file, line, column, reason};
+    reading.failure = CatalogueFailure{file, line, column, reason, "число вне допустимых пределов"};
     return reading;
   }
   const auto list = document.is_object() ? document.find("services") : document.end();
   if (!document.is_object() || list == document.end() || !list->is_array()) {
-    reading.failure = CatalogueFailure{file, 1, 1, "no list \"services\" at the top"};
+    reading.failure = CatalogueFailure{file, 1, 1, "no list \"services\" at the top",
+                                       "в начале файла нет списка «services»"};
     return reading;
   }
   for (const auto& [key, value] : document.items())
@@ -277,25 +277,27 @@ CatalogueReading ReadServiceCatalogue(std::string_view text, const std::string& 
     ++index;
     const std::string where = file + ": service " + std::to_string(index);
     try {
-      LivingService service = EntryReader(entry, reading.notes, where).Read();
+      CatalogueService service = EntryReader(entry, reading.notes, where).Read();
       if (!ids.insert(service.id).second)
-        throw BadEntry{"\"" + service.id + "\" came before in this file"};
+        throw BadEntry{"\"" + service.id + "\" came before in this file",
+                       "id " + Quoted(service.id) + " уже был в этом файле"};
       reading.services.push_back(std::move(service));
     } catch (const BadEntry& bad) {
       std::string named = where;
       if (entry.is_object() && entry.contains("id") && entry["id"].is_string())
         named += " \"" + entry["id"].get<std::string>() + "\"";
       reading.notes.push_back(named + " passed over: " + bad.reason);
+      reading.passedOver.push_back({index, bad.forUser});
     }
   }
   return reading;
 }
 
-std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
-                                           const std::vector<LivingService>& user) {
-  for (const LivingService& service : user) {
+std::vector<CatalogueService> MergeCatalogues(std::vector<CatalogueService> shipped,
+                                              const std::vector<CatalogueService>& user) {
+  for (const CatalogueService& service : user) {
     const auto same = std::find_if(shipped.begin(), shipped.end(),
-                                   [&](const LivingService& s) { return s.id == service.id; });
+                                   [&](const CatalogueService& s) { return s.id == service.id; });
     if (same != shipped.end())
       *same = service;
     else
@@ -304,31 +306,51 @@ std::vector<LivingService> MergeCatalogues(std::vector<LivingService> shipped,
   return shipped;
 }
 
+std::string CatalogueFailureNotice(const CatalogueFailure& failure) {
+  std::string where = failure.file;
+  if (failure.line > 0)
+    where +=
+        ", строка " + std::to_string(failure.line) + ", столбец " + std::to_string(failure.column);
+  return "Файл сервисов не прочитан: " + where + " (" + failure.forUser +
+         "). Сервисы, встроенные в программу, работают как прежде.";
+}
+
+UserServicesFile ReadUserServicesFile(const std::string& path) {
+  UserServicesFile file;
+  if (!FollowLinks(path, file.target)) {
+    file.target.clear();
+    return file;
+  }
+  file.read = ReadWholeFile(file.target, file.text, &file.mode);
+  struct stat info {};
+  file.notAFile = file.read == FileRead::kFailed && stat(file.target.c_str(), &info) == 0 &&
+                  !S_ISREG(info.st_mode);
+  return file;
+}
+
 CatalogueReading LoadServiceCatalogues(const std::string& userFile) {
   const auto shippedText = FindEmbeddedResource("services");
   CatalogueReading combined = ReadServiceCatalogue(
       shippedText.value_or(std::string_view("{\"services\": []}")), "(shipped services)");
   if (userFile.empty()) return combined;
-  std::string text;
-  switch (ReadWholeFile(userFile, text)) {
+  const UserServicesFile file = ReadUserServicesFile(userFile);
+  switch (file.read) {
     case FileRead::kRead:
       break;
     case FileRead::kMissing:
       return combined;
-    case FileRead::kFailed: {
-      // A pipe, a device or a folder in the file's place is no catalogue,
-      // and opening it must not wait for a writer: it is passed over with a
-      // note. A file that is there but cannot be read is said in a box.
-      struct stat info {};
-      if (stat(userFile.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    case FileRead::kFailed:
+      // A pipe, a device or a folder in the file's place is no catalogue:
+      // it is passed over with a note. A file that is there but cannot be
+      // read is said in a box.
+      if (file.notAFile)
         combined.notes.push_back(userFile + " passed over: not a regular file");
-        return combined;
-      }
-      combined.failure = CatalogueFailure{userFile, 0, 0, "cannot be read"};
+      else
+        combined.failure =
+            CatalogueFailure{userFile, 0, 0, "cannot be read", "файл не удалось прочитать"};
       return combined;
-    }
   }
-  CatalogueReading user = ReadServiceCatalogue(text, userFile);
+  CatalogueReading user = ReadServiceCatalogue(file.text, userFile);
   combined.notes.insert(combined.notes.end(), user.notes.begin(), user.notes.end());
   if (user.failure)
     combined.failure = user.failure;

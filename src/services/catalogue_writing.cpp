@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::size_t kMaxIdLength = 32;
 constexpr mode_t kNewFileMode = 0644;
 
 // A JSON string literal; text that is not UTF-8 gets U+FFFD in its place,
@@ -27,24 +26,9 @@ std::string Quoted(const std::string& text) {
   return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-const char* TagStyleName(TagStyle style) {
-  switch (style) {
-    case TagStyle::kAsTyped:
-      return "asTyped";
-    case TagStyle::kCommas:
-      return "commas";
-    case TagStyle::kWords:
-      return "words";
-    case TagStyle::kJoined:
-      return "joined";
-    case TagStyle::kHashtags:
-      return "hashtags";
-  }
-  return "asTyped";
-}
-
 // The entry's text with every line after the first begun by `nl` and `prefix`.
-std::string EntryText(const LivingService& service, std::string_view prefix, std::string_view nl) {
+std::string EntryText(const CatalogueService& service, std::string_view prefix,
+                      std::string_view nl) {
   std::vector<std::pair<const char*, std::string>> form = {{"addPage", service.addPage}};
   if (!service.recognise.empty()) form.emplace_back("recognise", service.recognise);
   const FormSelectors& s = service.selectors;
@@ -53,7 +37,7 @@ std::string EntryText(const LivingService& service, std::string_view prefix, std
         std::pair{"description", &s.description}, std::pair{"tags", &s.tags}})
     if (!selector->empty()) form.emplace_back(key, *selector);
   if (service.tagStyle != TagStyle::kAsTyped)
-    form.emplace_back("tagStyle", TagStyleName(service.tagStyle));
+    form.emplace_back("tagStyle", std::string(TagStyleName(service.tagStyle)));
 
   const std::string next = std::string(nl) + std::string(prefix);
   std::string text = "{" + next + "  \"id\": " + Quoted(service.id) + "," + next +
@@ -86,20 +70,10 @@ bool BeginsLine(std::string_view text, std::size_t pos) {
   return LineStart(text, pos) + IndentAt(text, pos).size() == pos;
 }
 
-bool SameService(const LivingService& a, const LivingService& b) {
-  return a.id == b.id && a.name == b.name && a.colour == b.colour && a.address == b.address &&
-         a.text == b.text && a.htmlText == b.htmlText && a.counted == b.counted &&
-         a.limit == b.limit && a.addressLength == b.addressLength && a.addPage == b.addPage &&
-         a.recognise == b.recognise && a.selectors.url == b.selectors.url &&
-         a.selectors.title == b.selectors.title &&
-         a.selectors.description == b.selectors.description &&
-         a.selectors.tags == b.selectors.tags && a.tagStyle == b.tagStyle;
-}
-
 // The entry as the reader gives it back: the file holds no colour for it, and
 // an empty recognition prefix reads as the add page.
-LivingService AsReadBack(LivingService service) {
-  service.colour = LivingService().colour;
+CatalogueService AsReadBack(CatalogueService service) {
+  service.colour = CatalogueService().colour;
   if (service.recognise.empty()) service.recognise = service.addPage;
   return service;
 }
@@ -119,14 +93,10 @@ std::vector<std::string> IdsInText(std::string_view text) {
   return ids;
 }
 
-// Why the reader passes the new entry over, from its note.
-std::string ReasonPassedOver(const CatalogueReading& before, const CatalogueReading& after) {
-  for (const std::string& note : after.notes) {
-    if (std::find(before.notes.begin(), before.notes.end(), note) != before.notes.end()) continue;
-    const std::string marker = "passed over: ";
-    const std::size_t at = note.find(marker);
-    if (at != std::string::npos) return note.substr(at + marker.size());
-  }
+// Why the reader passes over the entry at `index` (from 1) of the list.
+std::string ReasonPassedOver(const CatalogueReading& reading, std::size_t index) {
+  for (const PassedOverEntry& entry : reading.passedOver)
+    if (entry.index == index) return entry.reason;
   return "запись читается иначе, чем задана";
 }
 
@@ -144,7 +114,7 @@ CatalogueSave NotSaved(std::string error) {
 
 }  // namespace
 
-std::string FormServiceEntryText(const LivingService& service, int indent) {
+std::string FormServiceEntryText(const CatalogueService& service, int indent) {
   return EntryText(service, std::string(static_cast<std::size_t>(std::max(indent, 0)), ' '), "\n");
 }
 
@@ -155,9 +125,9 @@ std::string NewServiceId(std::string_view host, const std::vector<std::string>& 
   std::string_view rest = lower;
   if (rest.starts_with("www.")) rest.remove_prefix(4);
   std::string base;
-  for (std::size_t i = 0; i < rest.size() && base.size() < kMaxIdLength; ++i) {
+  for (std::size_t i = 0; i < rest.size() && base.size() < kMaxServiceIdLength; ++i) {
     const char c = rest[i];
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+    if (IsServiceIdCharacter(c)) {
       base += c;
       continue;
     }
@@ -173,12 +143,12 @@ std::string NewServiceId(std::string_view host, const std::vector<std::string>& 
   if (isFree(base)) return base;
   for (std::size_t n = 2;; ++n) {
     const std::string suffix = "-" + std::to_string(n);
-    const std::string id = base.substr(0, kMaxIdLength - suffix.size()) + suffix;
+    const std::string id = base.substr(0, kMaxServiceIdLength - suffix.size()) + suffix;
     if (isFree(id)) return id;
   }
 }
 
-CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingService& service,
+CatalogueInsertion InsertServiceEntry(std::string_view fileText, const CatalogueService& service,
                                       const std::string& file) {
   if (service.IsShare()) return Refused("Сохраняется только сервис с формой.");
   const CatalogueReading before = ReadServiceCatalogue(fileText, file);
@@ -222,25 +192,27 @@ CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingSer
   text += fileText.substr(at);
 
   const CatalogueReading after = ReadServiceCatalogue(text, file);
-  const std::vector<LivingService>& old = before.services;
+  const std::vector<CatalogueService>& old = before.services;
   const bool same = !after.failure && after.services.size() == old.size() + 1 &&
-                    std::equal(old.begin(), old.end(), after.services.begin(), SameService) &&
-                    SameService(after.services.back(), AsReadBack(service));
+                    std::equal(old.begin(), old.end(), after.services.begin()) &&
+                    after.services.back() == AsReadBack(service);
   if (!same)
-    return Refused("Сервис «" + service.name + "» не сохранён: " + ReasonPassedOver(before, after));
+    return Refused("Сервис «" + service.name +
+                   "» не сохранён: " + ReasonPassedOver(after, list.items.size() + 1));
   CatalogueInsertion insertion;
   insertion.outcome = CatalogueInsertion::Outcome::kInserted;
   insertion.text = std::move(text);
   return insertion;
 }
 
-CatalogueSave AddUserService(const std::string& path, const LivingService& service) {
-  std::string target;
-  if (!FollowLinks(path, target))
+CatalogueSave AddUserService(const std::string& path, const CatalogueService& service) {
+  UserServicesFile file = ReadUserServicesFile(path);
+  if (file.target.empty())
     return NotSaved("Файл сервисов — ссылка, которая не ведёт к файлу: " + path);
-  std::string old;
-  mode_t mode = kNewFileMode;
-  const FileRead read = ReadWholeFile(target, old, &mode);
+  const std::string& target = file.target;
+  const std::string& old = file.text;
+  const FileRead read = file.read;
+  const mode_t mode = read == FileRead::kRead ? file.mode : kNewFileMode;
   bool keepOld = read == FileRead::kFailed;
   CatalogueInsertion insertion;
   if (read == FileRead::kRead) {
@@ -276,9 +248,8 @@ CatalogueSave AddUserService(const std::string& path, const LivingService& servi
 }
 
 std::vector<std::string> IdsInUserFile(const std::string& path) {
-  std::string target, text;
-  if (!FollowLinks(path, target) || ReadWholeFile(target, text) != FileRead::kRead) return {};
-  return IdsInText(text);
+  const UserServicesFile file = ReadUserServicesFile(path);
+  return file.read == FileRead::kRead ? IdsInText(file.text) : std::vector<std::string>{};
 }
 
 }  // namespace quillbay

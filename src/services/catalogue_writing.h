@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/catalogue_reading.h"
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 namespace quillbay {
 
@@ -16,7 +16,7 @@ namespace quillbay {
 // kAsTyped are left out; tag styles written as the reader reads them
 // ("commas", "words", "joined", "hashtags"). No trailing newline; continuation
 // lines indented by `indent` extra spaces (for its place in the list).
-std::string FormServiceEntryText(const LivingService& service, int indent = 0);
+std::string FormServiceEntryText(const CatalogueService& service, int indent = 0);
 
 // An id for a service taught on `host`: lower case, "www." dropped, every
 // character outside a-z 0-9 _ - becomes "-", at most 32 characters, "service"
@@ -46,7 +46,7 @@ struct CatalogueSave {
 // "services.json.bak-<YYYYMMDD-HHMMSS>", then replaced by a file with the
 // new entry alone; when no such copy can be made, nothing is written. A
 // symbolic link is written through.
-CatalogueSave AddUserService(const std::string& path, const LivingService& service);
+CatalogueSave AddUserService(const std::string& path, const CatalogueService& service);
 
 // The ids of the entries of the user's file at `path`, those the reader
 // passes over included; empty when the file is missing or not a catalogue.
@@ -66,7 +66,7 @@ struct CatalogueInsertion {
 
 // AddUserService's change of the file's text, checked by reading the result
 // back; `file` names the file in the reader's notes.
-CatalogueInsertion InsertServiceEntry(std::string_view fileText, const LivingService& service,
+CatalogueInsertion InsertServiceEntry(std::string_view fileText, const CatalogueService& service,
                                       const std::string& file = kServicesFileName);
 
 // The text of a new catalogue before anything is added to it.

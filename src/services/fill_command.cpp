@@ -13,11 +13,11 @@ namespace {
 bool* FlagOf(StepFlags& flags, StepFlag which) {
   switch (which) {
     case StepFlag::kVaau:
-      return &flags.vaauStepTwo;
+      return &flags.vaauAtSecondStep;
     case StepFlag::kLopas:
-      return &flags.lopasStepTwo;
+      return &flags.lopasAtSecondStep;
     case StepFlag::kNews2:
-      return &flags.news2StepTwo;
+      return &flags.news2AtSecondStep;
     case StepFlag::kNone:
       break;
   }

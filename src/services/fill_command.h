@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "browser/browser_host.h"
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 
 namespace quillbay {
 
-// The second-step flags of the three services whose form spans two pages.
+// The three services whose form spans two pages: true while the service's
+// next fill is its second step.
 struct StepFlags {
-  bool vaauStepTwo = false;
-  bool lopasStepTwo = false;
-  bool news2StepTwo = false;
+  bool vaauAtSecondStep = false;
+  bool lopasAtSecondStep = false;
+  bool news2AtSecondStep = false;
 };
 
 // What the fill command works with. Every function is called at the moment
@@ -27,7 +28,7 @@ struct StepFlags {
 // the service column, after the thirteen's).
 struct FormFillService {
   std::size_t place;
-  const LivingService* service;
+  const CatalogueService* service;
 };
 
 struct FillEnvironment {

@@ -1,6 +1,21 @@
 #include "services/fill_recipes.h"
 
 namespace quillbay {
+
+std::string_view InputFieldName(InputField field) {
+  switch (field) {
+    case InputField::kUrl:
+      return "адрес";
+    case InputField::kTitle:
+      return "заголовок";
+    case InputField::kDescription:
+      return "описание";
+    case InputField::kTags:
+      break;
+  }
+  return "теги";
+}
+
 namespace {
 
 using K = PageAction::Kind;

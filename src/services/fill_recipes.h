@@ -10,6 +10,10 @@ namespace quillbay {
 // this order); a recipe's write names the one it puts into the page.
 enum class InputField { kUrl, kTitle, kDescription, kTags };
 
+// The text's name in the program's sentences (notices, the teaching bar's
+// questions): "адрес", "заголовок", "описание", "теги".
+std::string_view InputFieldName(InputField field);
+
 // One action of a recipe.
 struct PageAction {
   enum class Kind { kWrite, kSubmitClick, kDisplay, kNotice, kSetFlag };

@@ -4,7 +4,7 @@
 
 namespace quillbay {
 
-std::vector<FormWrite> FormWrites(const LivingService& service, const PostTexts& texts) {
+std::vector<FormWrite> FormWrites(const CatalogueService& service, const PostTexts& texts) {
   std::vector<FormWrite> writes;
   const FormSelectors& s = service.selectors;
   const std::tuple<const std::string*, std::string, InputField> fields[] = {
@@ -17,7 +17,7 @@ std::vector<FormWrite> FormWrites(const LivingService& service, const PostTexts&
   return writes;
 }
 
-bool IsFormPage(const LivingService& service, std::string_view address) {
+bool IsFormPage(const CatalogueService& service, std::string_view address) {
   return !service.IsShare() && !service.recognise.empty() &&
          address.substr(0, service.recognise.size()) == service.recognise;
 }

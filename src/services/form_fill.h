@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 #include "services/share_address.h"
 
 namespace quillbay {
@@ -18,10 +18,10 @@ struct FormWrite {
 
 // The writes of a form service, in the order url, title, description, tags,
 // for the fields it names; the tags as the service wants them.
-std::vector<FormWrite> FormWrites(const LivingService& service, const PostTexts& texts);
+std::vector<FormWrite> FormWrites(const CatalogueService& service, const PostTexts& texts);
 
 // True when `address` begins with the service's recognition prefix, exactly
 // (case included). A share service has no pages of its own here.
-bool IsFormPage(const LivingService& service, std::string_view address);
+bool IsFormPage(const CatalogueService& service, std::string_view address);
 
 }  // namespace quillbay

@@ -5,20 +5,6 @@
 namespace quillbay {
 namespace {
 
-const char* FieldName(InputField field) {
-  switch (field) {
-    case InputField::kUrl:
-      return "адрес";
-    case InputField::kTitle:
-      return "заголовок";
-    case InputField::kDescription:
-      return "описание";
-    case InputField::kTags:
-      break;
-  }
-  return "теги";
-}
-
 const char* Reason(PageProblem::Kind kind) {
   switch (kind) {
     case PageProblem::Kind::kDisabled:
@@ -64,8 +50,8 @@ std::string FormProblemsNotice(std::string_view service, const FormFillReport& r
                        (report.anyHeld ? "заполнен не полностью: " : "не заполнен: ");
   for (std::size_t i = 0; i < report.problems.size(); ++i) {
     if (i) notice += "; ";
-    notice +=
-        std::string(FieldName(report.problems[i].field)) + " — " + Reason(report.problems[i].kind);
+    notice += std::string(InputFieldName(report.problems[i].field)) + " — " +
+              Reason(report.problems[i].kind);
   }
   return notice + ".";
 }

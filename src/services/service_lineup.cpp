@@ -58,18 +58,19 @@ std::optional<std::vector<std::string>> MoveInColumn(const std::vector<std::stri
   return order;
 }
 
-ServiceLineup::ServiceLineup(std::vector<LivingService> living)
-    : living_(std::make_move_iterator(living.begin()), std::make_move_iterator(living.end())) {
+ServiceLineup::ServiceLineup(std::vector<CatalogueService> catalogued)
+    : catalogueServices_(std::make_move_iterator(catalogued.begin()),
+                         std::make_move_iterator(catalogued.end())) {
   for (const BookmarkService& service : ServiceCatalogue())
     entries_.push_back(
         {std::string(service.id), std::string(service.displayName), &service, nullptr});
-  for (const LivingService& service : living_)
+  for (const CatalogueService& service : catalogueServices_)
     entries_.push_back({service.id, service.name, nullptr, &service});
   SetOrder({});
 }
 
-const LineupEntry& ServiceLineup::Add(LivingService service) {
-  const LivingService& added = living_.emplace_back(std::move(service));
+const LineupEntry& ServiceLineup::Add(CatalogueService service) {
+  const CatalogueService& added = catalogueServices_.emplace_back(std::move(service));
   const LineupEntry& entry =
       entries_.emplace_back(LineupEntry{added.id, added.name, nullptr, &added});
   // A service just added comes at the end, even where an old order still

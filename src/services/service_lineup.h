@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 #include "services/service_catalogue.h"
 
 namespace quillbay {
@@ -15,8 +15,8 @@ namespace quillbay {
 struct LineupEntry {
   std::string id;
   std::string name;
-  const BookmarkService* classic = nullptr;  // one of the thirteen
-  const LivingService* living = nullptr;     // one of the catalogue's
+  const BookmarkService* bookmark = nullptr;        // one of the thirteen
+  const CatalogueService* fromCatalogue = nullptr;  // one of the catalogue's, shipped or the user's
 };
 
 // The blogger's order of the column is kept as service ids, top to bottom.
@@ -43,17 +43,17 @@ std::optional<std::vector<std::string>> MoveInColumn(const std::vector<std::stri
 // hidden.
 class ServiceLineup {
  public:
-  explicit ServiceLineup(std::vector<LivingService> living = {});
+  explicit ServiceLineup(std::vector<CatalogueService> catalogued = {});
   ServiceLineup(const ServiceLineup&) = delete;
   ServiceLineup& operator=(const ServiceLineup&) = delete;
 
   // In catalogue order, by place.
   const std::vector<LineupEntry>& All() const { return entries_; }
   const LineupEntry* Find(std::string_view id) const;
-  const std::deque<LivingService>& Living() const { return living_; }
+  const std::deque<CatalogueService>& CatalogueServices() const { return catalogueServices_; }
   // A service of the catalogue added at the end of the column (a service
   // just taught). The entries of those before it stay where they are.
-  const LineupEntry& Add(LivingService service);
+  const LineupEntry& Add(CatalogueService service);
 
   bool IsShown(std::string_view id) const;
   void SetShown(std::string_view id, bool shown);
@@ -79,7 +79,7 @@ class ServiceLineup {
   std::vector<std::string> Ids() const;
 
   // A deque: the entries point into it, and an added service moves none.
-  std::deque<LivingService> living_;
+  std::deque<CatalogueService> catalogueServices_;
   std::vector<LineupEntry> entries_;
   std::vector<std::string> hidden_;
   std::vector<std::string> order_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/text.h"
 #include "services/share_texts.h"
 #include "services/tag_rewriting.h"
 
@@ -60,7 +61,7 @@ Values TextValues(const PostTexts& texts, std::string description, bool html) {
 
 class Composer {
  public:
-  Composer(const LivingService& service, const PostTexts& texts, TextMeasure measure)
+  Composer(const CatalogueService& service, const PostTexts& texts, TextMeasure measure)
       : service_(service), texts_(texts), measure_(measure) {}
 
   std::string Text(const std::string& description) const {
@@ -79,7 +80,7 @@ class Composer {
   }
 
  private:
-  const LivingService& service_;
+  const CatalogueService& service_;
   const PostTexts& texts_;
   TextMeasure measure_;
 };
@@ -100,11 +101,11 @@ std::optional<std::vector<std::string>> PlaceholdersOf(std::string_view pattern)
   return names;
 }
 
-std::string ComposeShareText(const LivingService& service, const PostTexts& texts) {
+std::string ComposeShareText(const CatalogueService& service, const PostTexts& texts) {
   return ComposeShareText(service, texts, &CodePointCount);
 }
 
-std::string ComposeShareText(const LivingService& service, const PostTexts& texts,
+std::string ComposeShareText(const CatalogueService& service, const PostTexts& texts,
                              TextMeasure measure) {
   const Composer composer(service, texts, measure);
   std::string description = texts.description;
@@ -125,8 +126,8 @@ std::string ComposeShareText(const LivingService& service, const PostTexts& text
   return composer.Text(description);
 }
 
-std::optional<std::string> ExpandShareAddress(const LivingService& service, const PostTexts& texts,
-                                              std::string_view instance) {
+std::optional<std::string> ExpandShareAddress(const CatalogueService& service,
+                                              const PostTexts& texts, std::string_view instance) {
   Values values = TextValues(texts, texts.description, false);
   values["text"] = ComposeShareText(service, texts);
   const auto names = PlaceholdersOf(service.address);
@@ -149,16 +150,7 @@ std::optional<std::string> ExpandShareAddress(const LivingService& service, cons
 }
 
 bool IsWebAddress(std::string_view address) {
-  const auto startsWith = [address](std::string_view prefix) {
-    if (address.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = address[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
+  return StartsWithIgnoreCase(address, "http://") || StartsWithIgnoreCase(address, "https://");
 }
 
 std::string TagsInStyle(TagStyle style, std::string_view typed) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/living_service.h"
+#include "services/catalogue_service.h"
 
 namespace quillbay {
 
@@ -30,21 +30,21 @@ std::optional<std::vector<std::string>> PlaceholdersOf(std::string_view pattern)
 // The service's {text}: its composition of the post's texts, with the
 // description shortened at a word boundary with "…" when the counted text
 // would pass the service's limit (the address and the title are never cut).
-std::string ComposeShareText(const LivingService& service, const PostTexts& texts);
+std::string ComposeShareText(const CatalogueService& service, const PostTexts& texts);
 
 // The same composition with the limit applied to `measure` of the counted
 // text instead of its code points: a service that counts in other units (a
 // post's graphemes, with a byte cap folded in) gives its own measure.
 using TextMeasure = std::size_t (*)(std::string_view text);
-std::string ComposeShareText(const LivingService& service, const PostTexts& texts,
+std::string ComposeShareText(const CatalogueService& service, const PostTexts& texts,
                              TextMeasure measure);
 
 // The address of the service's share page for the post: every placeholder
 // replaced by its value percent-encoded as a query component, {instance} by
 // `instance`. nullopt when the template needs an instance and `instance` is
 // no host name (letters, digits, dots, hyphens and an optional port).
-std::optional<std::string> ExpandShareAddress(const LivingService& service, const PostTexts& texts,
-                                              std::string_view instance);
+std::optional<std::string> ExpandShareAddress(const CatalogueService& service,
+                                              const PostTexts& texts, std::string_view instance);
 
 // True when the address begins with "http://" or "https://", in any case:
 // a web page, which opens in the program's own view.

@@ -100,7 +100,7 @@ TeachDialog::TeachDialog(wxWindow* parent, TeachingRound round, std::string id, 
   OnChanged();
 }
 
-LivingService TeachDialog::Service() const {
+CatalogueService TeachDialog::Service() const {
   const int style = tagStyle_->GetSelection();
   const TagStyle tags = round_.Picked(InputField::kTags) && style >= 0
                             ? kTagStyles[static_cast<std::size_t>(style)]
@@ -109,7 +109,7 @@ LivingService TeachDialog::Service() const {
 }
 
 void TeachDialog::OnChanged() {
-  const LivingService service = Service();
+  const CatalogueService service = Service();
   save_->Enable(!service.name.empty() && CodePointCount(service.name) <= kMaxName);
   preview_->ChangeValue(Utf8(entryText_(service)));
 }

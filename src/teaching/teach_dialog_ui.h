@@ -23,9 +23,9 @@ namespace quillbay {
 // "отмена").
 class TeachDialog : public wxDialog {
  public:
-  using Save = std::function<bool(const LivingService& service)>;
+  using Save = std::function<bool(const CatalogueService& service)>;
   // `entryText` shows a service as the file will hold it.
-  using EntryText = std::function<std::string(const LivingService& service)>;
+  using EntryText = std::function<std::string(const CatalogueService& service)>;
 
   TeachDialog(wxWindow* parent, TeachingRound round, std::string id, Save save,
               EntryText entryText);
@@ -39,7 +39,7 @@ class TeachDialog : public wxDialog {
 
   const TeachingRound& Round() const { return round_; }
   // The service as the dialog's choices make it now.
-  LivingService Service() const;
+  CatalogueService Service() const;
 
  private:
   void OnChanged();

@@ -95,24 +95,10 @@ bool TokenValue(std::string_view value) {
 
 }  // namespace
 
-std::string_view TaughtTextName(InputField text) {
-  switch (text) {
-    case InputField::kUrl:
-      return "адрес записи";
-    case InputField::kTitle:
-      return "заголовок";
-    case InputField::kDescription:
-      return "описание";
-    case InputField::kTags:
-      break;
-  }
-  return "теги";
-}
-
 std::string TeachingQuestion(std::size_t step) {
   const InputField text = kTaughtTexts.at(step);
   return "Шаг " + std::to_string(step + 1) + " из " + std::to_string(kTaughtTexts.size()) +
-         ": щёлкните поле, куда вписывать " + std::string(TaughtTextName(text)) +
+         ": щёлкните поле, куда вписывать " + std::string(InputFieldName(text)) +
          ". Tab — следующее поле, Enter — выбрать, Esc — нет такого поля.";
 }
 
@@ -233,8 +219,8 @@ bool TeachingRound::AnyPicked() const {
   return false;
 }
 
-LivingService TeachingRound::Service(std::string id, std::string name, TagStyle tags) const {
-  LivingService service;
+CatalogueService TeachingRound::Service(std::string id, std::string name, TagStyle tags) const {
+  CatalogueService service;
   service.id = std::move(id);
   service.name = std::move(name);
   // Braces in a query are a page's own, not placeholders of the catalogue.

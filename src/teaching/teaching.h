@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/field_picking.h"
+#include "services/catalogue_service.h"
 #include "services/fill_recipes.h"
-#include "services/living_service.h"
 
 // Teaching the program a form service: the blogger shows, text by text, the
 // field of the page's form that takes it; the fields found become a form
@@ -17,9 +17,6 @@ namespace quillbay {
 // What is asked, in order.
 inline constexpr std::array<InputField, 4> kTaughtTexts = {
     InputField::kUrl, InputField::kTitle, InputField::kDescription, InputField::kTags};
-
-// The text's name in the program's sentences: "адрес записи", "заголовок"…
-std::string_view TaughtTextName(InputField text);
 
 // The question of the teaching bar for the text at `step` (from 0).
 std::string TeachingQuestion(std::size_t step);
@@ -89,7 +86,7 @@ class TeachingRound {
   // The form service as it will be saved: the page's address with the kept
   // parameters alone as its add page, the page's folder as the prefix that
   // recognises it.
-  LivingService Service(std::string id, std::string name, TagStyle tags) const;
+  CatalogueService Service(std::string id, std::string name, TagStyle tags) const;
 
  private:
   std::string pageAddress_;

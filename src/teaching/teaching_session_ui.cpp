@@ -59,7 +59,7 @@ void TeachingSession::OnAnswer(const PickAnswer& answer) {
       pickedLast_ = answer.field.selector;
       InputField takenBy{};
       if (!round_->Pick(answer.field, &takenBy))
-        hint_ = "Это поле уже выбрано: " + std::string(TaughtTextName(takenBy)) + ". ";
+        hint_ = "Это поле уже выбрано: " + std::string(InputFieldName(takenBy)) + ". ";
       Ask();
       return;
     }
@@ -99,7 +99,7 @@ void TeachingSession::Check() {
     std::string lost;
     for (std::size_t i = 0; i < texts.size(); ++i)
       if (!counts || (*counts)[i] != 1)
-        lost += (lost.empty() ? "" : ", ") + std::string(TaughtTextName(texts[i]));
+        lost += (lost.empty() ? "" : ", ") + std::string(InputFieldName(texts[i]));
     if (!lost.empty()) {
       Finish();
       hooks_.failed("Поля больше не находятся на странице однозначно (" + lost +

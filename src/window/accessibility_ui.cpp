@@ -16,7 +16,7 @@ void DescribeMainWindow(MainWindow& window) {
   const auto& services = ServiceCatalogue();
   for (std::size_t k = 0; k < services.size(); ++k)
     SetAccessibleName(window.ServiceButton(k), Utf8(services[k].displayName));
-  for (const LivingService& service : window.Lineup().Living())
+  for (const CatalogueService& service : window.Lineup().CatalogueServices())
     SetAccessibleName(window.ServiceButton(service.id), Utf8(service.name));
   for (TextLabel* link : {ui.authorBlogLink, ui.writeLink, ui.aboutLink, ui.newVersionLink,
                           ui.bloggerOfferLink, ui.advertisingLink, ui.myNameLink, ui.sponsorLink})

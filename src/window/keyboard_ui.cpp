@@ -22,7 +22,7 @@ wxString ServiceTooltip(std::size_t index) {
          Utf8(std::string(layout::kNextServiceKeyHint));
 }
 
-wxString MoreServiceTooltip(const wxString& name) {
+wxString CatalogueServiceTooltip(const wxString& name) {
   return name + "\n" + Utf8(std::string(layout::kNextServiceKeyHint));
 }
 

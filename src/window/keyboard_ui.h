@@ -22,7 +22,7 @@ wxString ServiceTooltip(std::size_t index);
 
 // The tooltip of a button of the services catalogue: its name, then the
 // next-service key.
-wxString MoreServiceTooltip(const wxString& name);
+wxString CatalogueServiceTooltip(const wxString& name);
 
 // The tooltip of the "сервисы" button.
 wxString ServicesDialogTooltip();

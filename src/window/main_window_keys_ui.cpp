@@ -28,7 +28,7 @@ enum CommandId {
   kTeachCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
-  kFirstMoreServiceCommand = wxID_HIGHEST + 1000,
+  kFirstCatalogueServiceCommand = wxID_HIGHEST + 1000,
 };
 
 // A click on a flat button, as the button itself sends it.
@@ -62,7 +62,7 @@ void MainWindow::WireKeyboard() {
     };
     Bind(wxEVT_MENU, press, id);
   }
-  for (std::size_t k = 0; k < ui_.moreServiceButtons.size(); ++k) WireMoreServiceKeys(k);
+  for (std::size_t k = 0; k < ui_.catalogueServiceButtons.size(); ++k) WireCatalogueServiceKeys(k);
   ui_.servicesButton->SetToolTip(keys::ServicesDialogTooltip());
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.servicesButton); }, kServicesDialogCommand);
@@ -123,11 +123,12 @@ void MainWindow::WireKeyboard() {
     });
 }
 
-void MainWindow::WireMoreServiceKeys(std::size_t index) {
-  FlatButton* button = ui_.moreServiceButtons.at(index);
-  button->SetToolTip(keys::MoreServiceTooltip(Utf8(lineup_->Living().at(index).name)));
+void MainWindow::WireCatalogueServiceKeys(std::size_t index) {
+  FlatButton* button = ui_.catalogueServiceButtons.at(index);
+  button->SetToolTip(
+      keys::CatalogueServiceTooltip(Utf8(lineup_->CatalogueServices().at(index).name)));
   const auto press = [button](wxCommandEvent&) { Press(button); };
-  Bind(wxEVT_MENU, press, kFirstMoreServiceCommand + static_cast<int>(index));
+  Bind(wxEVT_MENU, press, kFirstCatalogueServiceCommand + static_cast<int>(index));
 }
 
 void MainWindow::ShowCommandMenu() {
@@ -145,8 +146,8 @@ void MainWindow::ShowCommandMenu() {
   for (const std::size_t place : lineup_->ColumnPlaces()) {
     const LineupEntry& entry = lineup_->All()[place];
     if (!lineup_->IsShown(entry.id)) continue;
-    if (entry.classic) {
-      const auto k = static_cast<std::size_t>(entry.classic - ServiceCatalogue().data());
+    if (entry.bookmark) {
+      const auto k = static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data());
       menu.Append(kFirstServiceCommand + static_cast<int>(k),
                   Utf8(entry.name) + " (" + keys::ServiceKeyText(k) + ")");
       continue;
@@ -154,7 +155,7 @@ void MainWindow::ShowCommandMenu() {
     // The catalogue's services are counted after the thirteen.
     wxString name = Utf8(entry.name);
     name.Replace("&", "&&");
-    menu.Append(kFirstMoreServiceCommand + static_cast<int>(place - kServiceCount), name);
+    menu.Append(kFirstCatalogueServiceCommand + static_cast<int>(place - kServiceCount), name);
   }
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");

@@ -137,8 +137,9 @@ MainWindow::MainWindow(MainWindowServices services)
   publishing_ = std::make_unique<BlueskyPublishing>(
       this,
       BlueskyPublishingServices{services_.accounts, services_.secrets, services_.historyFile,
-                                [this](const LivingService& service) { OpenSharePage(service); },
+                                [this](const CatalogueService& service) { OpenSharePage(service); },
                                 [this] { OnHistoryChanged(); }});
+  postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.
@@ -248,7 +249,7 @@ void MainWindow::CreateServiceColumn() {
     button->SetTickColour(ToColour(layout::kLinkColour));
     ui_.serviceButtons[k] = button;
   }
-  CreateMoreServiceButtons();
+  CreateCatalogueServiceButtons();
   ui_.servicesButton = new FlatButton(ui_.serviceColumn, wxID_ANY, Utf8("сервисы"), wxNullBitmap,
                                       wxDefaultPosition, wxDefaultSize, "services");
   ui_.servicesButton->SetFont(ToFont(layout::kServicesButtonFont));
@@ -259,23 +260,24 @@ void MainWindow::CreateServiceColumn() {
 
 // The services of the catalogue get buttons drawn like the logos above them;
 // each button's window name is the service's id.
-void MainWindow::CreateMoreServiceButtons() {
-  for (const LivingService& service : lineup_->Living()) CreateMoreServiceButton(service);
+void MainWindow::CreateCatalogueServiceButtons() {
+  for (const CatalogueService& service : lineup_->CatalogueServices())
+    CreateCatalogueServiceButton(service);
 }
 
-FlatButton* MainWindow::CreateMoreServiceButton(const LivingService& service) {
+FlatButton* MainWindow::CreateCatalogueServiceButton(const CatalogueService& service) {
   const int maxLogoWidth = layout::kServiceColumnWidth - 2 * layout::kServiceButtonLeft -
-                           layout::kMoreServiceButtonMargin;
+                           layout::kCatalogueServiceButtonMargin;
   const wxColour colour((service.colour >> 16) & 0xFF, (service.colour >> 8) & 0xFF,
                         service.colour & 0xFF);
   const wxBitmapBundle logo = DrawnServiceLogo(Utf8(service.name), colour, maxLogoWidth);
   const wxSize logoSize = logo.GetDefaultSize();
   auto* button = new FlatButton(
       ui_.serviceColumn, wxID_ANY, wxEmptyString, logo, wxDefaultPosition,
-      wxSize(logoSize.x + layout::kMoreServiceButtonMargin, layout::kServiceButtonHeight),
+      wxSize(logoSize.x + layout::kCatalogueServiceButtonMargin, layout::kServiceButtonHeight),
       Utf8(service.id));
   button->SetTickColour(ToColour(layout::kLinkColour));
-  ui_.moreServiceButtons.push_back(button);
+  ui_.catalogueServiceButtons.push_back(button);
   return button;
 }
 
@@ -320,7 +322,7 @@ FlatButton* MainWindow::ServiceButton(std::string_view serviceId) const {
   const wxString name = Utf8(std::string(serviceId));
   for (FlatButton* button : ui_.serviceButtons)
     if (button->GetName() == name) return button;
-  for (FlatButton* button : ui_.moreServiceButtons)
+  for (FlatButton* button : ui_.catalogueServiceButtons)
     if (button->GetName() == name) return button;
   return nullptr;
 }
@@ -444,8 +446,8 @@ wxWindow* MainWindow::InputBlockControl(std::string_view name) const {
 
 void MainWindow::WireHandlers() {
   std::vector<FlatButton*> columnButtons(ui_.serviceButtons.begin(), ui_.serviceButtons.end());
-  columnButtons.insert(columnButtons.end(), ui_.moreServiceButtons.begin(),
-                       ui_.moreServiceButtons.end());
+  columnButtons.insert(columnButtons.end(), ui_.catalogueServiceButtons.begin(),
+                       ui_.catalogueServiceButtons.end());
   for (FlatButton* button : columnButtons) WireColumnButton(button);
   ui_.servicesButton->Bind(wxEVT_BUTTON,
                            Guarded([this](wxCommandEvent&) { ShowServicesDialog(); }));

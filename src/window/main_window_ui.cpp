@@ -13,6 +13,7 @@
 
 #include "common/failure_report.h"
 #include "look/window_style_ui.h"
+#include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "publishing/bluesky_account.h"
@@ -53,13 +54,7 @@ std::string PostedTime(std::int64_t secondsSince1970) {
 void MainWindow::StartUp(std::function<void()> ready) {
   if (profile_.Name().empty() && nameDialog_) nameDialog_->ShowModal();
   if (catalogueFailure_) {
-    const CatalogueFailure& failure = *catalogueFailure_;
-    std::string where = failure.file;
-    if (failure.line > 0)
-      where += ", строка " + std::to_string(failure.line) + ", столбец " +
-               std::to_string(failure.column);
-    ShowNoticeBox("Файл сервисов не прочитан: " + where + " (" + failure.reason +
-                  "). Сервисы, встроенные в программу, работают как прежде.");
+    ShowNoticeBox(CatalogueFailureNotice(*catalogueFailure_));
     catalogueFailure_.reset();
   }
   const wxSize screen = wxGetDisplaySize();
@@ -89,6 +84,7 @@ void MainWindow::CentreOnPrimaryScreen() {
 
 void MainWindow::OnClose(wxCloseEvent&) {
   KeepPost();
+  KeepTypedChoices();
   // A fill or a feed request under way is abandoned with the window: their
   // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
@@ -115,16 +111,16 @@ void MainWindow::OpenService(std::string_view serviceId) {
   if (!entry) return;
   ScrollToButton(ServiceButton(serviceId));
   round_.StopAwaiting();
-  if (entry->classic) {
+  if (entry->bookmark) {
     // Its add page opened afresh: the service starts from its first step.
-    fill_.RestartSteps(static_cast<std::size_t>(entry->classic - ServiceCatalogue().data()));
-    OpenAddPage(*browser_, *entry->classic);
+    fill_.RestartSteps(static_cast<std::size_t>(entry->bookmark - ServiceCatalogue().data()));
+    OpenAddPage(*browser_, *entry->bookmark);
   } else {
-    OpenLivingService(*entry->living);
+    OpenCatalogueService(*entry->fromCatalogue);
   }
 }
 
-void MainWindow::OpenLivingService(const LivingService& service) {
+void MainWindow::OpenCatalogueService(const CatalogueService& service) {
   if (!service.IsShare()) {
     browser_->Navigate(service.addPage);
     return;
@@ -141,7 +137,7 @@ void MainWindow::OpenLivingService(const LivingService& service) {
   OpenSharePage(service);
 }
 
-void MainWindow::OpenSharePage(const LivingService& service) {
+void MainWindow::OpenSharePage(const CatalogueService& service) {
   const auto index = round_.IndexOf(service.id);
   const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
@@ -189,6 +185,9 @@ PostTexts MainWindow::CurrentTexts() const {
 void MainWindow::LoadServices() {
   CatalogueReading reading = LoadServiceCatalogues(services_.servicesFile);
   for (const std::string& note : reading.notes) std::cerr << note << '\n';
+  if (reading.failure)
+    std::cerr << reading.failure->file << ':' << reading.failure->line << ':'
+              << reading.failure->column << ": " << reading.failure->reason << '\n';
   catalogueFailure_ = reading.failure;
   lineup_ = std::make_unique<ServiceLineup>(std::move(reading.services));
   if (services_.serviceChoices) {
@@ -201,12 +200,14 @@ void MainWindow::LoadServices() {
   std::vector<RoundService> round;
   for (const LineupEntry& entry : lineup_->All()) {
     std::function<bool(std::string_view)> isPage;
-    if (entry.classic)
-      isPage = [service = entry.classic](std::string_view a) {
+    if (entry.bookmark)
+      isPage = [service = entry.bookmark](std::string_view a) {
         return MatchesService(*service, a);
       };
     else
-      isPage = [service = entry.living](std::string_view a) { return IsFormPage(*service, a); };
+      isPage = [service = entry.fromCatalogue](std::string_view a) {
+        return IsFormPage(*service, a);
+      };
     round.push_back({entry.id, std::move(isPage)});
   }
   round_.SetServices(std::move(round));
@@ -226,8 +227,11 @@ void MainWindow::ShowServicesDialog() {
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
         [this] { RestoreServiceOrder(); },
-        [this] { publishing_->ShowAccountsDialog(); }};
-    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance, actions);
+        [this] { publishing_->ShowAccountsDialog(); },
+        [this](const std::string& address) { return SetBlogAddress(address); },
+        [this] { KeepTypedChoices(); }};
+    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance,
+                                         choices_.blogAddress, actions);
   }
   servicesDialog_->Show();
   servicesDialog_->Raise();
@@ -258,14 +262,26 @@ void MainWindow::RestoreServiceOrder() {
 bool MainWindow::SetMastodonInstance(const std::string& instance) {
   if (!instance.empty() && !IsHostName(instance)) return false;
   choices_.mastodonInstance = instance;
-  KeepServiceChoices();
+  typedChoicesUnkept_ = true;
   // The services that waited for a server can be opened now.
   const auto& all = lineup_->All();
   for (std::size_t k = 0; k < all.size() && !instance.empty(); ++k)
-    if (all[k].living && all[k].living->IsShare() &&
-        !ExpandShareAddress(*all[k].living, {}, std::string_view()))
+    if (all[k].fromCatalogue && all[k].fromCatalogue->IsShare() &&
+        !ExpandShareAddress(*all[k].fromCatalogue, {}, std::string_view()))
       round_.Openable(k);
   return true;
+}
+
+bool MainWindow::SetBlogAddress(const std::string& address) {
+  if (!address.empty() && !IsBlogAddress(address)) return false;
+  choices_.blogAddress = address;
+  typedChoicesUnkept_ = true;
+  postReading_->SetBlogAddress(address);
+  return true;
+}
+
+void MainWindow::KeepTypedChoices() {
+  if (typedChoicesUnkept_) KeepServiceChoices();
 }
 
 void MainWindow::OpenServicesFolder() {
@@ -279,6 +295,7 @@ void MainWindow::OpenServicesFolder() {
 void MainWindow::KeepServiceChoices() {
   choices_.hidden = lineup_->Hidden();
   choices_.order = lineup_->Order();
+  typedChoicesUnkept_ = false;
   if (services_.serviceChoices && !services_.serviceChoices->Save(choices_))
     std::cerr << services_.serviceChoices->SettingsFile()
               << ": the choice of services could not be saved\n";
@@ -306,8 +323,9 @@ bool MainWindow::StartFill() {
   // The shown form services of the services catalogue, in column order.
   const auto& all = lineup_->All();
   for (const std::size_t place : lineup_->ColumnPlaces())
-    if (all[place].living && !all[place].living->IsShare() && lineup_->IsShown(all[place].id))
-      env.forms.push_back({place, all[place].living});
+    if (all[place].fromCatalogue && !all[place].fromCatalogue->IsShare() &&
+        lineup_->IsShown(all[place].id))
+      env.forms.push_back({place, all[place].fromCatalogue});
   return fill_.Start(env, [this](const std::vector<std::size_t>& filled) { OnFillEnded(filled); });
 }
 
@@ -384,13 +402,13 @@ void MainWindow::OnTaught(const TeachingRound& round) {
   for (const LineupEntry& entry : lineup_->All()) taken.push_back(entry.id);
   teachDialog_ = new TeachDialog(
       this, round, NewServiceId(HostOf(round.PageAddress()), taken),
-      [this](const LivingService& service) { return SaveTaughtService(service); },
-      [](const LivingService& service) { return FormServiceEntryText(service); });
+      [this](const CatalogueService& service) { return SaveTaughtService(service); },
+      [](const CatalogueService& service) { return FormServiceEntryText(service); });
   teachDialog_->Show();
   teachDialog_->Raise();
 }
 
-bool MainWindow::SaveTaughtService(const LivingService& service) {
+bool MainWindow::SaveTaughtService(const CatalogueService& service) {
   if (services_.servicesFile.empty()) {
     ShowNoticeBox("Сервис не сохранён: у программы нет файла сервисов.");
     return false;
@@ -405,11 +423,12 @@ bool MainWindow::SaveTaughtService(const LivingService& service) {
   // The button comes at once, at the end of the column, and works as the
   // others do.
   const LineupEntry& entry = lineup_->Add(service);
-  round_.AddService(
-      {entry.id, [living = entry.living](std::string_view a) { return IsFormPage(*living, a); }});
-  FlatButton* button = CreateMoreServiceButton(*entry.living);
+  round_.AddService({entry.id, [service = entry.fromCatalogue](std::string_view a) {
+                       return IsFormPage(*service, a);
+                     }});
+  FlatButton* button = CreateCatalogueServiceButton(*entry.fromCatalogue);
   WireColumnButton(button);
-  WireMoreServiceKeys(ui_.moreServiceButtons.size() - 1);
+  WireCatalogueServiceKeys(ui_.catalogueServiceButtons.size() - 1);
   SetAccessibleName(button, Utf8(service.name));
   // An id hidden once, by a service of that id long gone, is shown again.
   if (!lineup_->IsShown(service.id)) SetServiceShown(service.id, true);
@@ -463,22 +482,22 @@ void MainWindow::OpenNextService() {
   PostRound::PassOver passOver;
   for (const LineupEntry& entry : lineup_->All()) {
     const bool betweenSteps =
-        entry.classic &&
-        fill_.BetweenSteps(static_cast<std::size_t>(entry.classic - ServiceCatalogue().data()));
+        entry.bookmark &&
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data()));
     passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
   }
   const auto next = round_.OpenNext(passOver, lineup_->ColumnPlaces());
   if (!next) return;
   const LineupEntry& entry = lineup_->All()[*next];
   ScrollToButton(ServiceButton(entry.id));
-  if (entry.classic) {
-    OpenAddPage(*browser_, *entry.classic);
-  } else if (entry.living->IsShare()) {
+  if (entry.bookmark) {
+    OpenAddPage(*browser_, *entry.bookmark);
+  } else if (entry.fromCatalogue->IsShare()) {
     // Nothing to fill: the page carries the texts.
     round_.StopAwaiting();
-    OpenLivingService(*entry.living);
+    OpenCatalogueService(*entry.fromCatalogue);
   } else {
-    browser_->Navigate(entry.living->addPage);
+    browser_->Navigate(entry.fromCatalogue->addPage);
   }
 }
 
@@ -507,12 +526,12 @@ void MainWindow::ShowMarks() {
     const bool ticked = round_.IsMarked(k) || posted;
     // A share service's page only carries the texts: it was opened, and the
     // post is the blogger's to send. The others' fields were filled.
-    const bool share = entry.living && entry.living->IsShare();
+    const bool share = entry.fromCatalogue && entry.fromCatalogue->IsShare();
     std::string mark = posted ? "опубликовано" : share ? "открыто" : "заполнено";
     if (posted) mark += " " + PostedTime(published->time) + "\n" + published->link;
-    const wxString plain = entry.classic ? keys::ServiceTooltip(static_cast<std::size_t>(
-                                               entry.classic - ServiceCatalogue().data()))
-                                         : keys::MoreServiceTooltip(Utf8(entry.name));
+    const wxString plain = entry.bookmark ? keys::ServiceTooltip(static_cast<std::size_t>(
+                                                entry.bookmark - ServiceCatalogue().data()))
+                                          : keys::CatalogueServiceTooltip(Utf8(entry.name));
     const wxString tooltip = ticked ? plain + "\n" + Utf8(mark) : plain;
     if (button->IsTicked() == ticked && button->GetToolTipText() == tooltip) continue;
     button->SetTicked(ticked);

@@ -117,7 +117,7 @@ struct MainWindowControls {
   std::array<FlatButton*, kServiceCount> serviceButtons{};
   // One per service of the services catalogue, in its order, below the
   // thirteen.
-  std::vector<FlatButton*> moreServiceButtons;
+  std::vector<FlatButton*> catalogueServiceButtons;
   // "сервисы" at the end of the column: the dialog that shows and hides them.
   FlatButton* servicesButton = nullptr;
   // Above the page while the program is taught a service's form.
@@ -178,7 +178,15 @@ class MainWindow : public wxFrame {
   void OnFillClicked();
   void ShowServicesDialog();
   void SetServiceShown(const std::string& serviceId, bool shown);
+  // The server applies at once; the settings file is written by
+  // KeepTypedChoices.
   bool SetMastodonInstance(const std::string& instance);
+  // The blog of "последние записи" ("": the site of the first post read);
+  // kept as the server is.
+  bool SetBlogAddress(const std::string& address);
+  // Writes the choices typed into the services dialog's fields, if any are
+  // not kept yet.
+  void KeepTypedChoices();
   // Moves a service one place up (-1) or down (+1) in the column; false when
   // it is at that end.
   bool MoveService(const std::string& serviceId, int step);
@@ -201,12 +209,12 @@ class MainWindow : public wxFrame {
   void CreateClientPanel(wxWindow* parent);
   void LoadServices();
   void CreateServiceColumn();
-  void CreateMoreServiceButtons();
-  FlatButton* CreateMoreServiceButton(const LivingService& service);
+  void CreateCatalogueServiceButtons();
+  FlatButton* CreateCatalogueServiceButton(const CatalogueService& service);
   // A column button's click and wheel; a catalogue service's tooltip and
   // menu command.
   void WireColumnButton(FlatButton* button);
-  void WireMoreServiceKeys(std::size_t index);
+  void WireCatalogueServiceKeys(std::size_t index);
   void LayOutServiceColumn();
   void ScrollToButton(FlatButton* button);
   void CreateLabels();
@@ -228,9 +236,9 @@ class MainWindow : public wxFrame {
   void PaintBottomPanel(wxPaintEvent& event);
   void LayOutDockedInBottomPanel();
   void OpenNextService();
-  void OpenLivingService(const LivingService& service);
+  void OpenCatalogueService(const CatalogueService& service);
   // The share page with the current texts, as a share service opens.
-  void OpenSharePage(const LivingService& service);
+  void OpenSharePage(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
   // The round marks Bluesky when the history has its post of the address.
@@ -249,7 +257,7 @@ class MainWindow : public wxFrame {
   void OnTaught(const TeachingRound& round);
   // Adds the service to the user's catalogue and its button to the column;
   // false, with a notice, when it could not be saved.
-  bool SaveTaughtService(const LivingService& service);
+  bool SaveTaughtService(const CatalogueService& service);
   void RestorePost();
   void KeepPost();
 
@@ -267,6 +275,7 @@ class MainWindow : public wxFrame {
   std::unique_ptr<ServiceLineup> lineup_;  // every service of the column, shown or hidden
   std::optional<CatalogueFailure> catalogueFailure_;  // the user's file, told at start-up
   ServiceChoices choices_;
+  bool typedChoicesUnkept_ = false;  // a field of the services dialog was typed into
   ServicesDialog* servicesDialog_ = nullptr;
   std::unique_ptr<TeachingSession> teaching_;
   // Cleared by wx when the dialog goes, whether it closes itself or goes

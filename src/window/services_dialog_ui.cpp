@@ -23,7 +23,8 @@ const wxColour kSelectedRowColour(0xCC, 0xE4, 0xF7);
 }  // namespace
 
 ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
-                               const std::string& instance, ServicesDialogActions actions)
+                               const std::string& instance, const std::string& blogAddress,
+                               ServicesDialogActions actions)
     : wxDialog(parent, wxID_ANY, Utf8("сервисы"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "ServicesDialog"),
       lineup_(lineup),
@@ -85,6 +86,30 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
   instanceHint_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
   instanceHint_->SetForegroundColour(kHintColour);
   column->Add(instanceHint_, 0, wxLEFT | wxRIGHT, 8);
+
+  column->Add(new wxStaticText(
+                  this, wxID_ANY,
+                  Utf8("Адрес блога, для «последних записей» (например, https://blog.example/):")),
+              0, wxLEFT | wxRIGHT | wxTOP, 8);
+  blogField_ = new wxTextCtrl(this, wxID_ANY, Utf8(blogAddress), wxDefaultPosition, wxDefaultSize,
+                              0, wxDefaultValidator, "BlogAddress");
+  blogField_->SetHint(Utf8("пусто: сайт первой прочитанной записи"));
+  blogField_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnBlogEdited(); });
+  column->Add(blogField_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  blogHint_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+  blogHint_->SetForegroundColour(kHintColour);
+  column->Add(blogHint_, 0, wxLEFT | wxRIGHT, 8);
+  // Each keystroke applies at once; the settings file is written when the
+  // typing is over: the field gives up the keyboard, or the dialog goes.
+  for (wxTextCtrl* field : {instanceField_, blogField_})
+    field->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      KeepTyped();
+    });
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) KeepTyped();
+  });
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* folder =
@@ -188,6 +213,21 @@ void ServicesDialog::OnCharHook(wxKeyEvent& event) {
     MoveSelected(up ? -1 : 1);
   else
     event.Skip();
+}
+
+void ServicesDialog::KeepTyped() {
+  // A field loses the keyboard while the windows are taken down too; the
+  // window behind keeps what is left when it closes.
+  if (IsBeingDeleted() || (GetParent() && GetParent()->IsBeingDeleted())) return;
+  if (actions_.keepTyped) actions_.keepTyped();
+}
+
+void ServicesDialog::OnBlogEdited() {
+  const std::string text = blogField_->GetValue().Strip(wxString::both).utf8_string();
+  const bool taken = !actions_.setBlogAddress || actions_.setBlogAddress(text);
+  blogHint_->SetLabel(taken ? wxString()
+                            : Utf8("Нужен адрес http:// или https:// с именем сервера"));
+  Layout();
 }
 
 void ServicesDialog::OnInstanceEdited() {

@@ -29,23 +29,30 @@ struct ServicesDialogActions {
   std::function<void()> restoreOrder = {};
   // The "учётные записи" dialog.
   std::function<void()> openAccounts = {};
+  // False when the text is no blog address; it is then not taken.
+  std::function<bool(const std::string& address)> setBlogAddress = {};
+  // The texts typed into the fields are kept in the settings: called when a
+  // field loses the keyboard and when the dialog closes, not per keystroke.
+  std::function<void()> keepTyped = {};
 };
 
 // The "сервисы" dialog: a check box per service (the thirteen included), in
 // the column's order, to show or hide its button; "выше" and "ниже" (and
 // Alt+Up, Alt+Down) move the selected service, "по умолчанию" brings back
-// the catalogue's order; the server of the blogger's Mastodon account, and a
-// button that opens the folder of services.json. It is not modal: the window
-// behind it takes each change as it is made.
+// the catalogue's order; the server of the blogger's Mastodon account, the
+// blog's address, and a button that opens the folder of services.json. It is
+// not modal: the window behind it takes each change as it is made.
 class ServicesDialog : public wxDialog {
  public:
   // The lineup is the window's, and outlives the dialog.
   ServicesDialog(wxWindow* parent, const ServiceLineup& lineup, const std::string& instance,
-                 ServicesDialogActions actions);
+                 const std::string& blogAddress, ServicesDialogActions actions);
 
   wxCheckBox* CheckBox(const std::string& id) const;
   wxTextCtrl* InstanceField() const { return instanceField_; }
   wxStaticText* InstanceHint() const { return instanceHint_; }
+  wxTextCtrl* BlogField() const { return blogField_; }
+  wxStaticText* BlogHint() const { return blogHint_; }
   wxButton* UpButton() const { return upButton_; }
   wxButton* DownButton() const { return downButton_; }
   wxButton* DefaultOrderButton() const { return defaultOrderButton_; }
@@ -58,6 +65,8 @@ class ServicesDialog : public wxDialog {
 
  private:
   void OnInstanceEdited();
+  void OnBlogEdited();
+  void KeepTyped();
   void MoveSelected(int step);
   void RestoreOrder();
   void OnCharHook(wxKeyEvent& event);
@@ -77,6 +86,8 @@ class ServicesDialog : public wxDialog {
   wxButton* defaultOrderButton_ = nullptr;
   wxTextCtrl* instanceField_ = nullptr;
   wxStaticText* instanceHint_ = nullptr;
+  wxTextCtrl* blogField_ = nullptr;
+  wxStaticText* blogHint_ = nullptr;
 };
 
 }  // namespace quillbay

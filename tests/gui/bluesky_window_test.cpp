@@ -25,8 +25,8 @@ namespace {
 
 const std::string kUrl = "http://blog.example/2024/post?a=1&b=%D0%B0#part";
 
-LivingService ShippedBluesky() {
-  for (const LivingService& service : LoadServiceCatalogues("").services)
+CatalogueService ShippedBluesky() {
+  for (const CatalogueService& service : LoadServiceCatalogues("").services)
     if (service.id == "bluesky") return service;
   throw std::runtime_error("no bluesky in the shipped catalogue");
 }

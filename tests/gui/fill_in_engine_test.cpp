@@ -99,13 +99,13 @@ TEST_F(FillInEngineTest, VaauGoesThroughBothPages) {
   OpenService("vaau");
   Fill();
   ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_TRUE(command_.Flags().vaauStepTwo);
+  EXPECT_TRUE(command_.Flags().vaauAtSecondStep);
   WaitForPage("http://www.vaau.ru/submit/step2?storyUrl=");
   EXPECT_EQ(state_.currentAddress.rfind("http://www.vaau.ru/submit/step2", 0), 0u);
   Fill();
   EXPECT_EQ(ValueOf("storyTitle"), fields_[InputField::kTitle]);
   EXPECT_EQ(ValueOf("storyDesc"), fields_[InputField::kDescription]);
-  EXPECT_FALSE(command_.Flags().vaauStepTwo);
+  EXPECT_FALSE(command_.Flags().vaauAtSecondStep);
 }
 
 TEST_F(FillInEngineTest, LopasClicksTheSecondSubmitAndFillsTheSecondPage) {
@@ -119,7 +119,7 @@ TEST_F(FillInEngineTest, LopasClicksTheSecondSubmitAndFillsTheSecondPage) {
   EXPECT_EQ(ValueOf("story_title"), fields_[InputField::kTitle]);
   EXPECT_EQ(ValueOf("story_desc"), fields_[InputField::kDescription]);
   EXPECT_EQ(ValueOf("story_tags"), fields_[InputField::kTags]);
-  EXPECT_FALSE(command_.Flags().lopasStepTwo);
+  EXPECT_FALSE(command_.Flags().lopasAtSecondStep);
 }
 
 TEST_F(FillInEngineTest, News2ShowsTheTagBlockOnTheSecondPage) {
@@ -133,7 +133,7 @@ TEST_F(FillInEngineTest, News2ShowsTheTagBlockOnTheSecondPage) {
   EXPECT_EQ(ValueOf("f_tags"), fields_[InputField::kTags]);
   EXPECT_EQ(Eval("return document.getElementById('tag_show').style.display;"), "block");
   EXPECT_EQ(Eval("return document.getElementById('tag_show_link').style.display;"), "none");
-  EXPECT_FALSE(command_.Flags().news2StepTwo);
+  EXPECT_FALSE(command_.Flags().news2AtSecondStep);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(HighDensityTest, TheDrawnLogosOfTheServicesCatalogueHaveTheirOwnDoublePix
       -1, column->CalcUnscrolledPosition(window_->ServiceButton("vk")->GetPosition()).y / unitY);
   // Those the column shows.
   std::vector<FlatButton*> shown;
-  for (const LivingService& service : window_->Lineup().Living()) {
+  for (const CatalogueService& service : window_->Lineup().CatalogueServices()) {
     FlatButton* button = window_->ServiceButton(service.id);
     if (wxRect(column->GetClientSize()).Contains(button->GetRect())) shown.push_back(button);
   }

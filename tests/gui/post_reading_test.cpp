@@ -2,10 +2,12 @@
 // in the real window: the fields, the bar above the page and its buttons, the
 // key, and the round that a new address begins.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -64,6 +66,42 @@ class PostReadingTest : public MainWindowFixture {
     focus->SetFocus();
     PumpUntil([&] { return wxWindow::FindFocus() == focus; }, 1000);
     sim.Char(key);
+  }
+
+  // The F10 menu opened from the keyboard, and the item whose label begins
+  // with `label` chosen with Down and Enter, as a blogger without a mouse
+  // does. True once the menu was up and held the item.
+  bool ChooseInMenu(const std::string& label) {
+    bool opened = false, keysSent = false;
+    int downs = 0;
+    auto walk = [&](wxMenuEvent& event) {
+      event.Skip();
+      if (opened || !event.GetMenu()) return;
+      opened = true;
+      int selectable = 0;
+      for (const wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+        // GTK's arrows pass over separators and disabled items.
+        if (item->IsSeparator() || !item->IsEnabled()) continue;
+        ++selectable;
+        if (item->GetItemLabelText().utf8_string().rfind(label, 0) == 0) {
+          downs = selectable;
+          break;
+        }
+      }
+      // The menu runs a loop of its own: the keys go from inside it.
+      wxTheApp->CallAfter([&] {
+        wxUIActionSimulator sim;
+        for (int i = 0; i < downs; ++i) sim.Char(WXK_DOWN);
+        sim.Char(downs > 0 ? WXK_RETURN : WXK_ESCAPE);
+        keysSent = true;
+      });
+    };
+    wxWindow* strip = window_->Controls().topStrip;
+    strip->Bind(wxEVT_MENU_OPEN, walk);
+    PressKey(WXK_F10, window_->Controls().tagsField);
+    const bool done = PumpUntil([&] { return keysSent; }, 5000);
+    strip->Unbind(wxEVT_MENU_OPEN, walk);
+    return done && downs > 0;
   }
 
   std::vector<std::string> Marked() const {
@@ -178,6 +216,52 @@ TEST_F(PostReadingTest, APostOfTheFeedFillsAllFourFieldsAndClearsTheTicks) {
   EXPECT_EQ(Marked(), std::vector<std::string>{});
   EXPECT_EQ(window_->Round().Url(), "https://kuhnya.example/blog/pirog");
   EXPECT_FALSE(Bar()->IsShown());
+}
+
+// The two items of the F10 menu, chosen from the keyboard: the page's item
+// fills only the fields that are empty, and "вернуть" gives them back; the
+// list of the blog's posts fills all four fields and begins a new round.
+TEST_F(PostReadingTest, TheMenuTakesFromThePageAndFromTheBlogsLatestPosts) {
+  SetTexts(Page("broken.html"), "Мой заголовок", "", "");
+  ASSERT_TRUE(ChooseInMenu("взять из записи"));
+  ASSERT_TRUE(PumpUntil([&] { return BarText().find("взяты") != std::string::npos; }, 20000))
+      << BarText();
+  EXPECT_EQ(BarText(), "Из записи взяты описание и теги.");
+  EXPECT_EQ(Title(), "Мой заголовок") << "a filled field is left alone";
+  EXPECT_EQ(Description(), "Без кавычек");
+  EXPECT_EQ(Tags(), "раз, два");
+  EXPECT_EQ(RequestsFor("/2024/broken.html"), 1u);
+  Click(Bar()->GiveBackButton());
+  ASSERT_TRUE(PumpUntil([&] { return Description().empty(); }));
+  EXPECT_EQ(Tags(), "");
+  EXPECT_EQ(Title(), "Мой заголовок");
+  EXPECT_EQ(Url(), Page("broken.html"));
+  EXPECT_FALSE(Bar()->IsShown());
+
+  // A service filled for this address has its tick; the post taken from
+  // the list is a new round.
+  SetTexts("http://blog.example/2008/05/post.html", "Заголовок", "Описание", "блог");
+  Click(window_->ServiceButton(0));
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri().rfind(ServiceCatalogue()[0].AddPageAddress(), 0) == 0 &&
+           !window_->Browser().IsLoading();
+  }));
+  Click(window_->Controls().fillButton);
+  ASSERT_TRUE(PumpUntil([&] { return Marked() == std::vector<std::string>{"memori"}; }));
+  // As the services dialog gives it.
+  ASSERT_TRUE(window_->SetBlogAddress(pages_->BaseUrl() + "/blog/"));
+  ASSERT_TRUE(ChooseInMenu("последние записи"));
+  ASSERT_TRUE(PumpUntil([&] { return Bar()->Posts()->IsShown(); }, 20000)) << BarText();
+  ASSERT_EQ(Bar()->Posts()->GetCount(), 2u);
+  EXPECT_EQ(Marked(), std::vector<std::string>{"memori"}) << "listing changes nothing";
+  Bar()->Posts()->SetSelection(0);
+  Click(Bar()->TakePostButton());
+  ASSERT_TRUE(PumpUntil([&] { return Url() == "https://kuhnya.example/blog/borsch"; }));
+  EXPECT_EQ(Title(), "Рецепт борща");
+  EXPECT_EQ(Description(), "Свёкла, капуста & терпение.");
+  EXPECT_EQ(Tags(), "Супы, свёкла");
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  EXPECT_EQ(window_->Round().Url(), "https://kuhnya.example/blog/borsch");
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ class TeachingTest : public MainWindowFixture {
     WaitForStep(next);
   }
 
-  LivingService Taught() { return window_->TeachDialogWindow()->Service(); }
+  CatalogueService Taught() { return window_->TeachDialogWindow()->Service(); }
 
   std::string ReadServicesFile() { return ReadBytes(servicesFile_); }
 
@@ -151,7 +151,7 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   StartWindow();
   Open("/ids");
   StartTeaching();
-  EXPECT_NE(Question().find("адрес записи"), std::string::npos) << Question();
+  EXPECT_NE(Question().find("вписывать адрес."), std::string::npos) << Question();
 
   // The pointer over a field outlines it; it leaves, and the outline goes.
   wxUIActionSimulator sim;
@@ -178,7 +178,7 @@ TEST_F(TeachingTest, ClicksPickTheFieldsOfAFormWithIds) {
   Pick("#post-text", 4);
   Pick("#post-tags", 5);
   EXPECT_FALSE(Bar()->IsShown());
-  const LivingService service = Taught();
+  const CatalogueService service = Taught();
   EXPECT_EQ(service.addPage, "http://teach.test/ids");
   EXPECT_EQ(service.recognise, "http://teach.test/");
   EXPECT_EQ(service.selectors.url, "#post-url");
@@ -306,7 +306,7 @@ TEST_F(TeachingTest, TheKeyboardTeachesAndEveryQuestionIsAnnounced) {
   WaitForStep(5);
   g_signal_handler_disconnect(question, handler);
 
-  const LivingService service = Taught();
+  const CatalogueService service = Taught();
   EXPECT_EQ(service.selectors.url, "input[name=\"link\"]");
   EXPECT_EQ(service.selectors.title, "input[name=\"headline\"]");
   EXPECT_EQ(service.selectors.description, "");
@@ -381,13 +381,13 @@ TEST_F(TeachingTest, CancellingLeavesTheFileAndThePageAlone) {
   StartTeaching();
   Pick("#post-url", 2);
   for (int step = 2; step <= 4; ++step) Skip(step + 1);
-  const std::size_t buttons = window_->Controls().moreServiceButtons.size();
+  const std::size_t buttons = window_->Controls().catalogueServiceButtons.size();
   wxWindow* cancel = window_->TeachDialogWindow()->FindWindow(wxID_CANCEL);
   ASSERT_TRUE(cancel);
   Click(cancel);
   ASSERT_TRUE(PumpUntil([&] { return window_->TeachDialogWindow() == nullptr; }));
   EXPECT_EQ(ReadServicesFile(), before);
-  EXPECT_EQ(window_->Controls().moreServiceButtons.size(), buttons);
+  EXPECT_EQ(window_->Controls().catalogueServiceButtons.size(), buttons);
   EXPECT_TRUE(boxes_.empty());
 
   // The link goes where it leads again.
@@ -536,7 +536,7 @@ TEST_F(TeachingSaveTest, TheTaughtServiceIsAddedAndItsButtonFillsBeforeAndAfterA
   const CatalogueReading reading = ReadServiceCatalogue(saved, servicesFile_);
   ASSERT_FALSE(reading.failure);
   ASSERT_EQ(reading.services.size(), 2u);
-  const LivingService& taught = reading.services.back();
+  const CatalogueService& taught = reading.services.back();
   EXPECT_EQ(taught.id, "teach-test");
   EXPECT_EQ(taught.name, "Форум \"Тест\"");
   EXPECT_EQ(taught.addPage, "http://teach.test/names");

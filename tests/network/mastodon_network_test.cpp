@@ -19,9 +19,9 @@ namespace {
 using Kind = MastodonError::Kind;
 using nlohmann::json;
 
-LivingService ShippedMastodon() {
+CatalogueService ShippedMastodon() {
   const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
-  for (const LivingService& service : reading.services)
+  for (const CatalogueService& service : reading.services)
     if (service.id == "mastodon") return service;
   ADD_FAILURE() << "no mastodon in the shipped catalogue";
   return {};

@@ -26,8 +26,9 @@ namespace {
 using nlohmann::json;
 using Kind = BlueskyError::Kind;
 
-LivingService ShippedBluesky() {
-  for (const LivingService& service : LoadServiceCatalogues("/nonexistent/services.json").services)
+CatalogueService ShippedBluesky() {
+  for (const CatalogueService& service :
+       LoadServiceCatalogues("/nonexistent/services.json").services)
     if (service.id == "bluesky") return service;
   throw std::runtime_error("no bluesky in the shipped catalogue");
 }

@@ -31,8 +31,8 @@ namespace {
 
 using nlohmann::json;
 
-LivingService ShippedBluesky() {
-  for (const LivingService& service : LoadServiceCatalogues("").services)
+CatalogueService ShippedBluesky() {
+  for (const CatalogueService& service : LoadServiceCatalogues("").services)
     if (service.id == "bluesky") return service;
   throw std::runtime_error("no bluesky in the shipped catalogue");
 }

@@ -18,9 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-LivingService ShippedBluesky() {
+CatalogueService ShippedBluesky() {
   const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
-  for (const LivingService& service : reading.services)
+  for (const CatalogueService& service : reading.services)
     if (service.id == "bluesky") return service;
   ADD_FAILURE() << "no bluesky in the shipped catalogue";
   return {};
@@ -77,7 +77,7 @@ TEST(Graphemes, FirstGraphemesKeepsClustersWhole) {
 }
 
 TEST(BlueskyPost, TextIsTheSharePagesCompositionWithFacetsOverAddressAndHashtags) {
-  const LivingService bluesky = ShippedBluesky();
+  const CatalogueService bluesky = ShippedBluesky();
   const PostTexts texts{"https://blog.example/путь?a=1&b=2#часть%20x", "Заголовок поста",
                         "Короткое описание", "мой блог, C++, 日本, ,  кот  "};
   const BlueskyPost post = BuildBlueskyPost(bluesky, texts);

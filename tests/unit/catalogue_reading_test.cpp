@@ -21,7 +21,7 @@
 namespace quillbay {
 namespace {
 
-std::vector<std::string> Ids(const std::vector<LivingService>& services) {
+std::vector<std::string> Ids(const std::vector<CatalogueService>& services) {
   std::vector<std::string> ids;
   for (const auto& service : services) ids.push_back(service.id);
   return ids;
@@ -147,6 +147,33 @@ TEST(CatalogueReading, TakesGoodEntriesAndNamesWhatItPassesOver) {
   }
 }
 
+// The blogger reads where the file is broken in Russian; the parser's English
+// stays in the detail that goes to standard error.
+TEST(CatalogueReading, ABrokenFileIsToldInRussianWithItsLineAndColumn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"services\": [\n  {\"id\": \"mine\",\n  ]}",
+       "f.json, строка 3, столбец 3 (ошибка в записи JSON)"},
+      {"{\"services\": [\n 1e400]}", "f.json, строка 2, столбец 2 (число вне допустимых пределов)"},
+      {"{\"service\": []}", "f.json, строка 1, столбец 1 (в начале файла нет списка «services»)"},
+  };
+  for (const auto& [json, where] : cases) {
+    SCOPED_TRACE(json);
+    const CatalogueReading reading = ReadServiceCatalogue(json, "f.json");
+    ASSERT_TRUE(reading.failure);
+    EXPECT_EQ(CatalogueFailureNotice(*reading.failure),
+              std::string("Файл сервисов не прочитан: ") + where +
+                  ". Сервисы, встроенные в программу, работают как прежде.");
+    EXPECT_FALSE(reading.failure->reason.empty());
+    EXPECT_EQ(CatalogueFailureNotice(*reading.failure).find(reading.failure->reason),
+              std::string::npos);
+  }
+  const CatalogueFailure unreadable{"/home/a/services.json", 0, 0, "cannot be read",
+                                    "файл не удалось прочитать"};
+  EXPECT_EQ(CatalogueFailureNotice(unreadable),
+            "Файл сервисов не прочитан: /home/a/services.json (файл не удалось прочитать). "
+            "Сервисы, встроенные в программу, работают как прежде.");
+}
+
 TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
   const CatalogueReading reading = ReadServiceCatalogue(
       R"j({"services": [
@@ -157,7 +184,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
            "url": "#u", "title": ".t", "description": "textarea", "tags": "[name=tags]", "tagStyle": "joined"}}]})j",
       "f.json");
   ASSERT_EQ(reading.services.size(), 2u);
-  const LivingService& x = reading.services[0];
+  const CatalogueService& x = reading.services[0];
   EXPECT_EQ(x.colour, 0x0A0B0Cu);
   EXPECT_TRUE(x.IsShare());
   EXPECT_EQ(x.text, "{title} {hashtags}");
@@ -165,7 +192,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
   EXPECT_EQ(x.limit, 280u);
   EXPECT_EQ(x.counted, "{text} {url}");
   EXPECT_EQ(x.addressLength, 23u);
-  const LivingService& f = reading.services[1];
+  const CatalogueService& f = reading.services[1];
   EXPECT_FALSE(f.IsShare());
   EXPECT_EQ(f.addPage, "https://f.example/add");
   EXPECT_EQ(f.recognise, "https://f.example/");

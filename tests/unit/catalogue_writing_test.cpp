@@ -27,7 +27,7 @@ using test::FolderEntries;
 using test::ReadBytes;
 using test::WriteBytes;
 
-auto Fields(const LivingService& s) {
+auto Fields(const CatalogueService& s) {
   return std::tuple(s.id, s.name, s.colour, s.address, s.text, s.htmlText, s.counted, s.limit,
                     s.addressLength, s.addPage, s.recognise, s.selectors.url, s.selectors.title,
                     s.selectors.description, s.selectors.tags, s.tagStyle);
@@ -35,8 +35,8 @@ auto Fields(const LivingService& s) {
 
 // A service as the teaching makes it, with the characters that need care in
 // JSON and in a scan for brackets.
-LivingService Taught(const std::string& id = "blog-example") {
-  LivingService service;
+CatalogueService Taught(const std::string& id = "blog-example") {
+  CatalogueService service;
   service.id = id;
   service.name = "Блог \"Квадрат]\" \\ 1";
   service.addPage = "https://blog.example/new?from=menu";
@@ -49,7 +49,7 @@ LivingService Taught(const std::string& id = "blog-example") {
 
 // The entry's text as it stands in a file: every line after the first begun
 // by `nl` and `indent`.
-std::string EntryIn(const LivingService& service, const std::string& indent,
+std::string EntryIn(const CatalogueService& service, const std::string& indent,
                     const std::string& nl) {
   std::string text;
   for (const char c : FormServiceEntryText(service))
@@ -71,7 +71,7 @@ std::vector<std::string> Backups(const std::string& folder) {
 }
 
 TEST(CatalogueWriting, EntryTextIsTheFilesLayout) {
-  LivingService service = Taught();
+  CatalogueService service = Taught();
   service.selectors.title.clear();
   EXPECT_EQ(FormServiceEntryText(service),
             "{\n"
@@ -113,7 +113,7 @@ TEST(CatalogueWriting, EntryTextReadsBackAsTheService) {
   for (const TagStyle style : styles) {
     for (const FormSelectors& selectors : selectorSets) {
       for (const bool ownRecognise : {true, false}) {
-        LivingService service = Taught();
+        CatalogueService service = Taught();
         service.tagStyle = style;
         service.selectors = selectors;
         if (!ownRecognise) service.recognise.clear();
@@ -124,7 +124,7 @@ TEST(CatalogueWriting, EntryTextReadsBackAsTheService) {
         ASSERT_FALSE(reading.failure);
         EXPECT_TRUE(reading.notes.empty());
         ASSERT_EQ(reading.services.size(), 1u);
-        LivingService expected = service;
+        CatalogueService expected = service;
         if (!ownRecognise) expected.recognise = service.addPage;
         EXPECT_EQ(Fields(reading.services[0]), Fields(expected));
       }
@@ -264,7 +264,7 @@ TEST(CatalogueWriting, AddsTheEntryAndKeepsEveryOtherByte) {
        std::string("{\"services\": [‸]}\n\0 {\"services\": 1}", 37), "\n  ", "  ", "\n"},
   };
   const std::string marker = "‸";
-  const LivingService service = Taught();
+  const CatalogueService service = Taught();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t at = c.original.find(marker);
@@ -502,14 +502,14 @@ TEST(CatalogueWriting, AnEntryThatWouldNotReadBackIsRefused) {
       "  {\"id\": \"kept\", \"name\": \"K\", \"share\": \"https://k.example/?u={url}\"}\n"
       "]}\n";
   const auto with = [](auto change) {
-    LivingService service = Taught("new-one");
+    CatalogueService service = Taught("new-one");
     change(service);
     return service;
   };
   struct Case {
     const char* what;
     std::string original;
-    LivingService service;
+    CatalogueService service;
     std::string error;       // found in the error
     bool badService = true;  // refused whatever the file holds
   } cases[] = {
@@ -520,19 +520,24 @@ TEST(CatalogueWriting, AnEntryThatWouldNotReadBackIsRefused) {
        "{\"services\": [], \"services\": [{\"id\": \"a\", \"name\": \"A\", \"share\": "
        "\"https://a.example/\"}]}",
        Taught(), "«services» задан не один раз", false},
-      {"an id that is no id", catalogue, with([](LivingService& s) { s.id = "Blog Example"; }),
-       "\"id\" must be 1 to 32"},
-      {"the id of one of the thirteen", catalogue, with([](LivingService& s) { s.id = "memori"; }),
-       "one of the thirteen"},
-      {"a name too long", catalogue, with([](LivingService& s) { s.name = std::string(41, 'x'); }),
-       "Сервис «xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx» не сохранён: \"name\" is longer"},
-      {"no field", catalogue, with([](LivingService& s) { s.selectors = {}; }), "names no field"},
+      {"an id that is no id", catalogue, with([](CatalogueService& s) { s.id = "Blog Example"; }),
+       "не сохранён: «id» — от 1 до 32 знаков из a-z, 0-9, «_» и «-»"},
+      {"the id of one of the thirteen", catalogue,
+       with([](CatalogueService& s) { s.id = "memori"; }),
+       "не сохранён: это id одного из тринадцати сервисов"},
+      {"a name too long", catalogue,
+       with([](CatalogueService& s) { s.name = std::string(41, 'x'); }),
+       "Сервис «xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx» не сохранён: название длиннее 40 "
+       "знаков"},
+      {"no field", catalogue, with([](CatalogueService& s) { s.selectors = {}; }),
+       "не сохранён: в «form» не выбрано ни одного поля"},
       {"an add page that is no web address", catalogue,
-       with([](LivingService& s) { s.addPage = "ftp://blog.example/"; }), "addPage"},
-      {"a name that is not UTF-8", catalogue, with([](LivingService& s) { s.name = "\xff"; }),
-       "не сохранён"},
+       with([](CatalogueService& s) { s.addPage = "ftp://blog.example/"; }),
+       "не сохранён: в «form» нужен адрес http или https в «addPage»"},
+      {"a name that is not UTF-8", catalogue, with([](CatalogueService& s) { s.name = "\xff"; }),
+       "не сохранён: запись читается иначе, чем задана"},
       {"a share service", catalogue,
-       with([](LivingService& s) { s.address = "https://s.example/?u={url}"; }),
+       with([](CatalogueService& s) { s.address = "https://s.example/?u={url}"; }),
        "только сервис с формой"},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,8 @@
 namespace quillbay {
 namespace {
 
-LivingService Form(std::string id, std::string recognise) {
-  LivingService service;
+CatalogueService Form(std::string id, std::string recognise) {
+  CatalogueService service;
   service.id = std::move(id);
   service.name = service.id;
   service.addPage = recognise + "new";
@@ -21,7 +21,7 @@ LivingService Form(std::string id, std::string recognise) {
 }
 
 TEST(ColumnRound, TheKeyGoesDownTheColumnPassingHiddenAndMarkedServicesBy) {
-  LivingService share;
+  CatalogueService share;
   share.id = "share";
   share.name = "S";
   share.address = "http://share.test/?u={url}";
@@ -30,7 +30,7 @@ TEST(ColumnRound, TheKeyGoesDownTheColumnPassingHiddenAndMarkedServicesBy) {
   std::vector<RoundService> services;
   for (const LineupEntry& entry : lineup.All())
     services.push_back({entry.id, [&entry](std::string_view address) {
-                          return entry.living && IsFormPage(*entry.living, address);
+                          return entry.fromCatalogue && IsFormPage(*entry.fromCatalogue, address);
                         }});
   round.SetServices(std::move(services));
   ASSERT_EQ(round.ServiceCount(), 15u);
@@ -57,7 +57,7 @@ TEST(ColumnRound, TheKeyGoesDownTheColumnPassingHiddenAndMarkedServicesBy) {
 }
 
 TEST(ColumnRound, AFormServiceWritesTheFieldsItNamesWithItsTagStyle) {
-  LivingService form = Form("form", "http://form.test/");
+  CatalogueService form = Form("form", "http://form.test/");
   form.selectors = {"#u", "", "textarea", "[name=tags]"};
   form.tagStyle = TagStyle::kJoined;
   const auto writes = FormWrites(form, {"http://b.example/", "T", "D", "мой блог, заметки"});

@@ -135,8 +135,8 @@ TEST_F(FillTest, NoServiceMatchesNothingHappens) {
     EXPECT_TRUE(dom.log.empty()) << a;
   }
   EXPECT_TRUE(notices.empty());
-  EXPECT_FALSE(command.Flags().vaauStepTwo || command.Flags().lopasStepTwo ||
-               command.Flags().news2StepTwo);
+  EXPECT_FALSE(command.Flags().vaauAtSecondStep || command.Flags().lopasAtSecondStep ||
+               command.Flags().news2AtSecondStep);
 }
 
 TEST_F(FillTest, FieldsAreWrittenAsTyped) {
@@ -156,13 +156,13 @@ TEST_F(FillTest, VaauTakesTwoPressesAndItsNoticeComesEvenWhenTheFirstPageFails) 
   EXPECT_TRUE(dom.log.empty());
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "В Шаге 2 нажмите еще раз \"заполнить поля\" и выберите категорию");
-  EXPECT_TRUE(command.Flags().vaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauAtSecondStep);
 
   // Second press: title and description, no tags; the flag goes back.
   dom.AddElements({"storyTitle", "storyDesc"});
   Fill();
   EXPECT_EQ(dom.log, (Log{"value storyTitle=Title", "value storyDesc=Description"}));
-  EXPECT_FALSE(command.Flags().vaauStepTwo);
+  EXPECT_FALSE(command.Flags().vaauAtSecondStep);
 
   // A complete first step: write, click at 0, notice, flag.
   dom = test::FakeDom();
@@ -170,13 +170,13 @@ TEST_F(FillTest, VaauTakesTwoPressesAndItsNoticeComesEvenWhenTheFirstPageFails) 
   dom.submitCount = 1;
   Fill();
   EXPECT_EQ(dom.log, (Log{"value storyUrl=http://blog.example/post", "click 0"}));
-  EXPECT_TRUE(command.Flags().vaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauAtSecondStep);
 
   // A failed second step keeps the flag: the next press repeats it.
   dom = test::FakeDom();
   dom.AddElements({"storyTitle"});
   Fill();
-  EXPECT_TRUE(command.Flags().vaauStepTwo);
+  EXPECT_TRUE(command.Flags().vaauAtSecondStep);
 }
 
 TEST_F(FillTest, LopasFirstStepNeedsTheSecondSubmit) {
@@ -186,21 +186,21 @@ TEST_F(FillTest, LopasFirstStepNeedsTheSecondSubmit) {
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_url=http://blog.example/post"}));
   EXPECT_TRUE(notices.empty());
-  EXPECT_FALSE(command.Flags().lopasStepTwo);
+  EXPECT_FALSE(command.Flags().lopasAtSecondStep);
 
   dom.submitCount = 2;
   dom.log.clear();
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_url=http://blog.example/post", "click 1"}));
   EXPECT_EQ(notices, (Log{"Нажмите еще раз \"заполнить поля\""}));
-  EXPECT_TRUE(command.Flags().lopasStepTwo);
+  EXPECT_TRUE(command.Flags().lopasAtSecondStep);
 
   dom = test::FakeDom();
   dom.AddElements({"story_title", "story_desc", "story_tags"});
   Fill();
   EXPECT_EQ(dom.log, (Log{"value story_title=Title", "value story_desc=Description",
                           "value story_tags=tag one, tag two,three"}));
-  EXPECT_FALSE(command.Flags().lopasStepTwo);
+  EXPECT_FALSE(command.Flags().lopasAtSecondStep);
 }
 
 TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
@@ -209,13 +209,13 @@ TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
   dom.submitCount = 1;
   Fill();
   EXPECT_EQ(notices, (Log{"Нажмите еще раз \"заполнить поля\" и выберите категорию"}));
-  EXPECT_TRUE(command.Flags().news2StepTwo);
+  EXPECT_TRUE(command.Flags().news2AtSecondStep);
 
   dom = test::FakeDom();
   dom.AddElements({"title", "description", "tag_show_link", "f_tags"});  // no tag_show
   Fill();
   EXPECT_EQ(dom.log, (Log{"value title=Title", "value description=Description"}));
-  EXPECT_TRUE(command.Flags().news2StepTwo);
+  EXPECT_TRUE(command.Flags().news2AtSecondStep);
 
   dom.AddElements({"tag_show"});
   dom.log.clear();
@@ -223,13 +223,13 @@ TEST_F(FillTest, News2SecondStepShowsTheTagsBlockAndStopsAtAMissingOne) {
   EXPECT_EQ(dom.log,
             (Log{"value title=Title", "value description=Description", "display tag_show=block",
                  "display tag_show_link=none", "value f_tags=tag one, tag two,three"}));
-  EXPECT_FALSE(command.Flags().news2StepTwo);
+  EXPECT_FALSE(command.Flags().news2AtSecondStep);
 }
 
 TEST_F(FillTest, FlagsSurviveOtherServicesAndNavigation) {
   OpenService("vaau");
   Fill();
-  ASSERT_TRUE(command.Flags().vaauStepTwo);
+  ASSERT_TRUE(command.Flags().vaauAtSecondStep);
   OpenService("memori");
   dom.AddElements({"u_data[url]"});
   Fill();
@@ -247,7 +247,7 @@ TEST_F(FillTest, AddressIsReadAfreshForEveryServiceWhileThePageStays) {
     const char* what;
     bool newPage;
     std::size_t notices;
-    bool lopasStepTwo;
+    bool lopasAtSecondStep;
   } cases[] = {
       {"the same page", false, 2, true},
       {"a new page", true, 1, false},
@@ -265,8 +265,8 @@ TEST_F(FillTest, AddressIsReadAfreshForEveryServiceWhileThePageStays) {
     };
     Fill();
     EXPECT_EQ(notices.size(), c.notices);
-    EXPECT_TRUE(command.Flags().vaauStepTwo);
-    EXPECT_EQ(command.Flags().lopasStepTwo, c.lopasStepTwo);
+    EXPECT_TRUE(command.Flags().vaauAtSecondStep);
+    EXPECT_EQ(command.Flags().lopasAtSecondStep, c.lopasAtSecondStep);
     EXPECT_EQ(dom.stepsSent, c.newPage ? 1 : 2);
   }
 }
@@ -328,8 +328,8 @@ TEST_F(FillTest, AnAnswerFromAPageThatHasGoneIsDroppedAndNothingMoreIsSent) {
     EXPECT_TRUE(result->empty());
     EXPECT_EQ(dom.stepsSent, 1);
     EXPECT_TRUE(notices.empty());
-    EXPECT_FALSE(command.Flags().vaauStepTwo || command.Flags().lopasStepTwo ||
-                 command.Flags().news2StepTwo);
+    EXPECT_FALSE(command.Flags().vaauAtSecondStep || command.Flags().lopasAtSecondStep ||
+                 command.Flags().news2AtSecondStep);
   }
 }
 

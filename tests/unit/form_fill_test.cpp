@@ -16,8 +16,8 @@ namespace {
 using Strings = std::vector<std::string>;
 using Places = std::vector<std::size_t>;
 
-LivingService BlogForm() {
-  LivingService form;
+CatalogueService BlogForm() {
+  CatalogueService form;
   form.id = "myblog";
   form.name = "Мой блог";
   form.addPage = "http://form.test/new";
@@ -81,9 +81,9 @@ class FormFillTest : public ::testing::Test {
 
   test::FakeDom dom_;
   Strings notices_;
-  LivingService form_ = BlogForm();
-  LivingService other_ = [] {
-    LivingService o = BlogForm();
+  CatalogueService form_ = BlogForm();
+  CatalogueService other_ = [] {
+    CatalogueService o = BlogForm();
     o.id = "other";
     o.recognise = "http://other.test/";
     return o;

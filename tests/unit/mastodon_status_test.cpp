@@ -12,9 +12,9 @@
 namespace quillbay {
 namespace {
 
-LivingService ShippedMastodon() {
+CatalogueService ShippedMastodon() {
   const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
-  for (const LivingService& service : reading.services)
+  for (const CatalogueService& service : reading.services)
     if (service.id == "mastodon") return service;
   ADD_FAILURE() << "no mastodon in the shipped catalogue";
   return {};
@@ -60,7 +60,7 @@ TEST(MastodonStatus, IsTheShareTemplatesTextWithItsHashtagsAndTheAddressAsItIs) 
 }
 
 TEST(MastodonStatus, ShortensTheDescriptionToTheServersLimitAndNeverTheTitle) {
-  const LivingService mastodon = ShippedMastodon();
+  const CatalogueService mastodon = ShippedMastodon();
   const std::string url = "https://blog.example/" + Repeat("long-path/", 20);
   const PostTexts texts{url, "Заголовок", Repeat("слово ", 200), "тег"};
   const MastodonStatusText status = BuildMastodonStatus(mastodon, texts, {300, 23});

@@ -1,6 +1,10 @@
 #include "reading/page_fetching.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -145,6 +149,33 @@ TEST_F(PageFetchingTest, AFeedWithEntitiesOrNoFeedAtAllIsSaidSo) {
   EXPECT_EQ(none.failure, "у блога не нашлось ленты записей");
   const BlogFeedOutcome silent = Feed("/missing-blog");
   EXPECT_EQ(silent.failure, "страница не открылась: сервер ответил 404");
+}
+
+// A server that is not there: the bar says so in Russian, and the client's
+// own words (English) are kept apart for standard error.
+TEST_F(PageFetchingTest, AServerThatTakesNoConnectionIsSaidInRussian) {
+  // A port held by a socket that never listens refuses connections.
+  const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/post";
+  std::optional<PostPageOutcome> page;
+  fetcher_.FetchPage(closed, [&page](PostPageOutcome o) { page = std::move(o); });
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return page.has_value(); }, 20s));
+  EXPECT_EQ(page->failure, "страница не открылась: сервер не принимает соединений");
+  EXPECT_FALSE(page->detail.empty());
+  std::optional<BlogFeedOutcome> feed;
+  fetcher_.FetchFeed(closed, [&feed](BlogFeedOutcome o) { feed = std::move(o); });
+  ASSERT_TRUE(guiThread_.RunUntil([&] { return feed.has_value(); }, 20s));
+  EXPECT_EQ(feed->failure, page->failure);
+  EXPECT_EQ(feed->detail, page->detail);
+  ::close(held);
 }
 
 }  // namespace

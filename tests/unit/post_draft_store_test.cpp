@@ -121,7 +121,7 @@ TEST_F(PostDraftStoreTest, MarksTheColumnDoesNotHaveAreKeptForWhenTheyComeBack) 
     ASSERT_TRUE(store_.Save(loaded.draft));
     EXPECT_EQ(store_.Load(column).draft.marked, c.kept);
   }
-  // The thirteen only: a living service's mark is kept all the same.
+  // The thirteen only: a catalogue service's mark is kept all the same.
   WriteBytes(names_.SettingsFile(), "[Post]\nUrl=u\nMarked=telegram,memori\n");
   EXPECT_EQ(store_.Load().draft.marked, (std::vector<std::string>{"memori", "telegram"}));
 }

@@ -1,4 +1,5 @@
-// The shown and hidden services and the Mastodon server in the settings file.
+// The shown and hidden services, the Mastodon server and the blog's address in
+// the settings file.
 #include "profile/service_choices_store.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,19 @@ TEST(ServiceChoicesStore, KeepsTheChoicesBesideTheOtherSections) {
   EXPECT_EQ(store.Load().choices, ServiceChoices{});
   ASSERT_TRUE(store.Save({{"facebook", "memori"}, "mastodon.social"}));
   test::WriteBytes(file, "[Name]\nValue=Анна\n" + test::ReadBytes(file));
-  ASSERT_TRUE(store.Save({{"x"}, "social.example:8443"}));
+  const ServiceChoices choices{{"x"}, "social.example:8443", {}, "https://blog.example/#и?a=1;b"};
+  ASSERT_TRUE(store.Save(choices));
   const std::string text = test::ReadBytes(file);
   EXPECT_NE(text.find("[Name]\nValue=Анна\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[Services]\nHidden=x\nMastodonInstance=social.example:8443\n"),
             std::string::npos)
       << text;
   const auto loaded = store.Load();
-  EXPECT_EQ(loaded.choices, (ServiceChoices{{"x"}, "social.example:8443"}));
+  EXPECT_EQ(loaded.choices, choices);
   EXPECT_TRUE(loaded.notes.empty());
 }
 
-TEST(ServiceChoicesStore, PassesOverWhatIsNoIdAndAServerThatIsNoHostName) {
+TEST(ServiceChoicesStore, PassesOverWhatIsNoIdAServerThatIsNoHostNameAndABlogThatIsNoAddress) {
   struct Case {
     const char* text;
     ServiceChoices choices;
@@ -38,6 +40,15 @@ TEST(ServiceChoicesStore, PassesOverWhatIsNoIdAndAServerThatIsNoHostName) {
       {"[Services]\nMastodonInstance=evil.example/x?y\n", {{}, ""}, 1},
       {"[Services]\nMastodonInstance=a b\n", {{}, ""}, 1},
       {"[Services]\nMastodonInstance=\n", {{}, ""}, 0},
+      {"[Services]\nHidden=x,abcdefghijklmnopqrstuvwxyz0123456\n", {{"x"}, ""}, 1},
+      {"[Services]\nBlogAddress=http://blog.example:8080/me\n",
+       {{}, "", {}, "http://blog.example:8080/me"},
+       0},
+      {"[Services]\nBlogAddress=blog.example\n", {}, 1},
+      {"[Services]\nBlogAddress=javascript:alert(1)\n", {}, 1},
+      {"[Services]\nBlogAddress=https:///path\n", {}, 1},
+      {"[Services]\nBlogAddress=https://blog.example/a b\n", {}, 1},
+      {"[Services]\nBlogAddress=https://user@blog.example/\n", {}, 1},
   };
   const std::string file = test::MakeTempDir("choices") + "/settings.ini";
   for (const Case& c : cases) {

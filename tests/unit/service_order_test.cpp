@@ -89,8 +89,8 @@ TEST(ServiceOrder, AMoveChangesPlacesWithTheNeighbourAndKeepsUnknownIds) {
   }
 }
 
-LivingService Share(const std::string& id) {
-  LivingService service;
+CatalogueService Share(const std::string& id) {
+  CatalogueService service;
   service.id = id;
   service.name = id;
   service.address = "http://share.test/" + id + "?u={url}";
@@ -138,7 +138,7 @@ TEST(ServiceOrder, IsKeptInTheSettingsWithHiddenAndUnknownServices) {
   EXPECT_EQ(store.Load().choices.order, saved);
 
   // A service added later (taught) comes last, even where its id was named.
-  LivingService taught = Share("gone");
+  CatalogueService taught = Share("gone");
   lineup.Add(taught);
   EXPECT_EQ(lineup.All()[lineup.ColumnPlaces().back()].id, "gone");
   EXPECT_EQ(lineup.Order().back(), "gone");

@@ -14,10 +14,10 @@ namespace {
 constexpr const char* kAll =
     "http://share.test/s?u={url}&t={title}&d={description}&g={tags}&h={hashtags}&n={hashtagnames}";
 
-LivingService Share(std::string address, std::string text = {}, std::size_t limit = 0,
-                    std::string counted = "{text}", std::size_t addressLength = 0,
-                    bool html = false) {
-  LivingService service;
+CatalogueService Share(std::string address, std::string text = {}, std::size_t limit = 0,
+                       std::string counted = "{text}", std::size_t addressLength = 0,
+                       bool html = false) {
+  CatalogueService service;
   service.id = "test";
   service.name = "test";
   service.address = std::move(address);
@@ -32,7 +32,7 @@ LivingService Share(std::string address, std::string text = {}, std::size_t limi
 TEST(ShareAddress, ExpandsTemplatesIntoQueryValues) {
   struct Case {
     const char* what;
-    LivingService service;
+    CatalogueService service;
     PostTexts texts;
     const char* instance;
     std::optional<std::string> address;  // nullopt: refused
@@ -123,7 +123,7 @@ TEST(ShareAddress, ExpandsTemplatesIntoQueryValues) {
 TEST(ShareAddress, ShortensTheDescriptionToTheLimitAndNothingElse) {
   struct Case {
     const char* what;
-    LivingService service;
+    CatalogueService service;
     PostTexts texts;
     std::string text;
   };

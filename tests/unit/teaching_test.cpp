@@ -107,7 +107,7 @@ TEST(TeachingRoundTest, AsksEachTextInTurnAndMakesTheFormService) {
   EXPECT_TRUE(round.AnyPicked());
   EXPECT_FALSE(round.Picked(InputField::kTitle));
 
-  const LivingService service = round.Service("forum-example", "Форум", TagStyle::kHashtags);
+  const CatalogueService service = round.Service("forum-example", "Форум", TagStyle::kHashtags);
   EXPECT_FALSE(service.IsShare());
   // The page's braces are no placeholders of the catalogue's.
   EXPECT_EQ(service.addPage, "https://forum.example/new?board=%7B3%7D");
@@ -220,7 +220,7 @@ TEST(TeachingRoundTest, EveryQuestionNamesItsStepAndText) {
   for (std::size_t step = 0; step < kTaughtTexts.size(); ++step) {
     const std::string question = TeachingQuestion(step);
     EXPECT_EQ(question.rfind("Шаг " + std::to_string(step + 1) + " из 4", 0), 0u) << question;
-    EXPECT_NE(question.find(TaughtTextName(kTaughtTexts[step])), std::string::npos) << question;
+    EXPECT_NE(question.find(InputFieldName(kTaughtTexts[step])), std::string::npos) << question;
   }
 }
 
@@ -282,27 +282,27 @@ TEST(PickAnswerTest, AQuestionNamesTheFieldPickedLast) {
 // A taught service joins the column at its end; the entries of the services
 // before it stay valid, and the round keeps its marks.
 TEST(TaughtServiceInColumnTest, JoinsTheLineupAndTheRoundAtTheEnd) {
-  LivingService first;
+  CatalogueService first;
   first.id = "first";
   first.name = "First";
   ServiceLineup lineup({first});
   const LineupEntry* before = lineup.Find("first");
-  const LivingService* living = before->living;
+  const CatalogueService* taughtFirst = before->fromCatalogue;
   std::vector<RoundService> services;
   for (const LineupEntry& entry : lineup.All()) services.push_back({entry.id, nullptr});
   PostRound round;
   round.SetServices(services);
   round.Mark(*round.IndexOf("first"));
   for (int i = 0; i < 100; ++i) {
-    LivingService taught;
+    CatalogueService taught;
     taught.id = "taught-" + std::to_string(i);
     taught.name = "Taught";
     const LineupEntry& entry = lineup.Add(taught);
-    EXPECT_EQ(entry.living->id, taught.id);
+    EXPECT_EQ(entry.fromCatalogue->id, taught.id);
     round.AddService({entry.id, nullptr});
   }
-  EXPECT_EQ(lineup.Find("first")->living, living);
-  EXPECT_EQ(living->id, "first");
+  EXPECT_EQ(lineup.Find("first")->fromCatalogue, taughtFirst);
+  EXPECT_EQ(taughtFirst->id, "first");
   EXPECT_EQ(lineup.All().back().id, "taught-99");
   EXPECT_EQ(lineup.All().size(), kServiceCount + 101);
   EXPECT_EQ(round.MarkedIds(), std::vector<std::string>{"first"});

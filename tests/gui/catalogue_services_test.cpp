@@ -72,7 +72,7 @@ std::map<std::string, std::string> QueryOf(const std::string& path) {
   return values;
 }
 
-class LivingServicesTest : public MainWindowFixture {
+class CatalogueServicesTest : public MainWindowFixture {
  protected:
   // The user's file, and every service hidden but `shown` (and those the
   // file adds that are not "secret").
@@ -131,7 +131,7 @@ class LivingServicesTest : public MainWindowFixture {
   }
 };
 
-TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) {
+TEST_F(CatalogueServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) {
   Prepare({"vk", "myform"});
   StartWithTexts();
   FlatButton* button = window_->ServiceButton("vk");
@@ -153,7 +153,7 @@ TEST_F(LivingServicesTest, AShareButtonOpensItsPageWithTheTextsExactlyAndTicks) 
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
+TEST_F(CatalogueServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   Prepare({"myform"});
   StartWithTexts();
   ClickInColumn(window_->ServiceButton("myform"));
@@ -174,7 +174,7 @@ TEST_F(LivingServicesTest, AFormServiceFromTheUserFileIsFilledBySelectors) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesBy) {
+TEST_F(CatalogueServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesBy) {
   Prepare({"toodoo", "vk", "email", "myform"});
   StartWithTexts();
   // A hidden service has no button.
@@ -222,7 +222,7 @@ TEST_F(LivingServicesTest, TheKeyGoesThroughTheShownServicesAndPassesHiddenOnesB
   EXPECT_TRUE(boxes_.empty());
 }
 
-TEST_F(LivingServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
+TEST_F(CatalogueServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
   Prepare({"email"});
   StartWithTexts();
   const std::string before = window_->Browser().CurrentUri();
@@ -240,7 +240,7 @@ TEST_F(LivingServicesTest, MailGoesToTheLinkOpenerAndNotIntoTheView) {
   EXPECT_TRUE(Ticked("email"));
 }
 
-TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServer) {
+TEST_F(CatalogueServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServer) {
   Prepare({"vk", "telegram", "mastodon"});
   StartWithTexts();
   ClickInColumn(window_->Controls().servicesButton);
@@ -279,11 +279,12 @@ TEST_F(LivingServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheServe
   dialog->InstanceField()->SetValue("social.example:8443");
   EXPECT_TRUE(dialog->InstanceHint()->GetLabel().empty());
   EXPECT_EQ(window_->MastodonInstance(), "social.example:8443");
+  dialog->Hide();
   EXPECT_EQ(serviceChoices_->Load().choices.mastodonInstance, "social.example:8443");
   EXPECT_NE(ReadBytes(store_->SettingsFile()).find("[Name]\nValue=Анна\n"), std::string::npos);
 }
 
-TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
+TEST_F(CatalogueServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
   std::filesystem::create_directories(store_->Folder());
   WriteBytes(servicesFile_, "{\"services\": [\n  {\"id\": \"mine\",\n  ]}");
   StoreName("Анна");
@@ -302,7 +303,7 @@ TEST_F(LivingServicesTest, ABrokenUserFileIsToldOnceAndTheShippedServicesWork) {
 // Mastodon with no server: its notice offers the server's field, and the
 // next-service key goes on past it to the next service instead of showing
 // the same notice again, until a server is given.
-TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
+TEST_F(CatalogueServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
   Prepare({"mastodon", "myform"});
   StartWithTexts();
   const std::size_t mastodon = *window_->Round().IndexOf("mastodon");
@@ -344,7 +345,7 @@ TEST_F(LivingServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) {
 // The desktop has no program for a hand-off (no mail program): the blogger
 // is told which service, it gets no tick, and the next-service key passes
 // it over until the round changes; once the desktop takes it, it ticks.
-TEST_F(LivingServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
+TEST_F(CatalogueServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
   Prepare({"email", "myform"});
   StartWithTexts();
   opener_.refuse = true;
@@ -381,7 +382,7 @@ TEST_F(LivingServicesTest, AHandOffTheDesktopRefusesGivesANoticeAndNoTick) {
 // A services file that fails to load once hides its services for that run,
 // not their ticks: the marks stay in the settings through that run's saves
 // and come back once the file is mended.
-TEST_F(LivingServicesTest, TicksOfServicesOfABrokenFileComeBackOnceItIsMended) {
+TEST_F(CatalogueServicesTest, TicksOfServicesOfABrokenFileComeBackOnceItIsMended) {
   Prepare({"myform", "email"});
   StartWithTexts();
   ClickInColumn(window_->ServiceButton("myform"));

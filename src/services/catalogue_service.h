@@ -1,11 +1,30 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // A service beyond the thirteen, as the services catalogue (shipped with the
 // program or the user's services.json) describes it.
 namespace quillbay {
+
+// A service's id: 1 to 32 of a-z, 0-9, "_" and "-". It names the service's
+// button and its marks in the settings.
+inline constexpr std::size_t kMaxServiceIdLength = 32;
+
+constexpr bool IsServiceIdCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+constexpr bool IsServiceId(std::string_view id) {
+  if (id.empty() || id.size() > kMaxServiceIdLength) return false;
+  for (const char c : id)
+    if (!IsServiceIdCharacter(c)) return false;
+  return true;
+}
 
 // How a form service wants the tags text.
 enum class TagStyle {
@@ -16,12 +35,35 @@ enum class TagStyle {
   kHashtags,  // "#a #b"
 };
 
+// The names of the tag styles in a catalogue's "tagStyle".
+inline constexpr std::array<std::pair<TagStyle, std::string_view>, 5> kTagStyleNames = {{
+    {TagStyle::kAsTyped, "asTyped"},
+    {TagStyle::kCommas, "commas"},
+    {TagStyle::kWords, "words"},
+    {TagStyle::kJoined, "joined"},
+    {TagStyle::kHashtags, "hashtags"},
+}};
+
+constexpr std::string_view TagStyleName(TagStyle style) {
+  for (const auto& [named, name] : kTagStyleNames)
+    if (named == style) return name;
+  return kTagStyleNames.front().second;
+}
+
+constexpr std::optional<TagStyle> TagStyleNamed(std::string_view name) {
+  for (const auto& [style, named] : kTagStyleNames)
+    if (named == name) return style;
+  return std::nullopt;
+}
+
 // CSS selectors of a form's fields, one per text; empty: the form has none.
 struct FormSelectors {
   std::string url, title, description, tags;
+
+  bool operator==(const FormSelectors&) const = default;
 };
 
-struct LivingService {
+struct CatalogueService {
   std::string id;                   // also the window name of its button
   std::string name;                 // as its button shows it
   std::uint32_t colour = 0x257AAD;  // 0xRRGGBB of its button's square and name
@@ -44,6 +86,9 @@ struct LivingService {
   TagStyle tagStyle = TagStyle::kAsTyped;
 
   bool IsShare() const { return !address.empty(); }
+
+  // Every field: what the file gives back is checked against all of them.
+  bool operator==(const CatalogueService&) const = default;
 };
 
 }  // namespace quillbay
