@@ -168,15 +168,17 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
     SaveShot(Preview(), std::string(dir) + "/bluesky-preview.png");
 
   // The answer to the post is lost on the way; a second press and F3 come
-  // while it is under way.
+  // while it is under way (the proxy holds the request until they came).
   proxy_->Control("/_control/swallow-create");
+  proxy_->Control("/_control/hold-create");
   Click(Preview()->PublishButton());
-  ASSERT_TRUE(window_->Publishing().Sending() ||
-              Preview()->NoticeText().rfind("Опубликовано", 0) == 0);
+  ASSERT_TRUE(window_->Publishing().Sending());
   window_->Publishing().Publish();
   Preview()->Hide();
   PressF3();
   ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); })) << "F3 arrived";
+  EXPECT_TRUE(window_->Publishing().Sending());
+  proxy_->Control("/_control/release");
   ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
   const std::string notice = Preview()->NoticeText();
   ASSERT_EQ(notice.rfind("Опубликовано", 0), 0u) << notice;
