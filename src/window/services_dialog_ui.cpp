@@ -102,14 +102,8 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
   // Each keystroke applies at once; the settings file is written when the
   // typing is over: the field gives up the keyboard, or the dialog goes.
   for (wxTextCtrl* field : {instanceField_, blogField_})
-    field->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-      event.Skip();
-      KeepTyped();
-    });
-  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown()) KeepTyped();
-  });
+    field->Bind(wxEVT_KILL_FOCUS, &ServicesDialog::OnFieldLeft, this);
+  Bind(wxEVT_SHOW, &ServicesDialog::OnShown, this);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* folder =
@@ -236,6 +230,22 @@ void ServicesDialog::OnInstanceEdited() {
   instanceHint_->SetLabel(taken ? wxString()
                                 : Utf8("Только имя сервера: буквы, цифры, точки, дефисы и порт"));
   Layout();
+}
+
+ServicesDialog::~ServicesDialog() {
+  for (wxTextCtrl* field : {instanceField_, blogField_})
+    field->Unbind(wxEVT_KILL_FOCUS, &ServicesDialog::OnFieldLeft, this);
+  Unbind(wxEVT_SHOW, &ServicesDialog::OnShown, this);
+}
+
+void ServicesDialog::OnFieldLeft(wxFocusEvent& event) {
+  event.Skip();
+  KeepTyped();
+}
+
+void ServicesDialog::OnShown(wxShowEvent& event) {
+  event.Skip();
+  if (!event.IsShown()) KeepTyped();
 }
 
 }  // namespace quillbay

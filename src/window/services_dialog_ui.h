@@ -47,6 +47,9 @@ class ServicesDialog : public wxDialog {
   // The lineup is the window's, and outlives the dialog.
   ServicesDialog(wxWindow* parent, const ServiceLineup& lineup, const std::string& instance,
                  const std::string& blogAddress, ServicesDialogActions actions);
+  // Its fields lose the keyboard while they are destroyed: that is no
+  // typing over, and this part is gone by then.
+  ~ServicesDialog() override;
 
   wxCheckBox* CheckBox(const std::string& id) const;
   wxTextCtrl* InstanceField() const { return instanceField_; }
@@ -67,6 +70,8 @@ class ServicesDialog : public wxDialog {
   void OnInstanceEdited();
   void OnBlogEdited();
   void KeepTyped();
+  void OnFieldLeft(wxFocusEvent& event);
+  void OnShown(wxShowEvent& event);
   void MoveSelected(int step);
   void RestoreOrder();
   void OnCharHook(wxKeyEvent& event);
