@@ -17,6 +17,7 @@
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "support/main_window_fixture.h"
+#include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
 #include "window/services_dialog_ui.h"
 
@@ -25,27 +26,8 @@ namespace {
 
 const std::string kUrl = "http://blog.example/2024/post?a=1&b=%D0%B0#part";
 
-CatalogueService ShippedBluesky() {
-  for (const CatalogueService& service : LoadServiceCatalogues("").services)
-    if (service.id == "bluesky") return service;
-  throw std::runtime_error("no bluesky in the shipped catalogue");
-}
-
 class BlueskyWindowTest : public MainWindowFixture {
  protected:
-  // F3 in the title field, once the window has the keyboard.
-  void PressF3() {
-    wxTextCtrl* field = window_->Controls().titleField;
-    window_->Raise();
-    field->SetFocus();
-    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
-    wxUIActionSimulator sim;
-    const wxRect r = field->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    PumpFor(30);
-    sim.Char(WXK_F3);
-  }
-
   void StartWith(bool account) {
     if (account)
       ASSERT_TRUE(accounts_->Save(KeptAccount{"anna.example.com", "https://pds.example"}));
@@ -68,8 +50,8 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
   SetTexts(kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё",
            "мой блог, кот");
   const BlueskyPost post = BuildBlueskyPost(
-      ShippedBluesky(), {kUrl, "Заголовок «в кавычках» 👍🏽",
-                         "Описание с e\u0301 и ещё", "мой блог, кот"});
+      ShippedService("bluesky"), {kUrl, "Заголовок «в кавычках» 👍🏽",
+                                  "Описание с e\u0301 и ещё", "мой блог, кот"});
   const std::string before = window_->Browser().CurrentUri();
 
   ClickInColumn(Bluesky());

@@ -12,20 +12,13 @@
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"
+#include "support/shipped_service.h"
 
 namespace quillbay {
 namespace {
 
 using Kind = MastodonError::Kind;
 using nlohmann::json;
-
-CatalogueService ShippedMastodon() {
-  const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
-  for (const CatalogueService& service : reading.services)
-    if (service.id == "mastodon") return service;
-  ADD_FAILURE() << "no mastodon in the shipped catalogue";
-  return {};
-}
 
 class MastodonNetwork : public ::testing::Test {
  protected:
@@ -79,7 +72,7 @@ class MastodonNetwork : public ::testing::Test {
   MastodonPublishRequest Request(const MastodonAccount& account, const PostTexts& texts,
                                  const std::string& key) {
     return {account.server, account.name,
-            BuildMastodonStatus(ShippedMastodon(), texts,
+            BuildMastodonStatus(test::ShippedService("mastodon"), texts,
                                 MastodonClient(http, server).InstanceLimits()),
             MastodonVisibility::kUnlisted, key};
   }

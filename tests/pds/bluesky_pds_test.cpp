@@ -18,6 +18,7 @@
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/fixture_server.h"
+#include "support/shipped_service.h"
 #include "support/task_queue.h"
 
 namespace quillbay {
@@ -25,13 +26,6 @@ namespace {
 
 using nlohmann::json;
 using Kind = BlueskyError::Kind;
-
-CatalogueService ShippedBluesky() {
-  for (const CatalogueService& service :
-       LoadServiceCatalogues("/nonexistent/services.json").services)
-    if (service.id == "bluesky") return service;
-  throw std::runtime_error("no bluesky in the shipped catalogue");
-}
 
 // A loopback port nothing listens on.
 std::string ClosedAddress() {
@@ -67,7 +61,7 @@ class BlueskyPdsTest : public ::testing::Test {
     PublishRequest request;
     request.server = server_;
     request.handle = account.handle;
-    request.post = BuildBlueskyPost(ShippedBluesky(), texts);
+    request.post = BuildBlueskyPost(test::ShippedService("bluesky"), texts);
     request.recordKey = NewRecordKey();
     return request;
   }

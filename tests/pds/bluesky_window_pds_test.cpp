@@ -24,18 +24,13 @@
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/main_window_fixture.h"
+#include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
 namespace {
 
 using nlohmann::json;
-
-CatalogueService ShippedBluesky() {
-  for (const CatalogueService& service : LoadServiceCatalogues("").services)
-    if (service.id == "bluesky") return service;
-  throw std::runtime_error("no bluesky in the shipped catalogue");
-}
 
 // A picture of a window as the screen shows it, tooltips included, for the
 // documentation (by hand, with ImageMagick's import).
@@ -53,19 +48,6 @@ void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
 
 class BlueskyWindowPdsTest : public MainWindowFixture {
  protected:
-  // F3 in the title field, once the window has the keyboard.
-  void PressF3() {
-    wxTextCtrl* field = window_->Controls().titleField;
-    window_->Raise();
-    field->SetFocus();
-    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
-    wxUIActionSimulator sim;
-    const wxRect r = field->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    PumpFor(30);
-    sim.Char(WXK_F3);
-  }
-
   void SetUp() override {
     MainWindowFixture::SetUp();
     proxy_ =
@@ -149,7 +131,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   ShowOnlyBluesky();
   ClickInColumn(Bluesky());
   ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
-  const BlueskyPost post = BuildBlueskyPost(ShippedBluesky(), texts);
+  const BlueskyPost post = BuildBlueskyPost(ShippedService("bluesky"), texts);
   const std::string shown = Preview()->Text()->GetValue().utf8_string();
   EXPECT_EQ(shown, post.text);
   EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(), CountText(post));
@@ -252,7 +234,7 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   PublishRequest request;
   request.server = proxy_->BaseUrl();
   request.handle = account.handle;
-  request.post = BuildBlueskyPost(ShippedBluesky(), texts);
+  request.post = BuildBlueskyPost(ShippedService("bluesky"), texts);
   request.recordKey = NewRecordKey();
   request.withThumbnail = false;
   PublishToBluesky(http, keyring_, request, std::chrono::system_clock::now());

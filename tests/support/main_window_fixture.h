@@ -29,6 +29,19 @@ namespace quillbay::test {
 // the service-site fixture behind the engine's proxy.
 class MainWindowFixture : public ::testing::Test {
  protected:
+  // F3 in the title field, once the window has the keyboard.
+  void PressF3() {
+    wxTextCtrl* field = window_->Controls().titleField;
+    window_->Raise();
+    field->SetFocus();
+    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 3000);
+    wxUIActionSimulator sim;
+    const wxRect r = field->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(30);
+    sim.Char(WXK_F3);
+  }
+
   void SetUp() override {
     feed_ = std::make_unique<FixtureServer>("feed_server.py");
     sites_ = std::make_unique<FixtureServer>("service_sites.py");

@@ -8,17 +8,10 @@
 #include "publishing/mastodon_client.h"
 #include "publishing/mastodon_sign_in.h"
 #include "services/catalogue_reading.h"
+#include "support/shipped_service.h"
 
 namespace quillbay {
 namespace {
-
-CatalogueService ShippedMastodon() {
-  const CatalogueReading reading = LoadServiceCatalogues("/nonexistent/services.json");
-  for (const CatalogueService& service : reading.services)
-    if (service.id == "mastodon") return service;
-  ADD_FAILURE() << "no mastodon in the shipped catalogue";
-  return {};
-}
 
 std::string Repeat(std::string_view part, std::size_t times) {
   std::string out;
@@ -50,7 +43,8 @@ TEST(MastodonStatus, CountsGraphemesAndEveryAddressAsTheServerDoes) {
 TEST(MastodonStatus, IsTheShareTemplatesTextWithItsHashtagsAndTheAddressAsItIs) {
   const PostTexts texts{"https://blog.example/статья?a=1&b=2%20c#раздел", "Заголовок «с кавычками»",
                         "Описание поста", "русский язык, c++, мой блог"};
-  const MastodonStatusText status = BuildMastodonStatus(ShippedMastodon(), texts, {});
+  const MastodonStatusText status =
+      BuildMastodonStatus(test::ShippedService("mastodon"), texts, {});
   EXPECT_EQ(status.text,
             "Заголовок «с кавычками»\n\nОписание поста\n\n"
             "https://blog.example/статья?a=1&b=2%20c#раздел\n\n#русскийязык #c #мойблог");
@@ -60,7 +54,7 @@ TEST(MastodonStatus, IsTheShareTemplatesTextWithItsHashtagsAndTheAddressAsItIs) 
 }
 
 TEST(MastodonStatus, ShortensTheDescriptionToTheServersLimitAndNeverTheTitle) {
-  const CatalogueService mastodon = ShippedMastodon();
+  const CatalogueService mastodon = test::ShippedService("mastodon");
   const std::string url = "https://blog.example/" + Repeat("long-path/", 20);
   const PostTexts texts{url, "Заголовок", Repeat("слово ", 200), "тег"};
   const MastodonStatusText status = BuildMastodonStatus(mastodon, texts, {300, 23});
