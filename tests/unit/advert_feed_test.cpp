@@ -784,10 +784,12 @@ TEST_F(AdvertFeedTest, AFirstLineOfAMegabyteIsQuotedCut) {
 TEST_F(AdvertFeedTest, TheStartUpLoadEndsWithinOneLimitForBothRequests) {
   const auto limit = 1500ms;
   UseServerAt(server_.BaseUrl(), {limit, 5s});
-  // The probe is answered at once; the read drips a byte every 300 ms and
-  // would take far longer than the limit.
+  // The probe drips a byte every 5 ms, so it takes a measurable share of the
+  // limit (answered at once, it could leave the read the same whole
+  // milliseconds); the read drips a byte every 300 ms and would take far
+  // longer than the limit.
   const std::string body = FeedOf("1", MakeAdverts(1));
-  Script(server_, "queue", 200, body);
+  Script(server_, "queue", 200, body, "&drip_ms=5");
   Serve(body, 200, "&drip_ms=300");
   const auto start = std::chrono::steady_clock::now();
   const std::exception_ptr failure = Load();
