@@ -33,13 +33,17 @@ compgen -G "$dest/usr/share/icons/hicolor/*/apps/$desktop_id.*" >/dev/null \
 
 # The compositor: sway's headless back end with software rendering, no
 # input devices and no X server; its sockets in a runtime folder of its own.
-# sway refuses to run as root, so then it runs as "nobody".
+# sway refuses to run as root, so then it runs as "nobody"; where this is
+# root only inside the namespace that run_isolated made for an ordinary
+# user, a user namespace within it gives sway that user's id back.
 make_temp_dir compositor
 chmod 755 "$compositor"
 sway_runtime="$compositor/runtime"
 mkdir -m 700 "$sway_runtime"
 as_user=()
-if [ "$(id -u)" -eq 0 ]; then
+if [ "$(id -u)" -eq 0 ] && [ "${QB_OUTSIDE_UID:-0}" -ne 0 ]; then
+  as_user=(unshare --user --map-user="$QB_OUTSIDE_UID" --map-group="$QB_OUTSIDE_GID")
+elif [ "$(id -u)" -eq 0 ]; then
   chown nobody "$sway_runtime"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi

@@ -15,7 +15,9 @@ run_isolated() {
     if unshare -n true 2>/dev/null; then
       QB_ISOLATED=1 exec unshare -n "$0" "$@"
     elif unshare -r -n true 2>/dev/null; then
-      QB_ISOLATED=1 exec unshare -r -n "$0" "$@"
+      # Root inside, this user outside: what needs the user's own id again
+      # (a compositor that refuses root) finds it in QB_OUTSIDE_UID.
+      QB_ISOLATED=1 QB_OUTSIDE_UID=$(id -u) QB_OUTSIDE_GID=$(id -g) exec unshare -r -n "$0" "$@"
     fi
     echo "SKIP: no network namespace can be made here (unshare -n)"
     exit 77
