@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
@@ -43,6 +45,13 @@ class BlueskyWindowTest : public MainWindowFixture {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
   std::string Label(wxStaticText* label) const { return label->GetLabelText().utf8_string(); }
+  // The preview wraps its lines at blanks to its width, which depends on the
+  // fonts: the text as set, with the blanks the wrapping took back.
+  std::string Unwrapped(wxStaticText* label) const {
+    std::string text = Label(label);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  }
 };
 
 TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheTextThatGoes) {
@@ -63,10 +72,10 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
                 kUrl + "\n\n#мойблог #кот");
   // The emoji with its modifier and the letter with its mark count one each.
   EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
-  EXPECT_EQ(Label(Preview()->Count()), "Осталось " + std::to_string(300 - post.graphemes) +
-                                           " знаков из 300; " + std::to_string(post.bytes) +
-                                           " байт из 3000.");
-  EXPECT_NE(Label(Preview()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
+  EXPECT_EQ(Unwrapped(Preview()->Count()), "Осталось " + std::to_string(300 - post.graphemes) +
+                                               " знаков из 300; " + std::to_string(post.bytes) +
+                                               " байт из 3000.");
+  EXPECT_NE(Unwrapped(Preview()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   // The page's picture is looked for off the GUI thread; the blog is not
   // there, and the card goes without one.

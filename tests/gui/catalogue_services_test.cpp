@@ -247,6 +247,11 @@ TEST_F(CatalogueServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheSe
   ServicesDialog* dialog = window_->ServicesDialogWindow();
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  // With no window manager the dialog stays where it was centred, which
+  // with narrower fonts covers the column's buttons the test clicks next:
+  // moved aside, as a user would move it.
+  dialog->Move(window_->Controls().serviceColumn->GetScreenRect().GetRight() + 8,
+               dialog->GetScreenPosition().y);
   wxCheckBox* telegram = dialog->CheckBox("telegram");
   ASSERT_TRUE(telegram);
   EXPECT_TRUE(telegram->GetValue());
