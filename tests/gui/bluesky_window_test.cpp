@@ -10,8 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
@@ -31,8 +29,9 @@ const std::string kUrl = "http://blog.example/2024/post?a=1&b=%D0%B0#part";
 class BlueskyWindowTest : public MainWindowFixture {
  protected:
   void StartWith(bool account) {
-    if (account)
+    if (account) {
       ASSERT_TRUE(accounts_->Save(KeptAccount{"anna.example.com", "https://pds.example"}));
+    }
     StoreName("Анна");
     Start();
     ASSERT_TRUE(WaitForPageText("Анна"));
@@ -45,13 +44,9 @@ class BlueskyWindowTest : public MainWindowFixture {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
   std::string Label(wxStaticText* label) const { return label->GetLabelText().utf8_string(); }
-  // The preview wraps its lines at blanks to its width, which depends on the
-  // fonts: the text as set, with the blanks the wrapping took back.
-  std::string Unwrapped(wxStaticText* label) const {
-    std::string text = Label(label);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return text;
-  }
+  // The preview wraps its lines at blanks to its width, which the fonts
+  // decide.
+  std::string Unwrapped(wxStaticText* label) const { return FoldBlanks(Label(label)); }
 };
 
 TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheTextThatGoes) {

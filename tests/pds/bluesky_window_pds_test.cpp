@@ -134,9 +134,13 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   const BlueskyPost post = BuildBlueskyPost(ShippedService("bluesky"), texts);
   const std::string shown = Preview()->Text()->GetValue().utf8_string();
   EXPECT_EQ(shown, post.text);
-  EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(), CountText(post));
+  // Compared with the line breaks that wrapping to the fonts' widths adds
+  // folded away.
+  EXPECT_EQ(FoldBlanks(Preview()->Count()->GetLabelText().utf8_string()),
+            FoldBlanks(CountText(post)));
   // The card as it goes, "&" and all (a label would take it for a mnemonic).
-  EXPECT_EQ(Preview()->Card()->GetLabelText().utf8_string(), CardText(post));
+  EXPECT_EQ(FoldBlanks(Preview()->Card()->GetLabelText().utf8_string()),
+            FoldBlanks(CardText(post)));
   EXPECT_NE(CardText(post).find("Заголовок: " + texts.title + "\n"), std::string::npos);
   // The article's picture: found on its page and made to fit.
   ASSERT_TRUE(PumpUntil(

@@ -35,6 +35,23 @@ inline std::size_t CountOf(std::string_view text, std::string_view what) {
   return n;
 }
 
+// Each run of blanks and line breaks as one blank: a label wrapped to its
+// width (which the fonts decide) compares with the text it was given.
+inline std::string FoldBlanks(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\n') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 // Sets (or, with nullptr, removes) an environment variable for the life of
 // the object, then puts the old value back.
 class ScopedEnv {

@@ -13,5 +13,12 @@ TEST(TextAfter, FindsTheFirstExactOccurrence) {
   EXPECT_EQ(TextAfter("/P", "/P"), "");
 }
 
+TEST(FoldBlanks, MakesEachRunOfBlanksAndBreaksOneBlank) {
+  EXPECT_EQ(FoldBlanks("Карточка ссылки:\nhttp://a.example/?x=1\nЗаголовок:  Т"),
+            "Карточка ссылки: http://a.example/?x=1 Заголовок: Т");
+  EXPECT_EQ(FoldBlanks("\n a\n\nb \n"), "a b");
+  EXPECT_NE(FoldBlanks("ab"), FoldBlanks("a b"));
+}
+
 }  // namespace
 }  // namespace quillbay::test
