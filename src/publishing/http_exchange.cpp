@@ -73,6 +73,8 @@ struct ListDeleter {
 
 }  // namespace
 
+std::string StatusReason(const HttpReply& reply) { return "HTTP " + std::to_string(reply.status); }
+
 HttpReply CurlExchanger::Exchange(const HttpExchange& request, const HttpExchangeLimits& limits) {
   if (!UseCurlLibrary()) Fail("libcurl could not be initialised");
   if (abandoned_) Fail("the request was abandoned");
