@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
+
 namespace quillbay {
 namespace {
 
@@ -147,11 +149,8 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
   if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
   const auto kept = secrets.Lookup(kTelegramServiceId, *checked);
   if (!kept) throw TelegramError(Kind::kNotConnected, "no bot token is kept for the channel");
-  const json object = json::parse(*kept, nullptr, false);
-  const auto field = object.is_object() ? object.find("bot_token") : object.end();
-  const std::string token = object.is_object() && field != object.end() && field->is_string()
-                                ? field->get<std::string>()
-                                : std::string();
+  const auto object = ParsedObject(*kept);
+  const std::string token = object ? StringOrEmpty(*object, "bot_token") : std::string();
   if (!IsBotToken(token)) throw TelegramError(Kind::kNotConnected, "the kept token cannot be read");
 
   json arguments = {{"chat_id", ChatId(*checked)}, {"text", post.html}, {"parse_mode", "HTML"}};
