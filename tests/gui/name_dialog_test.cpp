@@ -244,26 +244,56 @@ TEST_F(NameDialogTest, OpensWithTheCurrentNameSelectedInTheFocusedField) {
   EXPECT_EQ(to, 8);
 }
 
-TEST_F(NameDialogTest, TypingANameAndPressingEnterSavesAndCloses) {
+// A name typed and the dialog closed: Enter saves it, the title bar's close
+// button saves nothing, and typing alone saves nothing either way.
+struct ClosingCase {
+  const char* name;
+  const char* typed;
+  bool byEnter;  // else by the title bar's close button
+  int result;
+  const char* kept;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ClosingCaseName(const ::testing::TestParamInfo<ClosingCase>& info) {
+  return info.param.name;
+}
+
+class NameDialogClosingTest : public NameDialogTest,
+                              public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(NameDialogClosingTest, ATypedNameIsKeptOnlyWhenSaved) {
+  const ClosingCase& c = GetParam();
   MakeDialog("Old Name");
   bool closed = false;
   const int result = RunModal([&] {
     wxUIActionSimulator sim;
-    sim.Text("Ivan Petrov");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Ivan Petrov"; }, 5000))
+    sim.Text(c.typed);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == c.typed; }, 5000))
         << dialog_->NameField()->GetValue();
     EXPECT_EQ(profile_->Name(), "Old Name") << "typing alone must not save";
-    sim.Char(WXK_RETURN);
+    if (c.byEnter)
+      sim.Char(WXK_RETURN);
+    else
+      dialog_->Close();  // what the window's close button sends
     closed = WaitUntilClosed();
   });
   ASSERT_TRUE(ready_);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_OK);
+  EXPECT_EQ(result, c.result);
   EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(profile_->Name(), "Ivan Petrov");
-  EXPECT_EQ(StoredName(), "Ivan Petrov");
+  EXPECT_EQ(profile_->Name(), c.kept);
+  EXPECT_EQ(StoredName(), c.kept);
   EXPECT_TRUE(boxes_.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Closing, NameDialogClosingTest,
+                         ::testing::Values(ClosingCase{"ByEnter", "Ivan Petrov", true, wxID_OK,
+                                                       "Ivan Petrov"},
+                                           ClosingCase{"ByTheTitleBar", "Somebody Else", false,
+                                                       wxID_CANCEL, "Old Name"}),
+                         ClosingCaseName);
 
 TEST_F(NameDialogTest, EnterWithAModifierSavesAndClosesToo) {
   struct Case {
@@ -315,27 +345,6 @@ TEST_F(NameDialogTest, ClickingTheSaveButtonSavesTheNameExactlyAsTyped) {
   EXPECT_EQ(result, wxID_OK);
   EXPECT_EQ(profile_->Name(), name);
   EXPECT_EQ(StoredName(), name);
-}
-
-TEST_F(NameDialogTest, ClosingByTheTitleBarSavesNothing) {
-  MakeDialog("Old Name");
-  bool closed = false;
-  const int result = RunModal([&] {
-    wxUIActionSimulator sim;
-    sim.Text("Somebody Else");
-    ASSERT_TRUE(
-        PumpUntil([&] { return dialog_->NameField()->GetValue() == "Somebody Else"; }, 5000));
-    // What the window's close button sends.
-    dialog_->Close();
-    closed = WaitUntilClosed();
-  });
-  ASSERT_TRUE(ready_);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_CANCEL);
-  EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(profile_->Name(), "Old Name");
-  EXPECT_EQ(StoredName(), "Old Name");
-  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
