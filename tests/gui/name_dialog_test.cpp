@@ -143,6 +143,16 @@ class NameDialogTest : public ::testing::Test {
     return dialog_->ShowModal();
   }
 
+  // `text` in the name field with the caret at its end, and `key` pressed
+  // there.
+  void PressInField(const wxString& text, int key) {
+    dialog_->NameField()->ChangeValue(text);
+    dialog_->NameField()->SetInsertionPointEnd();
+    PointAt(dialog_->NameField());
+    PumpFor(30);
+    wxUIActionSimulator().Char(key);
+  }
+
   bool WaitUntilClosed() {
     return PumpUntil([&] { return !dialog_->IsModal(); }, 5000);
   }
@@ -351,12 +361,8 @@ TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
   MakeDialog("Old Name");
   bool stillOpen = false;
   RunModal([&] {
-    dialog_->NameField()->ChangeValue("Changed");
-    dialog_->NameField()->SetInsertionPointEnd();
-    PointAt(dialog_->NameField());
-    PumpFor(30);
+    PressInField("Changed", WXK_ESCAPE);
     wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
     // A key sent after it arrives after it: once the field shows it, the
     // Escape has been handled.
     sim.Char('x');
@@ -377,12 +383,8 @@ TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   bool stillOpen = false;
   wxString fieldAfter;
   const int result = RunModal([&] {
-    dialog_->NameField()->ChangeValue("New Name");
-    dialog_->NameField()->SetInsertionPointEnd();
-    PointAt(dialog_->NameField());
-    PumpFor(30);
+    PressInField("New Name", WXK_RETURN);
     wxUIActionSimulator sim;
-    sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 5000)) << "no error box";
     // A key after the Return: once it arrived, everything the Return did
     // has been done.
