@@ -457,6 +457,16 @@ class FlatButtonTest : public ::testing::Test {
         [&] { return wxWindow::FindFocus() == field_ && ToplevelIsActive(frame_); }, 5000));
   }
 
+  // The frame shown with the focus in the field, and the mouse button held
+  // down over the flat button.
+  void PressOnTheButton() {
+    ASSERT_NO_FATAL_FAILURE(ShowWithFocusInField());
+    PointAt(button_);
+    ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+    wxUIActionSimulator().MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
+  }
+
   wxBitmap Rendered() {
     wxBitmap bitmap(button_->GetClientSize(), 24);
     wxMemoryDC dc(bitmap);
@@ -474,12 +484,8 @@ class FlatButtonTest : public ::testing::Test {
 };
 
 TEST_F(FlatButtonTest, AClickSendsTheButtonEventAndLeavesTheFocusWhereItWas) {
-  ShowWithFocusInField();
-  PointAt(button_);
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(PressOnTheButton());
   wxUIActionSimulator sim;
-  sim.MouseDown();
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
   EXPECT_TRUE(clicks_.empty()) << "pressing alone is no click";
   sim.MouseUp();
   ASSERT_TRUE(PumpUntil([&] { return !clicks_.empty(); }, 5000));
@@ -492,12 +498,8 @@ TEST_F(FlatButtonTest, AClickSendsTheButtonEventAndLeavesTheFocusWhereItWas) {
 }
 
 TEST_F(FlatButtonTest, ReleasingOutsideTheButtonIsNoClick) {
-  ShowWithFocusInField();
-  PointAt(button_);
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(PressOnTheButton());
   wxUIActionSimulator sim;
-  sim.MouseDown();
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
   sim.MouseMove(button_->GetScreenRect().GetBottomRight() + wxPoint(30, 30));
   ASSERT_TRUE(PumpUntil([&] { return !button_->IsHot(); }, 5000));
   EXPECT_FALSE(button_->IsDown()) << "outside, the button looks released";
