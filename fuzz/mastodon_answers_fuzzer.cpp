@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_checks.h"
 #include "fuzz_check.h"
 #include "publishing/mastodon_answers.h"
 #include "publishing/mastodon_client.h"
@@ -19,18 +20,12 @@ namespace {
 
 using namespace quillbay;
 using fuzz::Check;
-
-bool Printable(std::string_view text) {
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
+using fuzz::IsPrintable;
+using fuzz::IsShownReason;
 
 bool PageAddress(std::string_view text) {
   return IsWebAddress(text) && text.size() <= 2048 &&
-         text.find_first_of(" \"<>\\") == std::string_view::npos && Printable(text);
+         text.find_first_of(" \"<>\\") == std::string_view::npos && IsPrintable(text);
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!account->username.empty() && account->username.size() <= 100 &&
               account->username.find_first_of("@/ .:") == std::string::npos,
           "a username is letters, digits and _");
-    Check(account->displayName.size() <= 200 && Printable(account->displayName),
+    Check(account->displayName.size() <= 200 && IsPrintable(account->displayName),
           "a display name is fit for display");
     Check(account->url.empty() || PageAddress(account->url), "a profile is a web address");
   }
@@ -60,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(PageAddress(status->url), "a status's page is a web address");
   }
   if (const auto error = ReadMastodonError(body))
-    Check(!error->empty() && error->size() <= kMaxShownReason && Printable(*error),
-          "an error is fit for display");
+    Check(!error->empty() && IsShownReason(*error), "an error is fit for display");
   if (const auto reset = ReadIsoTime(body)) {
     (void)reset;
     Check(size >= 20 && size <= 40, "a time has an ISO 8601 length");
@@ -75,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsOAuthValue(redirect.code) && QueryValue(body, "state") == signIn.state,
           "a code comes only with this sign-in's state");
   if (redirect.kind == SignInRedirect::Kind::kRefused)
-    Check(redirect.reason.size() <= kMaxShownReason && Printable(redirect.reason),
-          "a refusal is fit for display");
+    Check(IsShownReason(redirect.reason), "a refusal is fit for display");
 
   // Any bytes as a status's text.
   const std::size_t plain = MastodonTextLength(body, 0);

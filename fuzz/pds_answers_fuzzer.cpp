@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_checks.h"
 #include "fuzz_check.h"
 #include "publishing/graphemes.h"
 #include "publishing/pds_answers.h"
@@ -16,14 +17,8 @@ namespace {
 
 using namespace quillbay;
 using fuzz::Check;
-
-bool Printable(std::string_view text) {
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
+using fuzz::IsPrintable;
+using fuzz::IsShownReason;
 
 bool TokenLike(std::string_view text) {
   if (text.empty() || text.size() > kMaxTokenBytes) return false;
@@ -51,27 +46,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a session reads the same twice");
   }
   if (const auto ref = ReadRecordRef(body)) {
-    Check(ref->uri.rfind("at://", 0) == 0 && ref->uri.size() <= 1024 && Printable(ref->uri),
+    Check(ref->uri.rfind("at://", 0) == 0 && ref->uri.size() <= 1024 && IsPrintable(ref->uri),
           "a record's address is a bounded at:// address");
     Check(ref->uri.find_first_of(" \"<>\\") == std::string::npos, "no blanks or quotes in it");
     Check(ref->cid.size() <= 256, "a record's CID is bounded");
   }
   if (const auto blob = ReadUploadedBlob(body)) {
-    Check(!blob->link.empty() && blob->link.size() <= 256 && Printable(blob->link),
+    Check(!blob->link.empty() && blob->link.size() <= 256 && IsPrintable(blob->link),
           "a blob's CID is bounded");
-    Check(blob->mimeType.find('/') != std::string::npos && Printable(blob->mimeType),
+    Check(blob->mimeType.find('/') != std::string::npos && IsPrintable(blob->mimeType),
           "a blob's type is a MIME type");
   }
   if (const auto error = ReadError(body)) {
-    Check(!error->error.empty() && error->error.size() <= 100 && Printable(error->error),
+    Check(!error->error.empty() && error->error.size() <= 100 && IsPrintable(error->error),
           "an error's name is bounded and printable");
-    Check(error->message.size() <= kMaxShownReason && Printable(error->message),
-          "an error's message is fit for display");
+    Check(IsShownReason(error->message), "an error's message is fit for display");
   }
 
   // Any bytes as text: ShownText's bounds, and the grapheme functions.
   const std::string shown = ShownText(body, 64);
-  Check(shown.size() <= 64 && Printable(shown), "shown text is bounded and printable");
+  Check(shown.size() <= 64 && IsPrintable(shown), "shown text is bounded and printable");
   const std::size_t graphemes = GraphemeCount(body);
   Check(graphemes <= body.size(), "no more graphemes than bytes");
   Check(graphemes > 0 || body.empty(), "a text that is not empty has a grapheme");

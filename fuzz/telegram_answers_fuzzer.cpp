@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_checks.h"
 #include "fuzz_check.h"
 #include "publishing/pds_answers.h"
 #include "publishing/telegram_answers.h"
@@ -17,14 +18,8 @@ namespace {
 
 using namespace quillbay;
 using fuzz::Check;
-
-bool Printable(std::string_view text) {
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) return false;
-  }
-  return true;
-}
+using fuzz::IsPrintable;
+using fuzz::IsShownReason;
 
 }  // namespace
 
@@ -36,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto chat = ReadTelegramChat(body)) {
     Check(chat->id != 0, "a chat has an id");
     Check(chat->username.empty() || IsTelegramUsername(chat->username), "a chat's name is a name");
-    Check(chat->title.size() <= 200 && Printable(chat->title), "a title is fit for display");
+    Check(chat->title.size() <= 200 && IsPrintable(chat->title), "a title is fit for display");
   }
   if (const auto member = ReadTelegramMember(body))
     Check(!member->canPost || member->status == "creator" || member->status == "administrator",
@@ -50,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto failure = ReadTelegramFailure(body)) {
     Check(failure->code >= 100 && failure->code <= 599, "a failure has an HTTP code");
-    Check(failure->description.size() <= kMaxShownReason && Printable(failure->description),
-          "a description is fit for display");
+    Check(IsShownReason(failure->description), "a description is fit for display");
   }
   if (const auto plain = TelegramPlainText(body))
     Check(plain->size() <= body.size(), "markup leaves no more than it holds");

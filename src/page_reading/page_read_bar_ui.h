@@ -1,19 +1,19 @@
 #pragma once
-#include <wx/panel.h>
 
 #include <string>
 #include <vector>
 
+#include "widgets/page_bar_ui.h"
+
 class wxButton;
 class wxChoice;
-class wxStaticText;
 
 namespace quillbay {
 
 // The bar above the page that says what was taken from a post's page (with
 // "вернуть"), why nothing was, or lists the blog's latest posts to choose
 // from. Its owner binds the buttons. Hidden until asked for.
-class PageReadBar : public wxPanel {
+class PageReadBar : public PageBar {
  public:
   explicit PageReadBar(wxWindow* parent);
 
@@ -24,9 +24,7 @@ class PageReadBar : public wxPanel {
   void List(const wxString& text, const std::vector<std::string>& lines);
   void Close();
 
-  wxStaticText* Message() const { return message_; }
-  // The text shown, before it was wrapped to the bar's width.
-  const wxString& Text() const { return text_; }
+  wxStaticText* Message() const { return TextLabel(); }
   wxButton* GiveBackButton() const { return giveBack_; }
   wxButton* CanonicalButton() const { return canonical_; }
   wxChoice* Posts() const { return posts_; }
@@ -34,10 +32,6 @@ class PageReadBar : public wxPanel {
   wxButton* CloseButton() const { return close_; }
 
  private:
-  void ShowText(const wxString& text);
-
-  wxString text_;
-  wxStaticText* message_ = nullptr;
   wxButton* giveBack_ = nullptr;
   wxButton* canonical_ = nullptr;
   wxChoice* posts_ = nullptr;

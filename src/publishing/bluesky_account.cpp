@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
 #include "publishing/link_card.h"
 
 namespace quillbay {
@@ -24,18 +25,13 @@ std::string SecretJson(const std::string& appPassword, const PdsSession& session
       .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string Field(const json& object, const char* name) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The keyring's item, read as untrusted as any other input: a session part
 // that does not check out is dropped and a new login made instead.
 std::optional<KeptSecret> ReadSecret(const std::string& text) {
-  const json object = json::parse(text, nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return std::nullopt;
+  const auto object = ParsedObject(text);
+  if (!object) return std::nullopt;
   KeptSecret kept;
-  kept.appPassword = Field(object, "appPassword");
+  kept.appPassword = StringOrEmpty(*object, "appPassword");
   if (kept.appPassword.empty()) return std::nullopt;
   const auto session = ReadSession(text);
   if (session) kept.session = *session;

@@ -10,6 +10,7 @@ namespace quillbay {
 namespace {
 
 using nlohmann::json;
+using Kind = BlueskyError::Kind;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -34,7 +35,7 @@ bool IsLoopbackHost(std::string_view host) {
 // The reason the server gave, or its status.
 std::string ReasonOf(const HttpReply& reply) {
   const auto error = ReadError(reply.body);
-  if (!error) return "HTTP " + std::to_string(reply.status);
+  if (!error) return StatusReason(reply);
   return error->message.empty() ? error->error : error->error + ": " + error->message;
 }
 
@@ -47,17 +48,16 @@ std::optional<std::chrono::system_clock::time_point> RetryAt(const HttpReply& re
   return std::chrono::system_clock::time_point(std::chrono::seconds(std::stoll(text)));
 }
 
-[[noreturn]] void FailWith(const HttpReply& reply) {
-  using Kind = BlueskyError::Kind;
-  if (reply.status == 429) throw BlueskyError(Kind::kRateLimited, ReasonOf(reply), RetryAt(reply));
-  if (reply.status >= 500) throw BlueskyError(Kind::kServerFailed, ReasonOf(reply));
+BlueskyError Refusal(const HttpReply& reply) {
+  if (reply.status == 429) return {Kind::kRateLimited, ReasonOf(reply), RetryAt(reply)};
+  if (reply.status >= 500) return {Kind::kServerFailed, ReasonOf(reply)};
   const auto error = ReadError(reply.body);
   const std::string name = error ? error->error : "";
   if (name == "ExpiredToken" || name == "InvalidToken" || reply.status == 401)
-    throw BlueskyError(Kind::kSessionEnded, ReasonOf(reply));
+    return {Kind::kSessionEnded, ReasonOf(reply)};
   if (name == "AuthenticationRequired" || name == "AccountTakedown")
-    throw BlueskyError(Kind::kWrongPassword, ReasonOf(reply));
-  throw BlueskyError(Kind::kRejected, ReasonOf(reply));
+    return {Kind::kWrongPassword, ReasonOf(reply)};
+  return {Kind::kRejected, ReasonOf(reply)};
 }
 
 std::string Escaped(std::string_view value) {
@@ -67,10 +67,7 @@ std::string Escaped(std::string_view value) {
 }
 
 PdsSession SessionOf(const HttpReply& reply) {
-  auto session = ReadSession(reply.body);
-  if (!session)
-    throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the session answer is not usable");
-  return std::move(*session);
+  return UsableAnswer<Kind>(ReadSession(reply.body), "session");
 }
 
 }  // namespace
@@ -131,14 +128,7 @@ std::string BlueskyClient::Url(std::string_view method) const {
 }
 
 HttpReply BlueskyClient::Call(const HttpExchange& request, const HttpExchangeLimits& limits) {
-  HttpReply reply;
-  try {
-    reply = http_.Exchange(request, limits);
-  } catch (const AppError& e) {
-    throw BlueskyError(BlueskyError::Kind::kNetwork, e.what());
-  }
-  if (reply.status < 200 || reply.status > 299) FailWith(reply);
-  return reply;
+  return CallApi(http_, request, limits, Kind::kNetwork, Refusal);
 }
 
 PdsSession BlueskyClient::CreateSession(std::string_view identifier, std::string_view appPassword) {
@@ -154,8 +144,7 @@ PdsSession BlueskyClient::CreateSession(std::string_view identifier, std::string
   } catch (const BlueskyError& e) {
     // A wrong password is "AuthenticationRequired" with 401: not a session
     // that ended but credentials that do not work.
-    if (e.kind() == BlueskyError::Kind::kSessionEnded)
-      throw BlueskyError(BlueskyError::Kind::kWrongPassword, e.what());
+    if (e.kind() == Kind::kSessionEnded) throw BlueskyError(Kind::kWrongPassword, e.what());
     throw;
   }
 }
@@ -169,8 +158,8 @@ PdsSession BlueskyClient::RefreshSession(std::string_view refreshJwt) {
   try {
     return SessionOf(Call(request));
   } catch (const BlueskyError& e) {
-    if (e.kind() == BlueskyError::Kind::kWrongPassword || e.kind() == BlueskyError::Kind::kRejected)
-      throw BlueskyError(BlueskyError::Kind::kSessionEnded, e.what());
+    if (e.kind() == Kind::kWrongPassword || e.kind() == Kind::kRejected)
+      throw BlueskyError(Kind::kSessionEnded, e.what());
     throw;
   }
 }
@@ -188,9 +177,7 @@ PdsRecordRef BlueskyClient::CreateRecord(const PdsSession& session, std::string_
                       {"rkey", std::string(recordKey)},
                       {"record", std::move(record)}}
                      .dump(-1, ' ', false, json::error_handler_t::replace);
-  auto ref = ReadRecordRef(Call(request).body);
-  if (!ref) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the record answer is not usable");
-  return std::move(*ref);
+  return UsableAnswer<Kind>(ReadRecordRef(Call(request).body), "record");
 }
 
 std::optional<PdsRecordRef> BlueskyClient::GetRecord(std::string_view did,
@@ -201,13 +188,10 @@ std::optional<PdsRecordRef> BlueskyClient::GetRecord(std::string_view did,
                 "&collection=" + Escaped(collection) + "&rkey=" + Escaped(recordKey);
   request.headers = {"Accept: application/json"};
   try {
-    auto ref = ReadRecordRef(Call(request).body);
-    if (!ref) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the record answer is not usable");
-    return ref;
+    return UsableAnswer<Kind>(ReadRecordRef(Call(request).body), "record");
   } catch (const BlueskyError& e) {
     // The PDS answers a missing record with 400 "RecordNotFound".
-    if (e.kind() == BlueskyError::Kind::kRejected &&
-        std::string_view(e.what()).rfind("RecordNotFound", 0) == 0)
+    if (e.kind() == Kind::kRejected && std::string_view(e.what()).rfind("RecordNotFound", 0) == 0)
       return std::nullopt;
     throw;
   }
@@ -221,9 +205,7 @@ BlobReference BlueskyClient::UploadBlob(const PdsSession& session, const std::st
   request.headers = {"Authorization: Bearer " + session.accessJwt,
                      "Content-Type: " + std::string(mimeType), "Accept: application/json"};
   request.body = bytes;
-  auto blob = ReadUploadedBlob(Call(request, kUploadLimits).body);
-  if (!blob) throw BlueskyError(BlueskyError::Kind::kBadAnswer, "the blob answer is not usable");
-  return std::move(*blob);
+  return UsableAnswer<Kind>(ReadUploadedBlob(Call(request, kUploadLimits).body), "blob");
 }
 
 }  // namespace quillbay

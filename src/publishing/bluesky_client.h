@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/app_error.h"
 #include "publishing/bluesky_post.h"
 #include "publishing/http_exchange.h"
 #include "publishing/pds_answers.h"
@@ -22,30 +21,19 @@ inline constexpr HttpExchangeLimits kUploadLimits{std::chrono::seconds(5), std::
                                                   1024 * 1024};
 
 // What went wrong, in the terms a notice needs.
-class BlueskyError : public AppError {
- public:
-  enum class Kind {
-    kWrongPassword,    // the handle or app password is not accepted
-    kPasswordRevoked,  // the kept app password no longer works
-    kNotConnected,     // no account is kept in the keyring
-    kTooLong,          // the text is over the limits
-    kSessionEnded,     // the tokens no longer work (expired or revoked)
-    kRejected,         // the server refused the request itself (400)
-    kRateLimited,      // 429; `retryAt` when the server said
-    kServerFailed,     // 5xx
-    kNetwork,          // no connection, a time-out, a reset: the answer is lost
-    kBadAnswer,        // not JSON or not the lexicon's shape
-  };
-  BlueskyError(Kind kind, const std::string& detail,
-               std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
-      : AppError(detail), kind_(kind), retryAt_(retryAt) {}
-  Kind kind() const { return kind_; }
-  std::optional<std::chrono::system_clock::time_point> retryAt() const { return retryAt_; }
-
- private:
-  Kind kind_;
-  std::optional<std::chrono::system_clock::time_point> retryAt_;
+enum class BlueskyErrorKind {
+  kWrongPassword,    // the handle or app password is not accepted
+  kPasswordRevoked,  // the kept app password no longer works
+  kNotConnected,     // no account is kept in the keyring
+  kTooLong,          // the text is over the limits
+  kSessionEnded,     // the tokens no longer work (expired or revoked)
+  kRejected,         // the server refused the request itself (400)
+  kRateLimited,      // 429; `retryAt` when the server said
+  kServerFailed,     // 5xx
+  kNetwork,          // no connection, a time-out, a reset: the answer is lost
+  kBadAnswer,        // not JSON or not the lexicon's shape
 };
+using BlueskyError = ApiError<BlueskyErrorKind>;
 
 // A server address the program talks to: https, or plain http for a
 // loopback address (127.0.0.0/8, [::1], localhost) only; no path, query,

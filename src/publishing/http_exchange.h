@@ -3,11 +3,16 @@
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/app_error.h"
+
 // Requests with a method, headers and a body (the XRPC calls of a PDS, an
-// image for a link card), over the program's libcurl set-up.
+// image for a link card), over the program's libcurl set-up; and what every
+// client of a network's API does with them.
 namespace quillbay {
 
 struct HttpExchange {
@@ -49,5 +54,51 @@ class CurlExchanger : public HttpExchanger {
  private:
   std::atomic<bool> abandoned_{false};
 };
+
+// A failed call of a network's API: what went wrong, from the network's own
+// list `Kinds` (which has kBadAnswer), and when a refusal to go on for now
+// says to try again.
+template <typename Kinds>
+class ApiError : public AppError {
+ public:
+  using Kind = Kinds;
+  ApiError(Kind kind, const std::string& detail,
+           std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
+      : AppError(detail), kind_(kind), retryAt_(retryAt) {}
+  Kind kind() const { return kind_; }
+  std::optional<std::chrono::system_clock::time_point> retryAt() const { return retryAt_; }
+
+ private:
+  Kind kind_;
+  std::optional<std::chrono::system_clock::time_point> retryAt_;
+};
+
+// "HTTP 503": the reason of a refusal whose answer gives none.
+std::string StatusReason(const HttpReply& reply);
+
+// One call of an API: the reply when its status is 2xx. An exchange that
+// fails (no connection, a time-out, a reset) throws ApiError(lost, why); any
+// other status throws what `refusal` makes of the reply, an ApiError<Kinds>.
+template <typename Kinds, typename Refusal>
+HttpReply CallApi(HttpExchanger& http, const HttpExchange& request,
+                  const HttpExchangeLimits& limits, Kinds lost, Refusal&& refusal) {
+  HttpReply reply;
+  try {
+    reply = http.Exchange(request, limits);
+  } catch (const AppError& e) {
+    throw ApiError<Kinds>(lost, e.what());
+  }
+  if (reply.status < 200 || reply.status > 299) throw ApiError<Kinds>(refusal(reply));
+  return reply;
+}
+
+// What an answer's reader gave, or ApiError<Kinds>(kBadAnswer) naming the
+// answer (`what`: "status", "session"…).
+template <typename Kinds, typename Answer>
+Answer UsableAnswer(std::optional<Answer> answer, const char* what) {
+  if (!answer)
+    throw ApiError<Kinds>(Kinds::kBadAnswer, std::string("the ") + what + " answer is not usable");
+  return std::move(*answer);
+}
 
 }  // namespace quillbay

@@ -2,25 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
+
 namespace quillbay {
 namespace {
 
 using nlohmann::json;
 using Kind = MastodonError::Kind;
 
-std::string Field(const json& object, const char* name) {
-  const auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The keyring's items are read as untrusted as any other input.
 std::optional<MastodonApp> ReadKeptApp(const std::string& text) {
-  const json object = json::parse(text, nullptr, false);
-  if (object.is_discarded() || !object.is_object()) return std::nullopt;
-  MastodonApp app{Field(object, "client_id"), Field(object, "client_secret")};
+  const auto object = ParsedObject(text);
+  if (!object) return std::nullopt;
+  MastodonApp app{StringOrEmpty(*object, "client_id"), StringOrEmpty(*object, "client_secret")};
   if (!IsOAuthValue(app.clientId) || !IsOAuthValue(app.clientSecret)) return std::nullopt;
   // A registration made for another redirect address cannot sign in.
-  if (Field(object, "redirect_uri") != kMastodonRedirect) return std::nullopt;
+  if (StringOrEmpty(*object, "redirect_uri") != kMastodonRedirect) return std::nullopt;
   return app;
 }
 
@@ -74,8 +71,8 @@ MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
   const auto kept =
       secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(request.server, request.name));
   if (!kept) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
-  const json object = json::parse(*kept, nullptr, false);
-  const std::string token = object.is_object() ? Field(object, "access_token") : std::string();
+  const auto object = ParsedObject(*kept);
+  const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
   if (!IsOAuthValue(token))
     throw MastodonError(Kind::kNotConnected, "the kept token cannot be read");
 

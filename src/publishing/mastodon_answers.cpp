@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
 #include "publishing/pds_answers.h"
 #include "services/share_address.h"
 
@@ -10,23 +11,9 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<json> ParsedObject(std::string_view body) {
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
-}
-
 const json* Member(const json& object, const char* name) {
   const auto it = object.find(name);
   return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> StringField(const json& object, const char* name, std::size_t maxBytes) {
-  const json* value = Member(object, name);
-  if (!value || !value->is_string()) return std::nullopt;
-  const auto& text = value->get_ref<const std::string&>();
-  if (text.empty() || text.size() > maxBytes) return std::nullopt;
-  return text;
 }
 
 bool IsDigitsOrLetters(std::string_view text, bool underscore) {

@@ -14,20 +14,19 @@ using Kind = MastodonError::Kind;
 
 std::string Reason(const HttpReply& reply) {
   const auto error = ReadMastodonError(reply.body);
-  return error ? *error : "HTTP " + std::to_string(reply.status);
+  return error ? *error : StatusReason(reply);
 }
 
-[[noreturn]] void FailWith(const HttpReply& reply) {
-  if (reply.status == 401) throw MastodonError(Kind::kSignInNeeded, Reason(reply));
+MastodonError Refusal(const HttpReply& reply) {
+  if (reply.status == 401) return {Kind::kSignInNeeded, Reason(reply)};
   if (reply.status == 429) {
     const auto reset = reply.headers.find("x-ratelimit-reset");
-    throw MastodonError(Kind::kRateLimited, Reason(reply),
-                        reset == reply.headers.end() ? std::nullopt : ReadIsoTime(reset->second));
+    return {Kind::kRateLimited, Reason(reply),
+            reset == reply.headers.end() ? std::nullopt : ReadIsoTime(reset->second)};
   }
-  if (reply.status >= 500) throw MastodonError(Kind::kServerFailed, Reason(reply));
-  if (!ReadMastodonError(reply.body))
-    throw MastodonError(Kind::kBadAnswer, "HTTP " + std::to_string(reply.status));
-  throw MastodonError(Kind::kRejected, Reason(reply));
+  if (reply.status >= 500) return {Kind::kServerFailed, Reason(reply)};
+  if (!ReadMastodonError(reply.body)) return {Kind::kBadAnswer, StatusReason(reply)};
+  return {Kind::kRejected, Reason(reply)};
 }
 
 std::string Form(std::initializer_list<std::pair<const char*, std::string_view>> fields) {
@@ -106,14 +105,7 @@ MastodonClient::MastodonClient(HttpExchanger& http, std::string server)
     : http_(http), server_(std::move(server)) {}
 
 HttpReply MastodonClient::Call(const HttpExchange& request) {
-  HttpReply reply;
-  try {
-    reply = http_.Exchange(request, kMastodonLimits);
-  } catch (const AppError& e) {
-    throw MastodonError(Kind::kNetwork, e.what());
-  }
-  if (reply.status < 200 || reply.status > 299) FailWith(reply);
-  return reply;
+  return CallApi(http_, request, kMastodonLimits, Kind::kNetwork, Refusal);
 }
 
 MastodonApp MastodonClient::RegisterApp() {
@@ -125,9 +117,7 @@ MastodonApp MastodonClient::RegisterApp() {
                       {"redirect_uris", kMastodonRedirect},
                       {"scopes", kMastodonScopes}}
                      .dump();
-  auto app = ReadMastodonApp(Call(request).body);
-  if (!app) throw MastodonError(Kind::kBadAnswer, "the application answer is not usable");
-  return std::move(*app);
+  return UsableAnswer<Kind>(ReadMastodonApp(Call(request).body), "application");
 }
 
 std::string MastodonClient::ExchangeCode(const MastodonApp& app, std::string_view code,
@@ -144,9 +134,7 @@ std::string MastodonClient::ExchangeCode(const MastodonApp& app, std::string_vie
                        {"code_verifier", verifier},
                        {"scope", kMastodonScopes}});
   try {
-    auto token = ReadMastodonToken(Call(request).body);
-    if (!token) throw MastodonError(Kind::kBadAnswer, "the token answer is not usable");
-    return std::move(*token);
+    return UsableAnswer<Kind>(ReadMastodonToken(Call(request).body), "token");
   } catch (const MastodonError& e) {
     // A refused exchange (a wrong code or verifier) is a refused sign-in.
     if (e.kind() == Kind::kRejected || e.kind() == Kind::kSignInNeeded)
@@ -159,18 +147,14 @@ MastodonAccountInfo MastodonClient::VerifyCredentials(std::string_view token) {
   HttpExchange request;
   request.url = server_ + "/api/v1/accounts/verify_credentials";
   request.headers = {"Authorization: Bearer " + std::string(token), "Accept: application/json"};
-  auto account = ReadMastodonAccount(Call(request).body);
-  if (!account) throw MastodonError(Kind::kBadAnswer, "the account answer is not usable");
-  return std::move(*account);
+  return UsableAnswer<Kind>(ReadMastodonAccount(Call(request).body), "account");
 }
 
 MastodonLimits MastodonClient::InstanceLimits() {
   HttpExchange request;
   request.url = server_ + "/api/v2/instance";
   request.headers = {"Accept: application/json"};
-  auto limits = ReadMastodonLimits(Call(request).body);
-  if (!limits) throw MastodonError(Kind::kBadAnswer, "the instance answer is not usable");
-  return *limits;
+  return UsableAnswer<Kind>(ReadMastodonLimits(Call(request).body), "instance");
 }
 
 MastodonStatus MastodonClient::PostStatus(std::string_view token, const MastodonPostRequest& post) {
@@ -185,9 +169,7 @@ MastodonStatus MastodonClient::PostStatus(std::string_view token, const Mastodon
       {"visibility", std::string(VisibilityName(post.visibility))},
       {"language",
        "ru"}}.dump(-1, ' ', false, json::error_handler_t::replace);
-  auto status = ReadMastodonStatus(Call(request).body);
-  if (!status) throw MastodonError(Kind::kBadAnswer, "the status answer is not usable");
-  return std::move(*status);
+  return UsableAnswer<Kind>(ReadMastodonStatus(Call(request).body), "status");
 }
 
 }  // namespace quillbay

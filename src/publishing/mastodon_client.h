@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/app_error.h"
 #include "publishing/http_exchange.h"
 #include "publishing/mastodon_answers.h"
 #include "publishing/mastodon_status.h"
@@ -23,30 +22,19 @@ inline constexpr const char* kMastodonRedirect = "ru.quillbay.quillbay:/mastodon
 inline constexpr HttpExchangeLimits kMastodonLimits{std::chrono::seconds(5),
                                                     std::chrono::seconds(20), 1024 * 1024};
 
-class MastodonError : public AppError {
- public:
-  enum class Kind {
-    kBadServer,      // the server's address is not usable
-    kNotConnected,   // no token is kept for the account
-    kSignInRefused,  // the user or the server refused the sign-in, or its state was wrong
-    kSignInNeeded,   // 401: the token no longer works (revoked)
-    kTooLong,        // the status is over the server's limit
-    kRejected,       // 422 and other refusals: the server's `error` text
-    kRateLimited,    // 429; `retryAt` from X-RateLimit-Reset
-    kServerFailed,   // 5xx
-    kNetwork,        // no connection, a time-out, a reset: the answer is lost
-    kBadAnswer,      // not JSON, or not the shape the API gives
-  };
-  MastodonError(Kind kind, const std::string& detail,
-                std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
-      : AppError(detail), kind_(kind), retryAt_(retryAt) {}
-  Kind kind() const { return kind_; }
-  std::optional<std::chrono::system_clock::time_point> retryAt() const { return retryAt_; }
-
- private:
-  Kind kind_;
-  std::optional<std::chrono::system_clock::time_point> retryAt_;
+enum class MastodonErrorKind {
+  kBadServer,      // the server's address is not usable
+  kNotConnected,   // no token is kept for the account
+  kSignInRefused,  // the user or the server refused the sign-in, or its state was wrong
+  kSignInNeeded,   // 401: the token no longer works (revoked)
+  kTooLong,        // the status is over the server's limit
+  kRejected,       // 422 and other refusals: the server's `error` text
+  kRateLimited,    // 429; `retryAt` from X-RateLimit-Reset
+  kServerFailed,   // 5xx
+  kNetwork,        // no connection, a time-out, a reset: the answer is lost
+  kBadAnswer,      // not JSON, or not the shape the API gives
 };
+using MastodonError = ApiError<MastodonErrorKind>;
 
 // The server as typed in "сервисы" or the accounts dialog: a host with an
 // optional port ("mastodon.social", "example.org:8443"), or an address of

@@ -2,27 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
 #include "publishing/graphemes.h"
 
 namespace quillbay {
 namespace {
 
 using nlohmann::json;
-
-std::optional<json> ParsedObject(std::string_view body) {
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-  return parsed;
-}
-
-// A string member of at most `maxBytes` bytes, or nullopt.
-std::optional<std::string> StringField(const json& object, const char* name, std::size_t maxBytes) {
-  const auto it = object.find(name);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  const auto& text = it->get_ref<const std::string&>();
-  if (text.empty() || text.size() > maxBytes) return std::nullopt;
-  return text;
-}
 
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

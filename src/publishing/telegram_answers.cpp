@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
 #include "publishing/pds_answers.h"
 
 namespace quillbay {
@@ -11,8 +12,9 @@ using nlohmann::json;
 
 // The "result" of an answer whose "ok" is true.
 std::optional<json> ResultOf(std::string_view body) {
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  auto object = ParsedObject(body);
+  if (!object) return std::nullopt;
+  json& parsed = *object;
   const auto ok = parsed.find("ok");
   if (ok == parsed.end() || !ok->is_boolean() || !ok->get<bool>()) return std::nullopt;
   const auto result = parsed.find("result");
@@ -113,8 +115,9 @@ std::optional<TelegramMessage> ReadTelegramMessage(std::string_view body) {
 }
 
 std::optional<TelegramFailure> ReadTelegramFailure(std::string_view body) {
-  json parsed = json::parse(body.begin(), body.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  const auto object = ParsedObject(body);
+  if (!object) return std::nullopt;
+  const json& parsed = *object;
   const auto ok = parsed.find("ok");
   const auto code = parsed.find("error_code");
   const auto description = parsed.find("description");

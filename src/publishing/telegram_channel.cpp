@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publishing/answer_fields.h"
+
 namespace quillbay {
 namespace {
 
@@ -13,6 +15,29 @@ bool Mentions(std::string_view description, std::string_view words) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lower.find(words) != std::string::npos;
+}
+
+// What a status outside 2xx means. `changes`: the call may have made a
+// change (a message sent) that a server's failure leaves unknown.
+TelegramError Refusal(const HttpReply& reply, std::chrono::system_clock::time_point now,
+                      bool changes) {
+  const auto failure = ReadTelegramFailure(reply.body);
+  const std::string description =
+      failure && !failure->description.empty() ? failure->description : StatusReason(reply);
+  if (reply.status >= 500)
+    return {changes ? Kind::kMayHaveGoneOut : Kind::kServerFailed, description};
+  if (!failure) return {Kind::kBadAnswer, description};
+  if (reply.status == 401 || reply.status == 404) return {Kind::kWrongToken, description};
+  if (reply.status == 429) {
+    std::optional<std::chrono::system_clock::time_point> at;
+    if (failure->retryAfter) at = now + std::chrono::seconds(*failure->retryAfter);
+    return {Kind::kRateLimited, description, at};
+  }
+  if (reply.status == 403 || Mentions(description, "administrator rights") ||
+      Mentions(description, "not enough rights") || Mentions(description, "not a member"))
+    return {Kind::kNotAdmin, description};
+  if (Mentions(description, "chat not found")) return {Kind::kChatNotFound, description};
+  return {Kind::kRejected, description};
 }
 
 class BotApi {
@@ -29,33 +54,10 @@ class BotApi {
     request.url = base_ + method;
     request.headers = {"Content-Type: application/json", "Accept: application/json"};
     request.body = arguments.dump(-1, ' ', false, json::error_handler_t::replace);
-    HttpReply reply;
-    try {
-      reply = http_.Exchange(request, kTelegramLimits);
-    } catch (const AppError& e) {
-      throw TelegramError(changes ? Kind::kMayHaveGoneOut : Kind::kNetwork, e.what());
-    }
-    if (reply.status >= 200 && reply.status <= 299) return std::move(reply.body);
-    const auto failure = ReadTelegramFailure(reply.body);
-    const std::string description = failure && !failure->description.empty()
-                                        ? failure->description
-                                        : "HTTP " + std::to_string(reply.status);
-    if (reply.status >= 500)
-      throw TelegramError(changes ? Kind::kMayHaveGoneOut : Kind::kServerFailed, description);
-    if (!failure) throw TelegramError(Kind::kBadAnswer, description);
-    if (reply.status == 401 || reply.status == 404)
-      throw TelegramError(Kind::kWrongToken, description);
-    if (reply.status == 429) {
-      std::optional<std::chrono::system_clock::time_point> at;
-      if (failure->retryAfter) at = now + std::chrono::seconds(*failure->retryAfter);
-      throw TelegramError(Kind::kRateLimited, description, at);
-    }
-    if (reply.status == 403 || Mentions(description, "administrator rights") ||
-        Mentions(description, "not enough rights") || Mentions(description, "not a member"))
-      throw TelegramError(Kind::kNotAdmin, description);
-    if (Mentions(description, "chat not found"))
-      throw TelegramError(Kind::kChatNotFound, description);
-    throw TelegramError(Kind::kRejected, description);
+    const auto refusal = [&](const HttpReply& reply) { return Refusal(reply, now, changes); };
+    return CallApi(http_, request, kTelegramLimits,
+                   changes ? Kind::kMayHaveGoneOut : Kind::kNetwork, refusal)
+        .body;
   }
 
  private:
@@ -115,22 +117,23 @@ TelegramChannel ConnectTelegramChannel(HttpExchanger& http, SecretStore& secrets
   const auto checked = CheckedChannel(channel);
   if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
   BotApi bot(http, api, token);
-  const auto me = ReadTelegramBot(bot.Call("getMe", json::object(), now));
-  if (!me) throw TelegramError(Kind::kBadAnswer, "the bot answer is not usable");
-  const auto chat = ReadTelegramChat(bot.Call("getChat", {{"chat_id", ChatId(*checked)}}, now));
-  if (!chat) throw TelegramError(Kind::kBadAnswer, "the chat answer is not usable");
-  if (chat->type != "channel")
-    throw TelegramError(Kind::kChatNotFound, "\"" + chat->title + "\" is not a channel");
-  const auto member = ReadTelegramMember(
-      bot.Call("getChatMember", {{"chat_id", chat->id}, {"user_id", me->id}}, now));
-  if (!member) throw TelegramError(Kind::kBadAnswer, "the member answer is not usable");
-  if (!member->canPost)
-    throw TelegramError(Kind::kNotAdmin, member->status == "administrator"
+  const auto me =
+      UsableAnswer<Kind>(ReadTelegramBot(bot.Call("getMe", json::object(), now)), "bot");
+  const auto chat = UsableAnswer<Kind>(
+      ReadTelegramChat(bot.Call("getChat", {{"chat_id", ChatId(*checked)}}, now)), "chat");
+  if (chat.type != "channel")
+    throw TelegramError(Kind::kChatNotFound, "\"" + chat.title + "\" is not a channel");
+  const auto member =
+      UsableAnswer<Kind>(ReadTelegramMember(bot.Call(
+                             "getChatMember", {{"chat_id", chat.id}, {"user_id", me.id}}, now)),
+                         "member");
+  if (!member.canPost)
+    throw TelegramError(Kind::kNotAdmin, member.status == "administrator"
                                              ? "the bot may not post messages in the channel"
                                              : "the bot is not an administrator of the channel");
   secrets.Store(kTelegramServiceId, *checked, "Quillbay: Telegram " + *checked,
                 json{{"bot_token", std::string(token)}}.dump());
-  return {*checked, chat->id, chat->title, chat->username, me->username};
+  return {*checked, chat.id, chat.title, chat.username, me.username};
 }
 
 void DisconnectTelegramChannel(SecretStore& secrets, std::string_view channel) {
@@ -146,11 +149,8 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
   if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
   const auto kept = secrets.Lookup(kTelegramServiceId, *checked);
   if (!kept) throw TelegramError(Kind::kNotConnected, "no bot token is kept for the channel");
-  const json object = json::parse(*kept, nullptr, false);
-  const auto field = object.is_object() ? object.find("bot_token") : object.end();
-  const std::string token = object.is_object() && field != object.end() && field->is_string()
-                                ? field->get<std::string>()
-                                : std::string();
+  const auto object = ParsedObject(*kept);
+  const std::string token = object ? StringOrEmpty(*object, "bot_token") : std::string();
   if (!IsBotToken(token)) throw TelegramError(Kind::kNotConnected, "the kept token cannot be read");
 
   json arguments = {{"chat_id", ChatId(*checked)}, {"text", post.html}, {"parse_mode", "HTML"}};

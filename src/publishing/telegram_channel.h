@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/app_error.h"
 #include "publishing/http_exchange.h"
 #include "publishing/secret_store.h"
 #include "publishing/telegram_answers.h"
@@ -22,32 +21,21 @@ inline constexpr const char* kTelegramApi = "https://api.telegram.org";
 inline constexpr HttpExchangeLimits kTelegramLimits{std::chrono::seconds(5),
                                                     std::chrono::seconds(20), 1024 * 1024};
 
-class TelegramError : public AppError {
- public:
-  enum class Kind {
-    kWrongToken,      // the token is not a bot's token, or Telegram does not know it
-    kBadChannel,      // the channel is neither "@name" nor a numeric id
-    kChatNotFound,    // no such channel, or a private one the bot is not in
-    kNotAdmin,        // the bot may not post in the channel: Telegram's description
-    kNotConnected,    // no token is kept for the channel
-    kTooLong,         // over 4096 characters once the markup is parsed
-    kRejected,        // another refusal: Telegram's description
-    kRateLimited,     // 429; `retryAt` from retry_after
-    kServerFailed,    // 5xx on a call that changes nothing
-    kNetwork,         // no connection or a lost answer on a call that changes nothing
-    kMayHaveGoneOut,  // sendMessage's answer was lost: the post may be in the channel
-    kBadAnswer,       // not JSON, or not the shape the API gives
-  };
-  TelegramError(Kind kind, const std::string& detail,
-                std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
-      : AppError(detail), kind_(kind), retryAt_(retryAt) {}
-  Kind kind() const { return kind_; }
-  std::optional<std::chrono::system_clock::time_point> retryAt() const { return retryAt_; }
-
- private:
-  Kind kind_;
-  std::optional<std::chrono::system_clock::time_point> retryAt_;
+enum class TelegramErrorKind {
+  kWrongToken,      // the token is not a bot's token, or Telegram does not know it
+  kBadChannel,      // the channel is neither "@name" nor a numeric id
+  kChatNotFound,    // no such channel, or a private one the bot is not in
+  kNotAdmin,        // the bot may not post in the channel: Telegram's description
+  kNotConnected,    // no token is kept for the channel
+  kTooLong,         // over 4096 characters once the markup is parsed
+  kRejected,        // another refusal: Telegram's description
+  kRateLimited,     // 429; `retryAt` from retry_after
+  kServerFailed,    // 5xx on a call that changes nothing
+  kNetwork,         // no connection or a lost answer on a call that changes nothing
+  kMayHaveGoneOut,  // sendMessage's answer was lost: the post may be in the channel
+  kBadAnswer,       // not JSON, or not the shape the API gives
 };
+using TelegramError = ApiError<TelegramErrorKind>;
 
 // "@name" (or "name", or "t.me/name") as "@name"; a numeric id ("-100…") as
 // it is; nullopt for anything else.

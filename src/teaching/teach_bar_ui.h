@@ -1,8 +1,7 @@
 #pragma once
-#include <wx/panel.h>
+#include "widgets/page_bar_ui.h"
 
 class wxButton;
-class wxStaticText;
 class wxTextCtrl;
 
 namespace quillbay {
@@ -11,7 +10,7 @@ namespace quillbay {
 // question, "нет такого поля" and a button that cancels the teaching; or,
 // before it, the address of the page to teach on. The window that owns it
 // binds the buttons. Hidden until asked for.
-class TeachBar : public wxPanel {
+class TeachBar : public PageBar {
  public:
   explicit TeachBar(wxWindow* parent);
 
@@ -23,14 +22,11 @@ class TeachBar : public wxPanel {
 
   wxTextCtrl* AddressField() const { return address_; }
   wxButton* OpenButton() const { return open_; }
-  wxStaticText* Question() const { return question_; }
+  wxStaticText* Question() const { return TextLabel(); }
   wxButton* SkipButton() const { return skip_; }
   wxButton* CancelButton() const { return cancel_; }
 
  private:
-  void ShowText(const wxString& text);
-
-  wxStaticText* question_ = nullptr;
   wxTextCtrl* address_ = nullptr;
   wxButton* open_ = nullptr;
   wxButton* skip_ = nullptr;

@@ -13,24 +13,12 @@ namespace quillbay::test {
 namespace {
 
 // The built-in pages and the navigation rules in the real engine.
-class BuiltInPagesInEngineTest : public BrowserFixture {
+class BuiltInPagesInEngineTest : public NavigatingBrowserFixture {
  protected:
-  void SetUp() override {
-    BrowserFixture::SetUp();
-    pages_ = std::make_unique<BuiltInPages>(
-        *host_, [this] { return userName_; }, programPath_);
-    host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
-      reported_.push_back(address);
-      InterceptNavigation(state_, address, cancel,
-                          [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
-    });
-    SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
-      boxes_.push_back({kind, caption, text});
-    });
-  }
-  void TearDown() override {
-    SetMessageBoxHook({});
-    BrowserFixture::TearDown();
+  BuiltInPagesInEngineTest() {
+    // Characters that need care in a page, and a blank in the program's path.
+    userName_ = "Анна \"Bee\" <b>&";
+    programPath_ = "/home/user/Projects/Pub lic/quillbay";
   }
 
   // Waits until the page on show has the given heading text somewhere.
@@ -41,17 +29,6 @@ class BuiltInPagesInEngineTest : public BrowserFixture {
                  std::string::npos;
     });
   }
-
-  struct Box {
-    BoxKind kind;
-    std::string caption, text;
-  };
-  std::string userName_ = "Анна \"Bee\" <b>&";
-  std::string programPath_ = "/home/user/Projects/Pub lic/quillbay";
-  NavigationState state_;
-  std::unique_ptr<BuiltInPages> pages_;
-  std::vector<std::string> reported_;
-  std::vector<Box> boxes_;
 };
 
 TEST_F(BuiltInPagesInEngineTest, StartPageShowsP1WithTheNameAndTheLogo) {

@@ -13,25 +13,8 @@ namespace {
 
 // Service pages that carry frames, as real ones do: the navigation rules, the
 // built-in pages and the fill command see the page, never its frames.
-class FramesInEngineTest : public BrowserFixture {
+class FramesInEngineTest : public NavigatingBrowserFixture {
  protected:
-  void SetUp() override {
-    BrowserFixture::SetUp();
-    pages_ = std::make_unique<BuiltInPages>(
-        *host_, [] { return std::string("Анна"); }, "/opt/quillbay/quillbay");
-    host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
-      reported_.push_back(address);
-      InterceptNavigation(state_, address, cancel,
-                          [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
-    });
-    SetMessageBoxHook(
-        [this](BoxKind, const std::string&, const std::string& text) { boxes_.push_back(text); });
-  }
-  void TearDown() override {
-    SetMessageBoxHook({});
-    BrowserFixture::TearDown();
-  }
-
   bool Requested(const std::string& hostAndPath) {
     const std::string requests = sites_->Control("/_control/requests");
     const auto slash = hostAndPath.find('/');
@@ -42,17 +25,15 @@ class FramesInEngineTest : public BrowserFixture {
   void Fill() {
     FillEnvironment env{*host_, [this] { return state_.currentAddress; },
                         [](InputField f) { return "text " + std::to_string(static_cast<int>(f)); },
-                        [this](const std::string& m) { boxes_.push_back(m); }};
+                        [this](const std::string& m) {
+                          boxes_.push_back({BoxKind::kNotice, {}, m});
+                        }};
     bool ended = false;
     ASSERT_TRUE(command_.Start(env, [&](const auto&) { ended = true; }));
     ASSERT_TRUE(PumpUntil([&] { return ended; }));
   }
 
-  NavigationState state_;
-  std::unique_ptr<BuiltInPages> pages_;
   FillCommand command_;
-  std::vector<std::string> reported_;
-  std::vector<std::string> boxes_;
 };
 
 TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
@@ -95,7 +76,7 @@ TEST_F(FramesInEngineTest, TheFillWritesTheFieldsOfAPageWithFrames) {
     EXPECT_EQ(Eval("return document.getElementById('doc').contentDocument.body.innerText.trim();"),
               "srcdoc frame");
   }
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
   EXPECT_FALSE(state_.startPageShown);
 }
 
@@ -114,7 +95,7 @@ TEST_F(FramesInEngineTest, AFrameAskingForInternalAddressesLeavesThePageOnShow) 
   EXPECT_EQ(reported_, std::vector<std::string>{address});
   EXPECT_EQ(state_.currentAddress, address);
   EXPECT_FALSE(state_.startPageShown);
-  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
   // The same page, not a built-in one and not reloaded.
   EXPECT_EQ(host_->CurrentUri(), address);
   EXPECT_EQ(ValueOf("u_data[url]"), "typed before");
@@ -142,7 +123,7 @@ TEST_F(FramesInEngineTest, ThePageItselfStillReachesTheBuiltInPagesAndTheErrorBo
       << ::testing::PrintToString(reported_);
   host_->Navigate("ftp://files.example/x");
   ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); })) << ::testing::PrintToString(reported_);
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Resource ftp://files.example/x not found."});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Resource ftp://files.example/x not found."});
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ class NameDialogTest : public ::testing::Test {
     return dialog_->ShowModal();
   }
 
+  // `text` in the name field with the caret at its end, and `key` pressed
+  // there.
+  void PressInField(const wxString& text, int key) {
+    dialog_->NameField()->ChangeValue(text);
+    dialog_->NameField()->SetInsertionPointEnd();
+    PointAt(dialog_->NameField());
+    PumpFor(30);
+    wxUIActionSimulator().Char(key);
+  }
+
   bool WaitUntilClosed() {
     return PumpUntil([&] { return !dialog_->IsModal(); }, 5000);
   }
@@ -244,26 +254,56 @@ TEST_F(NameDialogTest, OpensWithTheCurrentNameSelectedInTheFocusedField) {
   EXPECT_EQ(to, 8);
 }
 
-TEST_F(NameDialogTest, TypingANameAndPressingEnterSavesAndCloses) {
+// A name typed and the dialog closed: Enter saves it, the title bar's close
+// button saves nothing, and typing alone saves nothing either way.
+struct ClosingCase {
+  const char* name;
+  const char* typed;
+  bool byEnter;  // else by the title bar's close button
+  int result;
+  const char* kept;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ClosingCaseName(const ::testing::TestParamInfo<ClosingCase>& info) {
+  return info.param.name;
+}
+
+class NameDialogClosingTest : public NameDialogTest,
+                              public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(NameDialogClosingTest, ATypedNameIsKeptOnlyWhenSaved) {
+  const ClosingCase& c = GetParam();
   MakeDialog("Old Name");
   bool closed = false;
   const int result = RunModal([&] {
     wxUIActionSimulator sim;
-    sim.Text("Ivan Petrov");
-    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == "Ivan Petrov"; }, 5000))
+    sim.Text(c.typed);
+    ASSERT_TRUE(PumpUntil([&] { return dialog_->NameField()->GetValue() == c.typed; }, 5000))
         << dialog_->NameField()->GetValue();
     EXPECT_EQ(profile_->Name(), "Old Name") << "typing alone must not save";
-    sim.Char(WXK_RETURN);
+    if (c.byEnter)
+      sim.Char(WXK_RETURN);
+    else
+      dialog_->Close();  // what the window's close button sends
     closed = WaitUntilClosed();
   });
   ASSERT_TRUE(ready_);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_OK);
+  EXPECT_EQ(result, c.result);
   EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(profile_->Name(), "Ivan Petrov");
-  EXPECT_EQ(StoredName(), "Ivan Petrov");
+  EXPECT_EQ(profile_->Name(), c.kept);
+  EXPECT_EQ(StoredName(), c.kept);
   EXPECT_TRUE(boxes_.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Closing, NameDialogClosingTest,
+                         ::testing::Values(ClosingCase{"ByEnter", "Ivan Petrov", true, wxID_OK,
+                                                       "Ivan Petrov"},
+                                           ClosingCase{"ByTheTitleBar", "Somebody Else", false,
+                                                       wxID_CANCEL, "Old Name"}),
+                         ClosingCaseName);
 
 TEST_F(NameDialogTest, EnterWithAModifierSavesAndClosesToo) {
   struct Case {
@@ -317,37 +357,12 @@ TEST_F(NameDialogTest, ClickingTheSaveButtonSavesTheNameExactlyAsTyped) {
   EXPECT_EQ(StoredName(), name);
 }
 
-TEST_F(NameDialogTest, ClosingByTheTitleBarSavesNothing) {
-  MakeDialog("Old Name");
-  bool closed = false;
-  const int result = RunModal([&] {
-    wxUIActionSimulator sim;
-    sim.Text("Somebody Else");
-    ASSERT_TRUE(
-        PumpUntil([&] { return dialog_->NameField()->GetValue() == "Somebody Else"; }, 5000));
-    // What the window's close button sends.
-    dialog_->Close();
-    closed = WaitUntilClosed();
-  });
-  ASSERT_TRUE(ready_);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(result, wxID_CANCEL);
-  EXPECT_FALSE(dialog_->IsShown());
-  EXPECT_EQ(profile_->Name(), "Old Name");
-  EXPECT_EQ(StoredName(), "Old Name");
-  EXPECT_TRUE(boxes_.empty());
-}
-
 TEST_F(NameDialogTest, EscapeNeitherSavesNorCloses) {
   MakeDialog("Old Name");
   bool stillOpen = false;
   RunModal([&] {
-    dialog_->NameField()->ChangeValue("Changed");
-    dialog_->NameField()->SetInsertionPointEnd();
-    PointAt(dialog_->NameField());
-    PumpFor(30);
+    PressInField("Changed", WXK_ESCAPE);
     wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
     // A key sent after it arrives after it: once the field shows it, the
     // Escape has been handled.
     sim.Char('x');
@@ -368,12 +383,8 @@ TEST_F(NameDialogTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
   bool stillOpen = false;
   wxString fieldAfter;
   const int result = RunModal([&] {
-    dialog_->NameField()->ChangeValue("New Name");
-    dialog_->NameField()->SetInsertionPointEnd();
-    PointAt(dialog_->NameField());
-    PumpFor(30);
+    PressInField("New Name", WXK_RETURN);
     wxUIActionSimulator sim;
-    sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }, 5000)) << "no error box";
     // A key after the Return: once it arrived, everything the Return did
     // has been done.
@@ -446,6 +457,16 @@ class FlatButtonTest : public ::testing::Test {
         [&] { return wxWindow::FindFocus() == field_ && ToplevelIsActive(frame_); }, 5000));
   }
 
+  // The frame shown with the focus in the field, and the mouse button held
+  // down over the flat button.
+  void PressOnTheButton() {
+    ASSERT_NO_FATAL_FAILURE(ShowWithFocusInField());
+    PointAt(button_);
+    ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+    wxUIActionSimulator().MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
+  }
+
   wxBitmap Rendered() {
     wxBitmap bitmap(button_->GetClientSize(), 24);
     wxMemoryDC dc(bitmap);
@@ -463,12 +484,8 @@ class FlatButtonTest : public ::testing::Test {
 };
 
 TEST_F(FlatButtonTest, AClickSendsTheButtonEventAndLeavesTheFocusWhereItWas) {
-  ShowWithFocusInField();
-  PointAt(button_);
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(PressOnTheButton());
   wxUIActionSimulator sim;
-  sim.MouseDown();
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
   EXPECT_TRUE(clicks_.empty()) << "pressing alone is no click";
   sim.MouseUp();
   ASSERT_TRUE(PumpUntil([&] { return !clicks_.empty(); }, 5000));
@@ -481,12 +498,8 @@ TEST_F(FlatButtonTest, AClickSendsTheButtonEventAndLeavesTheFocusWhereItWas) {
 }
 
 TEST_F(FlatButtonTest, ReleasingOutsideTheButtonIsNoClick) {
-  ShowWithFocusInField();
-  PointAt(button_);
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsHot(); }, 5000));
+  ASSERT_NO_FATAL_FAILURE(PressOnTheButton());
   wxUIActionSimulator sim;
-  sim.MouseDown();
-  ASSERT_TRUE(PumpUntil([&] { return button_->IsDown(); }, 5000));
   sim.MouseMove(button_->GetScreenRect().GetBottomRight() + wxPoint(30, 30));
   ASSERT_TRUE(PumpUntil([&] { return !button_->IsHot(); }, 5000));
   EXPECT_FALSE(button_->IsDown()) << "outside, the button looks released";

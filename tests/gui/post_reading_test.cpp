@@ -189,39 +189,9 @@ TEST_F(PostReadingTest, APageThatFailsChangesNothingAndSaysWhyOnlyWhenAskedFor) 
   EXPECT_EQ(Description(), "");
 }
 
-TEST_F(PostReadingTest, APostOfTheFeedFillsAllFourFieldsAndClearsTheTicks) {
-  SetTexts("http://blog.example/2008/05/post.html", "Заголовок", "Описание", "блог");
-  Click(window_->ServiceButton(0));
-  ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CurrentUri().rfind(ServiceCatalogue()[0].AddPageAddress(), 0) == 0 &&
-           !window_->Browser().IsLoading();
-  }));
-  Click(window_->Controls().fillButton);
-  ASSERT_TRUE(PumpUntil([&] { return Marked() == std::vector<std::string>{"memori"}; }));
-
-  window_->PageReading().SetBlogAddress(pages_->BaseUrl() + "/blog/");
-  window_->PageReading().ShowLatestPosts();
-  ASSERT_TRUE(PumpUntil([&] { return Bar()->Posts()->IsShown(); }, 20000)) << BarText();
-  EXPECT_EQ(BarText(), "Последние записи блога «Кухня Марины»:");
-  ASSERT_EQ(Bar()->Posts()->GetCount(), 2u);
-  EXPECT_EQ(Bar()->Posts()->GetString(0).utf8_string(), "2024-05-20 06:15 — Рецепт борща");
-  EXPECT_EQ(Marked(), std::vector<std::string>{"memori"}) << "listing changes nothing";
-
-  Bar()->Posts()->SetSelection(1);
-  Click(Bar()->TakePostButton());
-  ASSERT_TRUE(PumpUntil([&] { return Url() == "https://kuhnya.example/blog/pirog"; }));
-  EXPECT_EQ(Title(), "Пирог с яблоками");
-  EXPECT_EQ(Description(), "Тесто и яблоки.");
-  EXPECT_EQ(Tags(), "");
-  EXPECT_EQ(Marked(), std::vector<std::string>{});
-  EXPECT_EQ(window_->Round().Url(), "https://kuhnya.example/blog/pirog");
-  EXPECT_FALSE(Bar()->IsShown());
-}
-
-// The two items of the F10 menu, chosen from the keyboard: the page's item
-// fills only the fields that are empty, and "вернуть" gives them back; the
-// list of the blog's posts fills all four fields and begins a new round.
-TEST_F(PostReadingTest, TheMenuTakesFromThePageAndFromTheBlogsLatestPosts) {
+// The page's item of the F10 menu, chosen from the keyboard, fills only the
+// fields that are empty, and "вернуть" gives them back.
+TEST_F(PostReadingTest, TheMenuTakesFromThePageIntoTheEmptyFieldsOnly) {
   SetTexts(Page("broken.html"), "Мой заголовок", "", "");
   ASSERT_TRUE(ChooseInMenu("взять из записи"));
   ASSERT_TRUE(PumpUntil([&] { return BarText().find("взяты") != std::string::npos; }, 20000))
@@ -237,9 +207,32 @@ TEST_F(PostReadingTest, TheMenuTakesFromThePageAndFromTheBlogsLatestPosts) {
   EXPECT_EQ(Title(), "Мой заголовок");
   EXPECT_EQ(Url(), Page("broken.html"));
   EXPECT_FALSE(Bar()->IsShown());
+}
 
-  // A service filled for this address has its tick; the post taken from
-  // the list is a new round.
+// A post taken from the list of the blog's latest posts fills all four
+// fields and begins a new round, whichever way the list was opened.
+struct LatestPostCase {
+  const char* name;
+  enum class Opened { kByThePart, kFromTheMenu } opened;
+  int post;  // the line chosen
+  const char* url;
+  const char* title;
+  const char* description;
+  const char* tags;
+};
+
+void PrintTo(const LatestPostCase& c, std::ostream* out) { *out << c.name; }
+
+std::string LatestPostCaseName(const ::testing::TestParamInfo<LatestPostCase>& info) {
+  return info.param.name;
+}
+
+class LatestPostsTest : public PostReadingTest,
+                        public ::testing::WithParamInterface<LatestPostCase> {};
+
+TEST_P(LatestPostsTest, APostTakenFillsAllFourFieldsAndClearsTheTicks) {
+  const LatestPostCase& c = GetParam();
+  // A service filled for this address has its tick.
   SetTexts("http://blog.example/2008/05/post.html", "Заголовок", "Описание", "блог");
   Click(window_->ServiceButton(0));
   ASSERT_TRUE(PumpUntil([&] {
@@ -248,21 +241,41 @@ TEST_F(PostReadingTest, TheMenuTakesFromThePageAndFromTheBlogsLatestPosts) {
   }));
   Click(window_->Controls().fillButton);
   ASSERT_TRUE(PumpUntil([&] { return Marked() == std::vector<std::string>{"memori"}; }));
-  // As the services dialog gives it.
-  ASSERT_TRUE(window_->SetBlogAddress(pages_->BaseUrl() + "/blog/"));
-  ASSERT_TRUE(ChooseInMenu("последние записи"));
+
+  if (c.opened == LatestPostCase::Opened::kByThePart) {
+    window_->PageReading().SetBlogAddress(pages_->BaseUrl() + "/blog/");
+    window_->PageReading().ShowLatestPosts();
+  } else {
+    // As the services dialog gives it.
+    ASSERT_TRUE(window_->SetBlogAddress(pages_->BaseUrl() + "/blog/"));
+    ASSERT_TRUE(ChooseInMenu("последние записи"));
+  }
   ASSERT_TRUE(PumpUntil([&] { return Bar()->Posts()->IsShown(); }, 20000)) << BarText();
+  EXPECT_EQ(BarText(), "Последние записи блога «Кухня Марины»:");
   ASSERT_EQ(Bar()->Posts()->GetCount(), 2u);
+  EXPECT_EQ(Bar()->Posts()->GetString(0).utf8_string(), "2024-05-20 06:15 — Рецепт борща");
   EXPECT_EQ(Marked(), std::vector<std::string>{"memori"}) << "listing changes nothing";
-  Bar()->Posts()->SetSelection(0);
+
+  Bar()->Posts()->SetSelection(c.post);
   Click(Bar()->TakePostButton());
-  ASSERT_TRUE(PumpUntil([&] { return Url() == "https://kuhnya.example/blog/borsch"; }));
-  EXPECT_EQ(Title(), "Рецепт борща");
-  EXPECT_EQ(Description(), "Свёкла, капуста & терпение.");
-  EXPECT_EQ(Tags(), "Супы, свёкла");
+  ASSERT_TRUE(PumpUntil([&] { return Url() == c.url; }));
+  EXPECT_EQ(Title(), c.title);
+  EXPECT_EQ(Description(), c.description);
+  EXPECT_EQ(Tags(), c.tags);
   EXPECT_EQ(Marked(), std::vector<std::string>{});
-  EXPECT_EQ(window_->Round().Url(), "https://kuhnya.example/blog/borsch");
+  EXPECT_EQ(window_->Round().Url(), c.url);
+  EXPECT_FALSE(Bar()->IsShown());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BlogFeed, LatestPostsTest,
+    ::testing::Values(LatestPostCase{"ByThePart", LatestPostCase::Opened::kByThePart, 1,
+                                     "https://kuhnya.example/blog/pirog", "Пирог с яблоками",
+                                     "Тесто и яблоки.", ""},
+                      LatestPostCase{"FromTheMenu", LatestPostCase::Opened::kFromTheMenu, 0,
+                                     "https://kuhnya.example/blog/borsch", "Рецепт борща",
+                                     "Свёкла, капуста & терпение.", "Супы, свёкла"}),
+    LatestPostCaseName);
 
 }  // namespace
 }  // namespace quillbay::test

@@ -15,12 +15,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../package/common.sh"
 source "$here/../support/program_run.sh"
-program=$(realpath "$1")
 case_name=$2
-trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
-
-run_isolated "$@"
+begin_program_check "$@"
 
 # Runs COMMAND... until it succeeds, for at most SECONDS (a decimal number),
 # measured to the millisecond.

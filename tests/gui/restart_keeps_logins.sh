@@ -8,12 +8,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../package/common.sh"
 source "$here/../support/program_run.sh"
-program=$(realpath "$1")
-# A stop from outside (a time limit) still runs the clean-up.
-trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
-
-run_isolated "$@"
+begin_program_check "$@"
 make_program_home
 start_fixture --cookies
 

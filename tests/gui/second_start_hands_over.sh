@@ -9,11 +9,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../package/common.sh"
 source "$here/../support/program_run.sh"
-program=$(realpath "$1")
-trap "exit 143" TERM INT
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
-
-run_isolated "$@"
+begin_program_check "$@"
 make_program_home
 start_fixture --cookies
 

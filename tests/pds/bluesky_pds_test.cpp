@@ -3,9 +3,6 @@
 // the stored record is the preview's, a lost answer posts once, and each
 // failure is told apart with nothing posted and nothing wrongly kept.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -18,6 +15,7 @@
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/fixture_server.h"
+#include "support/refusing_port.h"
 #include "support/shipped_service.h"
 #include "support/task_queue.h"
 
@@ -26,19 +24,6 @@ namespace {
 
 using nlohmann::json;
 using Kind = BlueskyError::Kind;
-
-// A loopback port nothing listens on.
-std::string ClosedAddress() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 class BlueskyPdsTest : public ::testing::Test {
  protected:
@@ -237,7 +222,8 @@ TEST_F(BlueskyPdsTest, AServerThatIsDownIsToldAndNothingPosted) {
   const std::string before = *Kept(account);
   PublishRequest request = Request(account, Article("Сервер лежит", "", ""));
   request.withThumbnail = false;
-  request.server = ClosedAddress();
+  const test::RefusingPort down;
+  request.server = down.Address();
   // The keyring's item is the proxy's server's: the same secret under the
   // other address, as a user's account on a server that went down.
   keyring_.Store(kBlueskyServiceId, KeyringAccountName(request.server, account.handle), "test",

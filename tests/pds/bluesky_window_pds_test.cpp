@@ -94,6 +94,13 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
             "Описание статьи для ленты", "мой блог, Путешествия по России"};
   }
 
+  // The article in the fields, and Bluesky's button clicked.
+  void ClickBlueskyWithTheArticle() {
+    const PostTexts texts = Article();
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+    ClickInColumn(Bluesky());
+  }
+
   void ShowOnlyBluesky() {
     for (const LineupEntry& entry : window_->Lineup().All())
       if (entry.id != "bluesky") window_->SetServiceShown(entry.id, false);
@@ -282,9 +289,7 @@ TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
 
   // Not connected: the share page, as before.
   Dialog()->Hide();
-  const PostTexts texts = Article();
-  SetTexts(texts.url, texts.title, texts.description, texts.tags);
-  ClickInColumn(Bluesky());
+  ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
   EXPECT_EQ(Preview(), nullptr);
 }
@@ -302,9 +307,7 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   keyring_.Store(kBlueskyServiceId, KeyringAccountName(proxy_->BaseUrl(), account.handle), "test",
                  secret.dump());
 
-  const PostTexts texts = Article();
-  SetTexts(texts.url, texts.title, texts.description, texts.tags);
-  ClickInColumn(Bluesky());
+  ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
   Click(Preview()->PublishButton());
   ASSERT_TRUE(PumpUntil(
@@ -337,9 +340,7 @@ TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
   EXPECT_FALSE(accounts_->Load().bluesky);
 
   Dialog()->Hide();
-  const PostTexts texts = Article();
-  SetTexts(texts.url, texts.title, texts.description, texts.tags);
-  ClickInColumn(Bluesky());
+  ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
   EXPECT_EQ(Preview(), nullptr);
   EXPECT_TRUE(Bluesky()->IsTicked());

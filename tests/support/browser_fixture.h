@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "browser/built_in_pages.h"
+#include "browser/navigation_interception.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
+#include "widgets/message_boxes_ui.h"
 
 namespace quillbay::test {
 
@@ -86,6 +89,50 @@ class BrowserFixture : public ::testing::Test {
   wxFrame* frame_ = nullptr;
   std::unique_ptr<WebKitBrowserHost> host_;
   std::vector<std::string> opened_;
+};
+
+// The browser behind the navigation rules, with the built-in pages they
+// show, as the main window has it. Every address the rules were asked about
+// and every box shown are kept for the test.
+class NavigatingBrowserFixture : public BrowserFixture {
+ protected:
+  struct Box {
+    BoxKind kind;
+    std::string caption, text;
+  };
+
+  void SetUp() override {
+    BrowserFixture::SetUp();
+    pages_ = std::make_unique<BuiltInPages>(
+        *host_, [this] { return userName_; }, programPath_);
+    host_->SetBeforeNavigate([this](std::string& address, bool& cancel) {
+      reported_.push_back(address);
+      InterceptNavigation(state_, address, cancel,
+                          [this](const std::string& page) { pages_->ShowBuiltInPage(page); });
+    });
+    SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
+      boxes_.push_back({kind, caption, text});
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHook({});
+    BrowserFixture::TearDown();
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const Box& box : boxes_) texts.push_back(box.text);
+    return texts;
+  }
+
+  // What the built-in pages are made with; a test may change them before
+  // SetUp.
+  std::string userName_ = "Анна";
+  std::string programPath_ = "/opt/quillbay/quillbay";
+  NavigationState state_;
+  std::unique_ptr<BuiltInPages> pages_;
+  std::vector<std::string> reported_;
+  std::vector<Box> boxes_;
 };
 
 }  // namespace quillbay::test

@@ -26,6 +26,17 @@ run_isolated() {
   [ "$(ip -o link show | wc -l)" -eq 1 ] || fail "the namespace has more than a loopback: $(ip -o link show)"
 }
 
+# The start of a check of the built program, called with the script's own
+# arguments, the program first: sets `program` to its full path, lets a stop
+# from outside (a time limit) still run the clean-up, insists on a display
+# and goes into a network namespace of its own (run_isolated).
+begin_program_check() {
+  program=$(realpath "$1")
+  trap "exit 143" TERM INT
+  [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through tests/support/on_own_display.sh (CTest does)"
+  run_isolated "$@"
+}
+
 # User folders of its own, with a stored name so that the main window comes
 # straight up instead of the name dialog, and a runtime folder of its own for
 # the program's lock and socket. Extra lines for the settings file (a [Post]

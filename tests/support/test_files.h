@@ -33,4 +33,38 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
+// The ways a file's path may lead elsewhere by symbolic links, for the
+// stores that must write through them. `make` puts the link(s) at `file`,
+// leading into the folder `elsewhere`, and gives the path the chain ends at:
+// "real" with the file's extension.
+struct FileLink {
+  const char* what;
+  std::string (*make)(const std::string& file, const std::string& elsewhere);
+};
+
+inline const FileLink kFileLinks[] = {
+    {"an absolute link",
+     [](const std::string& file, const std::string& elsewhere) {
+       const std::string real =
+           elsewhere + "/real" + std::filesystem::path(file).extension().string();
+       std::filesystem::create_symlink(real, file);
+       return real;
+     }},
+    {"a relative link into another folder",
+     [](const std::string& file, const std::string& elsewhere) {
+       const std::string name = "real" + std::filesystem::path(file).extension().string();
+       std::filesystem::create_symlink(
+           std::filesystem::relative(elsewhere, std::filesystem::path(file).parent_path()) / name,
+           file);
+       return elsewhere + "/" + name;
+     }},
+    {"a chain of two links",
+     [](const std::string& file, const std::string& elsewhere) {
+       const std::string extension = std::filesystem::path(file).extension().string();
+       std::filesystem::create_symlink("real" + extension, elsewhere + "/middle" + extension);
+       std::filesystem::create_symlink(elsewhere + "/middle" + extension, file);
+       return elsewhere + "/real" + extension;
+     }},
+};
+
 }  // namespace quillbay::test

@@ -430,33 +430,10 @@ TEST(CatalogueWriting, AReadOnlyFolderGetsNeitherACopyNorAFile) {
 }
 
 TEST(CatalogueWriting, ASymbolicLinkIsWrittenThrough) {
-  struct Case {
-    const char* what;
-    // Makes the link(s) at `file`; gives the file the chain ends at.
-    std::string (*make)(const std::string& file, const std::string& elsewhere);
-  } cases[] = {
-      {"an absolute link",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink(elsewhere + "/real.json", file);
-         return elsewhere + "/real.json";
-       }},
-      {"a relative link into another folder",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink(fs::relative(elsewhere, fs::path(file).parent_path()) / "real.json",
-                            file);
-         return elsewhere + "/real.json";
-       }},
-      {"a chain of two links",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink("real.json", elsewhere + "/middle.json");
-         fs::create_symlink(elsewhere + "/middle.json", file);
-         return elsewhere + "/real.json";
-       }},
-  };
   const std::string original =
       "{\"services\": [\n  {\"id\": \"a\", \"name\": \"A\", \"share\": "
       "\"https://a.example/?u={url}\"}\n]}\n";
-  for (const auto& c : cases) {
+  for (const test::FileLink& c : test::kFileLinks) {
     for (const std::string& content : {original, std::string("damaged"), std::string()}) {
       SCOPED_TRACE(std::string(c.what) + ": " + content);
       const std::string folder = test::MakeTempDir("link");

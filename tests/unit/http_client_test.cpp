@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +13,7 @@
 #include "common/app_error.h"
 #include "common/maker.h"
 #include "support/fixture_server.h"
+#include "support/refusing_port.h"
 #include "support/task_queue.h"
 #include "support/test_text.h"
 
@@ -151,21 +148,9 @@ TEST_F(HttpClientTest, OtherSchemesAreRefused) {
 }
 
 TEST(HttpClientConnection, RefusedConnectionFails) {
-  // A port held by a socket that never listens refuses connections, and no
-  // other program can take it meanwhile, as it could take a port just
-  // released.
-  const int held = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(held, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const quillbay::test::RefusingPort refusing;
   CurlHttpClient client(1s, 2s);
-  EXPECT_THROW(client.Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"),
-               AppError);
-  ::close(held);
+  EXPECT_THROW(client.Get(refusing.Address() + "/"), AppError);
 }
 
 TEST(HttpClientConnection, ServerThatNeverAnswersEndsAtTheTimeLimit) {

@@ -1,10 +1,6 @@
 #include "reading/page_fetching.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -13,6 +9,7 @@
 #include "adverts/background_http_client.h"
 #include "support/fixture_server.h"
 #include "support/post_page_cases.h"
+#include "support/refusing_port.h"
 #include "support/task_queue.h"
 #include "support/test_text.h"
 
@@ -154,17 +151,8 @@ TEST_F(PageFetchingTest, AFeedWithEntitiesOrNoFeedAtAllIsSaidSo) {
 // A server that is not there: the bar says so in Russian, and the client's
 // own words (English) are kept apart for standard error.
 TEST_F(PageFetchingTest, AServerThatTakesNoConnectionIsSaidInRussian) {
-  // A port held by a socket that never listens refuses connections.
-  const int held = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(held, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string closed =
-      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/post";
+  const test::RefusingPort refusing;
+  const std::string closed = refusing.Address() + "/post";
   std::optional<PostPageOutcome> page;
   fetcher_.FetchPage(closed, [&page](PostPageOutcome o) { page = std::move(o); });
   ASSERT_TRUE(guiThread_.RunUntil([&] { return page.has_value(); }, 20s));
@@ -177,7 +165,6 @@ TEST_F(PageFetchingTest, AServerThatTakesNoConnectionIsSaidInRussian) {
   // libcurl's own words, which also give the milliseconds it tried for.
   EXPECT_FALSE(feed->detail.empty());
   EXPECT_EQ(feed->detail.find("страница"), std::string::npos);
-  ::close(held);
 }
 
 }  // namespace

@@ -142,30 +142,7 @@ TEST(SettingsFileKeeping, AFileThatCannotBeReadIsKeptBeforeASaveOrNotReplaced) {
 }
 
 TEST(SettingsFileKeeping, ASymbolicLinkIsWrittenThrough) {
-  struct Case {
-    const char* what;
-    // Makes the link(s) at `file`; gives the file the chain ends at.
-    std::string (*make)(const std::string& file, const std::string& elsewhere);
-  } cases[] = {
-      {"an absolute link",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink(elsewhere + "/real.ini", file);
-         return elsewhere + "/real.ini";
-       }},
-      {"a relative link into another folder",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink(fs::relative(elsewhere, fs::path(file).parent_path()) / "real.ini",
-                            file);
-         return elsewhere + "/real.ini";
-       }},
-      {"a chain of two links",
-       [](const std::string& file, const std::string& elsewhere) {
-         fs::create_symlink("real.ini", elsewhere + "/middle.ini");
-         fs::create_symlink(elsewhere + "/middle.ini", file);
-         return elsewhere + "/real.ini";
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const test::FileLink& c : test::kFileLinks) {
     for (const bool targetExists : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (targetExists ? "" : ", to a file not there yet"));
       const std::string folder = test::MakeTempDir("link");
