@@ -503,8 +503,11 @@ TEST_F(FlatButtonTest, ReleasingOutsideTheButtonIsNoClick) {
   sim.MouseMove(button_->GetScreenRect().GetBottomRight() + wxPoint(30, 30));
   ASSERT_TRUE(PumpUntil([&] { return !button_->IsHot(); }, 5000));
   EXPECT_FALSE(button_->IsDown()) << "outside, the button looks released";
+  ASSERT_TRUE(button_->HasCapture()) << "the press holds the pointer until its release";
   sim.MouseUp();
-  PumpFor(200);
+  // The release was handled once the button lets the pointer go; a click
+  // would have been sent by then, in the same handler.
+  ASSERT_TRUE(PumpUntil([&] { return !button_->HasCapture(); }, 5000));
   EXPECT_TRUE(clicks_.empty());
 }
 
