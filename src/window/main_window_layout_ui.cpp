@@ -135,10 +135,10 @@ MainWindow::MainWindow(MainWindowServices services)
       this, ui_.teachBar->GetContainingSizer(), 1,
       PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
   publishing_ = std::make_unique<BlueskyPublishing>(
-      this,
-      BlueskyPublishingServices{services_.accounts, services_.secrets, services_.historyFile,
-                                [this](const CatalogueService& service) { OpenSharePage(service); },
-                                [this] { OnHistoryChanged(); }});
+      this, BlueskyPublishingServices{
+                services_.accounts, services_.secrets, services_.historyFile,
+                [this](const CatalogueService& service) { OpenSharePage(service); },
+                [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
   postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);
 

@@ -18,6 +18,7 @@
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
+#include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/fill_command.h"
 #include "services/post_round.h"
@@ -32,6 +33,7 @@ class wxTextCtrl;
 namespace quillbay {
 
 class AccountStore;
+class AccountsDialog;
 class BlueskyPublishing;
 class DockSplitter;
 class SecretStore;
@@ -172,6 +174,8 @@ class MainWindow : public wxFrame {
   PostReading& PageReading() const { return *postReading_; }
   // Posting to Bluesky: the account, the preview, the history.
   BlueskyPublishing& Publishing() const { return *publishing_; }
+  // "учётные записи": made on first use with a page for every network.
+  AccountsDialog* AccountsWindow();
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -241,8 +245,15 @@ class MainWindow : public wxFrame {
   void OpenSharePage(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
-  // The round marks Bluesky when the history has its post of the address.
+  // The round marks a network's service when the history has its post of
+  // the address.
   void MarkPublished();
+  // The post of the address published to the service through its network's
+  // API, from the history; none for other services.
+  std::optional<ServiceOutcome> Published(std::string_view serviceId, std::string_view url) const;
+  // The preview of the service's network when its account is connected;
+  // false otherwise, and for services without an API.
+  bool OpenPreview(const CatalogueService& service);
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -290,6 +301,7 @@ class MainWindow : public wxFrame {
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
+  wxWeakRef<AccountsDialog> accountsDialog_;
 };
 
 }  // namespace quillbay
