@@ -56,8 +56,7 @@ class PostPreview : public wxDialog {
   // The card's picture: what is known of it.
   void ShowPicture(const std::string& text);
   // The choice row with its caption and items, `selected` picked.
-  void OfferChoice(const std::string& caption, const std::vector<std::string>& items,
-                   int selected);
+  void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
   // "опубликовать" can be pressed (when the text fits): not while a post is
   // under way, nor once it is published. The choice goes with it.
   void AllowPublishing(bool allowed);
