@@ -307,6 +307,18 @@ void WebKitBrowserHost::SetCaughtAddress(std::string address,
 
 bool WebKitBrowserHost::Catch(const std::string& address) {
   if (!caught_ || !IsCaughtAddress(address, caughtAddress_)) return false;
+  // A server's redirect ends the page's load under way: the engine reports
+  // that load failed after this decision, and a page loaded before then
+  // would go with it. The address is handed on once that load has ended.
+  if (provisional_) {
+    caughtDuringLoad_ = address;
+    return true;
+  }
+  DeliverCaught(address);
+  return true;
+}
+
+void WebKitBrowserHost::DeliverCaught(const std::string& address) {
   struct Delivery {
     std::weak_ptr<bool> alive;
     WebKitBrowserHost* host;
@@ -325,7 +337,6 @@ bool WebKitBrowserHost::Catch(const std::string& address) {
         return G_SOURCE_REMOVE;
       },
       new Delivery{alive_, this, address});
-  return true;
 }
 
 void WebKitBrowserHost::SetPopupObserver(std::function<void(WebKitWebView*)> observer) {
@@ -666,6 +677,8 @@ void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
       provisional_ = false;
       break;
   }
+  if (!provisional_ && !caughtDuringLoad_.empty())
+    DeliverCaught(std::exchange(caughtDuringLoad_, std::string()));
 }
 
 void WebKitBrowserHost::OnUriChanged() {

@@ -101,8 +101,10 @@ class WebKitBrowserHost : public BrowserHost {
 
  private:
   bool DecideNavigation(void* decision);
-  // The address is the caught one: handed on from the event loop.
+  // The address is the caught one: handed on from the event loop, after the
+  // load it ended.
   bool Catch(const std::string& address);
+  void DeliverCaught(const std::string& address);
   bool DecideNewWindow(void* decision);
   // Calls the before-navigate handler; returns what it threw.
   std::exception_ptr Report(std::string address, bool& cancel);
@@ -123,6 +125,7 @@ class WebKitBrowserHost : public BrowserHost {
   std::function<void()> loadFinished_;
   std::string caughtAddress_;
   std::function<void(const std::string&)> caught_;
+  std::string caughtDuringLoad_;  // waits for the end of the load it ended
   int pendingWrites_ = 0;
   std::deque<std::string> requested_;  // by Navigate, not yet asked about
   std::string reportedBeforeLoad_;     // reported at its decision, not again at its start

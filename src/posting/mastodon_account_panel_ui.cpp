@@ -37,8 +37,8 @@ MastodonAccountPanel::MastodonAccountPanel(wxWindow* parent, MastodonAccountActi
   column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
   auto* caption = Caption(this, "Сервер (например, mastodon.social):");
   column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                           wxSize(kTextWidth, -1), 0, wxDefaultValidator, "MastodonServer");
+  server_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, -1),
+                           0, wxDefaultValidator, "MastodonServer");
   LabelField(server_, caption, Utf8("Сервер Mastodon"));
   column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
@@ -69,8 +69,8 @@ void MastodonAccountPanel::ShowSignedIn(const std::string& server, const std::st
   server_->Enable(false);
   signIn_->Enable(false);
   signOut_->Enable(true);
-  Tell("Вход выполнен: " + (displayName.empty() ? name : displayName + " (" + name + ")") +
-       " на " + server + ".");
+  Tell("Вход выполнен: " + (displayName.empty() ? name : displayName + " (" + name + ")") + " на " +
+       server + ".");
 }
 
 void MastodonAccountPanel::ShowSignedOut(const std::string& server) {

@@ -52,10 +52,10 @@ std::string HostOf(const std::string& server) {
 std::string CountText(const MastodonStatusText& status, const MastodonLimits& limits,
                       bool limitsKnown) {
   const auto left = static_cast<long>(status.limit) - static_cast<long>(status.counted);
-  std::string text = left >= 0 ? "Осталось " + std::to_string(left) + " знаков из " +
-                                     std::to_string(status.limit)
-                               : "Лишних знаков: " + std::to_string(-left) + " (можно " +
-                                     std::to_string(status.limit) + ")";
+  std::string text =
+      left >= 0 ? "Осталось " + std::to_string(left) + " знаков из " + std::to_string(status.limit)
+                : "Лишних знаков: " + std::to_string(-left) + " (можно " +
+                      std::to_string(status.limit) + ")";
   text += "; каждый адрес считается за " + std::to_string(limits.charactersPerUrl) + " знака.";
   if (!limitsKnown) text += " Сервер ещё не сообщил своих пределов: жду его ответа…";
   return text;
@@ -93,9 +93,8 @@ void MastodonPublishing::ShowAccountsDialog() {
 }
 
 void MastodonPublishing::AddAccountPage(AccountsDialog& dialog) {
-  MastodonAccountActions actions{
-      Guarded([this](const std::string& server) { SignIn(server); }),
-      Guarded([this] { SignOut(); })};
+  MastodonAccountActions actions{Guarded([this](const std::string& server) { SignIn(server); }),
+                                 Guarded([this] { SignOut(); })};
   accountsPanel_ = new MastodonAccountPanel(dialog.PageParent(), actions);
   dialog.AddPage(accountsPanel_, "Mastodon");
   if (account_ && !signInNeeded_) {
@@ -127,25 +126,27 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
   accountsPanel_->Tell("Связываюсь с сервером " + HostOf(*server) + "…");
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, server = *server](HttpExchanger& http) -> std::function<void()> {
-    std::string notice;
-    try {
-      const MastodonApp app = MastodonAppFor(http, *secrets, server);
-      return [this, alive, server, app] {
-        if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
-      };
-    } catch (const MastodonError& e) {
-      notice = MastodonNotice(e) + ".";
-      if (e.kind() != Kind::kNetwork) notice += " Ответ сервера: " + std::string(e.what()) + ".";
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e) + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
-    }
-    return [this, alive, notice] {
-      if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
-    };
-  });
+  worker_.Run(
+      [this, alive, secrets, server = *server](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        try {
+          const MastodonApp app = MastodonAppFor(http, *secrets, server);
+          return [this, alive, server, app] {
+            if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
+          };
+        } catch (const MastodonError& e) {
+          notice = MastodonNotice(e) + ".";
+          if (e.kind() != Kind::kNetwork)
+            notice += " Ответ сервера: " + std::string(e.what()) + ".";
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+        }
+        return [this, alive, notice] {
+          if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
+        };
+      });
 }
 
 void MastodonPublishing::OnRegistered(const std::string& server, const MastodonApp& app) {
@@ -182,28 +183,27 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
   if (accountsPanel_) accountsPanel_->Tell("Доступ разрешён, завершаю вход…");
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run(
-      [this, alive, secrets, signIn, code = redirect.code](HttpExchanger& http)
-          -> std::function<void()> {
-        std::string notice;
-        try {
-          const MastodonAccount account = FinishMastodonSignIn(http, *secrets, signIn, code);
-          return [this, alive, account] {
-            if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
-          };
-        } catch (const MastodonError& e) {
-          notice = MastodonNotice(e) + ".";
-          if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
-            notice += " Ответ сервера: " + std::string(e.what()) + ".";
-        } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e) + ".";
-        } catch (const std::exception& e) {
-          notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
-        }
-        return [this, alive, notice] {
-          if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
-        };
-      });
+  worker_.Run([this, alive, secrets, signIn,
+               code = redirect.code](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      const MastodonAccount account = FinishMastodonSignIn(http, *secrets, signIn, code);
+      return [this, alive, account] {
+        if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
+      };
+    } catch (const MastodonError& e) {
+      notice = MastodonNotice(e) + ".";
+      if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
+        notice += " Ответ сервера: " + std::string(e.what()) + ".";
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+    }
+    return [this, alive, notice] {
+      if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
+    };
+  });
 }
 
 void MastodonPublishing::EndSignInPage() {
@@ -279,11 +279,10 @@ bool MastodonPublishing::OpenPreview(const CatalogueService& service, const Post
                                }),
                                Guarded([this] { ShowAccountsDialog(); }),
                                Guarded([this](int index) { OnChosen(index); })};
-    preview_ = new PostPreview(
-        frame_,
-        {"Mastodon: пост", "MastodonPreview",
-         "Страница «поделиться» Mastodon с этим текстом, как прежде"},
-        actions);
+    preview_ = new PostPreview(frame_,
+                               {"Mastodon: пост", "MastodonPreview",
+                                "Страница «поделиться» Mastodon с этим текстом, как прежде"},
+                               actions);
   }
   // While a post is under way the preview stays with it.
   if (!sending_) {
@@ -320,9 +319,9 @@ void MastodonPublishing::ShowStatus() {
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;
-  preview_->OfferChoice("Кто увидит:", {"все (публично)", "все, но не в общих лентах",
-                                        "только подписчики"},
-                        selected);
+  preview_->OfferChoice(
+      "Кто увидит:", {"все (публично)", "все, но не в общих лентах", "только подписчики"},
+      selected);
   if (signInNeeded_)
     preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
   // The server's own limits count first: nothing goes before they are known.
@@ -393,31 +392,31 @@ void MastodonPublishing::Publish() {
   MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_, key};
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, request, postId](HttpExchanger& http)
-                  -> std::function<void()> {
-    std::string notice;
-    bool final = true, signInAgain = false;
-    try {
-      if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
-      const MastodonStatus status = PublishToMastodon(http, *secrets, request);
-      return [this, alive, postId, key = request.idempotencyKey, status] {
-        if (!alive.expired()) Guarded([&] { OnPublished(postId, key, status); })();
-      };
-    } catch (const MastodonError& e) {
-      notice = MastodonNotice(e) + ".";
-      final = !MastodonPostMayBeMade(e);
-      signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e) + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
-      final = false;
-    }
-    return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {
-      if (!alive.expired())
-        Guarded([&] { OnPublishFailed(postId, key, notice, final, signInAgain); })();
-    };
-  });
+  worker_.Run(
+      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        bool final = true, signInAgain = false;
+        try {
+          if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
+          const MastodonStatus status = PublishToMastodon(http, *secrets, request);
+          return [this, alive, postId, key = request.idempotencyKey, status] {
+            if (!alive.expired()) Guarded([&] { OnPublished(postId, key, status); })();
+          };
+        } catch (const MastodonError& e) {
+          notice = MastodonNotice(e) + ".";
+          final = !MastodonPostMayBeMade(e);
+          signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
+          final = false;
+        }
+        return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {
+          if (!alive.expired())
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, signInAgain); })();
+        };
+      });
 }
 
 void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key,
@@ -435,8 +434,7 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
 }
 
 void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string& key,
-                                         const std::string& notice, bool final,
-                                         bool signInAgain) {
+                                         const std::string& notice, bool final, bool signInAgain) {
   sending_ = false;
   if (final) {
     Record(postId, {kMastodonServiceId, OutcomeState::kFailed, notice, Now(), key, "",

@@ -95,7 +95,9 @@ class MastodonWindowTest : public MainWindowFixture {
     return Uri().rfind(server_->BaseUrl() + "/oauth/authorize?", 0) == 0 &&
            !window_->Browser().IsLoading();
   }
-  int Requests(const std::string& what) { return ControlJson(*server_, "/_control/requests").value(what, 0); }
+  int Requests(const std::string& what) {
+    return ControlJson(*server_, "/_control/requests").value(what, 0);
+  }
   json Statuses() { return ControlJson(*server_, "/_control/statuses"); }
 
   std::optional<std::string> KeptToken() {
@@ -144,7 +146,9 @@ class MastodonWindowTest : public MainWindowFixture {
             "мой блог, Путешествия по России"};
   }
 
-  void Type(const PostTexts& texts) { SetTexts(texts.url, texts.title, texts.description, texts.tags); }
+  void Type(const PostTexts& texts) {
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  }
 
   // The Mastodon button: the preview, with the server's limits counted.
   void OpenPreview() {
@@ -159,8 +163,7 @@ class MastodonWindowTest : public MainWindowFixture {
     const int before = Requests("POST /api/v1/statuses");
     Click(Preview()->PublishButton());
     EXPECT_TRUE(PumpUntil(
-        [&] { return !Mastodon().Sending() && Requests("POST /api/v1/statuses") > before; },
-        60000))
+        [&] { return !Mastodon().Sending() && Requests("POST /api/v1/statuses") > before; }, 60000))
         << "the press arrived";
     return Preview()->NoticeText();
   }
@@ -188,7 +191,8 @@ class MastodonWindowTest : public MainWindowFixture {
   std::unique_ptr<FixtureServer> server_;
 };
 
-TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAndKeepsTheTokenOnlyInTheKeyring) {
+TEST_F(MastodonWindowTest,
+       TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAndKeepsTheTokenOnlyInTheKeyring) {
   StartWindow();
   const std::string elsewhere = server_->BaseUrl() + "/@alice";
   struct Case {
@@ -205,8 +209,9 @@ TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAnd
        "Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: access_denied"},
       {"forged", elsewhere,
        [&] {
-         Script("location.href = 'ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged';"
-                "return 1;");
+         Script(
+             "location.href = 'ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged';"
+             "return 1;");
        },
        "Вход в Mastodon отклонён: ответ пришёл не на этот вход"},
       {"allowed", elsewhere, [&] { AnswerOnThePage("authorize"); },
@@ -254,14 +259,15 @@ TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAnd
   EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
 }
 
-TEST_F(MastodonWindowTest, TheExactStatusGoesOnceUnderItsKeyAndItsVisibilityAndTickOutliveTheWindow) {
+TEST_F(MastodonWindowTest,
+       TheExactStatusGoesOnceUnderItsKeyAndItsVisibilityAndTickOutliveTheWindow) {
   StartWindow();
-  SignIn();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
   wxGetTopLevelParent(Panel())->Hide();
   server_->Control("/_control/limits?max=300&per_url=23");
   const PostTexts texts = Article();
   Type(texts);
-  OpenPreview();
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
   const MastodonStatusText expected =
       BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{300, 23});
   EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), expected.text);
@@ -322,7 +328,7 @@ TEST_F(MastodonWindowTest, TheExactStatusGoesOnceUnderItsKeyAndItsVisibilityAndT
   // sends again.
   const PostTexts other = Article("q");
   Type(other);
-  OpenPreview();
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
   EXPECT_EQ(Preview()->Choice()->GetSelection(), 2) << "followers only, as chosen";
   server_->Control("/_control/fail-next?status=503&times=2");
   const std::string failed = Publish();
@@ -349,11 +355,11 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   EXPECT_NE(Uri().find("/share?text="), std::string::npos) << Uri();
   EXPECT_EQ(Preview(), nullptr);
 
-  SignIn();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
   wxGetTopLevelParent(Panel())->Hide();
   const std::string before = *KeptToken();
   Type(Article());
-  OpenPreview();
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
   server_->Control("/_control/revoke");
   const std::string notice = Publish();
   EXPECT_EQ(notice, MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
