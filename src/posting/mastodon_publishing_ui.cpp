@@ -156,6 +156,9 @@ void MastodonPublishing::OnRegistered(const std::string& server, const MastodonA
     accountsPanel_->Tell("Страница входа " + HostOf(server) +
                          " открыта в окне программы: войдите там и разрешите доступ.");
   pageShown_ = true;
+  // The page is the user's to answer: the dialog comes back with the
+  // outcome.
+  if (accountsPanel_) wxGetTopLevelParent(accountsPanel_)->Hide();
   if (services_.openSignInPage) services_.openSignInPage(signIn_->authorizeUrl);
 }
 

@@ -226,10 +226,12 @@ TEST_F(MastodonWindowTest,
       ASSERT_TRUE(PumpUntil([&] { return Uri() == c.before && !window_->Browser().IsLoading(); }));
     }
     ASSERT_TRUE(PressSignIn()) << Status();
+    EXPECT_FALSE(Panel()->IsShownOnScreen()) << "the page is not hidden by the dialog";
     if (std::string(c.what) == "allowed" && ShotsFolder())
       SaveShot(window_, std::string(ShotsFolder()) + "/mastodon-sign-in.png");
     c.answer();
     EXPECT_EQ(SignInOutcome().rfind(c.said, 0), 0u) << Status();
+    EXPECT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); })) << "back with the outcome";
     // The view goes back to what it showed; the redirect was never loaded.
     if (c.before.empty())
       EXPECT_TRUE(WaitForPageText("Анна")) << Uri();
