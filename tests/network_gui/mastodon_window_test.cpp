@@ -5,7 +5,8 @@
 // caught (refused, denied, forged), the token in the keyring and in no file;
 // the exact status posted once under its Idempotency-Key through a lost
 // answer and a failed press, its visibility and tick after the window is
-// made anew; a revoked token leading to the sign-in again.
+// made anew; each refusal told once; a revoked token leading to the sign-in
+// again.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -383,6 +384,58 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
   ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUnderItsKey) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  const PostTexts texts = Article();
+  Type(texts);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  const std::string reset = "2026-12-31T23:59:00.000Z";
+  struct Case {
+    std::string script;  // the server's next answers
+    int attempts;        // requests the press makes
+    MastodonError error;
+    OutcomeState kept;
+  };
+  const Case cases[] = {
+      {"status=422", 1,
+       MastodonError(Kind::kRejected, "Validation failed: Text character limit of 500 exceeded"),
+       OutcomeState::kFailed},
+      {"status=429&reset=" + reset, 1,
+       MastodonError(Kind::kRateLimited, "Too many requests", ReadIsoTime(reset)),
+       OutcomeState::kFailed},
+      // A lost answer is asked for once more at once; a second failure
+      // leaves the post under way with its key.
+      {"status=502&times=2", 2, MastodonError(Kind::kServerFailed, "HTTP 502"),
+       OutcomeState::kSending},
+      {"status=200", 1, MastodonError(Kind::kBadAnswer, ""), OutcomeState::kSending},
+  };
+  std::vector<std::string> keys;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    server_->Control("/_control/fail-next?" + c.script);
+    const int before = Requests("POST /api/v1/statuses");
+    EXPECT_EQ(Publish(), MastodonNotice(c.error) + ".");
+    EXPECT_EQ(Requests("POST /api/v1/statuses") - before, c.attempts) << "nothing sent twice";
+    EXPECT_FALSE(Preview()->AccountsButton()->IsShown());
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    const auto outcome = Latest(texts.url);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->state, c.kept);
+    keys.push_back(outcome->recordKey);
+  }
+  EXPECT_EQ(Statuses().size(), 0u);
+  // A refused post takes a new key; one that may have been made keeps its.
+  EXPECT_NE(keys[0], keys[1]);
+  EXPECT_NE(keys[1], keys[2]);
+  EXPECT_EQ(keys[2], keys[3]);
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  const json made = Statuses();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].value("key", ""), keys[3]);
 }
 
 }  // namespace
