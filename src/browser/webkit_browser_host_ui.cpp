@@ -312,6 +312,20 @@ bool WebKitBrowserHost::Catch(const std::string& address) {
   // would go with it. The address is handed on once that load has ended.
   if (provisional_) {
     caughtDuringLoad_ = address;
+    // Should the engine not report the load's end, the address still goes.
+    struct Due {
+      std::weak_ptr<bool> alive;
+      WebKitBrowserHost* host;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 2000,
+        +[](gpointer data) -> gboolean {
+          auto* due = static_cast<Due*>(data);
+          if (!due->alive.expired() && !due->host->caughtDuringLoad_.empty())
+            due->host->DeliverCaught(std::exchange(due->host->caughtDuringLoad_, std::string()));
+          return G_SOURCE_REMOVE;
+        },
+        new Due{alive_, this}, +[](gpointer data) { delete static_cast<Due*>(data); });
     return true;
   }
   DeliverCaught(address);
