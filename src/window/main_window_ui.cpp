@@ -125,15 +125,14 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
     browser_->Navigate(service.addPage);
     return;
   }
-  if (service.id == kBlueskyServiceId) {
-    // Posted: the button opens the published post. With an account
-    // connected it opens the preview; otherwise the share page, as ever.
-    if (const auto posted = publishing_->Published(CurrentTexts().url)) {
-      browser_->Navigate(posted->link);
-      return;
-    }
-    if (publishing_->OpenPreview(service, CurrentTexts())) return;
+  // Posted through a network's API: the button opens the published post.
+  // With an account connected it opens the preview; otherwise the share
+  // page, as ever.
+  if (const auto posted = Published(service.id, CurrentTexts().url)) {
+    browser_->Navigate(posted->link);
+    return;
   }
+  if (OpenPreview(service)) return;
   OpenSharePage(service);
 }
 
@@ -517,12 +516,12 @@ void MainWindow::OnPageLoaded() {
 
 void MainWindow::ShowMarks() {
   // A post published through the API comes from the history of posts.
-  const auto published = publishing_ ? publishing_->Published(round_.Url()) : std::nullopt;
   for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
     const LineupEntry& entry = lineup_->All()[k];
     FlatButton* button = ServiceButton(entry.id);
     if (!button) continue;
-    const bool posted = published && entry.id == kBlueskyServiceId;
+    const auto published = Published(entry.id, round_.Url());
+    const bool posted = published.has_value();
     const bool ticked = round_.IsMarked(k) || posted;
     // A share service's page only carries the texts: it was opened, and the
     // post is the blogger's to send. The others' fields were filled.
@@ -540,12 +539,6 @@ void MainWindow::ShowMarks() {
     // was set (ATK takes no "unset").
     SetAccessibleDescription(button, ticked ? mark : plain.utf8_string());
   }
-}
-
-void MainWindow::MarkPublished() {
-  // Published: the next-service key passes it by, as a service opened.
-  if (publishing_ && publishing_->Published(round_.Url()))
-    if (const auto index = round_.IndexOf(kBlueskyServiceId)) round_.Mark(*index);
 }
 
 void MainWindow::OnHistoryChanged() {

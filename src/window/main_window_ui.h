@@ -18,6 +18,7 @@
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
+#include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/fill_command.h"
 #include "services/post_round.h"
@@ -32,7 +33,9 @@ class wxTextCtrl;
 namespace quillbay {
 
 class AccountStore;
+class AccountsDialog;
 class BlueskyPublishing;
+class MastodonPublishing;
 class DockSplitter;
 class SecretStore;
 class FlatButton;
@@ -172,6 +175,10 @@ class MainWindow : public wxFrame {
   PostReading& PageReading() const { return *postReading_; }
   // Posting to Bluesky: the account, the preview, the history.
   BlueskyPublishing& Publishing() const { return *publishing_; }
+  // Posting to Mastodon: the account signed in in the view, the preview.
+  MastodonPublishing& Mastodon() const { return *mastodon_; }
+  // "учётные записи": made on first use with a page for every network.
+  AccountsDialog* AccountsWindow();
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -241,8 +248,21 @@ class MainWindow : public wxFrame {
   void OpenSharePage(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
-  // The round marks Bluesky when the history has its post of the address.
+  // The round marks a network's service when the history has its post of
+  // the address.
   void MarkPublished();
+  // The post of the address published to the service through its network's
+  // API, from the history; none for other services.
+  std::optional<ServiceOutcome> Published(std::string_view serviceId, std::string_view url) const;
+  // The preview of the service's network when its account is connected;
+  // false otherwise, and for services without an API.
+  bool OpenPreview(const CatalogueService& service);
+  // The parts that post through the networks' APIs, after the history's
+  // owner.
+  void CreatePublishing();
+  // A server's sign-in page in the view, and back to what it showed.
+  void OpenSignInPage(const std::string& address);
+  void LeaveSignInPage();
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -290,6 +310,11 @@ class MainWindow : public wxFrame {
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
+  std::unique_ptr<MastodonPublishing> mastodon_;
+  wxWeakRef<AccountsDialog> accountsDialog_;
+  // The web page the view showed before a sign-in page; "": the start page.
+  std::string beforeSignIn_;
+  bool signInPageShown_ = false;
 };
 
 }  // namespace quillbay
