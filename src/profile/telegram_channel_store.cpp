@@ -43,7 +43,8 @@ TelegramChannelStore::Loaded TelegramChannelStore::Load() const {
   const quillbay::SettingsFile::Contents contents = quillbay::SettingsFile(settingsFile_).Load();
   if (const auto problem = contents.SectionProblem(kSection)) {
     if (!problem->empty())
-      loaded.notes.push_back(settingsFile_ + ": " + *problem + "; no Telegram channel is connected");
+      loaded.notes.push_back(settingsFile_ + ": " + *problem +
+                             "; no Telegram channel is connected");
     return loaded;
   }
   const auto channel = contents.Read(kChannelPath);

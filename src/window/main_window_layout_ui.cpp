@@ -17,6 +17,7 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "services/service_catalogue.h"
 #include "teaching/teach_bar_ui.h"
 #include "teaching/teach_dialog_ui.h"
@@ -139,6 +140,14 @@ MainWindow::MainWindow(MainWindowServices services)
       BlueskyPublishingServices{services_.accounts, services_.secrets, services_.historyFile,
                                 [this](const CatalogueService& service) { OpenSharePage(service); },
                                 [this] { OnHistoryChanged(); }});
+  TelegramPublishingServices telegram{services_.telegramChannels, services_.secrets,
+                                      publishing_->History()};
+  if (!services_.telegramApi.empty()) telegram.api = services_.telegramApi;
+  telegram.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
+  telegram.openInView = [this](const std::string& address) { browser_->Navigate(address); };
+  telegram.historyChanged = [this] { OnHistoryChanged(); };
+  telegram.openAccounts = [this] { publishing_->ShowAccountsDialog(); };
+  telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
   postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);
 
@@ -153,6 +162,7 @@ MainWindow::MainWindow(MainWindowServices services)
 MainWindow::~MainWindow() {
   teaching_.reset();
   // Requests under way are abandoned; their answers find nobody.
+  telegram_.reset();
   publishing_.reset();
   // The browser's engine view goes before the windows that hold it.
   browser_.reset();

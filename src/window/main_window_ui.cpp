@@ -15,6 +15,7 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "publishing/bluesky_account.h"
 #include "services/catalogue_writing.h"
@@ -133,6 +134,16 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
       return;
     }
     if (publishing_->OpenPreview(service, CurrentTexts())) return;
+  }
+  if (service.id == kTelegramServiceId) {
+    // The same with a channel connected; a message in a private channel has
+    // no link to open, and its preview says it went.
+    if (const auto posted = telegram_->Published(CurrentTexts().url);
+        posted && !posted->link.empty()) {
+      browser_->Navigate(posted->link);
+      return;
+    }
+    if (telegram_->OpenPreview(service, CurrentTexts())) return;
   }
   OpenSharePage(service);
 }
@@ -516,13 +527,13 @@ void MainWindow::OnPageLoaded() {
 }
 
 void MainWindow::ShowMarks() {
-  // A post published through the API comes from the history of posts.
-  const auto published = publishing_ ? publishing_->Published(round_.Url()) : std::nullopt;
   for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
     const LineupEntry& entry = lineup_->All()[k];
     FlatButton* button = ServiceButton(entry.id);
     if (!button) continue;
-    const bool posted = published && entry.id == kBlueskyServiceId;
+    // A post published through the API comes from the history of posts.
+    const auto published = PublishedPost(entry.id, round_.Url());
+    const bool posted = published.has_value();
     const bool ticked = round_.IsMarked(k) || posted;
     // A share service's page only carries the texts: it was opened, and the
     // post is the blogger's to send. The others' fields were filled.
@@ -542,10 +553,18 @@ void MainWindow::ShowMarks() {
   }
 }
 
+std::optional<ServiceOutcome> MainWindow::PublishedPost(std::string_view serviceId,
+                                                        std::string_view url) const {
+  if (serviceId == kBlueskyServiceId && publishing_) return publishing_->Published(url);
+  if (serviceId == kTelegramServiceId && telegram_) return telegram_->Published(url);
+  return std::nullopt;
+}
+
 void MainWindow::MarkPublished() {
   // Published: the next-service key passes it by, as a service opened.
-  if (publishing_ && publishing_->Published(round_.Url()))
-    if (const auto index = round_.IndexOf(kBlueskyServiceId)) round_.Mark(*index);
+  for (const char* id : {kBlueskyServiceId, kTelegramServiceId})
+    if (PublishedPost(id, round_.Url()))
+      if (const auto index = round_.IndexOf(id)) round_.Mark(*index);
 }
 
 void MainWindow::OnHistoryChanged() {

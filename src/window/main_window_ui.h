@@ -35,6 +35,9 @@ class AccountStore;
 class BlueskyPublishing;
 class DockSplitter;
 class SecretStore;
+struct ServiceOutcome;
+class TelegramChannelStore;
+class TelegramPublishing;
 class FlatButton;
 class TextLabel;
 class NameDialog;
@@ -69,6 +72,11 @@ struct MainWindowServices {
   SecretStore* secrets = nullptr;
   // The history of posts; "": not kept.
   std::string historyFile = {};
+  // The connected Telegram channel; none: not kept.
+  TelegramChannelStore* telegramChannels = nullptr;
+  // The Bot API's address ("": Telegram's own); tests give a server of
+  // their own.
+  std::string telegramApi = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -172,6 +180,8 @@ class MainWindow : public wxFrame {
   PostReading& PageReading() const { return *postReading_; }
   // Posting to Bluesky: the account, the preview, the history.
   BlueskyPublishing& Publishing() const { return *publishing_; }
+  // Posting to a Telegram channel: the channel, the preview.
+  TelegramPublishing& Telegram() const { return *telegram_; }
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -241,8 +251,12 @@ class MainWindow : public wxFrame {
   void OpenSharePage(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
-  // The round marks Bluesky when the history has its post of the address.
+  // The round marks Bluesky and Telegram when the history has their post of
+  // the address.
   void MarkPublished();
+  // The post published through a network's API for the address, if any.
+  std::optional<ServiceOutcome> PublishedPost(std::string_view serviceId,
+                                              std::string_view url) const;
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -290,6 +304,7 @@ class MainWindow : public wxFrame {
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
+  std::unique_ptr<TelegramPublishing> telegram_;
 };
 
 }  // namespace quillbay
