@@ -73,7 +73,9 @@ TelegramAccountPanel::TelegramAccountPanel(wxWindow* parent, TelegramAccountActi
   buttons->Add(connect_, 0, wxRIGHT, 8);
   buttons->Add(disconnect_, 0, wxRIGHT, 8);
   column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  SetSizerAndFit(column);
+  // No fixed least size: the panel grows with its line in the dialog.
+  SetSizer(column);
+  Fit();
   ShowDisconnected();
 }
 
@@ -103,12 +105,15 @@ void TelegramAccountPanel::Tell(const std::string& text) {
   status_->SetLabelText(Utf8(text));
   status_->Wrap(kTextWidth);
   Announce(this, Utf8(text));
-  Layout();
-  Fit();
-  // The dialog it is in grows with the line.
-  if (wxWindow* top = wxGetTopLevelParent(this)) {
+  // The dialog it is in grows with the line: the panel's size as its
+  // sizer had it is stale now.
+  InvalidateBestSize();
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (top && top != this) {
     top->Layout();
     top->Fit();
+  } else {
+    Layout();
   }
 }
 

@@ -68,7 +68,8 @@ TelegramPreview::TelegramPreview(wxWindow* parent, TelegramPreviewActions action
   look_->Hide();
   accounts_ = Button(this, "учётные записи", "PreviewAccounts", actions_.openAccounts);
   accounts_->Hide();
-  for (wxButton* button : {publish_, sharePage_, look_, accounts_}) buttons->Add(button, 0, wxRIGHT, 8);
+  for (wxButton* button : {publish_, sharePage_, look_, accounts_})
+    buttons->Add(button, 0, wxRIGHT, 8);
   buttons->AddStretchSpacer();
   buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
   Bind(
@@ -105,11 +106,10 @@ void TelegramPreview::ShowPost(const TelegramPost& post, const std::string& chan
   count_->SetLabelText(Utf8(TelegramCountText(post)));
   count_->SetForegroundColour(fits_ ? GetForegroundColour() : kOverColour);
   count_->Wrap(kWidth);
-  linkPreview_->SetLabelText(
-      Utf8(post.previewUrl.empty()
-               ? "Предпросмотр ссылки: нет (в поле URL нет адреса)."
-               : "Предпросмотр ссылки: " + post.previewUrl +
-                     " (с крупной картинкой, если страница её даёт)."));
+  linkPreview_->SetLabelText(Utf8(post.previewUrl.empty()
+                                      ? "Предпросмотр ссылки: нет (в поле URL нет адреса)."
+                                      : "Предпросмотр ссылки: " + post.previewUrl +
+                                            " (с крупной картинкой, если страница её даёт)."));
   linkPreview_->Wrap(kWidth);
   Tell(fits_             ? std::string()
        : post.length > 0 ? "Текст длиннее 4096 знаков, которые допускает Telegram: сократите "

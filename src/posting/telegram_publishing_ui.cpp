@@ -283,8 +283,7 @@ void TelegramPublishing::OnPublished(std::int64_t postId, const TelegramPublishR
 }
 
 void TelegramPublishing::OnPublishFailed(std::int64_t postId, const std::string& notice,
-                                         const std::string& reason, bool uncertain,
-                                         bool accounts) {
+                                         const std::string& reason, bool uncertain, bool accounts) {
   sending_ = false;
   Record(postId, {kTelegramServiceId, uncertain ? OutcomeState::kUncertain : OutcomeState::kFailed,
                   reason, Now(), "", "", channel_.value_or("")});

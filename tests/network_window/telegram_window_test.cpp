@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
+#include "posting/telegram_account_panel_ui.h"
 #include "posting/telegram_preview_ui.h"
 #include "posting/telegram_publishing_ui.h"
 #include "publishing/post_history.h"
@@ -90,6 +91,39 @@ class TelegramWindowTest : public MainWindowFixture {
       if (entry.id != "telegram") window_->SetServiceShown(entry.id, false);
   }
 
+  // "учётные записи" with its Telegram part on show.
+  TelegramAccountPanel* OpenAccounts() {
+    if (!Publishing().AccountPanel()) {
+      auto* dialog = new wxDialog(window_, wxID_ANY, "accounts");
+      auto* sizer = new wxBoxSizer(wxVERTICAL);
+      sizer->Add(Publishing().MakeAccountPanel(dialog));
+      dialog->SetSizerAndFit(sizer);
+    }
+    wxWindow* dialog = wxGetTopLevelParent(Publishing().AccountPanel());
+    dialog->Show();
+    EXPECT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    return Publishing().AccountPanel();
+  }
+
+  // Typed into the Telegram part and "подключить" pressed; what it said
+  // once the check was done.
+  std::string ConnectInDialog(const std::string& token, const std::string& channel) {
+    TelegramAccountPanel* panel = OpenAccounts();
+    panel->TokenField()->SetValue(wxString::FromUTF8(token));
+    panel->ChannelField()->SetValue(wxString::FromUTF8(channel));
+    const std::string before = panel->StatusText();
+    Click(panel->ConnectButton());
+    EXPECT_TRUE(Publishing().ConnectingNow() || panel->StatusText() != before)
+        << "the press arrived";
+    EXPECT_TRUE(PumpUntil([&] { return !Publishing().ConnectingNow(); }, 30000));
+    return panel->StatusText();
+  }
+
+  std::string SettingsText() const {
+    std::ifstream in(store_->SettingsFile());
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+
   TelegramPublishing& Publishing() const { return window_->Telegram(); }
   TelegramPreview* Preview() const { return Publishing().Preview(); }
   FlatButton* Button() const { return window_->ServiceButton("telegram"); }
@@ -106,8 +140,9 @@ class TelegramWindowTest : public MainWindowFixture {
 
   // "опубликовать" pressed; the notice once the answer came.
   std::string PublishAndWait() {
+    const std::string before = Notice();
     Click(Preview()->PublishButton());
-    EXPECT_TRUE(Publishing().Sending() || !Notice().empty()) << "the press arrived";
+    EXPECT_TRUE(Publishing().Sending() || Notice() != before) << "the press arrived";
     EXPECT_TRUE(PumpUntil([&] { return !Publishing().Sending(); }, 30000));
     return Notice();
   }
@@ -131,7 +166,91 @@ class TelegramWindowTest : public MainWindowFixture {
   KeyringSecretStore keyring_;
 };
 
-TEST_F(TelegramWindowTest, ThePreviewShowsTheMessageItGoesOnceAsExactHtmlAndItsTickOutlivesARestart) {
+TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIsSaidPlainly) {
+  StartWindow();
+  ShowOnlyTelegram();
+  // No channel yet: the share page, as before.
+  const PostTexts texts{"https://blog.example/a", "Заголовок", "", ""};
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri().rfind("https://t.me/share/url?url=", 0) == 0;
+  }));
+  EXPECT_EQ(Preview(), nullptr);
+
+  struct Case {
+    std::string token, channel;
+    std::string said;  // the start of what the dialog says
+    bool connected;
+  };
+  const Case cases[] = {
+      {kToken, "@quillbay_other",
+       "Бот не может публиковать в канале @quillbay_other: Telegram ответил «status: member». "
+       "Сделайте бота администратором канала с правом публиковать сообщения.",
+       false},
+      {"123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789zz", "@quillbay_news",
+       "Telegram не принял ключ бота. Скопируйте ключ заново из сообщения BotFather.", false},
+      {kToken, "@nobody_here", "Telegram не нашёл канал @nobody_here (Bad Request: chat not found)",
+       false},
+      {kToken, "t.me/quillbay_news",
+       "Подключён канал @quillbay_news: «Новости & заметки», бот @quillbay_test_bot.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    const std::string said = ConnectInDialog(c.token, c.channel);
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_EQ(Publishing().Connected(), c.connected);
+    EXPECT_EQ(telegramChannels_->Load().channel.has_value(), c.connected);
+    EXPECT_EQ(Publishing().AccountPanel()->DisconnectButton()->IsEnabled(), c.connected);
+  }
+  // The channel in the settings, the token in the keyring only.
+  EXPECT_EQ(telegramChannels_->Load().channel, kChannel);
+  EXPECT_NE(SettingsText().find("TelegramChannel=@quillbay_news"), std::string::npos);
+  const auto kept = keyring_.Lookup(kTelegramServiceId, kChannel);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(json::parse(*kept).value("bot_token", ""), kToken);
+  EXPECT_FALSE(keyring_.Lookup(kTelegramServiceId, "@quillbay_other"));
+  EXPECT_TRUE(FilesHolding(kToken).empty());
+  EXPECT_TRUE(Publishing().AccountPanel()->TokenField()->GetValue().empty());
+
+  // Connected: the button opens the preview.
+  wxGetTopLevelParent(Publishing().AccountPanel())->Hide();
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  EXPECT_EQ(Shown(), "Заголовок\n\nhttps://blog.example/a");
+
+  // A bot that lost its rights later: Telegram's own words when posting,
+  // with "учётные записи" offered.
+  keyring_.Store(kTelegramServiceId, "@quillbay_other", "test", json{{"bot_token", kToken}}.dump());
+  Preview()->Hide();
+  ASSERT_TRUE(telegramChannels_->Save(std::string("@quillbay_other")));
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+  StartWindow();
+  ShowOnlyTelegram();
+  OpenPreview(texts);
+  EXPECT_EQ(PublishAndWait(),
+            "Бот не может публиковать в канале @quillbay_other: Telegram ответил «Bad Request: "
+            "need administrator rights in the channel chat». Сделайте бота администратором канала "
+            "с правом публиковать сообщения.");
+  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_EQ(Latest(texts.url)->state, OutcomeState::kFailed);
+  EXPECT_TRUE(Messages().empty());
+  // Its tick is the share page's of before ("открыто"), not a post's.
+  EXPECT_EQ(Tooltip().find("опубликовано"), std::string::npos) << Tooltip();
+
+  // "отключить": the token leaves the keyring, the channel the settings.
+  OpenAccounts();
+  Click(Publishing().AccountPanel()->DisconnectButton());
+  ASSERT_TRUE(PumpUntil([&] { return !keyring_.Lookup(kTelegramServiceId, "@quillbay_other"); }));
+  EXPECT_FALSE(Publishing().Connected());
+  EXPECT_EQ(SettingsText().find("TelegramChannel"), std::string::npos);
+}
+
+TEST_F(TelegramWindowTest,
+       ThePreviewShowsTheMessageItGoesOnceAsExactHtmlAndItsTickOutlivesARestart) {
   Connected();
   StartWindow();
   ASSERT_TRUE(Publishing().Connected());
@@ -147,15 +266,14 @@ TEST_F(TelegramWindowTest, ThePreviewShowsTheMessageItGoesOnceAsExactHtmlAndItsT
   const TelegramPost post = BuildTelegramPost(texts);
   EXPECT_EQ(post.length, wxString::FromUTF8(plain).length());
   EXPECT_EQ(Unwrapped(Preview()->Count()), TelegramCountText(post));
-  EXPECT_EQ(TelegramCountText(post).rfind("Осталось " + std::to_string(4096 - post.length) +
-                                              " знаков из 4096",
-                                          0),
+  EXPECT_EQ(TelegramCountText(post).rfind(
+                "Осталось " + std::to_string(4096 - post.length) + " знаков из 4096", 0),
             0u);
-  EXPECT_NE(Unwrapped(Preview()->LinkPreview()).find(texts.url),
-            std::string::npos);
+  EXPECT_NE(Unwrapped(Preview()->LinkPreview()).find(texts.url), std::string::npos);
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent before the press";
-  if (const char* dir = ShotsFolder()) SaveShot(Preview(), std::string(dir) + "/telegram-preview.png");
+  if (const char* dir = ShotsFolder())
+    SaveShot(Preview(), std::string(dir) + "/telegram-preview.png");
 
   const std::string notice = PublishAndWait();
   EXPECT_EQ(notice, "Опубликовано в канале @quillbay_news: https://t.me/quillbay_news/1");
@@ -289,9 +407,9 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
 
   // "посмотреть канал": the channel in the view.
   Click(Preview()->LookButton());
-  ASSERT_TRUE(
-      PumpUntil([&] { return window_->Browser().CurrentUri() == "https://t.me/quillbay_news"; }))
-      << window_->Browser().CurrentUri();
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri() == "https://t.me/quillbay_news";
+  })) << window_->Browser().CurrentUri();
 
   // A press again asks first; closing the question sends nothing.
   boxes_.clear();
