@@ -66,9 +66,13 @@ TelegramPreview::TelegramPreview(wxWindow* parent, TelegramPreviewActions action
   sharePage_->SetToolTip(Utf8("Страница «поделиться» Telegram с этим текстом, как прежде"));
   look_ = Button(this, "посмотреть канал", "LookAtChannel", actions_.lookAtChannel);
   look_->Hide();
+  found_ = Button(this, "оно в канале", "FoundInChannel", actions_.foundInChannel);
+  found_->SetToolTip(
+      Utf8("Сообщение уже в канале: отметить его опубликованным, не отправляя снова"));
+  found_->Hide();
   accounts_ = Button(this, "учётные записи", "PreviewAccounts", actions_.openAccounts);
   accounts_->Hide();
-  for (wxButton* button : {publish_, sharePage_, look_, accounts_})
+  for (wxButton* button : {publish_, sharePage_, look_, found_, accounts_})
     buttons->Add(button, 0, wxRIGHT, 8);
   buttons->AddStretchSpacer();
   buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
@@ -125,6 +129,7 @@ void TelegramPreview::Tell(const std::string& text, bool lookAtChannel, bool acc
   notice_->SetLabelText(Utf8(text));
   notice_->Wrap(kWidth);
   look_->Show(lookAtChannel);
+  found_->Show(lookAtChannel);
   accounts_->Show(accounts);
   if (!text.empty()) Announce(this, Utf8(text));
   Layout();

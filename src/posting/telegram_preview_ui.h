@@ -17,6 +17,7 @@ struct TelegramPreviewActions {
   std::function<void()> publish;
   std::function<void()> openSharePage;
   std::function<void()> lookAtChannel;
+  std::function<void()> foundInChannel;
   std::function<void()> openAccounts;
 };
 
@@ -32,8 +33,8 @@ class TelegramPreview : public wxDialog {
   // "опубликовать" can be pressed (when the text fits).
   void AllowPublishing(bool allowed);
   // Says `text` on the preview's line (and to a screen reader);
-  // `lookAtChannel`: "посмотреть канал" is offered beside it; `accounts`:
-  // "учётные записи".
+  // `lookAtChannel`: "посмотреть канал" and "оно в канале" are offered
+  // beside it; `accounts`: "учётные записи".
   void Tell(const std::string& text, bool lookAtChannel = false, bool accounts = false);
 
   wxTextCtrl* Text() const { return text_; }
@@ -42,6 +43,7 @@ class TelegramPreview : public wxDialog {
   wxButton* PublishButton() const { return publish_; }
   wxButton* SharePageButton() const { return sharePage_; }
   wxButton* LookButton() const { return look_; }
+  wxButton* FoundButton() const { return found_; }
   wxButton* AccountsButton() const { return accounts_; }
   const std::string& NoticeText() const { return noticeText_; }
 
@@ -55,6 +57,7 @@ class TelegramPreview : public wxDialog {
   wxButton* publish_ = nullptr;
   wxButton* sharePage_ = nullptr;
   wxButton* look_ = nullptr;
+  wxButton* found_ = nullptr;
   wxButton* accounts_ = nullptr;
   std::string noticeText_;
   bool fits_ = false;

@@ -168,7 +168,8 @@ bool TelegramPublishing::OpenPreview(const CatalogueService& service, const Post
                                      if (service_ && services_.openSharePage)
                                        services_.openSharePage(*service_);
                                    }),
-                                   Guarded([this] { LookAtChannel(); }), Guarded([this] {
+                                   Guarded([this] { LookAtChannel(); }),
+                                   Guarded([this] { FoundInChannel(); }), Guarded([this] {
                                      if (services_.openAccounts) services_.openAccounts();
                                    })};
     preview_ = new TelegramPreview(frame_, actions);
@@ -200,6 +201,18 @@ bool TelegramPublishing::OpenPreview(const CatalogueService& service, const Post
 void TelegramPublishing::LookAtChannel() {
   const std::string address = ChannelAddress();
   if (!address.empty() && services_.openInView) services_.openInView(address);
+}
+
+void TelegramPublishing::FoundInChannel() {
+  if (sending_ || posted_ || !channel_ || !preview_ || !MayBeOut(texts_.url)) return;
+  const auto found = services_.history->FindPost(texts_);
+  const std::int64_t postId = found ? *found : services_.history->AddPost(texts_, Now());
+  posted_ = true;
+  Record(postId, {kTelegramServiceId, OutcomeState::kPosted, "found in the channel by the user",
+                  Now(), "", ChannelAddress(), *channel_});
+  preview_->AllowPublishing(false);
+  preview_->Tell("Отмечено: сообщение опубликовано в канале " + *channel_ + ".");
+  if (services_.historyChanged) services_.historyChanged();
 }
 
 void TelegramPublishing::Publish() {

@@ -69,6 +69,9 @@ class TelegramPublishing {
   void Publish();
   // "посмотреть канал": the public channel's page in the program's view.
   void LookAtChannel();
+  // "оно в канале": the user found the message whose answer was lost; it is
+  // published, under the channel's address (its own is not known).
+  void FoundInChannel();
 
   // The message posted for this address to the connected channel, from the
   // history.

@@ -445,6 +445,24 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(Requests("sendMessage"), 2);
   EXPECT_EQ(Latest(texts.url)->state, OutcomeState::kPosted);
   EXPECT_TRUE(Button()->IsTicked());
+
+  // Another lost answer, and the user finds the message in the channel:
+  // "оно в канале" ticks it under the channel's address, sending nothing.
+  SetOfferAnswer(false);
+  Preview()->Hide();
+  const PostTexts other{"https://blog.example/found", "Нашёлся в канале", "", ""};
+  OpenPreview(other);
+  server_.Control("/_control/drop-next");
+  EXPECT_EQ(PublishAndWait(), notice);
+  EXPECT_FALSE(Button()->IsTicked());
+  Click(Preview()->FoundButton());
+  ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); })) << Notice();
+  EXPECT_EQ(Notice(), "Отмечено: сообщение опубликовано в канале @quillbay_news.");
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_NE(Tooltip().find("\nhttps://t.me/quillbay_news"), std::string::npos) << Tooltip();
+  EXPECT_EQ(Latest(other.url)->state, OutcomeState::kPosted);
+  EXPECT_EQ(Requests("sendMessage"), 3);
+  EXPECT_EQ(Messages().size(), 3u);
 }
 
 }  // namespace
