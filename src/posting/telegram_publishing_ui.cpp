@@ -70,7 +70,9 @@ TelegramAccountPanel* TelegramPublishing::MakeAccountPanel(wxWindow* parent) {
 }
 
 void TelegramPublishing::Connect(const std::string& botToken, const std::string& channel) {
-  if (connecting_ || !panel_) return;
+  // Another channel replaces this one only after "отключить", which takes
+  // its token out of the keyring.
+  if (connecting_ || channel_ || !panel_) return;
   if (botToken.empty() || channel.empty()) {
     panel_->Tell("Введите ключ бота от BotFather и канал.");
     return;
