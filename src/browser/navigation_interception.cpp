@@ -48,4 +48,15 @@ NavigationRoute RouteNavigation(std::string_view address, std::string_view mainF
   return NavigationRoute::kIgnore;
 }
 
+bool IsCaughtAddress(std::string_view address, std::string_view caught) {
+  if (caught.empty() || address.size() < caught.size()) return false;
+  // Schemes are case-insensitive; the path that follows is not.
+  const std::size_t colon = caught.find(':');
+  if (colon == std::string_view::npos) return false;
+  if (!StartsWithIgnoreCase(address, caught.substr(0, colon))) return false;
+  if (address.substr(colon, caught.size() - colon) != caught.substr(colon)) return false;
+  const std::string_view rest = address.substr(caught.size());
+  return rest.empty() || rest.front() == '?' || rest.front() == '#';
+}
+
 }  // namespace quillbay

@@ -49,4 +49,10 @@ enum class NavigationRoute {
 NavigationRoute RouteNavigation(std::string_view address, std::string_view mainFrameAddress,
                                 bool requestedByProgram);
 
+// Whether `address` is `caught` (an address of the program's own scheme that
+// a server sends the view back to, such as a sign-in's redirect), bare or
+// with a query or a fragment. Such an address is never loaded and never
+// handed to the desktop: the program reads it.
+bool IsCaughtAddress(std::string_view address, std::string_view caught);
+
 }  // namespace quillbay

@@ -299,6 +299,35 @@ void WebKitBrowserHost::SetExternalLinkOpener(std::function<void(const std::stri
   externalOpener_ = std::move(opener);
 }
 
+void WebKitBrowserHost::SetCaughtAddress(std::string address,
+                                         std::function<void(const std::string&)> caught) {
+  caughtAddress_ = std::move(address);
+  caught_ = std::move(caught);
+}
+
+bool WebKitBrowserHost::Catch(const std::string& address) {
+  if (!caught_ || !IsCaughtAddress(address, caughtAddress_)) return false;
+  struct Delivery {
+    std::weak_ptr<bool> alive;
+    WebKitBrowserHost* host;
+    std::string address;
+  };
+  // Not from within the engine's decision: the handler may load another page.
+  g_idle_add(
+      +[](gpointer data) -> gboolean {
+        std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+        if (delivery->alive.expired() || !delivery->host->caught_) return G_SOURCE_REMOVE;
+        try {
+          delivery->host->caught_(delivery->address);
+        } catch (...) {
+          ReportFailure(std::current_exception());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Delivery{alive_, this, address});
+  return true;
+}
+
 void WebKitBrowserHost::SetPopupObserver(std::function<void(WebKitWebView*)> observer) {
   popupObserver_ = std::move(observer);
 }
@@ -429,6 +458,13 @@ bool WebKitBrowserHost::DecideNavigation(void* decisionPtr) {
   const char* uri = webkit_uri_request_get_uri(request);
   const std::string address = uri ? uri : "";
 
+  // A server's redirect to the program's own address ends here, whichever
+  // frame was sent there.
+  if (Catch(address)) {
+    webkit_policy_decision_ignore(decision);
+    return true;
+  }
+
   // The load of a written page is not a navigation of the user's.
   if (pendingWrites_ > 0 && address == kWrittenPageBase) {
     --pendingWrites_;
@@ -480,6 +516,12 @@ std::exception_ptr WebKitBrowserHost::Report(std::string address, bool& cancel) 
 void WebKitBrowserHost::ReportMainFrameLoad() {
   // The engine says nothing of frames here: this is the main frame's address.
   const std::string address = CurrentUri();
+  // Were the engine to start loading a redirect to the caught address
+  // without asking, it stops here.
+  if (Catch(address)) {
+    webkit_web_view_stop_loading(webView_);
+    return;
+  }
   // A request of the program's shows its address at once, before the engine
   // asks about it. A load under way meanwhile still shows that address, but
   // it is not that load's: the request is reported when it is decided.
@@ -516,6 +558,7 @@ bool WebKitBrowserHost::DecideNewWindow(void* decisionPtr) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   webkit_policy_decision_ignore(decision);
   const std::string address = uri ? uri : "";
+  if (Catch(address)) return true;
   // Only web and mail addresses are handed to the desktop: a page must not
   // make it open files or start other programs.
   if (externalOpener_ && (address.starts_with("http://") || address.starts_with("https://") ||
@@ -569,6 +612,11 @@ bool WebKitBrowserHost::OnPopupDecidePolicy(Popup* popup, void* decisionPtr, int
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const char* shown = webkit_web_view_get_uri(popup->view);
+  if (Catch(uri ? uri : "")) {
+    webkit_policy_decision_ignore(decision);
+    ReleaseUnshown(popup);
+    return true;
+  }
   if (RouteNavigation(uri ? uri : "", shown ? shown : "", false) == NavigationRoute::kLoad) {
     webkit_policy_decision_use(decision);
   } else {

@@ -62,6 +62,12 @@ class WebKitBrowserHost : public BrowserHost {
   // window's view.
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
 
+  // Navigations to `address` (bare, or with a query or fragment), from the
+  // page, a frame, a redirect or a popup, are never loaded nor handed to
+  // the desktop: `caught` gets the address, from the event loop. One
+  // address at a time; "" catches nothing.
+  void SetCaughtAddress(std::string address, std::function<void(const std::string&)> caught);
+
   // How long a fill step may go unanswered before it is dropped.
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
 
@@ -95,6 +101,8 @@ class WebKitBrowserHost : public BrowserHost {
 
  private:
   bool DecideNavigation(void* decision);
+  // The address is the caught one: handed on from the event loop.
+  bool Catch(const std::string& address);
   bool DecideNewWindow(void* decision);
   // Calls the before-navigate handler; returns what it threw.
   std::exception_ptr Report(std::string address, bool& cancel);
@@ -113,6 +121,8 @@ class WebKitBrowserHost : public BrowserHost {
   std::function<void(WebKitWebView*)> popupObserver_;
   std::vector<std::unique_ptr<Popup>> popups_;
   std::function<void()> loadFinished_;
+  std::string caughtAddress_;
+  std::function<void(const std::string&)> caught_;
   int pendingWrites_ = 0;
   std::deque<std::string> requested_;  // by Navigate, not yet asked about
   std::string reportedBeforeLoad_;     // reported at its decision, not again at its start

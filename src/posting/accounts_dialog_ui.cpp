@@ -1,117 +1,45 @@
 #include "posting/accounts_dialog_ui.h"
 
 #include <wx/button.h>
+#include <wx/notebook.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "look/window_style_ui.h"
-#include "widgets/accessibility_ui.h"
 
 namespace quillbay {
-namespace {
 
-constexpr int kTextWidth = 440;
-
-wxTextCtrl* Field(wxWindow* parent, const char* name, long style = 0) {
-  return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, -1),
-                        style, wxDefaultValidator, name);
-}
-
-wxStaticText* Caption(wxWindow* parent, const char* text) {
-  return new wxStaticText(parent, wxID_ANY, Utf8(text));
-}
-
-}  // namespace
-
-AccountsDialog::AccountsDialog(wxWindow* parent, AccountsDialogActions actions)
+AccountsDialog::AccountsDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, Utf8("учётные записи"), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE, "AccountsDialog"),
-      actions_(std::move(actions)) {
+               wxDEFAULT_DIALOG_STYLE, "AccountsDialog") {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  auto* heading = Caption(this, "Bluesky");
-  heading->SetFont(heading->GetFont().Bold());
-  column->Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* advice = Caption(this,
-                         "Для подключения нужен пароль приложения, а не основной пароль Bluesky. "
-                         "Пароль приложения создают на сайте Bluesky: «Настройки» → "
-                         "«Конфиденциальность и безопасность» → «Пароли приложений» "
-                         "(bsky.app/settings/app-passwords). Его можно отозвать там же, не "
-                         "меняя основного пароля.");
-  advice->Wrap(kTextWidth);
-  column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-
-  column->Add(Caption(this, "Сервер (https; свой сервер PDS — его адрес):"), 0,
-              wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = Field(this, "BlueskyServer");
-  column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(Caption(this, "Имя (например, anna.bsky.social):"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  handle_ = Field(this, "BlueskyHandle");
-  column->Add(handle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(Caption(this, "Пароль приложения:"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  password_ = Field(this, "BlueskyAppPassword", wxTE_PASSWORD);
-  column->Add(password_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-
-  status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             "AccountStatus");
-  column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-
+  pages_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "AccountPages");
+  column->Add(pages_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  connect_ = new wxButton(this, wxID_ANY, Utf8("подключить"), wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, "ConnectAccount");
-  connect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConnect(); });
-  disconnect_ = new wxButton(this, wxID_ANY, Utf8("отключить"), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "DisconnectAccount");
-  disconnect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.disconnect) actions_.disconnect();
-  });
-  buttons->Add(connect_, 0, wxRIGHT, 8);
-  buttons->Add(disconnect_, 0, wxRIGHT, 8);
   buttons->AddStretchSpacer();
   buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
   Bind(
       wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
   SetEscapeId(wxID_CLOSE);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
-  SetSizerAndFit(column);
+  SetSizer(column);
 }
 
-void AccountsDialog::OnConnect() {
-  if (!actions_.connect) return;
-  actions_.connect(server_->GetValue().Strip(wxString::both).utf8_string(),
-                   handle_->GetValue().Strip(wxString::both).utf8_string(),
-                   password_->GetValue().Strip(wxString::both).utf8_string());
+wxWindow* AccountsDialog::PageParent() const { return pages_; }
+
+void AccountsDialog::AddPage(wxWindow* page, const std::string& network) {
+  pages_->AddPage(page, Utf8(network));
+  FitPages();
 }
 
-void AccountsDialog::ShowConnected(const std::string& server, const std::string& handle,
-                                   const std::string& did) {
-  server_->ChangeValue(Utf8(server));
-  handle_->ChangeValue(Utf8(handle));
-  password_->ChangeValue(wxEmptyString);
-  for (wxTextCtrl* field : {server_, handle_, password_}) field->Enable(false);
-  connect_->Enable(false);
-  disconnect_->Enable(true);
-  Tell("Подключено: " + handle + (did.empty() ? "" : " (" + did + ")") + " на " + server + ".");
+void AccountsDialog::ShowPage(wxWindow* page) {
+  const int index = pages_->FindPage(page);
+  if (index != wxNOT_FOUND) pages_->ChangeSelection(static_cast<std::size_t>(index));
+  Show();
+  Raise();
 }
 
-void AccountsDialog::ShowDisconnected(const std::string& server) {
-  if (server_->GetValue().empty()) server_->ChangeValue(Utf8(server));
-  for (wxTextCtrl* field : {server_, handle_, password_}) field->Enable(true);
-  connect_->Enable(true);
-  disconnect_->Enable(false);
-}
-
-void AccountsDialog::ShowConnecting() {
-  connect_->Enable(false);
-  disconnect_->Enable(false);
-  Tell("Подключаюсь к Bluesky…");
-}
-
-void AccountsDialog::Tell(const std::string& text) {
-  statusText_ = text;
-  status_->SetLabelText(Utf8(text));
-  status_->Wrap(kTextWidth);
-  Announce(this, Utf8(text));
+void AccountsDialog::FitPages() {
+  pages_->InvalidateBestSize();
   Layout();
   Fit();
 }

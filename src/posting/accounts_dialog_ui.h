@@ -1,61 +1,33 @@
 #pragma once
 #include <wx/dialog.h>
 
-#include <functional>
 #include <string>
 
-class wxButton;
-class wxStaticText;
-class wxTextCtrl;
+class wxNotebook;
 
 namespace quillbay {
 
-// What the "учётные записи" dialog asks for; its owner does the work off
-// the GUI thread and answers with ShowConnected, ShowDisconnected or Tell.
-struct AccountsDialogActions {
-  std::function<void(const std::string& server, const std::string& handle,
-                     const std::string& appPassword)>
-      connect;
-  std::function<void()> disconnect;
-};
-
-// The "учётные записи" dialog: the Bluesky account's server, handle and app
-// password, "подключить" and "отключить", and a line that says what came of
-// it. It is not modal.
+// The "учётные записи" dialog: a page per network, each a panel of its own
+// that its network's part makes and answers (BlueskyAccountPanel,
+// MastodonAccountPanel, and the like). It is not modal, and it only hides
+// when closed: the parts keep their pages' state.
 class AccountsDialog : public wxDialog {
  public:
-  AccountsDialog(wxWindow* parent, AccountsDialogActions actions);
+  explicit AccountsDialog(wxWindow* parent);
 
-  // The account is connected: its handle and DID are shown, the password
-  // field is emptied.
-  void ShowConnected(const std::string& server, const std::string& handle, const std::string& did);
-  // No account: the fields can be filled; `server` is put in its field.
-  void ShowDisconnected(const std::string& server);
-  // A connection is under way: the buttons wait.
-  void ShowConnecting();
-  // Says `text` on the dialog's line (and to a screen reader).
-  void Tell(const std::string& text);
+  // The parent the networks' panels are made with.
+  wxWindow* PageParent() const;
+  // A network's panel, as a page named `network`.
+  void AddPage(wxWindow* page, const std::string& network);
+  // The dialog comes up at `page`.
+  void ShowPage(wxWindow* page);
+  // A page's content changed size: the dialog fits it.
+  void FitPages();
 
-  wxTextCtrl* ServerField() const { return server_; }
-  wxTextCtrl* HandleField() const { return handle_; }
-  wxTextCtrl* PasswordField() const { return password_; }
-  wxButton* ConnectButton() const { return connect_; }
-  wxButton* DisconnectButton() const { return disconnect_; }
-  wxStaticText* Status() const { return status_; }
-  // The text on the line, before it was wrapped.
-  const std::string& StatusText() const { return statusText_; }
+  wxNotebook* Pages() const { return pages_; }
 
  private:
-  void OnConnect();
-
-  AccountsDialogActions actions_;
-  wxTextCtrl* server_ = nullptr;
-  wxTextCtrl* handle_ = nullptr;
-  wxTextCtrl* password_ = nullptr;
-  wxButton* connect_ = nullptr;
-  wxButton* disconnect_ = nullptr;
-  wxStaticText* status_ = nullptr;
-  std::string statusText_;
+  wxNotebook* pages_ = nullptr;
 };
 
 }  // namespace quillbay

@@ -11,6 +11,7 @@
 #include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_account_panel_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "publishing/bluesky_account.h"
 #include "publishing/bluesky_notices.h"
@@ -98,42 +99,53 @@ void BlueskyPublishing::AddMenuItems(wxMenu& menu) const {
 // ---- the account ------------------------------------------------------------------
 
 void BlueskyPublishing::ShowAccountsDialog() {
-  if (!accountsDialog_) {
-    AccountsDialogActions actions{
-        [this](const std::string& server, const std::string& handle, const std::string& password) {
-          Connect(server, handle, password);
-        },
-        [this] { Disconnect(); }};
-    accountsDialog_ = new AccountsDialog(frame_, actions);
-    if (account_)
-      accountsDialog_->ShowConnected(account_->server, account_->handle, "");
-    else
-      accountsDialog_->ShowDisconnected(kDefaultBlueskyServer);
+  AccountsDialog* dialog = nullptr;
+  if (services_.accountsDialog) {
+    dialog = services_.accountsDialog();
+  } else if (accountsPanel_) {
+    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(accountsPanel_));
+  } else {
+    dialog = new AccountsDialog(frame_);
   }
-  accountsDialog_->Show();
-  accountsDialog_->Raise();
+  if (!dialog) return;
+  if (!accountsPanel_) AddAccountPage(*dialog);
+  dialog->ShowPage(accountsPanel_);
+}
+
+void BlueskyPublishing::AddAccountPage(AccountsDialog& dialog) {
+  BlueskyAccountActions actions{
+      [this](const std::string& server, const std::string& handle, const std::string& password) {
+        Connect(server, handle, password);
+      },
+      [this] { Disconnect(); }};
+  accountsPanel_ = new BlueskyAccountPanel(dialog.PageParent(), actions);
+  dialog.AddPage(accountsPanel_, "Bluesky");
+  if (account_)
+    accountsPanel_->ShowConnected(account_->server, account_->handle, "");
+  else
+    accountsPanel_->ShowDisconnected(kDefaultBlueskyServer);
 }
 
 void BlueskyPublishing::Connect(const std::string& server, const std::string& handle,
                                 const std::string& appPassword) {
-  if (connecting_ || !accountsDialog_) return;
+  if (connecting_ || !accountsPanel_) return;
   const auto checked = CheckedServer(server.empty() ? kDefaultBlueskyServer : server);
   if (!checked) {
-    accountsDialog_->Tell(
+    accountsPanel_->Tell(
         "Адрес сервера не подходит: нужен адрес https (http — только для адреса этого "
         "компьютера, например http://127.0.0.1:2583), без пути.");
     return;
   }
   if (handle.empty() || appPassword.empty()) {
-    accountsDialog_->Tell("Введите имя и пароль приложения.");
+    accountsPanel_->Tell("Введите имя и пароль приложения.");
     return;
   }
   if (!services_.secrets) {
-    accountsDialog_->Tell("Учётную запись Bluesky негде хранить: связка ключей недоступна.");
+    accountsPanel_->Tell("Учётную запись Bluesky негде хранить: связка ключей недоступна.");
     return;
   }
   connecting_ = true;
-  accountsDialog_->ShowConnecting();
+  accountsPanel_->ShowConnecting();
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, server = *checked, handle,
@@ -165,14 +177,14 @@ void BlueskyPublishing::OnConnected(const std::string& server, const std::string
   account_ = KeptAccount{handle, server};
   if (services_.accounts && !services_.accounts->Save(account_))
     std::cerr << services_.accounts->SettingsFile() << ": the account could not be saved\n";
-  if (accountsDialog_) accountsDialog_->ShowConnected(server, handle, did);
+  if (accountsPanel_) accountsPanel_->ShowConnected(server, handle, did);
 }
 
 void BlueskyPublishing::OnConnectFailed(const std::string& notice) {
   connecting_ = false;
-  if (!accountsDialog_) return;
-  accountsDialog_->ShowDisconnected(kDefaultBlueskyServer);
-  accountsDialog_->Tell(notice);
+  if (!accountsPanel_) return;
+  accountsPanel_->ShowDisconnected(kDefaultBlueskyServer);
+  accountsPanel_->Tell(notice);
 }
 
 void BlueskyPublishing::Disconnect() {
@@ -181,9 +193,9 @@ void BlueskyPublishing::Disconnect() {
   account_.reset();
   if (services_.accounts && !services_.accounts->Save(std::nullopt))
     std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
-  if (accountsDialog_) {
-    accountsDialog_->ShowDisconnected(account.server);
-    accountsDialog_->Tell("Учётная запись " + account.handle + " отключена.");
+  if (accountsPanel_) {
+    accountsPanel_->ShowDisconnected(account.server);
+    accountsPanel_->Tell("Учётная запись " + account.handle + " отключена.");
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
@@ -200,7 +212,7 @@ void BlueskyPublishing::Disconnect() {
       notice = std::string("Пароль приложения Bluesky не удалён из связки ключей: ") + e.what();
     }
     return [this, alive, notice] {
-      if (!alive.expired() && accountsDialog_) accountsDialog_->Tell(notice);
+      if (!alive.expired() && accountsPanel_) accountsPanel_->Tell(notice);
     };
   });
 }
@@ -210,12 +222,12 @@ void BlueskyPublishing::Disconnect() {
 bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
   if (!account_) return false;
   if (!preview_) {
-    BlueskyPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                    if (service_ && services_.openSharePage)
-                                      services_.openSharePage(*service_);
-                                  }),
-                                  Guarded([this] { ShowAccountsDialog(); })};
-    preview_ = new BlueskyPreview(frame_, actions);
+    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                                 if (service_ && services_.openSharePage)
+                                   services_.openSharePage(*service_);
+                               }),
+                               Guarded([this] { ShowAccountsDialog(); })};
+    preview_ = new PostPreview(frame_, BlueskyPreviewLook(), actions);
   }
   // While a post is under way the preview stays with it: a second press (or
   // the next-service key) only brings it up.
@@ -225,7 +237,7 @@ bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostT
     post_ = BuildBlueskyPost(service, texts);
     posted_ = false;
     ++generation_;
-    preview_->ShowPost(post_, account_->handle);
+    preview_->ShowPost(BlueskyPreviewContent(post_, account_->handle));
     FetchPicture();
   }
   preview_->Show();

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "posting/accounts_dialog_ui.h"
-#include "posting/bluesky_preview_ui.h"
+#include "posting/bluesky_account_panel_ui.h"
+#include "posting/post_preview_ui.h"
 #include "profile/account_store.h"
 #include "publishing/bluesky_post.h"
 #include "publishing/post_history.h"
@@ -32,6 +33,9 @@ struct BlueskyPublishingServices {
   std::function<void(const CatalogueService& service)> openSharePage = {};
   // An outcome of a post went into the history: the ticks are shown anew.
   std::function<void()> historyChanged = {};
+  // The window's "учётные записи", made on first use with every network's
+  // page; none: this part makes a dialog of its own.
+  std::function<AccountsDialog*()> accountsDialog = {};
 };
 
 // Posting to Bluesky through its API: the connected account (the
@@ -49,8 +53,10 @@ class BlueskyPublishing {
   bool Connected() const { return account_.has_value(); }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
-  // "учётные записи": the dialog, made on first use.
+  // "учётные записи" at the Bluesky page.
   void ShowAccountsDialog();
+  // The Bluesky page, made in `dialog`.
+  void AddAccountPage(AccountsDialog& dialog);
   void Connect(const std::string& server, const std::string& handle,
                const std::string& appPassword);
   void Disconnect();
@@ -68,8 +74,8 @@ class BlueskyPublishing {
   // "учётные записи" in the window's menu.
   void AddMenuItems(wxMenu& menu) const;
 
-  AccountsDialog* AccountsWindow() const { return accountsDialog_; }
-  BlueskyPreview* Preview() const { return preview_; }
+  BlueskyAccountPanel* AccountsPanel() const { return accountsPanel_; }
+  PostPreview* Preview() const { return preview_; }
   bool Sending() const { return sending_; }
   bool ConnectingNow() const { return connecting_; }
   PostHistory* History() const { return history_.get(); }
@@ -92,8 +98,8 @@ class BlueskyPublishing {
   std::unique_ptr<PostHistory> history_;
   PublishingWorker worker_;
   // Cleared by wx when they go with the window.
-  wxWeakRef<AccountsDialog> accountsDialog_;
-  wxWeakRef<BlueskyPreview> preview_;
+  wxWeakRef<BlueskyAccountPanel> accountsPanel_;
+  wxWeakRef<PostPreview> preview_;
   std::optional<CatalogueService> service_;  // of the preview
   PostTexts texts_;                          // of the preview
   BlueskyPost post_;                         // shown in the preview

@@ -14,24 +14,36 @@ struct KeptAccount {
   bool operator==(const KeptAccount&) const = default;
 };
 
-// The Bluesky account in the settings file, in a section of its own:
+// The Bluesky and Mastodon accounts in the settings file, in a section of
+// their own, and the visibility last chosen for each Mastodon account:
 //
 //   [Accounts]
 //   BlueskyHandle=anna.bsky.social
 //   BlueskyServer=https://bsky.social
+//   MastodonName=anna@mastodon.social
+//   MastodonServer=https://mastodon.social
+//   [MastodonVisibility]
+//   anna_40mastodon_2Esocial_20https_3A_2F_2Fmastodon_2Esocial=unlisted
 class AccountStore {
  public:
   explicit AccountStore(std::string settingsFile);
 
   struct Loaded {
     std::optional<KeptAccount> bluesky;
-    std::vector<std::string> notes;  // what was passed over, one line each
+    std::optional<KeptAccount> mastodon;  // its handle: "<username>@<host>"
+    std::vector<std::string> notes;       // what was passed over, one line each
   };
   Loaded Load() const;
 
   // Keeps the account, or, with none, takes it out of the file. False when
   // the file could not be saved; it then keeps its old content.
   bool Save(const std::optional<KeptAccount>& bluesky) const;
+  bool SaveMastodon(const std::optional<KeptAccount>& mastodon) const;
+
+  // The API's name of the visibility last chosen for the account
+  // ("public", "unlisted", "private"), if any.
+  std::optional<std::string> MastodonVisibility(const KeptAccount& account) const;
+  bool SaveMastodonVisibility(const KeptAccount& account, const std::string& visibility) const;
 
   const std::string& SettingsFile() const { return settingsFile_; }
 

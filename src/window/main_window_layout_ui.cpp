@@ -136,10 +136,10 @@ MainWindow::MainWindow(MainWindowServices services)
       this, ui_.teachBar->GetContainingSizer(), 1,
       PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
   publishing_ = std::make_unique<BlueskyPublishing>(
-      this,
-      BlueskyPublishingServices{services_.accounts, services_.secrets, services_.historyFile,
-                                [this](const CatalogueService& service) { OpenSharePage(service); },
-                                [this] { OnHistoryChanged(); }});
+      this, BlueskyPublishingServices{
+                services_.accounts, services_.secrets, services_.historyFile,
+                [this](const CatalogueService& service) { OpenSharePage(service); },
+                [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
   TelegramPublishingServices telegram{services_.telegramChannels, services_.secrets,
                                       publishing_->History()};
   if (!services_.telegramApi.empty()) telegram.api = services_.telegramApi;

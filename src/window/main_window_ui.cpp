@@ -126,25 +126,16 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
     browser_->Navigate(service.addPage);
     return;
   }
-  if (service.id == kBlueskyServiceId) {
-    // Posted: the button opens the published post. With an account
-    // connected it opens the preview; otherwise the share page, as ever.
-    if (const auto posted = publishing_->Published(CurrentTexts().url)) {
-      browser_->Navigate(posted->link);
-      return;
-    }
-    if (publishing_->OpenPreview(service, CurrentTexts())) return;
+  // Posted through a network's API: the button opens the published post.
+  // With an account connected it opens the preview; otherwise the share
+  // page, as ever. A message in a private Telegram channel has no link to
+  // open: its preview says it went, and does not send it again.
+  if (const auto posted = Published(service.id, CurrentTexts().url);
+      posted && !posted->link.empty()) {
+    browser_->Navigate(posted->link);
+    return;
   }
-  if (service.id == kTelegramServiceId) {
-    // The same with a channel connected; a message in a private channel has
-    // no link to open, and its preview says it went.
-    if (const auto posted = telegram_->Published(CurrentTexts().url);
-        posted && !posted->link.empty()) {
-      browser_->Navigate(posted->link);
-      return;
-    }
-    if (telegram_->OpenPreview(service, CurrentTexts())) return;
-  }
+  if (OpenPreview(service)) return;
   OpenSharePage(service);
 }
 
@@ -527,12 +518,12 @@ void MainWindow::OnPageLoaded() {
 }
 
 void MainWindow::ShowMarks() {
+  // A post published through the API comes from the history of posts.
   for (std::size_t k = 0; k < round_.ServiceCount(); ++k) {
     const LineupEntry& entry = lineup_->All()[k];
     FlatButton* button = ServiceButton(entry.id);
     if (!button) continue;
-    // A post published through the API comes from the history of posts.
-    const auto published = PublishedPost(entry.id, round_.Url());
+    const auto published = Published(entry.id, round_.Url());
     const bool posted = published.has_value();
     const bool ticked = round_.IsMarked(k) || posted;
     // A share service's page only carries the texts: it was opened, and the
@@ -551,20 +542,6 @@ void MainWindow::ShowMarks() {
     // was set (ATK takes no "unset").
     SetAccessibleDescription(button, ticked ? mark : plain.utf8_string());
   }
-}
-
-std::optional<ServiceOutcome> MainWindow::PublishedPost(std::string_view serviceId,
-                                                        std::string_view url) const {
-  if (serviceId == kBlueskyServiceId && publishing_) return publishing_->Published(url);
-  if (serviceId == kTelegramServiceId && telegram_) return telegram_->Published(url);
-  return std::nullopt;
-}
-
-void MainWindow::MarkPublished() {
-  // Published: the next-service key passes it by, as a service opened.
-  for (const char* id : {kBlueskyServiceId, kTelegramServiceId})
-    if (PublishedPost(id, round_.Url()))
-      if (const auto index = round_.IndexOf(id)) round_.Mark(*index);
 }
 
 void MainWindow::OnHistoryChanged() {

@@ -18,6 +18,7 @@
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
+#include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/fill_command.h"
 #include "services/post_round.h"
@@ -32,6 +33,7 @@ class wxTextCtrl;
 namespace quillbay {
 
 class AccountStore;
+class AccountsDialog;
 class BlueskyPublishing;
 class DockSplitter;
 class SecretStore;
@@ -182,6 +184,8 @@ class MainWindow : public wxFrame {
   BlueskyPublishing& Publishing() const { return *publishing_; }
   // Posting to a Telegram channel: the channel, the preview.
   TelegramPublishing& Telegram() const { return *telegram_; }
+  // "учётные записи": made on first use with a page for every network.
+  AccountsDialog* AccountsWindow();
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -251,12 +255,15 @@ class MainWindow : public wxFrame {
   void OpenSharePage(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
-  // The round marks Bluesky and Telegram when the history has their post of
+  // The round marks a network's service when the history has its post of
   // the address.
   void MarkPublished();
-  // The post published through a network's API for the address, if any.
-  std::optional<ServiceOutcome> PublishedPost(std::string_view serviceId,
-                                              std::string_view url) const;
+  // The post of the address published to the service through its network's
+  // API, from the history; none for other services.
+  std::optional<ServiceOutcome> Published(std::string_view serviceId, std::string_view url) const;
+  // The preview of the service's network when its account is connected;
+  // false otherwise, and for services without an API.
+  bool OpenPreview(const CatalogueService& service);
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -305,6 +312,7 @@ class MainWindow : public wxFrame {
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
   std::unique_ptr<TelegramPublishing> telegram_;
+  wxWeakRef<AccountsDialog> accountsDialog_;
 };
 
 }  // namespace quillbay

@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_account_panel_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "publishing/bluesky_account.h"
@@ -37,7 +37,7 @@ class BlueskyWindowTest : public MainWindowFixture {
   }
 
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
-  BlueskyPreview* Preview() const { return window_->Publishing().Preview(); }
+  PostPreview* Preview() const { return window_->Publishing().Preview(); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
   bool AtSharePage() const {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
@@ -178,12 +178,12 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog)
   ASSERT_NE(accountsItem, wxNOT_FOUND);
   wxCommandEvent command(wxEVT_MENU, accountsItem);
   window_->GetEventHandler()->ProcessEvent(command);
-  AccountsDialog* dialog = window_->Publishing().AccountsWindow();
+  BlueskyAccountPanel* dialog = window_->Publishing().AccountsPanel();
   ASSERT_TRUE(dialog);
-  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
   EXPECT_EQ(dialog->ServerField()->GetValue().utf8_string(), "https://bsky.social");
   EXPECT_FALSE(dialog->DisconnectButton()->IsEnabled());
-  dialog->Hide();
+  wxGetTopLevelParent(dialog)->Hide();
 
   // The button in "сервисы" opens the same dialog.
   window_->ShowServicesDialog();
@@ -191,7 +191,7 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog)
       wxWindow::FindWindowByName("OpenAccounts", window_->ServicesDialogWindow()));
   ASSERT_TRUE(button);
   Click(button);
-  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
 
   // Plain http to another computer is refused before anything is sent.
   dialog->ServerField()->SetValue("http://pds.example");

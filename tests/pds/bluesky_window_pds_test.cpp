@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pds_support.h"
-#include "posting/accounts_dialog_ui.h"
+#include "posting/bluesky_account_panel_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "publishing/bluesky_account.h"
@@ -61,15 +61,15 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
     ASSERT_TRUE(WaitForPageText("Анна"));
   }
 
-  AccountsDialog* Dialog() const { return window_->Publishing().AccountsWindow(); }
-  BlueskyPreview* Preview() const { return window_->Publishing().Preview(); }
+  BlueskyAccountPanel* Dialog() const { return window_->Publishing().AccountsPanel(); }
+  PostPreview* Preview() const { return window_->Publishing().Preview(); }
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
   std::string Status() const { return Dialog() ? Dialog()->StatusText() : std::string(); }
 
   // Through the dialog, as a blogger does it; the answer of the connection.
   std::string ConnectInDialog(const PdsAccount& account, const std::string& password) {
     window_->Publishing().ShowAccountsDialog();
-    EXPECT_TRUE(PumpUntil([&] { return Dialog() && Dialog()->IsShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Dialog() && Dialog()->IsShownOnScreen(); }));
     EXPECT_EQ(Dialog()->ServerField()->GetValue(), "https://bsky.social");
     Dialog()->ServerField()->SetValue(wxString::FromUTF8(proxy_->BaseUrl()));
     Dialog()->HandleField()->SetValue(wxString::FromUTF8(account.handle));
@@ -124,7 +124,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   std::ifstream settings(store_->SettingsFile());
   const std::string settingsText((std::istreambuf_iterator<char>(settings)), {});
   EXPECT_EQ(settingsText.find(account.appPassword), std::string::npos);
-  Dialog()->Hide();
+  wxGetTopLevelParent(Dialog())->Hide();
 
   const PostTexts texts = Article();
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
@@ -277,7 +277,7 @@ TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
   EXPECT_TRUE(Dialog()->ConnectButton()->IsEnabled());
 
   // Not connected: the share page, as before.
-  Dialog()->Hide();
+  wxGetTopLevelParent(Dialog())->Hide();
   const PostTexts texts = Article();
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
   ClickInColumn(Bluesky());
@@ -289,7 +289,7 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   PdsAccount account = MakeAccount("revoked");
   StartWindow();
   ASSERT_EQ(ConnectInDialog(account, account.appPassword).rfind("Подключено", 0), 0u);
-  Dialog()->Hide();
+  wxGetTopLevelParent(Dialog())->Hide();
   RevokeAppPassword(account, account.appPasswordName);
   // The session kept from connecting has run out too, as it would after a
   // while: a refresh and a new login with the kept password are refused.
@@ -317,7 +317,7 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   EXPECT_EQ(ListPosts(account.did).size(), 0u);
   EXPECT_FALSE(Bluesky()->IsTicked());
   Click(Preview()->AccountsButton());
-  ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShownOnScreen(); }));
 }
 
 using BlueskyWindowNoKeyring = BlueskyWindowPdsTest;
@@ -332,7 +332,7 @@ TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
   EXPECT_FALSE(window_->Publishing().Connected());
   EXPECT_FALSE(accounts_->Load().bluesky);
 
-  Dialog()->Hide();
+  wxGetTopLevelParent(Dialog())->Hide();
   const PostTexts texts = Article();
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
   ClickInColumn(Bluesky());

@@ -43,6 +43,10 @@ TEST(AccountStore, PassesOverAnAccountEditedIntoSomethingElse) {
       {"[Accounts]\nBlueskyHandle=a b.example\nBlueskyServer=https://pds.example\n", false, 1},
       {"[Accounts]\nBlueskyHandle=a.example\nBlueskyServer=ftp://pds.example\n", false, 1},
       {"[Accounts]\nBlueskyHandle=a.example\n", false, 1},
+      // The Mastodon account is read on its own.
+      {"[Accounts]\nBlueskyHandle=a.example\nBlueskyServer=https://pds.example\n"
+       "MastodonName=a b@m.example\nMastodonServer=https://m.example\n",
+       true, 1},
   };
   const std::string file = test::MakeTempDir("accounts") + "/settings.ini";
   for (const Case& c : cases) {
@@ -52,6 +56,36 @@ TEST(AccountStore, PassesOverAnAccountEditedIntoSomethingElse) {
     EXPECT_EQ(loaded.bluesky.has_value(), c.kept);
     EXPECT_EQ(loaded.notes.size(), c.notes);
   }
+}
+
+TEST(AccountStore, KeepsTheMastodonAccountApartAndAVisibilityForEachAccount) {
+  const std::string file = test::MakeTempDir("accounts") + "/settings.ini";
+  const AccountStore store(file);
+  const KeptAccount anna{"anna@127.0.0.1:8443", "http://127.0.0.1:8443"};
+  const KeptAccount boris{"boris_2@mastodon.social", "https://mastodon.social"};
+  ASSERT_TRUE(store.Save(KeptAccount{"anna.bsky.social", "https://bsky.social"}));
+  ASSERT_TRUE(store.SaveMastodon(anna));
+  EXPECT_EQ(store.Load().mastodon, anna);
+  EXPECT_FALSE(store.MastodonVisibility(anna));
+  ASSERT_TRUE(store.SaveMastodonVisibility(anna, "private"));
+  ASSERT_TRUE(store.SaveMastodonVisibility(boris, "unlisted"));
+  EXPECT_FALSE(store.SaveMastodonVisibility(boris, "direct")) << "not a choice of the preview";
+  EXPECT_EQ(store.MastodonVisibility(anna), "private");
+  EXPECT_EQ(store.MastodonVisibility(boris), "unlisted");
+
+  // Each network's account goes without touching the other's.
+  ASSERT_TRUE(store.Save(std::nullopt));
+  EXPECT_EQ(store.Load().mastodon, anna);
+  ASSERT_TRUE(store.SaveMastodon(std::nullopt));
+  ASSERT_TRUE(store.Save(KeptAccount{"anna.bsky.social", "https://bsky.social"}));
+  const auto loaded = store.Load();
+  EXPECT_FALSE(loaded.mastodon);
+  EXPECT_TRUE(loaded.bluesky);
+  EXPECT_TRUE(loaded.notes.empty());
+  // A choice outlives a sign-out: the same account finds it again.
+  EXPECT_EQ(store.MastodonVisibility(anna), "private");
+  EXPECT_EQ(test::ReadBytes(file).find("anna@"), std::string::npos)
+      << "the key carries no raw characters of the file's syntax";
 }
 
 }  // namespace

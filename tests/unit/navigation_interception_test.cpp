@@ -127,5 +127,29 @@ TEST(NavigationRoute, FramesLoadWebAddressesAndNeverReachTheRules) {
         << c.address << " on " << c.mainFrame;
 }
 
+TEST(CaughtAddress, OnlyTheAddressItselfWithAQueryOrFragmentIsCaught) {
+  constexpr const char* kCaught = "ru.quillbay.quillbay:/mastodon-sign-in";
+  const struct {
+    const char* address;
+    bool caught;
+  } cases[] = {
+      {"ru.quillbay.quillbay:/mastodon-sign-in", true},
+      {"ru.quillbay.quillbay:/mastodon-sign-in?code=abc&state=xyz", true},
+      {"RU.Quillbay.QUILLBAY:/mastodon-sign-in?error=access_denied", true},
+      {"ru.quillbay.quillbay:/mastodon-sign-in#code=abc", true},
+      // Another path of the scheme, a longer name, the path's case, a web
+      // address that carries it.
+      {"ru.quillbay.quillbay:/mastodon-sign-in-other?code=abc", false},
+      {"ru.quillbay.quillbay:/mastodon-sign-inx", false},
+      {"ru.quillbay.quillbay:/Mastodon-sign-in?code=abc", false},
+      {"ru.quillbay.quillbay:/", false},
+      {"https://example.org/?r=ru.quillbay.quillbay:/mastodon-sign-in", false},
+      {"xru.quillbay.quillbay:/mastodon-sign-in", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCaughtAddress(c.address, kCaught), c.caught) << c.address;
+  EXPECT_FALSE(IsCaughtAddress("ru.quillbay.quillbay:/mastodon-sign-in", ""));
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -1,0 +1,97 @@
+#pragma once
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxChoice;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace quillbay {
+
+// What the preview's buttons ask for; its owner does the work.
+struct PostPreviewActions {
+  std::function<void()> publish;
+  std::function<void()> openSharePage;
+  std::function<void()> openAccounts;
+  // The choice row's item was picked (its index).
+  std::function<void(int)> chosen = {};
+};
+
+// What a network's part shows of a post before it goes.
+struct PreviewContent {
+  std::string account;  // "Пост от …, ровно такой текст:"
+  std::string text;     // exactly the text that goes
+  std::string count;    // what is left of the network's limits
+  bool fits = false;    // the text is within them
+  std::string card;     // the link card's line; "": none shown
+  std::string picture;  // the card picture's line; "": none shown
+  std::string tooLong;  // said when the text does not fit
+};
+
+// How the preview is called and named for a network.
+struct PreviewLook {
+  std::string title;     // "Bluesky: пост"
+  std::string name;      // the window's name: "BlueskyPreview"
+  std::string shareTip;  // the tooltip of "открыть страницу"
+};
+
+// The preview of a post to a network: exactly the text that goes, what is
+// left of the limits, the link card and its picture, an optional choice (a
+// Mastodon status's visibility), a line that says what came of it,
+// "опубликовать", "открыть страницу" and, when a notice asks for it,
+// "учётные записи". It is not modal: the window goes on working while it is
+// up.
+class PostPreview : public wxDialog {
+ public:
+  PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewActions actions);
+
+  // A new post to show; the line starts afresh.
+  void ShowPost(const PreviewContent& content);
+  // The count anew (the limits known later).
+  void ShowCount(const std::string& count, bool fits);
+  // The card's picture: what is known of it.
+  void ShowPicture(const std::string& text);
+  // The choice row with its caption and items, `selected` picked.
+  void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
+  // "опубликовать" can be pressed (when the text fits): not while a post is
+  // under way, nor once it is published. The choice goes with it.
+  void AllowPublishing(bool allowed);
+  // Says `text` on the preview's line (and to a screen reader); `accounts`:
+  // "учётные записи" is offered beside it.
+  void Tell(const std::string& text, bool accounts = false);
+
+  wxTextCtrl* Text() const { return text_; }
+  wxStaticText* Account() const { return account_; }
+  wxStaticText* Count() const { return count_; }
+  wxStaticText* Card() const { return card_; }
+  wxStaticText* Picture() const { return picture_; }
+  wxChoice* Choice() const { return choice_; }
+  wxButton* PublishButton() const { return publish_; }
+  wxButton* SharePageButton() const { return sharePage_; }
+  wxButton* AccountsButton() const { return accounts_; }
+  const std::string& NoticeText() const { return noticeText_; }
+
+ private:
+  void Refit();
+
+  PostPreviewActions actions_;
+  wxStaticText* account_ = nullptr;
+  wxTextCtrl* text_ = nullptr;
+  wxStaticText* count_ = nullptr;
+  wxStaticText* card_ = nullptr;
+  wxStaticText* picture_ = nullptr;
+  wxStaticText* choiceCaption_ = nullptr;
+  wxChoice* choice_ = nullptr;
+  wxStaticText* notice_ = nullptr;
+  wxButton* publish_ = nullptr;
+  wxButton* sharePage_ = nullptr;
+  wxButton* accounts_ = nullptr;
+  std::string noticeText_;
+  bool fits_ = false;
+};
+
+}  // namespace quillbay
