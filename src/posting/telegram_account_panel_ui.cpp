@@ -7,6 +7,7 @@
 #include <wx/toplevel.h>
 
 #include "look/window_style_ui.h"
+#include "posting/accounts_dialog_ui.h"
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {
@@ -108,13 +109,10 @@ void TelegramAccountPanel::Tell(const std::string& text) {
   // The dialog it is in grows with the line: the panel's size as its
   // sizer had it is stale now.
   InvalidateBestSize();
-  wxWindow* top = wxGetTopLevelParent(this);
-  if (top && top != this) {
-    top->Layout();
-    top->Fit();
-  } else {
+  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this)))
+    dialog->FitPages();
+  else
     Layout();
-  }
 }
 
 }  // namespace quillbay

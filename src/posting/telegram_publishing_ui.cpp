@@ -1,10 +1,13 @@
 #include "posting/telegram_publishing_ui.h"
 
+#include <wx/button.h>
+
 #include <chrono>
 #include <iostream>
 #include <utility>
 
 #include "common/failure_report.h"
+#include "posting/telegram_preview_ui.h"
 #include "publishing/bluesky_notices.h"
 #include "publishing/telegram_notices.h"
 #include "widgets/event_loop_ui.h"
@@ -58,15 +61,28 @@ std::string TelegramPublishing::ChannelAddress() const {
 
 // ---- the channel -----------------------------------------------------------------
 
-TelegramAccountPanel* TelegramPublishing::MakeAccountPanel(wxWindow* parent) {
+void TelegramPublishing::ShowAccountsDialog() {
+  AccountsDialog* dialog = nullptr;
+  if (services_.accountsDialog)
+    dialog = services_.accountsDialog();
+  else if (panel_)
+    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(panel_));
+  else
+    dialog = new AccountsDialog(frame_);
+  if (!dialog) return;
+  if (!panel_) AddAccountPage(*dialog);
+  dialog->ShowPage(panel_);
+}
+
+void TelegramPublishing::AddAccountPage(AccountsDialog& dialog) {
   TelegramAccountActions actions{
       Guarded([this](const std::string& token, const std::string& channel) {
         Connect(token, channel);
       }),
       Guarded([this] { Disconnect(); })};
-  panel_ = new TelegramAccountPanel(parent, actions);
+  panel_ = new TelegramAccountPanel(dialog.PageParent(), actions);
+  dialog.AddPage(panel_, "Telegram");
   if (channel_) panel_->ShowConnected(*channel_, "");
-  return panel_;
 }
 
 void TelegramPublishing::Connect(const std::string& botToken, const std::string& channel) {
@@ -166,15 +182,19 @@ std::string TelegramPublishing::UncertainNotice() const {
 bool TelegramPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
   if (!channel_) return false;
   if (!preview_) {
-    TelegramPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                     if (service_ && services_.openSharePage)
-                                       services_.openSharePage(*service_);
-                                   }),
-                                   Guarded([this] { LookAtChannel(); }),
-                                   Guarded([this] { FoundInChannel(); }), Guarded([this] {
-                                     if (services_.openAccounts) services_.openAccounts();
-                                   })};
-    preview_ = new TelegramPreview(frame_, actions);
+    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                                 if (service_ && services_.openSharePage)
+                                   services_.openSharePage(*service_);
+                               }),
+                               Guarded([this] { ShowAccountsDialog(); })};
+    preview_ = new PostPreview(frame_, TelegramPreviewLook(), actions);
+    lookButton_ = preview_->AddButton("посмотреть канал", "LookAtChannel",
+                                      "Канал в окне программы: есть ли там сообщение",
+                                      Guarded([this] { LookAtChannel(); }));
+    foundButton_ = preview_->AddButton(
+        "оно в канале", "FoundInChannel",
+        "Сообщение уже в канале: отметить его опубликованным, не отправляя снова",
+        Guarded([this] { FoundInChannel(); }));
   }
   // While a message is under way the preview stays with it: a second press
   // (or the next-service key) only brings it up.
@@ -183,21 +203,32 @@ bool TelegramPublishing::OpenPreview(const CatalogueService& service, const Post
     texts_ = texts;
     post_ = BuildTelegramPost(texts);
     posted_ = false;
-    preview_->ShowPost(post_, *channel_);
+    const PreviewContent content = TelegramPreviewContent(post_, *channel_);
+    preview_->ShowPost(content);
+    ShowTelegramMarkup(*preview_->Text(), post_);
+    Tell(content.fits ? std::string() : content.tooLong);
     if (const auto posted = Published(texts.url)) {
       // A message of the address with a public link opens from its button;
       // one in a private channel comes here, and is not sent twice.
       posted_ = true;
       preview_->AllowPublishing(false);
-      preview_->Tell("Уже опубликовано в канале " + *channel_ +
-                     (posted->link.empty() ? "." : ": " + posted->link));
+      Tell("Уже опубликовано в канале " + *channel_ +
+           (posted->link.empty() ? "." : ": " + posted->link));
     } else if (MayBeOut(texts.url)) {
-      preview_->Tell(UncertainNotice(), !ChannelAddress().empty());
+      Tell(UncertainNotice(), true);
     }
   }
   preview_->Show();
   preview_->Raise();
   return true;
+}
+
+void TelegramPublishing::Tell(const std::string& text, bool uncertain, bool accounts) {
+  if (!preview_) return;
+  // A private channel has no page to look at; it is looked at in Telegram.
+  preview_->ShowButton(lookButton_, uncertain && !ChannelAddress().empty());
+  preview_->ShowButton(foundButton_, uncertain);
+  preview_->Tell(text, accounts);
 }
 
 void TelegramPublishing::LookAtChannel() {
@@ -213,14 +244,14 @@ void TelegramPublishing::FoundInChannel() {
   Record(postId, {kTelegramServiceId, OutcomeState::kPosted, "found in the channel by the user",
                   Now(), "", ChannelAddress(), *channel_});
   preview_->AllowPublishing(false);
-  preview_->Tell("Отмечено: сообщение опубликовано в канале " + *channel_ + ".");
+  Tell("Отмечено: сообщение опубликовано в канале " + *channel_ + ".");
   if (services_.historyChanged) services_.historyChanged();
 }
 
 void TelegramPublishing::Publish() {
   if (sending_ || posted_ || !channel_ || !preview_ || !service_) return;
   if (!post_.Fits()) {
-    preview_->Tell(TelegramNotice(TelegramError(Kind::kTooLong, ""), *channel_) + ".");
+    Tell(TelegramNotice(TelegramError(Kind::kTooLong, ""), *channel_) + ".");
     return;
   }
   // Telegram cannot tell whether a message whose answer was lost arrived,
@@ -234,7 +265,7 @@ void TelegramPublishing::Publish() {
                           ". Если в канале его нет, отправьте ещё раз; если оно там есть, "
                           "повторная отправка даст второе такое же сообщение.",
                       "отправить ещё раз")) {
-      preview_->Tell(UncertainNotice(), !ChannelAddress().empty());
+      Tell(UncertainNotice(), true);
       return;
     }
   }
@@ -248,7 +279,7 @@ void TelegramPublishing::Publish() {
   Record(postId, {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
   sending_ = true;
   preview_->AllowPublishing(false);
-  preview_->Tell("Отправляю в канал " + *channel_ + "…");
+  Tell("Отправляю в канал " + *channel_ + "…");
 
   SecretStore* secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
@@ -291,8 +322,8 @@ void TelegramPublishing::OnPublished(std::int64_t postId, const TelegramPublishR
                   std::to_string(result.messageId), result.link, channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(false);
-    preview_->Tell("Опубликовано в канале " + channel_.value_or("") +
-                   (result.link.empty() ? "." : ": " + result.link));
+    Tell("Опубликовано в канале " + channel_.value_or("") +
+         (result.link.empty() ? "." : ": " + result.link));
   }
   if (services_.historyChanged) services_.historyChanged();
 }
@@ -304,7 +335,7 @@ void TelegramPublishing::OnPublishFailed(std::int64_t postId, const std::string&
                   reason, Now(), "", "", channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(true);
-    preview_->Tell(notice, uncertain && !ChannelAddress().empty(), accounts);
+    Tell(notice, uncertain, accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "posting/accounts_dialog_ui.h"
+#include "posting/post_preview_ui.h"
 #include "posting/telegram_account_panel_ui.h"
-#include "posting/telegram_preview_ui.h"
 #include "profile/telegram_channel_store.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -18,6 +19,8 @@
 #include "publishing/telegram_channel.h"
 #include "publishing/telegram_post.h"
 #include "services/catalogue_service.h"
+
+class wxButton;
 
 namespace quillbay {
 
@@ -35,8 +38,9 @@ struct TelegramPublishingServices {
   std::function<void(const std::string& address)> openInView = {};
   // An outcome of a post went into the history: the ticks are shown anew.
   std::function<void()> historyChanged = {};
-  // "учётные записи", where the channel is connected.
-  std::function<void()> openAccounts = {};
+  // The window's "учётные записи", made on first use with every network's
+  // page; none: this part makes a dialog of its own.
+  std::function<AccountsDialog*()> accountsDialog = {};
 };
 
 // Posting to a Telegram channel through the user's bot: the channel
@@ -55,8 +59,10 @@ class TelegramPublishing {
   bool Connected() const { return channel_.has_value(); }
   const std::optional<std::string>& Channel() const { return channel_; }
 
-  // The Telegram part of "учётные записи", made by the dialog that holds it.
-  TelegramAccountPanel* MakeAccountPanel(wxWindow* parent);
+  // "учётные записи" at the Telegram page.
+  void ShowAccountsDialog();
+  // The Telegram page, made in `dialog`.
+  void AddAccountPage(AccountsDialog& dialog);
   void Connect(const std::string& botToken, const std::string& channel);
   void Disconnect();
 
@@ -80,7 +86,11 @@ class TelegramPublishing {
   bool MayBeOut(std::string_view url) const;
 
   TelegramAccountPanel* AccountPanel() const { return panel_; }
-  TelegramPreview* Preview() const { return preview_; }
+  PostPreview* Preview() const { return preview_; }
+  // The preview's "посмотреть канал" and "оно в канале", offered after a
+  // lost answer.
+  wxButton* LookButton() const { return lookButton_; }
+  wxButton* FoundButton() const { return foundButton_; }
   bool Sending() const { return sending_; }
   bool ConnectingNow() const { return connecting_; }
 
@@ -94,6 +104,8 @@ class TelegramPublishing {
   // The public channel's address, "https://t.me/<name>"; empty for a private one.
   std::string ChannelAddress() const;
   std::string UncertainNotice() const;
+  // The preview's line; `uncertain`: the channel is offered to look at.
+  void Tell(const std::string& text, bool uncertain = false, bool accounts = false);
 
   wxFrame* frame_;
   TelegramPublishingServices services_;
@@ -101,7 +113,9 @@ class TelegramPublishing {
   PublishingWorker worker_;
   // Cleared by wx when they go with their windows.
   wxWeakRef<TelegramAccountPanel> panel_;
-  wxWeakRef<TelegramPreview> preview_;
+  wxWeakRef<PostPreview> preview_;
+  wxWeakRef<wxButton> lookButton_;
+  wxWeakRef<wxButton> foundButton_;
   std::optional<CatalogueService> service_;  // of the preview
   PostTexts texts_;                          // of the preview
   TelegramPost post_;                        // shown in the preview

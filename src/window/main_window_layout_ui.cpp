@@ -146,7 +146,7 @@ MainWindow::MainWindow(MainWindowServices services)
   telegram.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
   telegram.openInView = [this](const std::string& address) { browser_->Navigate(address); };
   telegram.historyChanged = [this] { OnHistoryChanged(); };
-  telegram.openAccounts = [this] { publishing_->ShowAccountsDialog(); };
+  telegram.accountsDialog = [this] { return AccountsWindow(); };
   telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
   postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);

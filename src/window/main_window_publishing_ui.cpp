@@ -14,6 +14,7 @@ AccountsDialog* MainWindow::AccountsWindow() {
   accountsDialog_ = new AccountsDialog(this);
   // One page per network, in the order of the dialog's tabs.
   publishing_->AddAccountPage(*accountsDialog_);
+  telegram_->AddAccountPage(*accountsDialog_);
   return accountsDialog_;
 }
 

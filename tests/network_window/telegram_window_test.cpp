@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/post_preview_ui.h"
 #include "posting/telegram_account_panel_ui.h"
 #include "posting/telegram_preview_ui.h"
 #include "posting/telegram_publishing_ui.h"
@@ -91,18 +93,15 @@ class TelegramWindowTest : public MainWindowFixture {
       if (entry.id != "telegram") window_->SetServiceShown(entry.id, false);
   }
 
-  // "учётные записи" with its Telegram part on show.
+  // "учётные записи" at its Telegram page, as the preview's button and the
+  // menu's item open it.
   TelegramAccountPanel* OpenAccounts() {
-    if (!Publishing().AccountPanel()) {
-      auto* dialog = new wxDialog(window_, wxID_ANY, "accounts");
-      auto* sizer = new wxBoxSizer(wxVERTICAL);
-      sizer->Add(Publishing().MakeAccountPanel(dialog));
-      dialog->SetSizerAndFit(sizer);
-    }
-    wxWindow* dialog = wxGetTopLevelParent(Publishing().AccountPanel());
-    dialog->Show();
-    EXPECT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
-    return Publishing().AccountPanel();
+    Publishing().ShowAccountsDialog();
+    TelegramAccountPanel* panel = Publishing().AccountPanel();
+    EXPECT_TRUE(panel);
+    EXPECT_EQ(wxGetTopLevelParent(panel), window_->AccountsWindow()) << "the window's one dialog";
+    EXPECT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
+    return panel;
   }
 
   // Typed into the Telegram part and "подключить" pressed; what it said
@@ -125,7 +124,7 @@ class TelegramWindowTest : public MainWindowFixture {
   }
 
   TelegramPublishing& Publishing() const { return window_->Telegram(); }
-  TelegramPreview* Preview() const { return Publishing().Preview(); }
+  PostPreview* Preview() const { return Publishing().Preview(); }
   FlatButton* Button() const { return window_->ServiceButton("telegram"); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
   std::string Shown() const { return Preview()->Text()->GetValue().utf8_string(); }
@@ -269,7 +268,7 @@ TEST_F(TelegramWindowTest,
   EXPECT_EQ(TelegramCountText(post).rfind(
                 "Осталось " + std::to_string(4096 - post.length) + " знаков из 4096", 0),
             0u);
-  EXPECT_NE(Unwrapped(Preview()->LinkPreview()).find(texts.url), std::string::npos);
+  EXPECT_NE(Unwrapped(Preview()->Card()).find(texts.url), std::string::npos);
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent before the press";
   if (const char* dir = ShotsFolder())
@@ -397,7 +396,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(notice,
             "Ответ Telegram потерялся: сообщение могло уже появиться в канале. Посмотрите канал "
             "(https://t.me/quillbay_news), прежде чем отправлять снова.");
-  EXPECT_TRUE(Preview()->LookButton()->IsShown());
+  EXPECT_TRUE(Publishing().LookButton()->IsShown());
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   EXPECT_EQ(Requests("sendMessage"), 1);
   EXPECT_EQ(Messages().size(), 1u) << "the server made it";
@@ -406,7 +405,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_FALSE(Button()->IsTicked());
 
   // "посмотреть канал": the channel in the view.
-  Click(Preview()->LookButton());
+  Click(Publishing().LookButton());
   ASSERT_TRUE(PumpUntil([&] {
     return window_->Browser().CurrentUri() == "https://t.me/quillbay_news";
   })) << window_->Browser().CurrentUri();
@@ -433,7 +432,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
   EXPECT_EQ(Notice(), notice);
-  EXPECT_TRUE(Preview()->LookButton()->IsShown());
+  EXPECT_TRUE(Publishing().LookButton()->IsShown());
   boxes_.clear();
   Click(Preview()->PublishButton());
   ASSERT_EQ(boxes_.size(), 1u);
@@ -455,7 +454,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   server_.Control("/_control/drop-next");
   EXPECT_EQ(PublishAndWait(), notice);
   EXPECT_FALSE(Button()->IsTicked());
-  Click(Preview()->FoundButton());
+  Click(Publishing().FoundButton());
   ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); })) << Notice();
   EXPECT_EQ(Notice(), "Отмечено: сообщение опубликовано в канале @quillbay_news.");
   EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
