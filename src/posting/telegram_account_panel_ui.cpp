@@ -111,8 +111,8 @@ void TelegramAccountPanel::Tell(const std::string& text) {
   InvalidateBestSize();
   if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this)))
     dialog->FitPages();
-  else
-    Layout();
+  // A page whose size the dialog kept is not laid out anew by it.
+  Layout();
 }
 
 }  // namespace quillbay
