@@ -109,8 +109,7 @@ void TelegramAccountPanel::Tell(const std::string& text) {
   // The dialog it is in grows with the line: the panel's size as its
   // sizer had it is stale now.
   InvalidateBestSize();
-  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this)))
-    dialog->FitPages();
+  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();
   // A page whose size the dialog kept is not laid out anew by it.
   Layout();
 }

@@ -17,6 +17,7 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/mastodon_publishing_ui.h"
 #include "posting/telegram_publishing_ui.h"
 #include "services/service_catalogue.h"
 #include "teaching/teach_bar_ui.h"
@@ -135,19 +136,7 @@ MainWindow::MainWindow(MainWindowServices services)
   postReading_ = std::make_unique<PostReading>(
       this, ui_.teachBar->GetContainingSizer(), 1,
       PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
-  publishing_ = std::make_unique<BlueskyPublishing>(
-      this, BlueskyPublishingServices{
-                services_.accounts, services_.secrets, services_.historyFile,
-                [this](const CatalogueService& service) { OpenSharePage(service); },
-                [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
-  TelegramPublishingServices telegram{services_.telegramChannels, services_.secrets,
-                                      publishing_->History()};
-  if (!services_.telegramApi.empty()) telegram.api = services_.telegramApi;
-  telegram.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
-  telegram.openInView = [this](const std::string& address) { browser_->Navigate(address); };
-  telegram.historyChanged = [this] { OnHistoryChanged(); };
-  telegram.accountsDialog = [this] { return AccountsWindow(); };
-  telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
+  CreatePublishing();
   postReading_->SetBlogAddress(choices_.blogAddress);
   DescribeMainWindow(*this);
 
@@ -163,6 +152,7 @@ MainWindow::~MainWindow() {
   teaching_.reset();
   // Requests under way are abandoned; their answers find nobody.
   telegram_.reset();
+  mastodon_.reset();
   publishing_.reset();
   // The browser's engine view goes before the windows that hold it.
   browser_.reset();

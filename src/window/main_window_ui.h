@@ -35,6 +35,7 @@ namespace quillbay {
 class AccountStore;
 class AccountsDialog;
 class BlueskyPublishing;
+class MastodonPublishing;
 class DockSplitter;
 class SecretStore;
 struct ServiceOutcome;
@@ -182,6 +183,8 @@ class MainWindow : public wxFrame {
   PostReading& PageReading() const { return *postReading_; }
   // Posting to Bluesky: the account, the preview, the history.
   BlueskyPublishing& Publishing() const { return *publishing_; }
+  // Posting to Mastodon: the account signed in in the view, the preview.
+  MastodonPublishing& Mastodon() const { return *mastodon_; }
   // Posting to a Telegram channel: the channel, the preview.
   TelegramPublishing& Telegram() const { return *telegram_; }
   // "учётные записи": made on first use with a page for every network.
@@ -264,6 +267,12 @@ class MainWindow : public wxFrame {
   // The preview of the service's network when its account is connected;
   // false otherwise, and for services without an API.
   bool OpenPreview(const CatalogueService& service);
+  // The parts that post through the networks' APIs, after the history's
+  // owner.
+  void CreatePublishing();
+  // A server's sign-in page in the view, and back to what it showed.
+  void OpenSignInPage(const std::string& address);
+  void LeaveSignInPage();
   // Hands a mail (or other non-web) address to the desktop; false when it
   // was not taken.
   bool HandOff(const std::string& address);
@@ -311,8 +320,12 @@ class MainWindow : public wxFrame {
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
+  std::unique_ptr<MastodonPublishing> mastodon_;
   std::unique_ptr<TelegramPublishing> telegram_;
   wxWeakRef<AccountsDialog> accountsDialog_;
+  // The web page the view showed before a sign-in page; "": the start page.
+  std::string beforeSignIn_;
+  bool signInPageShown_ = false;
 };
 
 }  // namespace quillbay

@@ -8,6 +8,7 @@
 // made anew.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -100,6 +101,7 @@ class TelegramWindowTest : public MainWindowFixture {
     TelegramAccountPanel* panel = Publishing().AccountPanel();
     EXPECT_TRUE(panel);
     EXPECT_EQ(wxGetTopLevelParent(panel), window_->AccountsWindow()) << "the window's one dialog";
+    EXPECT_EQ(window_->AccountsWindow()->Pages()->GetCurrentPage(), panel) << "at its page";
     EXPECT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
     return panel;
   }

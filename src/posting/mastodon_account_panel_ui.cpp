@@ -1,0 +1,97 @@
+#include "posting/mastodon_account_panel_ui.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "look/window_style_ui.h"
+#include "posting/accounts_dialog_ui.h"
+#include "widgets/accessibility_ui.h"
+
+namespace quillbay {
+namespace {
+
+constexpr int kTextWidth = 440;
+
+wxStaticText* Caption(wxWindow* parent, const char* text) {
+  return new wxStaticText(parent, wxID_ANY, Utf8(text));
+}
+
+}  // namespace
+
+MastodonAccountPanel::MastodonAccountPanel(wxWindow* parent, MastodonAccountActions actions)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+              "MastodonAccount"),
+      actions_(std::move(actions)) {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  auto* heading = Caption(this, "Mastodon");
+  heading->SetFont(heading->GetFont().Bold());
+  column->Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* advice = Caption(this,
+                         "«Войти» открывает страницу входа вашего сервера Mastodon в окне "
+                         "программы: войдите там, если ещё не вошли, и разрешите доступ. Пароль "
+                         "программе не передаётся; её доступ можно отозвать в настройках "
+                         "Mastodon («Настройки» → «Авторизованные приложения»).");
+  advice->Wrap(kTextWidth);
+  column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* caption = Caption(this, "Сервер (например, mastodon.social):");
+  column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  server_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                           wxSize(kTextWidth, -1), 0, wxDefaultValidator, "MastodonServer");
+  LabelField(server_, caption, Utf8("Сервер Mastodon"));
+  column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                             "MastodonAccountStatus");
+  column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  signIn_ = new wxButton(this, wxID_ANY, Utf8("войти"), wxDefaultPosition, wxDefaultSize, 0,
+                         wxDefaultValidator, "SignInMastodon");
+  signIn_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.signIn) actions_.signIn(server_->GetValue().Strip(wxString::both).utf8_string());
+  });
+  signOut_ = new wxButton(this, wxID_ANY, Utf8("выйти"), wxDefaultPosition, wxDefaultSize, 0,
+                          wxDefaultValidator, "SignOutMastodon");
+  signOut_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.signOut) actions_.signOut();
+  });
+  buttons->Add(signIn_, 0, wxRIGHT, 8);
+  buttons->Add(signOut_, 0, wxRIGHT, 8);
+  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  SetSizerAndFit(column);
+}
+
+void MastodonAccountPanel::ShowSignedIn(const std::string& server, const std::string& name,
+                                        const std::string& displayName) {
+  server_->ChangeValue(Utf8(server));
+  server_->Enable(false);
+  signIn_->Enable(false);
+  signOut_->Enable(true);
+  Tell("Вход выполнен: " + (displayName.empty() ? name : displayName + " (" + name + ")") +
+       " на " + server + ".");
+}
+
+void MastodonAccountPanel::ShowSignedOut(const std::string& server) {
+  if (server_->GetValue().empty()) server_->ChangeValue(Utf8(server));
+  server_->Enable(true);
+  signIn_->Enable(true);
+  signOut_->Enable(false);
+}
+
+void MastodonAccountPanel::ShowSigningIn() {
+  signIn_->Enable(false);
+  signOut_->Enable(false);
+}
+
+void MastodonAccountPanel::Tell(const std::string& text) {
+  statusText_ = text;
+  status_->SetLabelText(Utf8(text));
+  status_->Wrap(kTextWidth);
+  Announce(wxGetTopLevelParent(this), Utf8(text));
+  Layout();
+  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();
+}
+
+}  // namespace quillbay

@@ -1,0 +1,479 @@
+#include "posting/mastodon_publishing_ui.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+
+#include "common/failure_report.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/mastodon_account_panel_ui.h"
+#include "posting/post_preview_ui.h"
+#include "publishing/bluesky_notices.h"
+#include "publishing/mastodon_notices.h"
+#include "publishing/mastodon_status.h"
+#include "widgets/event_loop_ui.h"
+
+namespace quillbay {
+namespace {
+
+using Kind = MastodonError::Kind;
+
+// The preview's choices, in the order of the row.
+constexpr MastodonVisibility kVisibilities[] = {
+    MastodonVisibility::kPublic, MastodonVisibility::kUnlisted, MastodonVisibility::kFollowersOnly};
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <typename Fn>
+auto Guarded(Fn fn) {
+  return [fn](auto&&... event) {
+    try {
+      fn(event...);
+    } catch (...) {
+      ReportFailure(std::current_exception());
+    }
+  };
+}
+
+std::string HostOf(const std::string& server) {
+  const std::size_t scheme = server.find("://");
+  return scheme == std::string::npos ? server : server.substr(scheme + 3);
+}
+
+// "Осталось 412 знаков из 500; каждый адрес считается за 23 знака.", or
+// what is over.
+std::string CountText(const MastodonStatusText& status, const MastodonLimits& limits,
+                      bool limitsKnown) {
+  const auto left = static_cast<long>(status.limit) - static_cast<long>(status.counted);
+  std::string text = left >= 0 ? "Осталось " + std::to_string(left) + " знаков из " +
+                                     std::to_string(status.limit)
+                               : "Лишних знаков: " + std::to_string(-left) + " (можно " +
+                                     std::to_string(status.limit) + ")";
+  text += "; каждый адрес считается за " + std::to_string(limits.charactersPerUrl) + " знака.";
+  if (!limitsKnown) text += " Сервер ещё не сообщил своих пределов: жду его ответа…";
+  return text;
+}
+
+}  // namespace
+
+MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingServices services)
+    : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+  if (services_.accounts) {
+    AccountStore::Loaded loaded = services_.accounts->Load();
+    account_ = loaded.mastodon;
+  }
+}
+
+MastodonPublishing::~MastodonPublishing() { *alive_ = false; }
+
+std::string MastodonPublishing::TypedServer() const {
+  return services_.typedServer ? services_.typedServer() : std::string();
+}
+
+// ---- the account ------------------------------------------------------------------
+
+void MastodonPublishing::ShowAccountsDialog() {
+  AccountsDialog* dialog = nullptr;
+  if (services_.accountsDialog)
+    dialog = services_.accountsDialog();
+  else if (accountsPanel_)
+    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(accountsPanel_));
+  else
+    dialog = new AccountsDialog(frame_);
+  if (!dialog) return;
+  if (!accountsPanel_) AddAccountPage(*dialog);
+  dialog->ShowPage(accountsPanel_);
+}
+
+void MastodonPublishing::AddAccountPage(AccountsDialog& dialog) {
+  MastodonAccountActions actions{
+      Guarded([this](const std::string& server) { SignIn(server); }),
+      Guarded([this] { SignOut(); })};
+  accountsPanel_ = new MastodonAccountPanel(dialog.PageParent(), actions);
+  dialog.AddPage(accountsPanel_, "Mastodon");
+  if (account_ && !signInNeeded_) {
+    accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  } else {
+    const auto typed = CheckedMastodonServer(TypedServer());
+    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server)
+                                  : typed  ? HostOf(*typed)
+                                           : std::string());
+  }
+}
+
+void MastodonPublishing::SignIn(const std::string& typedServer) {
+  if (registering_ || exchanging_ || !accountsPanel_) return;
+  const auto server = CheckedMastodonServer(typedServer.empty() ? TypedServer() : typedServer);
+  if (!server) {
+    accountsPanel_->Tell(MastodonNotice(MastodonError(Kind::kBadServer, "")) +
+                         " (https; http — только для адреса этого компьютера).");
+    return;
+  }
+  if (!services_.secrets) {
+    accountsPanel_->Tell("Учётную запись Mastodon негде хранить: связка ключей недоступна.");
+    return;
+  }
+  // A sign-in begun before and not answered is given up for this one.
+  signIn_.reset();
+  registering_ = true;
+  accountsPanel_->ShowSigningIn();
+  accountsPanel_->Tell("Связываюсь с сервером " + HostOf(*server) + "…");
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, server = *server](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      const MastodonApp app = MastodonAppFor(http, *secrets, server);
+      return [this, alive, server, app] {
+        if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
+      };
+    } catch (const MastodonError& e) {
+      notice = MastodonNotice(e) + ".";
+      if (e.kind() != Kind::kNetwork) notice += " Ответ сервера: " + std::string(e.what()) + ".";
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+    }
+    return [this, alive, notice] {
+      if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
+    };
+  });
+}
+
+void MastodonPublishing::OnRegistered(const std::string& server, const MastodonApp& app) {
+  registering_ = false;
+  signIn_ = BeginMastodonSignIn(server, app);
+  if (accountsPanel_)
+    accountsPanel_->Tell("Страница входа " + HostOf(server) +
+                         " открыта в окне программы: войдите там и разрешите доступ.");
+  pageShown_ = true;
+  if (services_.openSignInPage) services_.openSignInPage(signIn_->authorizeUrl);
+}
+
+void MastodonPublishing::OnRedirect(const std::string& address) {
+  // Nothing under way: whatever sent the view here is not answered.
+  if (!signIn_) return;
+  const SignInRedirect redirect = ReadSignInRedirect(*signIn_, address);
+  using RedirectKind = SignInRedirect::Kind;
+  if (redirect.kind == RedirectKind::kNotOurs) return;
+  const MastodonSignIn signIn = *signIn_;
+  signIn_.reset();
+  EndSignInPage();
+  if (redirect.kind == RedirectKind::kWrongState) {
+    OnSignInFailed(
+        "Вход в Mastodon отклонён: ответ пришёл не на этот вход (не совпал параметр state), "
+        "поэтому ничего не принято. Нажмите «войти», чтобы войти ещё раз.");
+    return;
+  }
+  if (redirect.kind == RedirectKind::kRefused) {
+    OnSignInFailed("Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: " +
+                   redirect.reason + "). Нажмите «войти», чтобы попробовать ещё раз.");
+    return;
+  }
+  exchanging_ = true;
+  if (accountsPanel_) accountsPanel_->Tell("Доступ разрешён, завершаю вход…");
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run(
+      [this, alive, secrets, signIn, code = redirect.code](HttpExchanger& http)
+          -> std::function<void()> {
+        std::string notice;
+        try {
+          const MastodonAccount account = FinishMastodonSignIn(http, *secrets, signIn, code);
+          return [this, alive, account] {
+            if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
+          };
+        } catch (const MastodonError& e) {
+          notice = MastodonNotice(e) + ".";
+          if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
+            notice += " Ответ сервера: " + std::string(e.what()) + ".";
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+        }
+        return [this, alive, notice] {
+          if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
+        };
+      });
+}
+
+void MastodonPublishing::EndSignInPage() {
+  if (!pageShown_) return;
+  pageShown_ = false;
+  if (services_.signInPageDone) services_.signInPageDone();
+}
+
+void MastodonPublishing::OnSignInFailed(const std::string& notice) {
+  registering_ = false;
+  exchanging_ = false;
+  if (!accountsPanel_) return;
+  if (account_ && !signInNeeded_)
+    accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  else
+    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server) : TypedServer());
+  accountsPanel_->Tell(notice);
+  ShowAccountsDialog();
+}
+
+void MastodonPublishing::OnSignedIn(const MastodonAccount& account) {
+  exchanging_ = false;
+  signInNeeded_ = false;
+  account_ = KeptAccount{account.name, account.server};
+  if (services_.accounts && !services_.accounts->SaveMastodon(account_))
+    std::cerr << services_.accounts->SettingsFile() << ": the account could not be saved\n";
+  if (accountsPanel_) {
+    accountsPanel_->ShowSignedIn(account.server, account.name, account.displayName);
+    ShowAccountsDialog();
+  }
+  if (preview_ && preview_->IsShown() && !sending_ && !posted_) ShowStatus();
+}
+
+void MastodonPublishing::SignOut() {
+  if (!account_ || sending_) return;
+  const KeptAccount account = *account_;
+  account_.reset();
+  signInNeeded_ = false;
+  if (services_.accounts && !services_.accounts->SaveMastodon(std::nullopt))
+    std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
+  if (accountsPanel_) {
+    accountsPanel_->ShowSignedOut(HostOf(account.server));
+    accountsPanel_->Tell("Выход выполнен: " + account.handle + ".");
+  }
+  if (preview_) preview_->Hide();
+  if (!services_.secrets) return;
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, account](HttpExchanger&) -> std::function<void()> {
+    std::string notice;
+    try {
+      DisconnectMastodonAccount(*secrets, account.server, account.handle);
+      return {};
+    } catch (const SecretStoreUnavailable& e) {
+      notice = "Доступ к Mastodon не удалён из связки ключей: " + KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Доступ к Mastodon не удалён из связки ключей: ") + e.what();
+    }
+    return [this, alive, notice] {
+      if (!alive.expired() && accountsPanel_) accountsPanel_->Tell(notice);
+    };
+  });
+}
+
+// ---- the preview and the status -------------------------------------------------------
+
+bool MastodonPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+  if (!account_) return false;
+  if (!preview_) {
+    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                                 if (service_ && services_.openSharePage)
+                                   services_.openSharePage(*service_);
+                               }),
+                               Guarded([this] { ShowAccountsDialog(); }),
+                               Guarded([this](int index) { OnChosen(index); })};
+    preview_ = new PostPreview(
+        frame_,
+        {"Mastodon: пост", "MastodonPreview",
+         "Страница «поделиться» Mastodon с этим текстом, как прежде"},
+        actions);
+  }
+  // While a post is under way the preview stays with it.
+  if (!sending_) {
+    service_ = service;
+    texts_ = texts;
+    posted_ = false;
+    pendingKey_.clear();
+    visibility_ = MastodonVisibility::kPublic;
+    if (services_.accounts)
+      if (const auto kept = services_.accounts->MastodonVisibility(*account_))
+        if (const auto visibility = VisibilityFromName(*kept)) visibility_ = *visibility;
+    ShowStatus();
+  }
+  preview_->Show();
+  preview_->Raise();
+  return true;
+}
+
+void MastodonPublishing::ShowStatus() {
+  if (!preview_ || !service_ || !account_) return;
+  const auto known = limits_.find(account_->server);
+  const bool limitsKnown = known != limits_.end();
+  const MastodonLimits limits = limitsKnown ? known->second : MastodonLimits{};
+  status_ = BuildMastodonStatus(*service_, texts_, limits);
+  PreviewContent content;
+  content.account = "Пост от " + account_->handle + ", ровно такой текст:";
+  content.text = status_.text;
+  content.count = CountText(status_, limits, limitsKnown);
+  content.fits = status_.Fits();
+  content.card = texts_.url.empty() ? "Карточка ссылки: нет (в поле URL нет адреса)."
+                                    : "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
+  content.tooLong = "Текст длиннее, чем допускает сервер Mastodon: сократите заголовок.";
+  preview_->ShowPost(content);
+  int selected = 0;
+  for (int i = 0; i < 3; ++i)
+    if (kVisibilities[i] == visibility_) selected = i;
+  preview_->OfferChoice("Кто увидит:", {"все (публично)", "все, но не в общих лентах",
+                                        "только подписчики"},
+                        selected);
+  if (signInNeeded_)
+    preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
+  // The server's own limits count first: nothing goes before they are known.
+  if (!limitsKnown) {
+    preview_->AllowPublishing(false);
+    FetchLimits(account_->server);
+  }
+}
+
+void MastodonPublishing::FetchLimits(const std::string& server) {
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, server](HttpExchanger& http) -> std::function<void()> {
+    std::optional<MastodonLimits> limits;
+    try {
+      limits = MastodonClient(http, server).InstanceLimits();
+    } catch (const std::exception&) {
+    }
+    return [this, alive, server, limits] {
+      if (alive.expired()) return;
+      // Unanswered, the preview counts with Mastodon's own limits, which
+      // the server checks again anyway.
+      limits_[server] = limits.value_or(MastodonLimits{});
+      if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
+        Guarded([&] { ShowStatus(); })();
+        if (!limits)
+          preview_->Tell(
+              "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
+              "знаков, адрес за 23.");
+      }
+    };
+  });
+}
+
+void MastodonPublishing::OnChosen(int index) {
+  if (index < 0 || index >= 3 || sending_) return;
+  visibility_ = kVisibilities[index];
+  if (services_.accounts && account_ &&
+      !services_.accounts->SaveMastodonVisibility(*account_,
+                                                  std::string(VisibilityName(visibility_))))
+    std::cerr << services_.accounts->SettingsFile() << ": the visibility could not be saved\n";
+}
+
+void MastodonPublishing::Publish() {
+  if (sending_ || posted_ || !account_ || !preview_ || !service_) return;
+  if (!status_.Fits()) {
+    preview_->Tell(MastodonNotice(MastodonError(Kind::kTooLong, "")) + ".");
+    return;
+  }
+  // The key is kept before anything is sent: a lost answer, another press
+  // or a restart sends under it again, and the server answers with the
+  // status it made the first time.
+  std::string key;
+  std::int64_t postId = 0;
+  if (services_.history) {
+    key = MastodonKeyForPost(*services_.history, texts_.url, account_->handle).key;
+    const auto found = services_.history->FindPost(texts_);
+    postId = found ? *found : services_.history->AddPost(texts_, Now());
+  } else {
+    if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
+    key = pendingKey_;
+  }
+  Record(postId,
+         {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
+  sending_ = true;
+  preview_->AllowPublishing(false);
+  preview_->Tell("Публикую в Mastodon…");
+
+  MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_, key};
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, request, postId](HttpExchanger& http)
+                  -> std::function<void()> {
+    std::string notice;
+    bool final = true, signInAgain = false;
+    try {
+      if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
+      const MastodonStatus status = PublishToMastodon(http, *secrets, request);
+      return [this, alive, postId, key = request.idempotencyKey, status] {
+        if (!alive.expired()) Guarded([&] { OnPublished(postId, key, status); })();
+      };
+    } catch (const MastodonError& e) {
+      notice = MastodonNotice(e) + ".";
+      final = !MastodonPostMayBeMade(e);
+      signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
+      final = false;
+    }
+    return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {
+      if (!alive.expired())
+        Guarded([&] { OnPublishFailed(postId, key, notice, final, signInAgain); })();
+    };
+  });
+}
+
+void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key,
+                                     const MastodonStatus& status) {
+  sending_ = false;
+  posted_ = true;
+  pendingKey_.clear();
+  Record(postId, {kMastodonServiceId, OutcomeState::kPosted, "", Now(), key, status.url,
+                  account_ ? account_->handle : ""});
+  if (preview_) {
+    preview_->AllowPublishing(false);
+    preview_->Tell("Опубликовано: " + status.url);
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string& key,
+                                         const std::string& notice, bool final,
+                                         bool signInAgain) {
+  sending_ = false;
+  if (final) {
+    Record(postId, {kMastodonServiceId, OutcomeState::kFailed, notice, Now(), key, "",
+                    account_ ? account_->handle : ""});
+    pendingKey_.clear();
+  }
+  if (signInAgain) {
+    // The token no longer works: the account's page offers "войти" again.
+    signInNeeded_ = true;
+    if (accountsPanel_ && account_) {
+      accountsPanel_->ShowSignedOut(HostOf(account_->server));
+      accountsPanel_->Tell("Вход в " + account_->handle +
+                           " больше не действует: нажмите «войти», чтобы войти снова.");
+    }
+  }
+  if (preview_) {
+    preview_->AllowPublishing(true);
+    preview_->Tell(notice, signInAgain);
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void MastodonPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
+  if (!services_.history) return;
+  try {
+    services_.history->Record(postId, outcome);
+  } catch (const std::exception& e) {
+    std::cerr << services_.history->Path() << ": " << e.what() << '\n';
+  }
+}
+
+std::optional<ServiceOutcome> MastodonPublishing::Published(std::string_view url) const {
+  if (!services_.history || url.empty()) return std::nullopt;
+  const auto latest = services_.history->LatestForAddress(url);
+  const auto it = latest.find(kMastodonServiceId);
+  if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace quillbay

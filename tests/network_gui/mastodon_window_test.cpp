@@ -1,0 +1,382 @@
+// Mastodon in the real window against the tests' own strict server
+// (tests/fixtures/mastodon_server.py), which the engine reaches as the
+// server it is, with the keyring of the test's own D-Bus session: the
+// sign-in on the server's own page in the program's view with its redirect
+// caught (refused, denied, forged), the token in the keyring and in no file;
+// the exact status posted once under its Idempotency-Key through a lost
+// answer and a failed press, its visibility and tick after the window is
+// made anew; a revoked token leading to the sign-in again.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "network/network_support.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/mastodon_account_panel_ui.h"
+#include "posting/mastodon_publishing_ui.h"
+#include "posting/post_preview_ui.h"
+#include "publishing/mastodon_account.h"
+#include "publishing/mastodon_notices.h"
+#include "publishing/mastodon_status.h"
+#include "publishing/post_history.h"
+#include "publishing/secret_store.h"
+#include "support/main_window_fixture.h"
+#include "support/shipped_service.h"
+#include "widgets/flat_button_ui.h"
+
+namespace quillbay::test {
+namespace {
+
+using nlohmann::json;
+using Kind = MastodonError::Kind;
+
+// A picture of a window as the screen shows it, tooltips included, for the
+// documentation (by hand: QB_MASTODON_SCREENSHOTS=<folder>).
+void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
+  PumpFor(300);
+  wxRect r = window->GetScreenRect();
+  const int left = std::max(0, r.x - leftMargin);
+  r.width += r.x - left;
+  r.x = left;
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                              std::to_string(r.y) + " '" + file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+const char* ShotsFolder() { return std::getenv("QB_MASTODON_SCREENSHOTS"); }
+
+class MastodonWindowTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    server_ = std::make_unique<FixtureServer>("mastodon_server.py");
+    // The engine asks the server for its own addresses, as it would a real
+    // one's; the service pages' stand-in is not needed here.
+    WebKitBrowserHost::UseHttpProxyForAllViews(server_->BaseUrl());
+    secrets_ = &keyring_;
+  }
+
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    keyring_.Remove(kMastodonAppServiceId, server_->BaseUrl());
+    DisconnectMastodonAccount(keyring_, server_->BaseUrl(), Name());
+  }
+
+  void StartWindow() {
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+  }
+
+  void Restart() {
+    window_->Destroy();
+    window_ = nullptr;
+    PumpFor(100);
+    StartWindow();
+  }
+
+  std::string Name() const { return "alice@127.0.0.1:" + std::to_string(server_->port()); }
+  MastodonPublishing& Mastodon() const { return window_->Mastodon(); }
+  MastodonAccountPanel* Panel() const { return Mastodon().AccountsPanel(); }
+  PostPreview* Preview() const { return Mastodon().Preview(); }
+  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
+  FlatButton* Button() const { return window_->ServiceButton("mastodon"); }
+  std::string Uri() const { return window_->Browser().CurrentUri(); }
+  std::string Status() const { return Panel() ? Panel()->StatusText() : std::string(); }
+  bool OnAuthorizePage() const {
+    return Uri().rfind(server_->BaseUrl() + "/oauth/authorize?", 0) == 0 &&
+           !window_->Browser().IsLoading();
+  }
+  int Requests(const std::string& what) { return ControlJson(*server_, "/_control/requests").value(what, 0); }
+  json Statuses() { return ControlJson(*server_, "/_control/statuses"); }
+
+  std::optional<std::string> KeptToken() {
+    const auto kept =
+        keyring_.Lookup(kMastodonServiceId, MastodonKeyringAccount(server_->BaseUrl(), Name()));
+    if (!kept) return std::nullopt;
+    return json::parse(*kept).value("access_token", "");
+  }
+
+  // "войти" on the Mastodon page of "учётные записи" with the server typed;
+  // true once the server's authorize page is on show in the view.
+  bool PressSignIn() {
+    Mastodon().ShowAccountsDialog();
+    if (!PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); })) return false;
+    if (Panel()->ServerField()->IsEnabled())
+      Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
+    Click(Panel()->SignInButton());
+    return PumpUntil([&] { return OnAuthorizePage() && WaitForPageText("Authorization required"); },
+                     20000);
+  }
+
+  // What the user does on the server's page: the login form, then a button.
+  void AnswerOnThePage(const std::string& button) {
+    EXPECT_EQ(Script("document.getElementById('username').value = 'alice';"
+                     "document.getElementById('password').value = 'correct horse';"
+                     "document.getElementById(request).click(); return 'pressed';",
+                     button),
+              "pressed");
+  }
+
+  // Waits for the dialog's line to tell the sign-in's end.
+  std::string SignInOutcome() {
+    EXPECT_TRUE(PumpUntil([&] { return !Mastodon().SigningIn(); }, 30000)) << Status();
+    return Status();
+  }
+
+  void SignIn() {
+    ASSERT_TRUE(PressSignIn());
+    AnswerOnThePage("authorize");
+    ASSERT_EQ(SignInOutcome().rfind("Вход выполнен", 0), 0u) << Status();
+  }
+
+  PostTexts Article(const std::string& page = "p") const {
+    return {"http://blog.example/2024/" + page + "?a=1&b=%D0%B0&c=100%25#part",
+            "Статья «о кириллице» & ещё", "Описание статьи: ёлки, щи и «кавычки»",
+            "мой блог, Путешествия по России"};
+  }
+
+  void Type(const PostTexts& texts) { SetTexts(texts.url, texts.title, texts.description, texts.tags); }
+
+  // The Mastodon button: the preview, with the server's limits counted.
+  void OpenPreview() {
+    ClickInColumn(Button());
+    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }, 20000))
+        << Preview()->NoticeText();
+  }
+
+  // "опубликовать"; the notice once the server has been asked.
+  std::string Publish() {
+    const int before = Requests("POST /api/v1/statuses");
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !Mastodon().Sending() && Requests("POST /api/v1/statuses") > before; },
+        60000))
+        << "the press arrived";
+    return Preview()->NoticeText();
+  }
+
+  void Choose(int index) {
+    wxChoice* choice = Preview()->Choice();
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    choice->GetEventHandler()->ProcessEvent(event);
+  }
+
+  std::optional<ServiceOutcome> Latest(const std::string& url) {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    if (!history) return std::nullopt;
+    const auto latest = history->LatestForAddress(url);
+    const auto it = latest.find(kMastodonServiceId);
+    if (it == latest.end()) return std::nullopt;
+    return it->second;
+  }
+
+  KeyringSecretStore keyring_;
+  std::unique_ptr<FixtureServer> server_;
+};
+
+TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAndKeepsTheTokenOnlyInTheKeyring) {
+  StartWindow();
+  const std::string elsewhere = server_->BaseUrl() + "/@alice";
+  struct Case {
+    const char* what;
+    std::string before;  // the page on show; "": the start page
+    std::function<void()> answer;
+    const char* said;  // how the dialog's line begins
+  };
+  const Case cases[] = {
+      // A page's script sends the view to the redirect address with a state
+      // of its own: nothing is exchanged.
+      // The start page on show, as after the program's start.
+      {"denied", "", [&] { AnswerOnThePage("deny"); },
+       "Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: access_denied"},
+      {"forged", elsewhere,
+       [&] {
+         Script("location.href = 'ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged';"
+                "return 1;");
+       },
+       "Вход в Mastodon отклонён: ответ пришёл не на этот вход"},
+      {"allowed", elsewhere, [&] { AnswerOnThePage("authorize"); },
+       "Вход выполнен: Алиса (alice@127.0.0.1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before.empty()) {
+      ASSERT_TRUE(WaitForPageText("Анна"));
+    } else {
+      window_->Browser().Navigate(c.before);
+      ASSERT_TRUE(PumpUntil([&] { return Uri() == c.before && !window_->Browser().IsLoading(); }));
+    }
+    ASSERT_TRUE(PressSignIn()) << Status();
+    if (std::string(c.what) == "allowed" && ShotsFolder())
+      SaveShot(window_, std::string(ShotsFolder()) + "/mastodon-sign-in.png");
+    c.answer();
+    EXPECT_EQ(SignInOutcome().rfind(c.said, 0), 0u) << Status();
+    // The view goes back to what it showed; the redirect was never loaded.
+    if (c.before.empty())
+      EXPECT_TRUE(WaitForPageText("Анна")) << Uri();
+    else
+      EXPECT_TRUE(PumpUntil([&] { return Uri() == c.before; })) << Uri();
+    EXPECT_NE(Uri().rfind("ru.quillbay", 0), 0u) << Uri();
+    EXPECT_TRUE(std::none_of(opener_.opened.begin(), opener_.opened.end(), [](const auto& a) {
+      return a.rfind("ru.quillbay", 0) == 0;
+    })) << "never handed to the desktop";
+    EXPECT_EQ(Requests("POST /oauth/token"), std::string(c.what) == "allowed" ? 1 : 0);
+  }
+
+  // Registered once for the three sign-ins; the account in the settings,
+  // its token in the keyring and in no file of the program's folders.
+  EXPECT_EQ(Requests("POST /api/v1/apps"), 1);
+  EXPECT_EQ(accounts_->Load().mastodon, (KeptAccount{Name(), server_->BaseUrl()}));
+  const auto token = KeptToken();
+  ASSERT_TRUE(token && token->size() >= 20);
+  EXPECT_EQ(FilesHolding(*token), std::vector<std::string>{});
+  EXPECT_FALSE(Panel()->SignInButton()->IsEnabled());
+  EXPECT_TRUE(Panel()->SignOutButton()->IsEnabled());
+  // The Bluesky page is still the dialog's first.
+  auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(Panel()));
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->Pages()->GetPageCount(), 3u);
+  EXPECT_EQ(dialog->Pages()->GetPageText(0), "Bluesky");
+  EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
+  EXPECT_EQ(dialog->Pages()->GetPageText(2), "Telegram");
+}
+
+TEST_F(MastodonWindowTest, TheExactStatusGoesOnceUnderItsKeyAndItsVisibilityAndTickOutliveTheWindow) {
+  StartWindow();
+  SignIn();
+  wxGetTopLevelParent(Panel())->Hide();
+  server_->Control("/_control/limits?max=300&per_url=23");
+  const PostTexts texts = Article();
+  Type(texts);
+  OpenPreview();
+  const MastodonStatusText expected =
+      BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{300, 23});
+  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), expected.text);
+  EXPECT_EQ(expected.text, texts.title + "\n\n" + texts.description + "\n\n" + texts.url +
+                               "\n\n#мойблог #ПутешествияпоРоссии");
+  EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(),
+            "Осталось " + std::to_string(300 - expected.counted) +
+                " знаков из 300; каждый адрес считается за 23 знака.");
+  EXPECT_EQ(Preview()->Choice()->GetSelection(), 0) << "public at first";
+  if (ShotsFolder()) SaveShot(Preview(), std::string(ShotsFolder()) + "/mastodon-preview.png");
+  Choose(2);
+
+  // The status is made, its answer is lost: the client asks again under the
+  // same key and the server answers with the same status.
+  server_->Control("/_control/drop-next-status");
+  const std::string notice = Publish();
+  ASSERT_EQ(notice.rfind("Опубликовано: ", 0), 0u) << notice;
+  json made = Statuses();
+  ASSERT_EQ(made.size(), 1u) << made.dump();
+  EXPECT_EQ(made[0].value("status", ""), expected.text);
+  EXPECT_EQ(made[0].value("visibility", ""), "private");
+  EXPECT_EQ(made[0].value("language", ""), "ru");
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
+  const auto outcome = Latest(texts.url);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->state, OutcomeState::kPosted);
+  EXPECT_EQ(outcome->recordKey, made[0].value("key", "")) << "the key kept is the key sent";
+  EXPECT_EQ(outcome->account, Name());
+  EXPECT_EQ(notice, "Опубликовано: " + outcome->link);
+  EXPECT_EQ(outcome->link.rfind(server_->BaseUrl() + "/@alice/", 0), 0u) << outcome->link;
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); }));
+
+  // The window made anew: the tick with its time and link, the button opens
+  // the status, and the next preview has the account's visibility.
+  Restart();
+  Type(texts);
+  ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); }));
+  const std::string tooltip = Button()->GetToolTipText().utf8_string();
+  EXPECT_NE(tooltip.find("опубликовано "), std::string::npos) << tooltip;
+  EXPECT_NE(tooltip.find(outcome->link), std::string::npos) << tooltip;
+  if (ShotsFolder()) {
+    for (const LineupEntry& entry : window_->Lineup().All())
+      if (entry.id != "mastodon") window_->SetServiceShown(entry.id, false);
+    window_->Controls().serviceColumn->Scroll(0, 0);
+    PumpFor(300);
+    const wxRect r = Button()->GetScreenRect();
+    wxUIActionSimulator().MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpFor(2000);
+    SaveShot(window_, std::string(ShotsFolder()) + "/mastodon-posted-tick.png", 500);
+  }
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Uri() == outcome->link; }));
+  EXPECT_EQ(Preview(), nullptr);
+
+  // Another post: both tries of the first press fail before anything is
+  // made; the outcome stays "sending" with its key, which the second press
+  // sends again.
+  const PostTexts other = Article("q");
+  Type(other);
+  OpenPreview();
+  EXPECT_EQ(Preview()->Choice()->GetSelection(), 2) << "followers only, as chosen";
+  server_->Control("/_control/fail-next?status=503&times=2");
+  const std::string failed = Publish();
+  EXPECT_EQ(failed, MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
+  const auto pending = Latest(other.url);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->state, OutcomeState::kSending);
+  EXPECT_EQ(Statuses().size(), 1u);
+  ASSERT_TRUE(Preview()->PublishButton()->IsEnabled());
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  made = Statuses();
+  ASSERT_EQ(made.size(), 2u) << made.dump();
+  EXPECT_EQ(made[1].value("key", ""), pending->recordKey);
+  EXPECT_EQ(made[1].value("visibility", ""), "private");
+}
+
+TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes) {
+  StartWindow();
+  // Without an account the button opens the share page, as before.
+  ASSERT_TRUE(window_->SetMastodonInstance("127.0.0.1:" + std::to_string(server_->port())));
+  Type(Article());
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Uri().rfind("https://127.0.0.1:", 0) == 0; }));
+  EXPECT_NE(Uri().find("/share?text="), std::string::npos) << Uri();
+  EXPECT_EQ(Preview(), nullptr);
+
+  SignIn();
+  wxGetTopLevelParent(Panel())->Hide();
+  const std::string before = *KeptToken();
+  Type(Article());
+  OpenPreview();
+  server_->Control("/_control/revoke");
+  const std::string notice = Publish();
+  EXPECT_EQ(notice, MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_EQ(Statuses().size(), 0u);
+  EXPECT_EQ(Latest(Article().url)->state, OutcomeState::kFailed);
+
+  // "учётные записи" beside the notice: the Mastodon page, "войти" ready.
+  Click(Preview()->AccountsButton());
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
+  EXPECT_NE(Status().find("больше не действует"), std::string::npos) << Status();
+  EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+  ASSERT_TRUE(PressSignIn());
+  AnswerOnThePage("authorize");
+  ASSERT_EQ(SignInOutcome().rfind("Вход выполнен", 0), 0u) << Status();
+  EXPECT_NE(*KeptToken(), before);
+  wxGetTopLevelParent(Panel())->Hide();
+
+  ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillbay::test
