@@ -26,6 +26,7 @@
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
+#include "profile/telegram_channel_store.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
@@ -125,6 +126,8 @@ bool QuillbayApp::OnInit() {
   accounts_ = std::make_unique<AccountStore>(nameStore_->SettingsFile());
   keyring_ = std::make_unique<KeyringSecretStore>();
   services.accounts = accounts_.get();
+  telegramChannels_ = std::make_unique<TelegramChannelStore>(nameStore_->SettingsFile());
+  services.telegramChannels = telegramChannels_.get();
   services.secrets = keyring_.get();
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";

@@ -11,6 +11,7 @@
 namespace quillbay {
 
 class AccountStore;
+class TelegramChannelStore;
 class DesktopLinkOpener;
 class KeyringSecretStore;
 class FileNameStore;
@@ -54,6 +55,7 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
   std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::unique_ptr<KeyringSecretStore> keyring_;
 };
 

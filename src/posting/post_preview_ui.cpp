@@ -62,7 +62,7 @@ PostPreview::PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewA
   notice_ = Line(this, "PublishNotice");
   column->Add(notice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* buttons = buttons_ = new wxBoxSizer(wxHORIZONTAL);
   publish_ = new wxButton(this, wxID_ANY, Utf8("опубликовать"), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "PublishPost");
   publish_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -138,6 +138,26 @@ void PostPreview::Tell(const std::string& text, bool accounts) {
   notice_->Wrap(kWidth);
   accounts_->Show(accounts);
   if (!text.empty()) Announce(this, Utf8(text));
+  Refit();
+}
+
+wxButton* PostPreview::AddButton(const std::string& label, const std::string& name,
+                                 const std::string& tooltip, std::function<void()> action) {
+  auto* button = new wxButton(this, wxID_ANY, Utf8(label), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, Utf8(name));
+  if (!tooltip.empty()) button->SetToolTip(Utf8(tooltip));
+  button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) {
+    if (action) action();
+  });
+  button->Hide();
+  // Before "учётные записи", the stretch and "Закрыть".
+  buttons_->Insert(buttons_->GetItemCount() - 3, button, 0, wxRIGHT, 8);
+  return button;
+}
+
+void PostPreview::ShowButton(wxButton* button, bool shown) {
+  if (!button || button->IsShown() == shown) return;
+  button->Show(shown);
   Refit();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class wxBoxSizer;
 class wxButton;
 class wxChoice;
 class wxStaticText;
@@ -63,6 +64,11 @@ class PostPreview : public wxDialog {
   // Says `text` on the preview's line (and to a screen reader); `accounts`:
   // "учётные записи" is offered beside it.
   void Tell(const std::string& text, bool accounts = false);
+  // A button of the network's own after "открыть страницу", hidden until
+  // ShowButton shows it (Telegram's "посмотреть канал").
+  wxButton* AddButton(const std::string& label, const std::string& name, const std::string& tooltip,
+                      std::function<void()> action);
+  void ShowButton(wxButton* button, bool shown);
 
   wxTextCtrl* Text() const { return text_; }
   wxStaticText* Account() const { return account_; }
@@ -90,6 +96,7 @@ class PostPreview : public wxDialog {
   wxButton* publish_ = nullptr;
   wxButton* sharePage_ = nullptr;
   wxButton* accounts_ = nullptr;
+  wxBoxSizer* buttons_ = nullptr;
   std::string noticeText_;
   bool fits_ = false;
 };

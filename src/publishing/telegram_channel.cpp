@@ -127,10 +127,12 @@ TelegramChannel ConnectTelegramChannel(HttpExchanger& http, SecretStore& secrets
       UsableAnswer<Kind>(ReadTelegramMember(bot.Call(
                              "getChatMember", {{"chat_id", chat.id}, {"user_id", me.id}}, now)),
                          "member");
+  // What Telegram answered, as the notice quotes it: the bot's status, and
+  // for an administrator the right it lacks.
   if (!member.canPost)
     throw TelegramError(Kind::kNotAdmin, member.status == "administrator"
-                                             ? "the bot may not post messages in the channel"
-                                             : "the bot is not an administrator of the channel");
+                                             ? "status: administrator, can_post_messages: false"
+                                             : "status: " + member.status);
   secrets.Store(kTelegramServiceId, *checked, "Quillbay: Telegram " + *checked,
                 json{{"bot_token", std::string(token)}}.dump());
   return {*checked, chat.id, chat.title, chat.username, me.username};

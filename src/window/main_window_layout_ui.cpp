@@ -18,6 +18,7 @@
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "posting/mastodon_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "services/service_catalogue.h"
 #include "teaching/teach_bar_ui.h"
 #include "teaching/teach_dialog_ui.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(MainWindowServices services)
 MainWindow::~MainWindow() {
   teaching_.reset();
   // Requests under way are abandoned; their answers find nobody.
+  telegram_.reset();
   mastodon_.reset();
   publishing_.reset();
   // The browser's engine view goes before the windows that hold it.

@@ -5,6 +5,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "posting/mastodon_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "publishing/bluesky_account.h"
 #include "publishing/mastodon_client.h"
 #include "services/share_address.h"
@@ -32,6 +33,14 @@ void MainWindow::CreatePublishing() {
   browser_->SetCaughtAddress(kMastodonRedirect, [this](const std::string& address) {
     if (mastodon_) mastodon_->OnRedirect(address);
   });
+  TelegramPublishingServices telegram{services_.telegramChannels, services_.secrets,
+                                      publishing_->History()};
+  if (!services_.telegramApi.empty()) telegram.api = services_.telegramApi;
+  telegram.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
+  telegram.openInView = [this](const std::string& address) { browser_->Navigate(address); };
+  telegram.historyChanged = [this] { OnHistoryChanged(); };
+  telegram.accountsDialog = [this] { return AccountsWindow(); };
+  telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
 }
 
 AccountsDialog* MainWindow::AccountsWindow() {
@@ -40,6 +49,7 @@ AccountsDialog* MainWindow::AccountsWindow() {
   // One page per network, in the order of the dialog's tabs.
   publishing_->AddAccountPage(*accountsDialog_);
   mastodon_->AddAccountPage(*accountsDialog_);
+  telegram_->AddAccountPage(*accountsDialog_);
   return accountsDialog_;
 }
 
@@ -66,6 +76,7 @@ std::optional<ServiceOutcome> MainWindow::Published(std::string_view serviceId,
                                                     std::string_view url) const {
   if (serviceId == kBlueskyServiceId && publishing_) return publishing_->Published(url);
   if (serviceId == kMastodonServiceId && mastodon_) return mastodon_->Published(url);
+  if (serviceId == kTelegramServiceId && telegram_) return telegram_->Published(url);
   return std::nullopt;
 }
 
@@ -74,12 +85,14 @@ bool MainWindow::OpenPreview(const CatalogueService& service) {
     return publishing_->OpenPreview(service, CurrentTexts());
   if (service.id == kMastodonServiceId && mastodon_)
     return mastodon_->OpenPreview(service, CurrentTexts());
+  if (service.id == kTelegramServiceId && telegram_)
+    return telegram_->OpenPreview(service, CurrentTexts());
   return false;
 }
 
 void MainWindow::MarkPublished() {
   // Published: the next-service key passes it by, as a service opened.
-  for (const char* id : {kBlueskyServiceId, kMastodonServiceId})
+  for (const char* id : {kBlueskyServiceId, kMastodonServiceId, kTelegramServiceId})
     if (Published(id, round_.Url()))
       if (const auto index = round_.IndexOf(id)) round_.Mark(*index);
 }

@@ -15,6 +15,7 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "publishing/bluesky_account.h"
 #include "services/catalogue_writing.h"
@@ -127,8 +128,10 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
   }
   // Posted through a network's API: the button opens the published post.
   // With an account connected it opens the preview; otherwise the share
-  // page, as ever.
-  if (const auto posted = Published(service.id, CurrentTexts().url)) {
+  // page, as ever. A message in a private Telegram channel has no link to
+  // open: its preview says it went, and does not send it again.
+  if (const auto posted = Published(service.id, CurrentTexts().url);
+      posted && !posted->link.empty()) {
     browser_->Navigate(posted->link);
     return;
   }

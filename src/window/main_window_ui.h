@@ -38,6 +38,9 @@ class BlueskyPublishing;
 class MastodonPublishing;
 class DockSplitter;
 class SecretStore;
+struct ServiceOutcome;
+class TelegramChannelStore;
+class TelegramPublishing;
 class FlatButton;
 class TextLabel;
 class NameDialog;
@@ -72,6 +75,11 @@ struct MainWindowServices {
   SecretStore* secrets = nullptr;
   // The history of posts; "": not kept.
   std::string historyFile = {};
+  // The connected Telegram channel; none: not kept.
+  TelegramChannelStore* telegramChannels = nullptr;
+  // The Bot API's address ("": Telegram's own); tests give a server of
+  // their own.
+  std::string telegramApi = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -177,6 +185,8 @@ class MainWindow : public wxFrame {
   BlueskyPublishing& Publishing() const { return *publishing_; }
   // Posting to Mastodon: the account signed in in the view, the preview.
   MastodonPublishing& Mastodon() const { return *mastodon_; }
+  // Posting to a Telegram channel: the channel, the preview.
+  TelegramPublishing& Telegram() const { return *telegram_; }
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
 
@@ -311,6 +321,7 @@ class MainWindow : public wxFrame {
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<BlueskyPublishing> publishing_;
   std::unique_ptr<MastodonPublishing> mastodon_;
+  std::unique_ptr<TelegramPublishing> telegram_;
   wxWeakRef<AccountsDialog> accountsDialog_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;

@@ -257,9 +257,10 @@ TEST_F(MastodonWindowTest,
   // The Bluesky page is still the dialog's first.
   auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(Panel()));
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->Pages()->GetPageCount(), 2u);
+  EXPECT_EQ(dialog->Pages()->GetPageCount(), 3u);
   EXPECT_EQ(dialog->Pages()->GetPageText(0), "Bluesky");
   EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
+  EXPECT_EQ(dialog->Pages()->GetPageText(2), "Telegram");
 }
 
 TEST_F(MastodonWindowTest,

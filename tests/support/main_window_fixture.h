@@ -14,6 +14,7 @@
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
+#include "profile/telegram_channel_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/recording_link_opener.h"
@@ -51,6 +52,7 @@ class MainWindowFixture : public ::testing::Test {
     serviceChoices_ = std::make_unique<ServiceChoicesStore>(store_->SettingsFile());
     servicesFile_ = store_->Folder() + "/services.json";
     accounts_ = std::make_unique<AccountStore>(store_->SettingsFile());
+    telegramChannels_ = std::make_unique<TelegramChannelStore>(store_->SettingsFile());
     historyFile_ = MakeTempDir("data") + "/history.sqlite";
     SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
       boxes_.push_back({kind, caption, text});
@@ -88,6 +90,8 @@ class MainWindowFixture : public ::testing::Test {
     services.accounts = accounts_.get();
     services.secrets = secrets_;
     services.historyFile = historyFile_;
+    services.telegramChannels = telegramChannels_.get();
+    services.telegramApi = telegramApi_;
     window_ = new MainWindow(services);
   }
 
@@ -184,6 +188,8 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::string servicesFile_;  // the user's services catalogue; none until a test writes it
   std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<TelegramChannelStore> telegramChannels_;
+  std::string telegramApi_;  // "": Telegram's own, never reached without a channel
   std::string historyFile_;
   SecretStore* secrets_ = nullptr;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
