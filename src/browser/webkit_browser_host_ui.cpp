@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "browser/early_picture_ui.h"
 #include "browser/engine_settings_ui.h"
 #include "browser/navigation_interception.h"
 #include "browser/program_fonts_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
+#include "common/start_trace.h"
 
 namespace quillbay {
 
@@ -259,6 +262,7 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   alive_.reset();
+  earlyPicture_.reset();
   // The page's own windows go with the main view.
   while (!popups_.empty()) gtk_widget_destroy(popups_.back()->window);
   for (const auto& step : pendingSteps_)
@@ -289,6 +293,10 @@ void WebKitBrowserHost::WriteDocument(const std::string& html) {
   ++pendingWrites_;
   NewPage();
   webkit_web_view_load_html(webView_, html.c_str(), kWrittenPageBase);
+}
+
+void WebKitBrowserHost::PaintPictureUntilNextPage(std::string_view encoded, int x, int y) {
+  earlyPicture_ = std::make_unique<EarlyPicture>(webView_, encoded, x, y);
 }
 
 void WebKitBrowserHost::SetBeforeNavigate(BeforeNavigateHandler handler) {
@@ -589,7 +597,31 @@ void WebKitBrowserHost::OnPopupGone(Popup* popup) {
   std::erase_if(popups_, [popup](const auto& p) { return p.get() == popup; });
 }
 
+// The first page after the blank one, in the start-up trace: when it came,
+// and when the view was first drawn after that.
+static void TraceFirstPage(WebKitWebView* view, int loadEvent) {
+  static bool committed = false, finished = false;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!StartTraceWanted() || finished || !uri || std::string_view(uri) == "about:blank") return;
+  if (loadEvent == WEBKIT_LOAD_COMMITTED && !committed) {
+    committed = true;
+    TraceStartPhase("page-committed");
+    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer) {
+                             TraceStartPhase("page-drawn");
+                             g_signal_handlers_disconnect_matched(
+                                 widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                 reinterpret_cast<gpointer>(&TraceFirstPage));
+                             return FALSE;
+                           }),
+                           reinterpret_cast<gpointer>(&TraceFirstPage));
+  } else if (loadEvent == WEBKIT_LOAD_FINISHED && committed) {
+    finished = true;
+    TraceStartPhase("page-finished");
+  }
+}
+
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
+  TraceFirstPage(webView_, loadEvent);
   // A load of the program's own request carries its address from the start;
   // a link's or a form's gets it just after the start (see OnUriChanged).
   switch (loadEvent) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,8 @@ class wxWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace quillbay {
+
+class EarlyPicture;
 
 struct PendingStep;
 struct Popup;
@@ -61,6 +64,10 @@ class WebKitBrowserHost : public BrowserHost {
   // window, and go with this host at the latest. Called with the new
   // window's view.
   void SetPopupObserver(std::function<void(WebKitWebView*)> observer);
+
+  // Paints the picture (a file's bytes) at x, y of the page until the next
+  // page has been loaded and drawn (see EarlyPicture).
+  void PaintPictureUntilNextPage(std::string_view encoded, int x, int y);
 
   // How long a fill step may go unanswered before it is dropped.
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
@@ -113,6 +120,7 @@ class WebKitBrowserHost : public BrowserHost {
   std::function<void(WebKitWebView*)> popupObserver_;
   std::vector<std::unique_ptr<Popup>> popups_;
   std::function<void()> loadFinished_;
+  std::unique_ptr<EarlyPicture> earlyPicture_;
   int pendingWrites_ = 0;
   std::deque<std::string> requested_;  // by Navigate, not yet asked about
   std::string reportedBeforeLoad_;     // reported at its decision, not again at its start
