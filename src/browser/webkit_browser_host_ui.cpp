@@ -129,8 +129,10 @@ struct ScriptCall {
   std::function<void(const WebKitBrowserHost::ScriptResult&)> done;
 };
 
-WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result,
-                                           JSCValue** value) {
+// The call's outcome; its result as text only when `asText` or a string (a
+// step's answer is read property by property).
+WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result, JSCValue** value,
+                                           bool asText = true) {
   WebKitBrowserHost::ScriptResult outcome;
   GError* error = nullptr;
   *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
@@ -139,7 +141,8 @@ WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result
     outcome.failed = true;
     outcome.text = error->message ? error->message : "script failed";
     g_error_free(error);
-  } else if (*value && !jsc_value_is_undefined(*value) && !jsc_value_is_null(*value)) {
+  } else if (*value && !jsc_value_is_undefined(*value) && !jsc_value_is_null(*value) &&
+             (asText || jsc_value_is_string(*value))) {
     char* text = jsc_value_to_string(*value);
     outcome.text = text ? text : "";
     g_free(text);
@@ -160,6 +163,8 @@ extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer
   }
 }
 
+}  // namespace
+
 // A fill step on its way: the host's record and the engine's callback share
 // it; whichever comes first (the answer, another page, the time limit) ends it.
 struct StepCall {
@@ -167,7 +172,10 @@ struct StepCall {
   WebKitBrowserHost* host;
   std::weak_ptr<PendingStep> step;
   std::uint64_t serial;
+  std::string request;  // kept for a document without the step function
 };
+
+namespace {
 
 std::string PropertyText(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
@@ -211,7 +219,14 @@ std::vector<PageProblem> ProblemsOf(JSCValue* answer) {
 extern "C" void OnStepFinished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<StepCall> call(static_cast<StepCall*>(data));
   JSCValue* value = nullptr;
-  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value);
+  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value, false);
+  if (!outcome.failed && value && jsc_value_is_string(value) &&
+      outcome.text == kStepScriptMissing) {
+    g_object_unref(value);
+    if (call->hostAlive.expired()) return;
+    call->host->SendStep(PageStepScript(), std::move(call));
+    return;
+  }
   PageStepAnswer answer;
   if (outcome.failed) {
     answer.failure = outcome.text;
@@ -249,6 +264,13 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // the window is destroyed first.
   g_object_ref_sink(webView_);
   UseProgramFonts(webView_);
+  // The fill step's function, compiled as each document starts.
+  WebKitUserScript* stepScript = webkit_user_script_new_for_world(
+      PageStepDefinition().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(webView_),
+                                         stepScript);
+  webkit_user_script_unref(stepScript);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
@@ -356,12 +378,17 @@ void WebKitBrowserHost::RunPageStep(const PageStep& step, PageStepDone done) {
         return G_SOURCE_REMOVE;
       },
       new Limit{this, pending}, +[](gpointer data) { delete static_cast<Limit*>(data); });
+  SendStep(PageStepCall(), std::make_unique<StepCall>(
+                               StepCall{alive_, this, pending, pageSerial_, PageStepJson(step)}));
+}
+
+void WebKitBrowserHost::SendStep(const std::string& body, std::unique_ptr<StepCall> call) {
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert_value(&args, "request", g_variant_new_string(PageStepJson(step).c_str()));
-  webkit_web_view_call_async_javascript_function(
-      webView_, PageStepScript().c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr,
-      nullptr, OnStepFinished, new StepCall{alive_, this, pending, pageSerial_});
+  g_variant_dict_insert_value(&args, "request", g_variant_new_string(call->request.c_str()));
+  webkit_web_view_call_async_javascript_function(webView_, body.c_str(), -1,
+                                                 g_variant_dict_end(&args), kScriptWorld, nullptr,
+                                                 nullptr, OnStepFinished, call.release());
 }
 
 void WebKitBrowserHost::OnStepAnswered(const std::shared_ptr<PendingStep>& step,

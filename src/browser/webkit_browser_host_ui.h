@@ -16,6 +16,7 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace quillbay {
 
 class EarlyPicture;
+struct StepCall;
 
 struct PendingStep;
 struct Popup;
@@ -99,6 +100,7 @@ class WebKitBrowserHost : public BrowserHost {
   void OnStepAnswered(const std::shared_ptr<PendingStep>& step, std::uint64_t serial,
                       PageStepAnswer answer);
   void DeliverAnswers();
+  void SendStep(const std::string& body, std::unique_ptr<StepCall> call);
 
  private:
   bool DecideNavigation(void* decision);
