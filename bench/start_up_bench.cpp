@@ -20,6 +20,7 @@
 // does on a machine offline.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/built_in_pages.h"
@@ -224,6 +227,52 @@ std::vector<std::pair<long, std::string>> LargestMappedFiles(pid_t pid, std::siz
   return largest;
 }
 
+// The processes' resident pages, each counted once however many of them map
+// it: their memory as PSS would count it were nothing else on the machine
+// mapping the same files (other programs of the engine, on a shared machine,
+// take shares of its libraries' pages and so lower PSS run by run). Reads
+// the page frames from /proc/<pid>/pagemap, which shows them to root (or
+// CAP_SYS_ADMIN) only; nullopt elsewhere.
+std::optional<long> OwnResidentKiB(const std::vector<pid_t>& processes) {
+  constexpr std::uint64_t kPresent = 1ULL << 63;
+  constexpr std::uint64_t kFrameMask = (1ULL << 55) - 1;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  std::unordered_set<std::uint64_t> frames;
+  bool framesShown = false;
+  std::vector<std::uint64_t> entries(1 << 16);
+  for (const pid_t pid : processes) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const int pagemap = ::open((proc + "/pagemap").c_str(), O_RDONLY);
+    if (pagemap < 0) continue;
+    std::ifstream smaps(proc + "/smaps");
+    unsigned long start = 0, end = 0;
+    for (std::string line; std::getline(smaps, line);) {
+      if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 &&
+          line.find('-') < line.find(' '))
+        continue;
+      if (line.rfind("Rss:", 0) != 0 || std::atol(line.c_str() + 4) == 0) continue;
+      for (unsigned long page = start / pageSize; page < end / pageSize;) {
+        const std::size_t count = std::min<std::size_t>(entries.size(), end / pageSize - page);
+        const ssize_t got =
+            ::pread(pagemap, entries.data(), count * 8, static_cast<off_t>(page * 8));
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got / 8; ++i)
+          if (entries[i] & kPresent) {
+            const std::uint64_t frame = entries[i] & kFrameMask;
+            if (frame) {
+              framesShown = true;
+              frames.insert(frame);
+            }
+          }
+        page += static_cast<unsigned long>(got / 8);
+      }
+    }
+    ::close(pagemap);
+  }
+  if (!framesShown) return std::nullopt;
+  return static_cast<long>(frames.size()) * (pageSize / 1024);
+}
+
 // With QB_BENCH_DETAIL set, each process's share is printed too.
 long PssKiB(const std::vector<pid_t>& processes) {
   long total = 0;
@@ -284,6 +333,7 @@ struct Contender {
   int logoX = -1, logoY = -1;
   std::vector<std::optional<double>> seconds;  // one per run, none when never shown
   std::vector<double> pssMiB;
+  std::vector<double> ownMiB;  // none where the page frames are not shown
   // Each phase's milliseconds after the start, one per run that wrote it.
   std::map<std::string, std::vector<double>> phases;
 };
@@ -291,6 +341,7 @@ struct Contender {
 struct RunResult {
   std::optional<double> seconds;
   double pssMiB = 0;
+  std::optional<double> ownMiB;
   std::map<std::string, double> phases;
 };
 
@@ -338,7 +389,9 @@ RunResult RunOnce(Display* display, const Picture& logo, const Contender& who) {
     std::this_thread::sleep_for(kPollPeriod);
   }
   std::this_thread::sleep_until(start + kSettleTime);
-  result.pssMiB = PssKiB(ProcessTree(pid)) / 1024.0;
+  const std::vector<pid_t> tree = ProcessTree(pid);
+  result.pssMiB = PssKiB(tree) / 1024.0;
+  if (const auto own = OwnResidentKiB(tree)) result.ownMiB = *own / 1024.0;
   EndTree(pid);
   if (!traceFile.empty()) {
     result.phases.merge(ReadTrace(traceFile, start));
@@ -438,11 +491,13 @@ int main(int argc, char** argv) {
         const RunResult result = RunOnce(display, logo, who);
         who.seconds.push_back(result.seconds);
         who.pssMiB.push_back(result.pssMiB);
+        if (result.ownMiB) who.ownMiB.push_back(*result.ownMiB);
         for (const auto& [phase, at] : result.phases) who.phases[phase].push_back(at);
         std::printf(
-            "run %d %-8s start page %s s, PSS %.0f MiB\n", run + 1, who.name,
+            "run %d %-8s start page %s s, PSS %.0f MiB, own pages %s MiB\n", run + 1, who.name,
             result.seconds ? std::to_string(*result.seconds).substr(0, 5).c_str() : "never shown",
-            result.pssMiB);
+            result.pssMiB,
+            result.ownMiB ? std::to_string(std::lround(*result.ownMiB)).c_str() : "unknown");
         std::fflush(stdout);
       }
     const Contender& minimal = contenders[0];
@@ -454,8 +509,9 @@ int main(int argc, char** argv) {
       return seconds;
     };
     for (const Contender& who : contenders)
-      std::printf("%-8s median of %zu: start page %.3f s, PSS %.0f MiB\n", who.name,
-                  shown(who).size(), Median(shown(who)), Median(who.pssMiB));
+      std::printf("%-8s median of %zu: start page %.3f s, PSS %.0f MiB, own pages %.0f MiB\n",
+                  who.name, shown(who).size(), Median(shown(who)), Median(who.pssMiB),
+                  Median(who.ownMiB));
     // Run i of the program was started right after run i of the minimal one.
     std::vector<double> startRatios, pssRatios;
     for (int run = 0; run < runs; ++run) {
@@ -463,6 +519,10 @@ int main(int argc, char** argv) {
         startRatios.push_back(*program.seconds[run] / *minimal.seconds[run]);
       if (minimal.pssMiB[run] > 0) pssRatios.push_back(program.pssMiB[run] / minimal.pssMiB[run]);
     }
+    std::vector<double> ownRatios;
+    if (program.ownMiB.size() == minimal.ownMiB.size())
+      for (std::size_t run = 0; run < program.ownMiB.size(); ++run)
+        if (minimal.ownMiB[run] > 0) ownRatios.push_back(program.ownMiB[run] / minimal.ownMiB[run]);
     if (Detailed())
       for (const Contender& who : contenders) PrintPhases(who);
     std::printf("ratio of medians quillbay/minimal: start page %.2f, PSS %.2f\n",
@@ -470,6 +530,11 @@ int main(int argc, char** argv) {
                 Median(program.pssMiB) / Median(minimal.pssMiB));
     std::printf("median of %zu pairs' ratios quillbay/minimal: start page %.2f, PSS %.2f\n",
                 startRatios.size(), Median(startRatios), Median(pssRatios));
+    if (!ownRatios.empty())
+      std::printf(
+          "own pages (each resident page of the process group once), ratio of medians %.2f, "
+          "median of the pairs' ratios %.2f\n",
+          Median(program.ownMiB) / Median(minimal.ownMiB), Median(ownRatios));
     XCloseDisplay(display);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "start_up_bench: %s\n", e.what());
