@@ -65,6 +65,7 @@ bool EndModalDialogs() {
 
 int RunProgram(int argc, char** argv) {
   TraceStartPhase("main");
+  ChooseEngineEnvironment();
   // GTK names the program to the desktop by this (the Wayland app id, which
   // desktops match with the desktop entry's name) when it starts.
   NameProgramForDesktop();

@@ -264,10 +264,13 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // the window is destroyed first.
   g_object_ref_sink(webView_);
   UseProgramFonts(webView_);
-  // The fill step's function, compiled as each document starts.
+  // The fill step's function, compiled as each web page starts; the
+  // program's own pages (which have no script) are spared the compiler's
+  // and the world's memory, and get a whole step the rare time they do.
+  static const char* const kWebPages[] = {"http://*/*", "https://*/*", nullptr};
   WebKitUserScript* stepScript = webkit_user_script_new_for_world(
       PageStepDefinition().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, kWebPages, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(webView_),
                                          stepScript);
   webkit_user_script_unref(stepScript);
