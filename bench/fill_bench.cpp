@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "browser/navigation_interception.h"
+#include "browser/page_step.h"
 #include "browser/web_context_ui.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "services/fill_command.h"
+#include "services/fill_recipes.h"
 #include "services/service_catalogue.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
@@ -78,8 +80,23 @@ int main(int argc, char** argv) {
     FillCommand command;
     const FillEnvironment env{*host, [&] { return state.currentAddress; },
                               [&](InputField f) { return fields[f]; }, [](const std::string&) {}};
-    std::vector<double> fill, trip;
+    // The parts between the two: the step's script with nothing to do (its
+    // text sent and compiled, its answer converted), and the bare round trip
+    // carrying the fill's request.
+    const std::string request = PageStepJson(
+        PageStepOf(FindRecipe("memori")->first, [&](InputField f) { return fields[f]; }));
+    const std::string emptyRequest = PageStepJson(PageStep{});
+    std::vector<double> fill, trip, emptyStep, tripWithRequest;
     std::size_t filled = 0;
+    auto call = [&](const std::string& body, const std::string& text) {
+      bool answered = false;
+      return TimeUntil(
+          [&] {
+            host->CallScript(body, text,
+                             [&](const WebKitBrowserHost::ScriptResult&) { answered = true; });
+          },
+          answered);
+    };
     // Taken in turns, so a busy spell of the machine weighs on both.
     for (int i = 0; i < runs; ++i) {
       bool ended = false;
@@ -98,11 +115,17 @@ int main(int argc, char** argv) {
                              [&](const WebKitBrowserHost::ScriptResult&) { answered = true; });
           },
           answered));
+      emptyStep.push_back(call(PageStepScript(), emptyRequest));
+      tripWithRequest.push_back(call("return true;", request));
     }
     const double fillMedian = Median(fill), tripMedian = Median(trip);
     std::printf("fill of memori (4 writes), %d runs: median %.3f ms (%zu filled)\n", runs,
                 fillMedian, filled);
     std::printf("bare script round trip, %d runs: median %.3f ms\n", runs, tripMedian);
+    std::printf("bare round trip with the fill's request (%zu bytes): median %.3f ms\n",
+                request.size(), Median(tripWithRequest));
+    std::printf("step script (%zu bytes) with nothing to do: median %.3f ms\n",
+                PageStepScript().size(), Median(emptyStep));
     std::printf("fill / round trip: %.2f\n", fillMedian / tripMedian);
     host.reset();
     frame->Destroy();

@@ -5,7 +5,13 @@
 // page's logo on screen, read from the screen inside the logo's rectangle
 // only (the window's own labels share the logo's blue and show earlier), and
 // the proportional memory (PSS) of the process and every process it started,
-// 6 s after its start. Prints both medians and their ratio.
+// 6 s after its start. Prints both medians, the ratio of the medians and
+// the median of the ratios of each pair of runs (one of each, one after the
+// other, so that a busy spell of the machine weighs on both).
+// With QB_BENCH_DETAIL set it also prints where the time went (the phases
+// each program writes with QB_START_TRACE set, against the moment it was
+// started) and where the memory is (each process's PSS and its largest
+// mapped files).
 // Run by hand under a display with a session bus, e.g.:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/start_up_bench [runs]
 // (8 by default). A second argument names another build of the program to
@@ -14,6 +20,7 @@
 // does on a machine offline.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -21,16 +28,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/built_in_pages.h"
@@ -193,6 +204,75 @@ std::vector<pid_t> ProcessTree(pid_t root) {
   return {tree.begin(), tree.end()};
 }
 
+bool Detailed() { return std::getenv("QB_BENCH_DETAIL") != nullptr; }
+
+// The files mapped into a process with the largest shares of its PSS.
+std::vector<std::pair<long, std::string>> LargestMappedFiles(pid_t pid, std::size_t count) {
+  std::map<std::string, long> byFile;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::string current;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') < line.find(' ')) {
+      const auto slash = line.find('/');
+      current = slash == std::string::npos ? std::string() : line.substr(line.rfind('/') + 1);
+    } else if (!current.empty() && line.rfind("Pss:", 0) == 0) {
+      byFile[current] += std::atol(line.c_str() + 4);
+    }
+  }
+  std::vector<std::pair<long, std::string>> largest;
+  for (const auto& [file, kib] : byFile) largest.emplace_back(kib, file);
+  std::sort(largest.rbegin(), largest.rend());
+  if (largest.size() > count) largest.resize(count);
+  return largest;
+}
+
+// The processes' resident pages, each counted once however many of them map
+// it: their memory as PSS would count it were nothing else on the machine
+// mapping the same files (other programs of the engine, on a shared machine,
+// take shares of its libraries' pages and so lower PSS run by run). Reads
+// the page frames from /proc/<pid>/pagemap, which shows them to root (or
+// CAP_SYS_ADMIN) only; nullopt elsewhere.
+std::optional<long> OwnResidentKiB(const std::vector<pid_t>& processes) {
+  constexpr std::uint64_t kPresent = 1ULL << 63;
+  constexpr std::uint64_t kFrameMask = (1ULL << 55) - 1;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  std::unordered_set<std::uint64_t> frames;
+  bool framesShown = false;
+  std::vector<std::uint64_t> entries(1 << 16);
+  for (const pid_t pid : processes) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const int pagemap = ::open((proc + "/pagemap").c_str(), O_RDONLY);
+    if (pagemap < 0) continue;
+    std::ifstream smaps(proc + "/smaps");
+    unsigned long start = 0, end = 0;
+    for (std::string line; std::getline(smaps, line);) {
+      if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 &&
+          line.find('-') < line.find(' '))
+        continue;
+      if (line.rfind("Rss:", 0) != 0 || std::atol(line.c_str() + 4) == 0) continue;
+      for (unsigned long page = start / pageSize; page < end / pageSize;) {
+        const std::size_t count = std::min<std::size_t>(entries.size(), end / pageSize - page);
+        const ssize_t got =
+            ::pread(pagemap, entries.data(), count * 8, static_cast<off_t>(page * 8));
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got / 8; ++i)
+          if (entries[i] & kPresent) {
+            const std::uint64_t frame = entries[i] & kFrameMask;
+            if (frame) {
+              framesShown = true;
+              frames.insert(frame);
+            }
+          }
+        page += static_cast<unsigned long>(got / 8);
+      }
+    }
+    ::close(pagemap);
+  }
+  if (!framesShown) return std::nullopt;
+  return static_cast<long>(frames.size()) * (pageSize / 1024);
+}
+
 // With QB_BENCH_DETAIL set, each process's share is printed too.
 long PssKiB(const std::vector<pid_t>& processes) {
   long total = 0;
@@ -200,11 +280,15 @@ long PssKiB(const std::vector<pid_t>& processes) {
     const std::string proc = "/proc/" + std::to_string(pid);
     const long pss = ReadField(proc + "/smaps_rollup", "Pss:").value_or(0);
     total += pss;
-    if (std::getenv("QB_BENCH_DETAIL")) {
+    if (Detailed()) {
       std::string name;
       std::getline(std::ifstream(proc + "/comm"), name);
       std::printf("    %-16s PSS %6.1f MiB (anonymous %6.1f MiB)\n", name.c_str(), pss / 1024.0,
                   ReadField(proc + "/smaps_rollup", "Pss_Anon:").value_or(0) / 1024.0);
+      std::string files;
+      for (const auto& [kib, file] : LargestMappedFiles(pid, 5))
+        files += " " + file + " " + std::to_string((kib + 512) / 1024);
+      std::printf("      largest files (MiB):%s\n", files.c_str());
     }
   }
   return total;
@@ -222,10 +306,14 @@ void EndTree(pid_t root) {
   for (const pid_t pid : tree) ::kill(pid, SIGKILL);
 }
 
-pid_t Start(const std::vector<std::string>& command) {
+// With a trace file, the process's standard error goes there.
+pid_t Start(const std::vector<std::string>& command, const std::string& traceFile = {}) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);
+    if (!traceFile.empty()) {
+      if (FILE* trace = std::fopen(traceFile.c_str(), "w")) ::dup2(fileno(trace), 2);
+    }
     std::vector<char*> argv;
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
@@ -243,20 +331,56 @@ struct Contender {
   const char* name;
   std::vector<std::string> command;
   int logoX = -1, logoY = -1;
-  std::vector<double> seconds;
+  std::vector<std::optional<double>> seconds;  // one per run, none when never shown
   std::vector<double> pssMiB;
+  std::vector<double> ownMiB;  // none where the page frames are not shown
+  // Each phase's milliseconds after the start, one per run that wrote it.
+  std::map<std::string, std::vector<double>> phases;
 };
 
 struct RunResult {
   std::optional<double> seconds;
   double pssMiB = 0;
+  std::optional<double> ownMiB;
+  std::map<std::string, double> phases;
 };
+
+// The phases a program wrote ("quillbay-trace <phase> <µs>"), in
+// milliseconds after `start`; the first of each name counts.
+std::map<std::string, double> ReadTrace(const std::string& file, Clock::time_point start) {
+  const double startMicroseconds =
+      std::chrono::duration<double, std::micro>(start.time_since_epoch()).count();
+  std::map<std::string, double> phases;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    char phase[64];
+    long long microseconds = 0;
+    if (std::sscanf(line.c_str(), "quillbay-trace %63s %lld", phase, &microseconds) == 2)
+      phases.emplace(phase, (microseconds - startMicroseconds) / 1000.0);
+  }
+  return phases;
+}
 
 RunResult RunOnce(Display* display, const Picture& logo, const Contender& who) {
   RunResult result;
+  const std::string traceFile = Detailed() ? test::MakeTempDir("trace") + "/stderr" : "";
+  // steady_clock is the monotonic clock the programs write their phases in.
   const auto start = Clock::now();
-  const pid_t pid = Start(who.command);
+  const pid_t pid = Start(who.command, traceFile);
+  // In detail mode, when the engine's processes came (looked for between
+  // the screen's reads until both are there).
+  std::set<std::string> processesToSee;
+  if (Detailed()) processesToSee = {"WebKitWebProces", "WebKitNetworkPr"};
   while (Clock::now() - start < kLogoTimeLimit) {
+    if (!processesToSee.empty()) {
+      for (const pid_t process : ProcessTree(pid)) {
+        std::string name;
+        std::getline(std::ifstream("/proc/" + std::to_string(process) + "/comm"), name);
+        if (processesToSee.erase(name))
+          result.phases[name == "WebKitWebProces" ? "web-process-seen" : "network-process-seen"] =
+              std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      }
+    }
     ScreenGrab grab(display, who.logoX, who.logoY, logo.width, logo.height);
     if (Compare(grab, 0, 0, logo).Matches()) {
       result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -265,15 +389,22 @@ RunResult RunOnce(Display* display, const Picture& logo, const Contender& who) {
     std::this_thread::sleep_for(kPollPeriod);
   }
   std::this_thread::sleep_until(start + kSettleTime);
-  result.pssMiB = PssKiB(ProcessTree(pid)) / 1024.0;
+  const std::vector<pid_t> tree = ProcessTree(pid);
+  result.pssMiB = PssKiB(tree) / 1024.0;
+  if (const auto own = OwnResidentKiB(tree)) result.ownMiB = *own / 1024.0;
   EndTree(pid);
+  if (!traceFile.empty()) {
+    result.phases.merge(ReadTrace(traceFile, start));
+    if (result.seconds) result.phases["logo-on-screen"] = *result.seconds * 1000;
+    fs::remove_all(fs::path(traceFile).parent_path());
+  }
   return result;
 }
 
 // An untimed first run of each: it finds the logo's place on the screen
 // (the windows are placed alike every time) and warms the file cache.
 void Locate(Display* display, const Picture& logo, Contender& who) {
-  const pid_t pid = Start(who.command);
+  const pid_t pid = Start(who.command, Detailed() ? "/dev/null" : "");
   std::optional<std::pair<int, int>> at;
   const auto start = Clock::now();
   while (!at && Clock::now() - start < kLogoTimeLimit) {
@@ -285,6 +416,22 @@ void Locate(Display* display, const Picture& logo, Contender& who) {
   who.logoX = at->first;
   who.logoY = at->second;
   std::printf("%-8s logo found at %d,%d\n", who.name, who.logoX, who.logoY);
+}
+
+double Median(std::vector<double> values);
+
+// The phases in the order they came (by their medians), each with its
+// median over the runs.
+void PrintPhases(const Contender& who) {
+  std::vector<std::pair<double, std::string>> order;
+  for (const auto& [phase, times] : who.phases) order.emplace_back(Median(times), phase);
+  std::sort(order.begin(), order.end());
+  std::printf("%-8s phases, ms after its start (median of the runs):\n", who.name);
+  double previous = 0;
+  for (const auto& [at, phase] : order) {
+    std::printf("    %-20s %7.1f  (+%.1f)\n", phase.c_str(), at, at - previous);
+    previous = at;
+  }
 }
 
 double Median(std::vector<double> values) {
@@ -320,6 +467,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
   const std::string program = argc > 2 ? argv[2] : QB_PROGRAM;
   test::IsolateUserFolders();
+  // Both programs then write their phases to the standard error.
+  if (Detailed()) setenv("QB_START_TRACE", "1", 1);
   int status = 0;
   try {
     Display* display = XOpenDisplay(nullptr);
@@ -340,22 +489,52 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run)
       for (Contender& who : contenders) {
         const RunResult result = RunOnce(display, logo, who);
-        if (result.seconds) who.seconds.push_back(*result.seconds);
+        who.seconds.push_back(result.seconds);
         who.pssMiB.push_back(result.pssMiB);
+        if (result.ownMiB) who.ownMiB.push_back(*result.ownMiB);
+        for (const auto& [phase, at] : result.phases) who.phases[phase].push_back(at);
         std::printf(
-            "run %d %-8s start page %s s, PSS %.0f MiB\n", run + 1, who.name,
+            "run %d %-8s start page %s s, PSS %.0f MiB, own pages %s MiB\n", run + 1, who.name,
             result.seconds ? std::to_string(*result.seconds).substr(0, 5).c_str() : "never shown",
-            result.pssMiB);
+            result.pssMiB,
+            result.ownMiB ? std::to_string(std::lround(*result.ownMiB)).c_str() : "unknown");
         std::fflush(stdout);
       }
     const Contender& minimal = contenders[0];
     const Contender& program = contenders[1];
+    auto shown = [](const Contender& who) {
+      std::vector<double> seconds;
+      for (const auto& s : who.seconds)
+        if (s) seconds.push_back(*s);
+      return seconds;
+    };
     for (const Contender& who : contenders)
-      std::printf("%-8s median of %zu: start page %.3f s, PSS %.0f MiB\n", who.name,
-                  who.seconds.size(), Median(who.seconds), Median(who.pssMiB));
-    std::printf("ratio quillbay/minimal: start page %.2f, PSS %.2f\n",
-                Median(program.seconds) / Median(minimal.seconds),
+      std::printf("%-8s median of %zu: start page %.3f s, PSS %.0f MiB, own pages %.0f MiB\n",
+                  who.name, shown(who).size(), Median(shown(who)), Median(who.pssMiB),
+                  Median(who.ownMiB));
+    // Run i of the program was started right after run i of the minimal one.
+    std::vector<double> startRatios, pssRatios;
+    for (int run = 0; run < runs; ++run) {
+      if (program.seconds[run] && minimal.seconds[run])
+        startRatios.push_back(*program.seconds[run] / *minimal.seconds[run]);
+      if (minimal.pssMiB[run] > 0) pssRatios.push_back(program.pssMiB[run] / minimal.pssMiB[run]);
+    }
+    std::vector<double> ownRatios;
+    if (program.ownMiB.size() == minimal.ownMiB.size())
+      for (std::size_t run = 0; run < program.ownMiB.size(); ++run)
+        if (minimal.ownMiB[run] > 0) ownRatios.push_back(program.ownMiB[run] / minimal.ownMiB[run]);
+    if (Detailed())
+      for (const Contender& who : contenders) PrintPhases(who);
+    std::printf("ratio of medians quillbay/minimal: start page %.2f, PSS %.2f\n",
+                Median(shown(program)) / Median(shown(minimal)),
                 Median(program.pssMiB) / Median(minimal.pssMiB));
+    std::printf("median of %zu pairs' ratios quillbay/minimal: start page %.2f, PSS %.2f\n",
+                startRatios.size(), Median(startRatios), Median(pssRatios));
+    if (!ownRatios.empty())
+      std::printf(
+          "own pages (each resident page of the process group once), ratio of medians %.2f, "
+          "median of the pairs' ratios %.2f\n",
+          Median(program.ownMiB) / Median(minimal.ownMiB), Median(ownRatios));
     XCloseDisplay(display);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "start_up_bench: %s\n", e.what());

@@ -19,6 +19,7 @@
 #include "common/failure_report.h"
 #include "common/maker.h"
 #include "common/product.h"
+#include "common/start_trace.h"
 #include "instance/single_instance_ui.h"
 #include "instance/window_activation_ui.h"
 #include "profile/account_store.h"
@@ -64,6 +65,8 @@ bool EndModalDialogs() {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  TraceStartPhase("main");
+  ChooseEngineEnvironment();
   // GTK names the program to the desktop by this (the Wayland app id, which
   // desktops match with the desktop entry's name) when it starts.
   NameProgramForDesktop();
@@ -96,11 +99,13 @@ bool QuillbayApp::OnInit() {
     ShowErrorBox(kNotAnsweringText);
     return false;
   }
+  TraceStartPhase("toolkit-ready");
   NameApplicationForPeople();
   // The engine's processes take longest to come up: they start first (once
   // this start is known to be the one that runs) and come up while the window
   // is built.
   PrepareProgramWebView();
+  TraceStartPhase("engine-started");
   wxInitAllImageHandlers();
   SetAppName(kProductName);
   // wxGTK gives every window this name as its X class (WM_CLASS), which the
@@ -137,6 +142,7 @@ bool QuillbayApp::OnInit() {
     wxLaunchDefaultApplication(wxString::FromUTF8(folder));
   };
   auto* window = new MainWindow(services);
+  TraceStartPhase("window-built");
   SetTopWindow(window);
   window->SetNameDialog(new NameDialog(window, window->Profile()));
   // A logout or a kill asks the program to end: it ends as a close does.
@@ -153,6 +159,7 @@ bool QuillbayApp::OnInit() {
   window->StartUp([this, window] {
     window->CentreOnPrimaryScreen();
     window->Show();
+    TraceStartPhase("window-shown");
     startingUp_ = false;
     // A later start that came while this one was starting up passes its
     // focus on now.

@@ -2,6 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "browser/web_context_ui.h"
 
 namespace quillbay {
@@ -38,7 +41,18 @@ WebKitWebView* NewView(WebKitWebContext* context) {
   return view;
 }
 
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+void ChooseEngineEnvironment() {
+  if (!HasRenderNode()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+}
 
 void ApplyProgramContextSettings(WebKitWebContext* context) {
   // The services' add pages come back every round, so their scripts and

@@ -20,6 +20,14 @@ void ApplyProgramContextSettings(WebKitWebContext* context);
 // over instead (already loading an empty page).
 WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context);
 
+// The engine's environment, set before anything of the toolkit or the engine
+// starts (its web processes inherit it): on a machine without a GPU render
+// node the engine's DMA-BUF renderer is turned off
+// (WEBKIT_DISABLE_DMABUF_RENDERER=1), which only sets up buffers to hand a
+// GPU's drawings over and, with the views drawing without the GPU path, has
+// nothing to carry. A variable the user has set is left as it is.
+void ChooseEngineEnvironment();
+
 // Starts the engine ahead of the window: makes the program's context and its
 // first view, and has it load an empty page, so the engine launches its
 // network and web processes while the window is built and the settings are

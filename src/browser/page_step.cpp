@@ -66,4 +66,18 @@ const std::string& PageStepScript() {
   return body;
 }
 
+const std::string& PageStepDefinition() {
+  static const std::string definition =
+      "function quillbayPageStep(request) {\n" + PageStepScript() + "\n}\n";
+  return definition;
+}
+
+const std::string& PageStepCall() {
+  static const std::string call =
+      std::string(
+          "return typeof quillbayPageStep === \"function\" ? quillbayPageStep(request) : ") +
+      JsonString(kStepScriptMissing) + ";";
+  return call;
+}
+
 }  // namespace quillbay

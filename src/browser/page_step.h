@@ -115,6 +115,16 @@ std::string PageStepJson(const PageStep& step);
 // "bad-selector" and "failed".
 const std::string& PageStepScript();
 
+// The same, kept in the program's script world of every page: a script the
+// engine runs as each document starts defines a function with that body,
+// compiled once per page instead of once per step; the step's call is a
+// body that calls it (`request` its argument too) and answers
+// kStepScriptMissing on a document that has no such function (one made
+// before the script was put in place), which then gets PageStepScript().
+const std::string& PageStepDefinition();
+const std::string& PageStepCall();
+inline constexpr const char* kStepScriptMissing = "the step function is not on the page";
+
 // The problem kind the step script names `name`; nullopt for a name it does
 // not use.
 std::optional<PageProblem::Kind> PageProblemKindNamed(std::string_view name);

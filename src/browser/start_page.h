@@ -6,6 +6,13 @@
 
 namespace quillbay {
 
+// The start page's logo (an embedded resource) and its place on the page:
+// the page's first content, at the body's margin (a page without a doctype
+// keeps the first paragraph's margin off the top).
+inline constexpr const char* kStartPageLogo = "IM0";
+inline constexpr int kStartPageLogoX = 8;
+inline constexpr int kStartPageLogoY = 8;
+
 // "res://" + the program file's full path + "/P1".
 std::string StartPageAddress(const std::string& programPath);
 

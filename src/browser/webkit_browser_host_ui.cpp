@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "browser/early_picture_ui.h"
 #include "browser/engine_settings_ui.h"
 #include "browser/navigation_interception.h"
 #include "browser/program_fonts_ui.h"
 #include "browser/web_context_ui.h"
 #include "common/failure_report.h"
 #include "common/product.h"
+#include "common/start_trace.h"
 
 namespace quillbay {
 
@@ -126,8 +129,10 @@ struct ScriptCall {
   std::function<void(const WebKitBrowserHost::ScriptResult&)> done;
 };
 
-WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result,
-                                           JSCValue** value) {
+// The call's outcome; its result as text only when `asText` or a string (a
+// step's answer is read property by property).
+WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result, JSCValue** value,
+                                           bool asText = true) {
   WebKitBrowserHost::ScriptResult outcome;
   GError* error = nullptr;
   *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
@@ -136,7 +141,8 @@ WebKitBrowserHost::ScriptResult FinishCall(GObject* source, GAsyncResult* result
     outcome.failed = true;
     outcome.text = error->message ? error->message : "script failed";
     g_error_free(error);
-  } else if (*value && !jsc_value_is_undefined(*value) && !jsc_value_is_null(*value)) {
+  } else if (*value && !jsc_value_is_undefined(*value) && !jsc_value_is_null(*value) &&
+             (asText || jsc_value_is_string(*value))) {
     char* text = jsc_value_to_string(*value);
     outcome.text = text ? text : "";
     g_free(text);
@@ -157,6 +163,8 @@ extern "C" void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer
   }
 }
 
+}  // namespace
+
 // A fill step on its way: the host's record and the engine's callback share
 // it; whichever comes first (the answer, another page, the time limit) ends it.
 struct StepCall {
@@ -164,7 +172,10 @@ struct StepCall {
   WebKitBrowserHost* host;
   std::weak_ptr<PendingStep> step;
   std::uint64_t serial;
+  std::string request;  // kept for a document without the step function
 };
+
+namespace {
 
 std::string PropertyText(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
@@ -208,7 +219,14 @@ std::vector<PageProblem> ProblemsOf(JSCValue* answer) {
 extern "C" void OnStepFinished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<StepCall> call(static_cast<StepCall*>(data));
   JSCValue* value = nullptr;
-  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value);
+  const WebKitBrowserHost::ScriptResult outcome = FinishCall(source, result, &value, false);
+  if (!outcome.failed && value && jsc_value_is_string(value) &&
+      outcome.text == kStepScriptMissing) {
+    g_object_unref(value);
+    if (call->hostAlive.expired()) return;
+    call->host->SendStep(PageStepScript(), std::move(call));
+    return;
+  }
   PageStepAnswer answer;
   if (outcome.failed) {
     answer.failure = outcome.text;
@@ -246,6 +264,16 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
   // the window is destroyed first.
   g_object_ref_sink(webView_);
   UseProgramFonts(webView_);
+  // The fill step's function, compiled as each web page starts; the
+  // program's own pages (which have no script) are spared the compiler's
+  // and the world's memory, and get a whole step the rare time they do.
+  static const char* const kWebPages[] = {"http://*/*", "https://*/*", nullptr};
+  WebKitUserScript* stepScript = webkit_user_script_new_for_world(
+      PageStepDefinition().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, kWebPages, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(webView_),
+                                         stepScript);
+  webkit_user_script_unref(stepScript);
   g_signal_connect(webView_, "decide-policy", G_CALLBACK(OnDecidePolicyThunk), this);
   g_signal_connect(webView_, "create", G_CALLBACK(OnCreateThunk), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(OnLoadChangedThunk), this);
@@ -259,6 +287,7 @@ WebKitBrowserHost::WebKitBrowserHost(wxWindow* parent) {
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   alive_.reset();
+  earlyPicture_.reset();
   // The page's own windows go with the main view.
   while (!popups_.empty()) gtk_widget_destroy(popups_.back()->window);
   for (const auto& step : pendingSteps_)
@@ -289,6 +318,10 @@ void WebKitBrowserHost::WriteDocument(const std::string& html) {
   ++pendingWrites_;
   NewPage();
   webkit_web_view_load_html(webView_, html.c_str(), kWrittenPageBase);
+}
+
+void WebKitBrowserHost::PaintPictureUntilNextPage(std::string_view encoded, int x, int y) {
+  earlyPicture_ = std::make_unique<EarlyPicture>(webView_, encoded, x, y);
 }
 
 void WebKitBrowserHost::SetBeforeNavigate(BeforeNavigateHandler handler) {
@@ -402,12 +435,17 @@ void WebKitBrowserHost::RunPageStep(const PageStep& step, PageStepDone done) {
         return G_SOURCE_REMOVE;
       },
       new Limit{this, pending}, +[](gpointer data) { delete static_cast<Limit*>(data); });
+  SendStep(PageStepCall(), std::make_unique<StepCall>(
+                               StepCall{alive_, this, pending, pageSerial_, PageStepJson(step)}));
+}
+
+void WebKitBrowserHost::SendStep(const std::string& body, std::unique_ptr<StepCall> call) {
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
-  g_variant_dict_insert_value(&args, "request", g_variant_new_string(PageStepJson(step).c_str()));
-  webkit_web_view_call_async_javascript_function(
-      webView_, PageStepScript().c_str(), -1, g_variant_dict_end(&args), kScriptWorld, nullptr,
-      nullptr, OnStepFinished, new StepCall{alive_, this, pending, pageSerial_});
+  g_variant_dict_insert_value(&args, "request", g_variant_new_string(call->request.c_str()));
+  webkit_web_view_call_async_javascript_function(webView_, body.c_str(), -1,
+                                                 g_variant_dict_end(&args), kScriptWorld, nullptr,
+                                                 nullptr, OnStepFinished, call.release());
 }
 
 void WebKitBrowserHost::OnStepAnswered(const std::shared_ptr<PendingStep>& step,
@@ -662,7 +700,31 @@ void WebKitBrowserHost::OnPopupGone(Popup* popup) {
   std::erase_if(popups_, [popup](const auto& p) { return p.get() == popup; });
 }
 
+// The first page after the blank one, in the start-up trace: when it came,
+// and when the view was first drawn after that.
+static void TraceFirstPage(WebKitWebView* view, int loadEvent) {
+  static bool committed = false, finished = false;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!StartTraceWanted() || finished || !uri || std::string_view(uri) == "about:blank") return;
+  if (loadEvent == WEBKIT_LOAD_COMMITTED && !committed) {
+    committed = true;
+    TraceStartPhase("page-committed");
+    g_signal_connect_after(view, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t*, gpointer) {
+                             TraceStartPhase("page-drawn");
+                             g_signal_handlers_disconnect_matched(
+                                 widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                 reinterpret_cast<gpointer>(&TraceFirstPage));
+                             return FALSE;
+                           }),
+                           reinterpret_cast<gpointer>(&TraceFirstPage));
+  } else if (loadEvent == WEBKIT_LOAD_FINISHED && committed) {
+    finished = true;
+    TraceStartPhase("page-finished");
+  }
+}
+
 void WebKitBrowserHost::OnLoadChanged(int loadEvent) {
+  TraceFirstPage(webView_, loadEvent);
   // A load of the program's own request carries its address from the start;
   // a link's or a form's gets it just after the start (see OnUriChanged).
   switch (loadEvent) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,9 @@ class wxWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace quillbay {
+
+class EarlyPicture;
+struct StepCall;
 
 struct PendingStep;
 struct Popup;
@@ -68,6 +72,10 @@ class WebKitBrowserHost : public BrowserHost {
   // address at a time; "" catches nothing.
   void SetCaughtAddress(std::string address, std::function<void(const std::string&)> caught);
 
+  // Paints the picture (a file's bytes) at x, y of the page until the next
+  // page has been loaded and drawn (see EarlyPicture).
+  void PaintPictureUntilNextPage(std::string_view encoded, int x, int y);
+
   // How long a fill step may go unanswered before it is dropped.
   void SetScriptTimeoutMs(int ms) { scriptTimeoutMs_ = ms; }
 
@@ -98,6 +106,7 @@ class WebKitBrowserHost : public BrowserHost {
   void OnStepAnswered(const std::shared_ptr<PendingStep>& step, std::uint64_t serial,
                       PageStepAnswer answer);
   void DeliverAnswers();
+  void SendStep(const std::string& body, std::unique_ptr<StepCall> call);
 
  private:
   bool DecideNavigation(void* decision);
@@ -126,6 +135,7 @@ class WebKitBrowserHost : public BrowserHost {
   std::string caughtAddress_;
   std::function<void(const std::string&)> caught_;
   std::string caughtDuringLoad_;  // waits for the end of the load it ended
+  std::unique_ptr<EarlyPicture> earlyPicture_;
   int pendingWrites_ = 0;
   std::deque<std::string> requested_;  // by Navigate, not yet asked about
   std::string reportedBeforeLoad_;     // reported at its decision, not again at its start

@@ -11,7 +11,10 @@
 #include <iostream>
 #include <utility>
 
+#include "browser/start_page.h"
+#include "common/embedded_resources.h"
 #include "common/failure_report.h"
+#include "common/start_trace.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
@@ -65,11 +68,16 @@ void MainWindow::StartUp(std::function<void()> ready) {
   // The window comes up after the feed has answered (or run out of its time
   // limit); the event loop serves the window system meanwhile.
   adverts_->LoadAdvertFeed([this, ready = std::move(ready)](std::exception_ptr failure) {
+    TraceStartPhase("feed-answered");
     if (failure) {
       // The rest of the start-up (the start page) is skipped; the window
       // still comes up.
       ReportFailure(failure);
     } else {
+      // The logo is on show as soon as the window is, before the engine has
+      // drawn the page.
+      if (const auto logo = FindEmbeddedResource(kStartPageLogo))
+        browser_->PaintPictureUntilNextPage(*logo, kStartPageLogoX, kStartPageLogoY);
       navigator_->OpenStartPage();
     }
     startedUp_ = true;

@@ -169,8 +169,25 @@ TEST_F(BrowserHostTest, PageScriptsCannotReplaceWhatTheCallsUse) {
                                       "document.getElementById = function() { return null; };",
                                       -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_EQ(Eval("return String(document.getElementById('field') !== null);"), "true");
-  RunStep(*host_, WriteStep("field", "still works"));
+  // Nor is the step's function the page's to replace.
+  webkit_web_view_evaluate_javascript(host_->NativeView(),
+                                      "window.quillbayPageStep = () => ({done: 99});", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(Eval("return String(typeof quillbayPageStep);"), "function");
+  EXPECT_EQ(RunStep(*host_, WriteStep("field", "still works")).done, 1u);
   EXPECT_EQ(ValueOf("field"), "still works");
+}
+
+TEST_F(BrowserHostTest, ADocumentWithoutTheStepFunctionStillGetsItsStep) {
+  // Each document gets the step's function as it starts; one that started
+  // before the function's script was in place is sent the whole step.
+  webkit_user_content_manager_remove_all_scripts(
+      webkit_web_view_get_user_content_manager(host_->NativeView()));
+  LoadAndWait("http://pages.test/plain");
+  ASSERT_EQ(Eval("return String(typeof quillbayPageStep);"), "undefined");
+  const PageStep step = WriteStep("field", "sent whole");
+  EXPECT_TRUE(RunStep(*host_, step).Complete(step));
+  EXPECT_EQ(ValueOf("field"), "sent whole");
 }
 
 TEST_F(BrowserHostTest, BlankTargetLinksGoToTheDesktopBrowserOnlyForWebAndMail) {

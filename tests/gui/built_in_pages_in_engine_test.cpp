@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/start_page.h"
+#include "common/embedded_resources.h"
 #include "common/product.h"
 #include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
@@ -47,6 +50,56 @@ TEST_F(BuiltInPagesInEngineTest, StartPageShowsP1WithTheNameAndTheLogo) {
                "const i = document.images[0]; return i && i.complete ? String(i.naturalWidth) : "
                "'';") == "275";
   })) << "the logo did not load";
+}
+
+// Whether the view shows the start page's logo at the logo's place of the
+// page, as the X server has the window's pixels (the engine's and
+// gdk-pixbuf's JPEG decoders may differ by a step).
+bool ShowsTheLogoInItsPlace(WebKitWebView* webView) {
+  const auto bytes = FindEmbeddedResource(kStartPageLogo);
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
+                          nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* logo = gdk_pixbuf_loader_get_pixbuf(loader);
+  GtkWidget* view = GTK_WIDGET(webView);
+  GtkAllocation at;
+  gtk_widget_get_allocation(view, &at);
+  const int x = (gtk_widget_get_has_window(view) ? 0 : at.x) + kStartPageLogoX;
+  const int y = (gtk_widget_get_has_window(view) ? 0 : at.y) + kStartPageLogoY;
+  const int width = gdk_pixbuf_get_width(logo), height = gdk_pixbuf_get_height(logo);
+  GdkPixbuf* shown = gdk_pixbuf_get_from_window(gtk_widget_get_window(view), x, y, width, height);
+  long long sum = 0;
+  if (shown) {
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        for (int c = 0; c < 3; ++c)
+          sum +=
+              std::abs(gdk_pixbuf_get_pixels(shown)[row * gdk_pixbuf_get_rowstride(shown) +
+                                                    column * gdk_pixbuf_get_n_channels(shown) + c] -
+                       gdk_pixbuf_get_pixels(logo)[row * gdk_pixbuf_get_rowstride(logo) +
+                                                   column * gdk_pixbuf_get_n_channels(logo) + c]);
+    g_object_unref(shown);
+  }
+  g_object_unref(loader);
+  return shown && static_cast<double>(sum) / (width * height * 3) <= 6.0;
+}
+
+TEST_F(BuiltInPagesInEngineTest, TheWindowPaintsTheStartPageLogoInItsPlaceUntilThePageIsDrawn) {
+  WebKitWebView* view = host_->NativeView();
+  ASSERT_FALSE(ShowsTheLogoInItsPlace(view)) << "the empty page shows the logo already";
+  host_->PaintPictureUntilNextPage(*FindEmbeddedResource(kStartPageLogo), kStartPageLogoX,
+                                   kStartPageLogoY);
+  // Over the empty page, before the engine has drawn any of the start page.
+  EXPECT_TRUE(PumpUntil([&] { return ShowsTheLogoInItsPlace(view); }));
+  OpenStartPage(*host_, state_, programPath_);
+  ASSERT_TRUE(WaitForPageWith("Анна"));
+  // The page's own logo is at the same place...
+  EXPECT_TRUE(PumpUntil([&] { return ShowsTheLogoInItsPlace(view); }));
+  // ...and the window's has gone: with the page's hidden, none is left.
+  Eval("document.images[0].style.visibility = 'hidden'; return '';");
+  EXPECT_TRUE(PumpUntil([&] { return !ShowsTheLogoInItsPlace(view); }))
+      << "the window's picture stays over the page";
 }
 
 TEST_F(BuiltInPagesInEngineTest, LinksBetweenPagesStayInsideTheProgram) {

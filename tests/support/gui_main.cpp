@@ -3,6 +3,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "browser/engine_settings_ui.h"
 #include "browser/web_context_ui.h"
 #include "support/test_environment.h"
 #include "widgets/message_boxes_ui.h"
@@ -44,6 +45,8 @@ class GuiEnvironment : public ::testing::Environment {
 
 int main(int argc, char** argv) {
   quillbay::test::IsolateUserFolders();
+  // The engine's environment as the program sets it for itself.
+  quillbay::ChooseEngineEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new GuiEnvironment(argc, argv));
   const int result = RUN_ALL_TESTS();
