@@ -142,34 +142,75 @@ bool Identical(GdkPixbuf* a, GdkPixbuf* b) {
 // The engine draws the edges of letters, of rounded boxes, of a list's
 // round bullets and of the scaled logo with some smoothing, and its CPU and
 // GPU paths (and its releases) smooth them differently: WebKitGTK 2.54 gives
-// single pixels of an edge values 68 steps of 255 apart. Smoothing moves
-// brightness between the pixels along an edge and keeps their sum nearly as
-// it was, so what is compared is the brightness of each pixel's
-// neighbourhood, the 3 x 3 square around it: smoothing changes it by 20
-// steps at most (a bullet drawn a shade rounder). A changed font, a zoom or
-// a line shifted by a single pixel move whole strokes into or out of
-// neighbourhoods and change thousands of them by 85 steps (a third of a
-// black stroke on white) or more.
+// single pixels of an edge values 68 steps of 255 apart. Two things tell
+// smoothing from a real change.
+//
+// Smoothing moves brightness between the pixels along an edge and keeps
+// their sum nearly as it was, so the brightness of each pixel's
+// neighbourhood, the 3 x 3 square around it, changes by 20 steps at most (a
+// bullet drawn a shade rounder). A changed font, a zoom or a line shifted by
+// a single pixel move whole strokes into or out of neighbourhoods and change
+// thousands of them by 85 steps (a third of a black stroke on white) or more.
 constexpr int kNeighbourhoodStep = 32;
 constexpr long kDifferingNeighbourhoods = 0;
-// The pixels themselves: smoothing changes a few hundred of them.
+// The faint grey borders of a form's fields change no neighbourhood by more
+// than 20 steps even when they move, so the pixels that differ are looked at
+// too. Smoothing changes a few pixels here and there, each group of them
+// lying along the edge of one small round shape: the largest group that
+// touch one another (side by side or corner to corner) was 15 pixels, the
+// ring round a bullet, on both releases. A field's border moved by a pixel,
+// a line of text in another font or a button's word zoomed by 2 % make
+// groups of 40 pixels (that word, on WebKitGTK 2.50) and mostly hundreds.
 constexpr int kPixelStep = 12;
-constexpr long kDifferingPixels = BareView::kWidth * BareView::kHeight / 200;
+constexpr long kLargestGroup = 30;
+// And in all no more than a few hundred pixels (smoothing changed 61 at
+// most).
+constexpr long kDifferingPixels = BareView::kWidth * BareView::kHeight / 1000;
 
 // How two pictures of one size differ.
 struct PictureDifference {
   long pixels = 0;          // pixels off by more than kPixelStep in a channel
+  long largestGroup = 0;    // the most of them that touch one another
   long neighbourhoods = 0;  // neighbourhoods off by more than kNeighbourhoodStep
   int largest = 0;          // the largest difference of a neighbourhood's channel
 
   bool Alike() const {
-    return pixels <= kDifferingPixels && neighbourhoods <= kDifferingNeighbourhoods;
+    return pixels <= kDifferingPixels && largestGroup <= kLargestGroup &&
+           neighbourhoods <= kDifferingNeighbourhoods;
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const PictureDifference& d) {
-  return out << d.pixels << " pixels differ; " << d.neighbourhoods
-             << " neighbourhoods differ, by up to " << d.largest;
+  return out << d.pixels << " pixels differ, " << d.largestGroup << " of them touching; "
+             << d.neighbourhoods << " neighbourhoods differ, by up to " << d.largest;
+}
+
+// The size of the largest group of marked pixels that touch one another.
+long LargestGroup(std::vector<bool> marked, int width, int height) {
+  long largest = 0;
+  std::vector<int> stack;
+  for (int start = 0; start < width * height; ++start) {
+    if (!marked[static_cast<std::size_t>(start)]) continue;
+    marked[static_cast<std::size_t>(start)] = false;
+    stack.push_back(start);
+    long size = 0;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      ++size;
+      const int x = at % width, y = at / width;
+      for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v)
+        for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u) {
+          const auto next = static_cast<std::size_t>(v * width + u);
+          if (marked[next]) {
+            marked[next] = false;
+            stack.push_back(v * width + u);
+          }
+        }
+    }
+    largest = std::max(largest, size);
+  }
+  return largest;
 }
 
 PictureDifference Difference(GdkPixbuf* a, GdkPixbuf* b) {
@@ -180,6 +221,7 @@ PictureDifference Difference(GdkPixbuf* a, GdkPixbuf* b) {
   const guchar* pb = gdk_pixbuf_get_pixels(b);
   // Per channel, a's value less b's.
   std::vector<int> signedDifference(static_cast<std::size_t>(width * height * 3));
+  std::vector<bool> differs(static_cast<std::size_t>(width * height));
   PictureDifference d;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -189,8 +231,12 @@ PictureDifference Difference(GdkPixbuf* a, GdkPixbuf* b) {
         signedDifference[static_cast<std::size_t>((y * width + x) * 3 + c)] = difference;
         largest = std::max(largest, std::abs(difference));
       }
-      if (largest > kPixelStep) ++d.pixels;
+      if (largest > kPixelStep) {
+        ++d.pixels;
+        differs[static_cast<std::size_t>(y * width + x)] = true;
+      }
     }
+  d.largestGroup = LargestGroup(std::move(differs), width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int largest = 0;
@@ -412,21 +458,27 @@ TEST_F(EngineSettingsTest, AZoomAnotherFontOrAShiftedLineIsSeen) {
   struct Change {
     const char* name;
     const char* css;
+    bool onBareFields;  // drawn on a form of bare text fields by both releases
   };
+  // WebKitGTK 2.50 draws a form of bare text fields zoomed by 2 % exactly
+  // as it was (2.54 draws the fields larger): that change is not tried there.
   const Change changes[] = {
-      {"zoomed by 2 %", "html { zoom: 1.02 !important; }"},
-      {"another font", "* { font-family: 'Liberation Serif' !important; }"},
-      {"one pixel lower", "html { padding-top: 1px !important; }"},
-      {"one pixel to the right", "html { padding-left: 1px !important; }"},
+      {"zoomed by 2 %", "html { zoom: 1.02 !important; }", false},
+      {"another font", "* { font-family: 'Liberation Serif' !important; }", true},
+      {"one pixel lower", "html { padding-top: 1px !important; }", true},
+      {"one pixel to the right", "html { padding-left: 1px !important; }", true},
   };
   WebKitUserContentManager* styles =
       webkit_web_view_get_user_content_manager(views.Defaults().View());
-  // The built-in pages: text, pictures and boxes.
+  // The built-in pages' text, pictures and boxes, and two services' forms,
+  // whose fields are drawn in faint grey lines: memori's bare text fields
+  // and news2's, which have a button with a text. (myelect's form is
+  // memori's.)
   std::vector<TestPage> pages = TestPages();
   pages.erase(std::remove_if(pages.begin(), pages.end(),
-                             [](const TestPage& page) { return !page.address.empty(); }),
+                             [](const TestPage& page) { return page.name == "myelect"; }),
               pages.end());
-  ASSERT_EQ(pages.size(), 5u);
+  ASSERT_EQ(pages.size(), 7u);
   for (const TestPage& page : pages) {
     SCOPED_TRACE(page.name);
     views.Show(page);
@@ -434,6 +486,7 @@ TEST_F(EngineSettingsTest, AZoomAnotherFontOrAShiftedLineIsSeen) {
     ASSERT_TRUE(views.AgreeInTime(page.name + "-before-change", &difference)) << difference;
     const Pixbuf before = Own(views.Defaults().Grab());
     for (const Change& change : changes) {
+      if (page.name == "memori" && !change.onBareFields) continue;
       SCOPED_TRACE(change.name);
 
       WebKitUserStyleSheet* sheet =

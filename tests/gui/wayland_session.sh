@@ -115,9 +115,12 @@ echo "the window's app id: $app_id; the desktop entry: $desktop_id.desktop"
 [ "$app_id" = "$desktop_id" ] || fail "the app id \"$app_id\" is not the desktop entry's name \"$desktop_id\""
 
 # A service opens with its key; the engine asks the fixture for its page.
+# Under Debian 13's sway (1.10) the program never saw a wtype's Alt+1 when
+# the modifier came first, however often it was sent: the first event of a
+# wtype's new keyboard must be a key. F24 is bound to nothing here.
 fixture_control reset >/dev/null
 deadline=$((SECONDS + 60))
-until wtype -M alt 1 -m alt && wait_until 3 asked_for memori.ru; do
+until wtype -k F24 -M alt 1 -m alt && wait_until 3 asked_for memori.ru; do
   ((SECONDS < deadline)) || fail "memori.ru's page was not asked for within 60 s"
 done
 
@@ -126,7 +129,7 @@ done
 "$python" "$QB_TESTS_DIR/fixtures/accessible_tree.py" "$program_pid" 30 --focus URL \
   || fail "the URL field could not be given the focus"
 deadline=$((SECONDS + 60))
-until wtype -M ctrl -k Return -m ctrl && wait_until 3 marked_is memori; do
+until wtype -k F24 -M ctrl -k Return -m ctrl && wait_until 3 marked_is memori; do
   ((SECONDS < deadline)) || fail "the fill did not mark memori.ru within 60 s: Marked=$(marked)"
 done
 # F3: the next service without a tick opens and is filled once loaded.

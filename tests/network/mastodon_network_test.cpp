@@ -197,7 +197,7 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
       PublishToMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()));
   EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
   ASSERT_EQ(Statuses().size(), 1u);
-  EXPECT_EQ(first.id, Statuses()[0]["id"]);
+  EXPECT_EQ(first.id, Statuses()[0]["id"].get<std::string>());
 
   // A 500, then a lost answer for the second try: the post stays "sending"
   // with its key, and the next try, under that key, is given the status made
@@ -227,7 +227,7 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
   const MastodonStatus second =
       PublishToMastodon(http, keyring, Request(account, other, again.key));
   EXPECT_EQ(Statuses().size(), 2u);
-  EXPECT_EQ(second.id, Statuses()[1]["id"]);
+  EXPECT_EQ(second.id, Statuses()[1]["id"].get<std::string>());
 }
 
 TEST_F(MastodonNetwork, EachRefusalIsOneNoticeNamingMastodonAndWhatToDo) {
