@@ -83,8 +83,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QB_HOMEPAGE})
 # exactly these packages' fonts, and scripts/ensure-deps installs them.
 # Links open in the desktop's browser through xdg-open.
 set(QB_FONT_PACKAGES fonts-liberation)
+# The toolkit draws the ticks of check boxes (the "сервисы" dialog's rows)
+# from SVG pictures of its theme, which need the picture loader for SVG;
+# without it a check box shows no tick, and nothing links it.
+set(QB_PICTURE_PACKAGES librsvg2-common)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${QB_FONT_PACKAGES})
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${QB_FONT_PACKAGES} ${QB_PICTURE_PACKAGES})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
