@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "profile/settings_file.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay {
 namespace {

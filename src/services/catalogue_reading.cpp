@@ -9,7 +9,7 @@
 #include "common/embedded_resources.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "services/share_address.h"
 #include "services/share_texts.h"
 

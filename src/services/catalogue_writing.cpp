@@ -10,7 +10,7 @@
 
 #include "common/file_replacement.h"
 #include "common/json_places.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay {
 namespace {

@@ -21,7 +21,7 @@ std::string FormServiceEntryText(const CatalogueService& service, int indent = 0
 // An id for a service taught on `host`: lower case, "www." dropped, every
 // character outside a-z 0-9 _ - becomes "-", at most 32 characters, "service"
 // when nothing is left; "-2", "-3"… added (within 32) while it is in `taken`
-// or is the id of one of the thirteen (FindService in services/service_catalogue.h).
+// or is the id of one of the thirteen (FindService in services/bookmark_services.h).
 std::string NewServiceId(std::string_view host, const std::vector<std::string>& taken);
 
 struct CatalogueSave {

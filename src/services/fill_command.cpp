@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "services/bookmark_services.h"
 #include "services/form_fill.h"
 #include "services/form_problems.h"
-#include "services/service_catalogue.h"
 
 namespace quillbay {
 namespace {

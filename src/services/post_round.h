@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay {
 

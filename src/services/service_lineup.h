@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_service.h"
-#include "services/service_catalogue.h"
 
 namespace quillbay {
 

@@ -3,7 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "look/window_style_ui.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "widgets/accessibility_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"

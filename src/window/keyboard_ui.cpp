@@ -4,7 +4,7 @@
 
 #include "look/window_style_ui.h"
 #include "look/window_tables.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay::keys {
 

@@ -9,7 +9,7 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/keyboard_ui.h"

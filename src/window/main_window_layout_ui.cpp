@@ -19,7 +19,7 @@
 #include "posting/bluesky_publishing_ui.h"
 #include "posting/mastodon_publishing_ui.h"
 #include "posting/telegram_publishing_ui.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "teaching/teach_bar_ui.h"
 #include "teaching/teach_dialog_ui.h"
 #include "teaching/teaching_session_ui.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/browser_fixture.h"
 
 namespace quillbay::test {

@@ -8,7 +8,7 @@
 #include "browser/start_page.h"
 #include "common/embedded_resources.h"
 #include "common/product.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/browser_fixture.h"
 #include "widgets/message_boxes_ui.h"
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
-#include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 #include "widgets/accessible_description_ui.h"

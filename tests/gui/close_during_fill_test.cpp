@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"
 
 namespace quillbay::test {

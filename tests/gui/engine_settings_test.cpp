@@ -17,7 +17,7 @@
 #include "browser/web_context_ui.h"
 #include "common/cp1251.h"
 #include "common/embedded_resources.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/browser_fixture.h"
 
 namespace quillbay::test {

@@ -5,8 +5,8 @@
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "common/json.h"
+#include "services/bookmark_services.h"
 #include "services/fill_command.h"
-#include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
 #include "support/service_fields.h"
 

@@ -3,8 +3,8 @@
 #include "browser/built_in_pages.h"
 #include "browser/navigation_interception.h"
 #include "browser/start_page.h"
+#include "services/bookmark_services.h"
 #include "services/fill_command.h"
-#include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
 #include "widgets/message_boxes_ui.h"
 

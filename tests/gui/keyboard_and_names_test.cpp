@@ -8,7 +8,7 @@
 
 #include "look/window_tables.h"
 #include "profile/name_dialog_ui.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/text_label_ui.h"

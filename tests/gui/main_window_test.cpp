@@ -3,7 +3,7 @@
 #include <wx/textctrl.h>
 
 #include "common/product.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"

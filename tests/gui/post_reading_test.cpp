@@ -16,7 +16,7 @@
 
 #include "page_reading/page_read_bar_ui.h"
 #include "page_reading/post_reading_ui.h"
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
-#include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
-#include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 #include "window/services_dialog_ui.h"

@@ -15,8 +15,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
-#include "services/service_catalogue.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
 #include "teaching/teach_bar_ui.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
-#include "services/service_catalogue.h"
 #include "support/browser_fixture.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 #include "services/tag_rewriting.h"
 #include "support/fake_dom.h"
 #include "support/service_fields.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay {
 namespace {

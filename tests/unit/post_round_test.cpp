@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 namespace quillbay {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/service_catalogue.h"
+#include "services/bookmark_services.h"
 
 #include <gtest/gtest.h>
 
