@@ -74,7 +74,7 @@ SplitMarks SplitIds(std::string_view joined, const std::vector<std::string>& ser
 
 std::vector<std::string> ThirteenIds() {
   std::vector<std::string> ids;
-  for (const auto& service : ServiceCatalogue()) ids.emplace_back(service.id);
+  for (const auto& service : BookmarkServices()) ids.emplace_back(service.id);
   return ids;
 }
 

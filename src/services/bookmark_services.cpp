@@ -6,7 +6,7 @@ std::string BookmarkService::AddPageAddress() const {
   return "http://" + std::string(host) + std::string(addPagePath);
 }
 
-const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
+const std::array<BookmarkService, kServiceCount>& BookmarkServices() {
   // Each recognition prefix ends inside its host, so every page of the
   // service's site is recognised, not only the add page.
   static const std::array<BookmarkService, kServiceCount> catalogue = {{
@@ -28,7 +28,7 @@ const std::array<BookmarkService, kServiceCount>& ServiceCatalogue() {
 }
 
 const BookmarkService* FindService(std::string_view serviceId) {
-  for (const auto& service : ServiceCatalogue())
+  for (const auto& service : BookmarkServices())
     if (service.id == serviceId) return &service;
   return nullptr;
 }

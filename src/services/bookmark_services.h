@@ -7,7 +7,7 @@
 
 namespace quillbay {
 
-// One bookmarking service of the catalogue.
+// One of the thirteen bookmarking services.
 struct BookmarkService {
   std::string_view id;           // also the name of its button in the main window
   std::string_view host;         // host that serves the add-bookmark page
@@ -23,7 +23,7 @@ inline constexpr std::size_t kServiceCount = 13;
 
 // The thirteen services, in the order of the buttons (top to bottom) and of
 // the fill command's tests.
-const std::array<BookmarkService, kServiceCount>& ServiceCatalogue();
+const std::array<BookmarkService, kServiceCount>& BookmarkServices();
 
 // The entry of a service id, or nullptr.
 const BookmarkService* FindService(std::string_view serviceId);

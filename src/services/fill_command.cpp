@@ -81,7 +81,7 @@ bool FillCommand::Start(FillEnvironment env, Done done) {
 }
 
 void FillCommand::Continue() {
-  const auto& catalogue = ServiceCatalogue();
+  const auto& catalogue = BookmarkServices();
   while (run_->next < catalogue.size()) {
     const std::size_t i = run_->next++;
     // Another page came meanwhile (while a notice was open, say): nothing of
@@ -232,12 +232,12 @@ void FillCommand::Finish() {
 }
 
 void FillCommand::RestartSteps(std::size_t index) {
-  const FillRecipe* recipe = FindRecipe(ServiceCatalogue().at(index).id);
+  const FillRecipe* recipe = FindRecipe(BookmarkServices().at(index).id);
   if (bool* flag = recipe ? FlagOf(flags_, recipe->flag) : nullptr) *flag = false;
 }
 
 bool FillCommand::BetweenSteps(std::size_t index) const {
-  const FillRecipe* recipe = FindRecipe(ServiceCatalogue().at(index).id);
+  const FillRecipe* recipe = FindRecipe(BookmarkServices().at(index).id);
   if (!recipe) return false;
   const bool* flag = FlagOf(const_cast<StepFlags&>(flags_), recipe->flag);
   return flag && *flag;

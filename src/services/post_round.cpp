@@ -7,7 +7,7 @@ namespace quillbay {
 
 PostRound::PostRound() {
   std::vector<RoundService> thirteen;
-  for (const BookmarkService& service : ServiceCatalogue())
+  for (const BookmarkService& service : BookmarkServices())
     thirteen.push_back({std::string(service.id), [&service](std::string_view address) {
                           return MatchesService(service, address);
                         }});

@@ -61,7 +61,7 @@ std::optional<std::vector<std::string>> MoveInColumn(const std::vector<std::stri
 ServiceLineup::ServiceLineup(std::vector<CatalogueService> catalogued)
     : catalogueServices_(std::make_move_iterator(catalogued.begin()),
                          std::make_move_iterator(catalogued.end())) {
-  for (const BookmarkService& service : ServiceCatalogue())
+  for (const BookmarkService& service : BookmarkServices())
     entries_.push_back(
         {std::string(service.id), std::string(service.displayName), &service, nullptr});
   for (const CatalogueService& service : catalogueServices_)

@@ -13,7 +13,7 @@ namespace quillbay {
 
 void DescribeMainWindow(MainWindow& window) {
   const MainWindowControls& ui = window.Controls();
-  const auto& services = ServiceCatalogue();
+  const auto& services = BookmarkServices();
   for (std::size_t k = 0; k < services.size(); ++k)
     SetAccessibleName(window.ServiceButton(k), Utf8(services[k].displayName));
   for (const CatalogueService& service : window.Lineup().CatalogueServices())

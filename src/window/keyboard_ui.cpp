@@ -18,7 +18,7 @@ wxString ServiceKeyText(std::size_t index) {
 }
 
 wxString ServiceTooltip(std::size_t index) {
-  return Utf8(ServiceCatalogue().at(index).displayName) + " (" + ServiceKeyText(index) + ")\n" +
+  return Utf8(BookmarkServices().at(index).displayName) + " (" + ServiceKeyText(index) + ")\n" +
          Utf8(std::string(layout::kNextServiceKeyHint));
 }
 

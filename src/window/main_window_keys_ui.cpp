@@ -147,7 +147,7 @@ void MainWindow::ShowCommandMenu() {
     const LineupEntry& entry = lineup_->All()[place];
     if (!lineup_->IsShown(entry.id)) continue;
     if (entry.bookmark) {
-      const auto k = static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data());
+      const auto k = static_cast<std::size_t>(entry.bookmark - BookmarkServices().data());
       menu.Append(kFirstServiceCommand + static_cast<int>(k),
                   Utf8(entry.name) + " (" + keys::ServiceKeyText(k) + ")");
       continue;

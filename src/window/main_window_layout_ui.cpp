@@ -237,7 +237,7 @@ void MainWindow::CreateClientPanel(wxWindow* parent) {
 // One logo button per service of the catalogue, in its order; the button's
 // window name is the service's id.
 void MainWindow::CreateServiceColumn() {
-  const auto& services = ServiceCatalogue();
+  const auto& services = BookmarkServices();
   for (std::size_t k = 0; k < services.size(); ++k) {
     const std::string_view id = services[k].id;
     const auto& entry = layout::ServiceButtonLayout(id);

@@ -122,7 +122,7 @@ void MainWindow::OpenService(std::string_view serviceId) {
   round_.StopAwaiting();
   if (entry->bookmark) {
     // Its add page opened afresh: the service starts from its first step.
-    fill_.RestartSteps(static_cast<std::size_t>(entry->bookmark - ServiceCatalogue().data()));
+    fill_.RestartSteps(static_cast<std::size_t>(entry->bookmark - BookmarkServices().data()));
     OpenAddPage(*browser_, *entry->bookmark);
   } else {
     OpenCatalogueService(*entry->fromCatalogue);
@@ -493,7 +493,7 @@ void MainWindow::OpenNextService() {
   for (const LineupEntry& entry : lineup_->All()) {
     const bool betweenSteps =
         entry.bookmark &&
-        fill_.BetweenSteps(static_cast<std::size_t>(entry.bookmark - ServiceCatalogue().data()));
+        fill_.BetweenSteps(static_cast<std::size_t>(entry.bookmark - BookmarkServices().data()));
     passOver.push_back(!lineup_->IsShown(entry.id) || betweenSteps);
   }
   const auto next = round_.OpenNext(passOver, lineup_->ColumnPlaces());
@@ -540,7 +540,7 @@ void MainWindow::ShowMarks() {
     std::string mark = posted ? "опубликовано" : share ? "открыто" : "заполнено";
     if (posted) mark += " " + PostedTime(published->time) + "\n" + published->link;
     const wxString plain = entry.bookmark ? keys::ServiceTooltip(static_cast<std::size_t>(
-                                                entry.bookmark - ServiceCatalogue().data()))
+                                                entry.bookmark - BookmarkServices().data()))
                                           : keys::CatalogueServiceTooltip(Utf8(entry.name));
     const wxString tooltip = ticked ? plain + "\n" + Utf8(mark) : plain;
     if (button->IsTicked() == ticked && button->GetToolTipText() == tooltip) continue;

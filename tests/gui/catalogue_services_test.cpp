@@ -80,7 +80,7 @@ class CatalogueServicesTest : public MainWindowFixture {
     std::filesystem::create_directories(store_->Folder());
     WriteBytes(servicesFile_, kUserServices);
     std::vector<std::string> hidden;
-    for (const auto& service : ServiceCatalogue()) hidden.emplace_back(service.id);
+    for (const auto& service : BookmarkServices()) hidden.emplace_back(service.id);
     for (const auto& service : LoadServiceCatalogues("").services) hidden.push_back(service.id);
     hidden.push_back("secret");
     std::erase_if(hidden, [&](const std::string& id) {

@@ -144,7 +144,7 @@ TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone)
   const int codes[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', WXK_BACK};
   for (std::size_t k = 0; k < kServiceCount; ++k) {
     SCOPED_TRACE(kServiceKeys[k]);
-    const std::string address = ServiceCatalogue()[k].AddPageAddress();
+    const std::string address = BookmarkServices()[k].AddPageAddress();
     sim_.Char(codes[k], wxMOD_ALT);
     ASSERT_TRUE(PumpUntil([&] { return window_->Navigation().CurrentAddress() == address; }, 5000));
     EXPECT_EQ(wxWindow::FindFocus(), window_->Controls().urlField);
@@ -153,12 +153,12 @@ TEST_F(KeyboardPathTest, AltWithTheTopRowOpensEachServiceAndLeavesTheFieldAlone)
   EXPECT_EQ(window_->Controls().urlField->GetValue(), "http://blog.example/p");
 
   // The keys also work while the page has the focus.
-  ASSERT_TRUE(WaitForLoaded(ServiceCatalogue()[12].AddPageAddress()));
+  ASSERT_TRUE(WaitForLoaded(BookmarkServices()[12].AddPageAddress()));
   Focus(window_->Browser().Control());
   sim_.Char('1', wxMOD_ALT);
   EXPECT_TRUE(PumpUntil(
       [&] {
-        return window_->Navigation().CurrentAddress() == ServiceCatalogue()[0].AddPageAddress();
+        return window_->Navigation().CurrentAddress() == BookmarkServices()[0].AddPageAddress();
       },
       5000));
   EXPECT_TRUE(boxes_.empty());

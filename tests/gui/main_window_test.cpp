@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, LayoutAtTheStoredSizeFollowsTheDesign) {
   const int widths[] = {90, 109, 74, 82, 80, 143, 88, 120, 93, 61, 77, 82, 85};
   for (std::size_t k = 0; k < 13; ++k) {
     FlatButton* b = f.ServiceButton(k);
-    EXPECT_EQ(b->GetName().utf8_string(), ServiceCatalogue()[k].id);
+    EXPECT_EQ(b->GetName().utf8_string(), BookmarkServices()[k].id);
     EXPECT_EQ(b->GetParent(), ui.serviceColumn);
     EXPECT_EQ(b->GetRect(), wxRect(4, 8 + 32 * static_cast<int>(k), widths[k], 33));
     EXPECT_TRUE(b->GetBitmap().IsOk()) << "no logo for " << b->GetName();

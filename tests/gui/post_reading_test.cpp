@@ -107,7 +107,7 @@ class PostReadingTest : public MainWindowFixture {
   std::vector<std::string> Marked() const {
     std::vector<std::string> ids;
     for (std::size_t k = 0; k < kServiceCount; ++k)
-      if (window_->ServiceButton(k)->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].id);
+      if (window_->ServiceButton(k)->IsTicked()) ids.emplace_back(BookmarkServices()[k].id);
     return ids;
   }
 
@@ -236,7 +236,7 @@ TEST_P(LatestPostsTest, APostTakenFillsAllFourFieldsAndClearsTheTicks) {
   SetTexts("http://blog.example/2008/05/post.html", "Заголовок", "Описание", "блог");
   Click(window_->ServiceButton(0));
   ASSERT_TRUE(PumpUntil([&] {
-    return window_->Browser().CurrentUri().rfind(ServiceCatalogue()[0].AddPageAddress(), 0) == 0 &&
+    return window_->Browser().CurrentUri().rfind(BookmarkServices()[0].AddPageAddress(), 0) == 0 &&
            !window_->Browser().IsLoading();
   }));
   Click(window_->Controls().fillButton);

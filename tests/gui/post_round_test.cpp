@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kPostUrl = "http://blog.example/2008/05/post.html";
 const wxColour kLinkColour(0x25, 0x7A, 0xAD);
 
-std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
+std::size_t IndexOf(const char* id) { return FindService(id) - BookmarkServices().data(); }
 
 class PostRoundTest : public MainWindowFixture {
  protected:
@@ -66,7 +66,7 @@ class PostRoundTest : public MainWindowFixture {
       EXPECT_EQ(AccessibleDescription(button), button->IsTicked() ? "заполнено" : tooltip)
           << button->GetName();
       EXPECT_EQ(tooltip.ends_with("\nзаполнено"), button->IsTicked()) << tooltip;
-      if (button->IsTicked()) ids.emplace_back(ServiceCatalogue()[k].id);
+      if (button->IsTicked()) ids.emplace_back(BookmarkServices()[k].id);
     }
     return ids;
   }
@@ -258,7 +258,7 @@ TEST_F(PostRoundTest, TheKeyOpensTheNextServiceWithoutAMarkAndFillsItOnceLoaded)
 
 TEST_F(PostRoundTest, TheKeyRunsATwoStepServicesFirstStepAndOpensNothingWhenAllAreMarked) {
   Ids allButVaau;
-  for (const auto& service : ServiceCatalogue())
+  for (const auto& service : BookmarkServices())
     if (service.id != "vaau") allButVaau.emplace_back(service.id);
   // The shipped services beyond the thirteen are in the round too.
   for (const auto& service : LoadServiceCatalogues("").services) allButVaau.push_back(service.id);
@@ -348,7 +348,7 @@ TEST_F(PostRoundTest, ATwoStepServiceBetweenItsStepsIsPassedOverAndItsButtonStar
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service);
     Ids marked;
-    for (const auto& service : ServiceCatalogue())
+    for (const auto& service : BookmarkServices())
       if (service.id != c.service && service.id != c.next) marked.emplace_back(service.id);
     ASSERT_TRUE(drafts_->Save({kPostUrl, "Заголовок", "Описание", "блог", marked}));
     StoreName("Анна");

@@ -66,7 +66,7 @@ class ServiceColumnTest : public MainWindowFixture {
   // Every service hidden but `shown`.
   void ShowOnly(const Ids& shown) {
     Ids hidden;
-    for (const auto& service : ServiceCatalogue()) hidden.emplace_back(service.id);
+    for (const auto& service : BookmarkServices()) hidden.emplace_back(service.id);
     for (const auto& service : LoadServiceCatalogues("").services) hidden.push_back(service.id);
     std::erase_if(hidden, [&](const std::string& id) {
       return std::find(shown.begin(), shown.end(), id) != shown.end();
@@ -238,7 +238,7 @@ TEST_F(ServiceColumnTest, HiddenServicesTakeNoPlaceAndTheScrollPositionStays) {
             kTop + kStep * static_cast<int>(later.size()) + 4);
 
   // All shown again: the thirteen at their stored places, then the rest.
-  for (const auto& service : ServiceCatalogue())
+  for (const auto& service : BookmarkServices())
     window_->SetServiceShown(std::string(service.id), true);
   for (std::size_t k = 0; k < kServiceCount; ++k)
     EXPECT_EQ(window_->ServiceButton(k)->GetPosition(),

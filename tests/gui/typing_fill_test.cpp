@@ -206,7 +206,7 @@ class TypingFillTest : public MainWindowFixture {
     WriteBytes(servicesFile_, kStateServices);
     // Only the state services are shown, so the column is short.
     std::vector<std::string> hidden;
-    for (const auto& service : ServiceCatalogue()) hidden.emplace_back(service.id);
+    for (const auto& service : BookmarkServices()) hidden.emplace_back(service.id);
     for (const auto& service : LoadServiceCatalogues("").services) hidden.push_back(service.id);
     ASSERT_TRUE(serviceChoices_->Save({hidden, ""}));
     StoreName("Анна");

@@ -7,12 +7,12 @@
 namespace quillbay {
 namespace {
 
-TEST(ServiceCatalogue, HoldsTheThirteenServicesInButtonOrder) {
+TEST(BookmarkServices, HoldsTheThirteenServicesInButtonOrder) {
   const char* expected[] = {"memori",  "moemesto", "toodoo",     "myscoop",  "ruspace",
                             "yandex",  "bobrdobr", "misterwong", "webmarks", "vaau",
                             "myelect", "lopas",    "news2"};
   const int lengths[] = {10, 10, 10, 10, 18, 10, 10, 17, 10, 14, 11, 14, 11};
-  const auto& catalogue = ServiceCatalogue();
+  const auto& catalogue = BookmarkServices();
   ASSERT_EQ(catalogue.size(), 13u);
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
     EXPECT_EQ(catalogue[i].id, expected[i]);
@@ -24,8 +24,8 @@ TEST(ServiceCatalogue, HoldsTheThirteenServicesInButtonOrder) {
   EXPECT_EQ(FindService("lopas")->addPagePath, FindService("news2")->addPagePath);
 }
 
-TEST(ServiceCatalogue, RecognitionPrefixesEndInsideTheHostAndNeverOverlap) {
-  const auto& catalogue = ServiceCatalogue();
+TEST(BookmarkServices, RecognitionPrefixesEndInsideTheHostAndNeverOverlap) {
+  const auto& catalogue = BookmarkServices();
   std::vector<std::string> prefixes;
   for (const auto& s : catalogue) {
     const std::string address = s.AddPageAddress();
@@ -41,7 +41,7 @@ TEST(ServiceCatalogue, RecognitionPrefixesEndInsideTheHostAndNeverOverlap) {
       }
 }
 
-TEST(ServiceCatalogue, RecognisesAddressesByTheirLeadingCharacters) {
+TEST(BookmarkServices, RecognisesAddressesByTheirLeadingCharacters) {
   struct Case {
     const char* address;
     const char* service;  // nullptr: no service matches
@@ -70,7 +70,7 @@ TEST(ServiceCatalogue, RecognisesAddressesByTheirLeadingCharacters) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> matched;
-    for (const auto& s : ServiceCatalogue())
+    for (const auto& s : BookmarkServices())
       if (MatchesService(s, c.address)) matched.emplace_back(s.id);
     if (c.service) {
       ASSERT_EQ(matched.size(), 1u) << c.address;
@@ -81,7 +81,7 @@ TEST(ServiceCatalogue, RecognisesAddressesByTheirLeadingCharacters) {
   }
 }
 
-TEST(ServiceCatalogue, OpenAddPageNavigatesToTheAddressAlone) {
+TEST(BookmarkServices, OpenAddPageNavigatesToTheAddressAlone) {
   test::FakeDom browser;
   OpenAddPage(browser, *FindService("toodoo"));
   OpenAddPage(browser, *FindService("toodoo"));

@@ -83,7 +83,7 @@ class FillTest : public ::testing::Test {
   bool ended = false;
 };
 
-std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
+std::size_t IndexOf(const char* id) { return FindService(id) - BookmarkServices().data(); }
 
 TEST_F(FillTest, SingleStepServicesWriteTheirFieldsInOrder) {
   // The tags each service receives for "tag one, tag two,three".

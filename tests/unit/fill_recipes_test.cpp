@@ -13,7 +13,7 @@ namespace quillbay {
 namespace {
 
 TEST(FillRecipes, EveryServiceHasExactlyOneRecipeUnderItsId) {
-  for (const BookmarkService& service : ServiceCatalogue()) {
+  for (const BookmarkService& service : BookmarkServices()) {
     SCOPED_TRACE(std::string(service.id));
     std::size_t found = 0;
     for (const FillRecipe& recipe : FillRecipes()) found += recipe.id == service.id;

@@ -9,7 +9,7 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-std::size_t IndexOf(const char* id) { return FindService(id) - ServiceCatalogue().data(); }
+std::size_t IndexOf(const char* id) { return FindService(id) - BookmarkServices().data(); }
 
 TEST(PostRound, MarksBelongToTheAddressTheyWereMadeFor) {
   struct Edit {

@@ -100,7 +100,7 @@ CatalogueService Share(const std::string& id) {
 // The thirteen's ids, top to bottom, but those named.
 Ids ThirteenBut(const Ids& left) {
   Ids ids;
-  for (const BookmarkService& service : ServiceCatalogue())
+  for (const BookmarkService& service : BookmarkServices())
     if (std::find(left.begin(), left.end(), service.id) == left.end()) ids.emplace_back(service.id);
   return ids;
 }
