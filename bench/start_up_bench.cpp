@@ -508,10 +508,12 @@ int main(int argc, char** argv) {
         if (s) seconds.push_back(*s);
       return seconds;
     };
+    // Own pages are read from the page frames, which only root may see.
     for (const Contender& who : contenders)
-      std::printf("%-8s median of %zu: start page %.3f s, PSS %.0f MiB, own pages %.0f MiB\n",
-                  who.name, shown(who).size(), Median(shown(who)), Median(who.pssMiB),
-                  Median(who.ownMiB));
+      std::printf(
+          "%-8s median of %zu: start page %.3f s, PSS %.0f MiB, own pages %s MiB\n", who.name,
+          shown(who).size(), Median(shown(who)), Median(who.pssMiB),
+          who.ownMiB.empty() ? "unknown" : std::to_string(std::lround(Median(who.ownMiB))).c_str());
     // Run i of the program was started right after run i of the minimal one.
     std::vector<double> startRatios, pssRatios;
     for (int run = 0; run < runs; ++run) {
