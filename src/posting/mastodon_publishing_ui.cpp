@@ -47,6 +47,13 @@ std::string HostOf(const std::string& server) {
   return scheme == std::string::npos ? server : server.substr(scheme + 3);
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
 // "Осталось 412 знаков из 500; каждый адрес считается за 23 знака.", or
 // what is over.
 std::string CountText(const MastodonStatusText& status, const MastodonLimits& limits,
@@ -347,6 +354,7 @@ void MastodonPublishing::FetchLimits(const std::string& server) {
       // Unanswered, the preview counts with Mastodon's own limits, which
       // the server checks again anyway.
       limits_[server] = limits.value_or(MastodonLimits{});
+      if (limits) KeepShareLimits(HostOf(server), *limits);
       if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
         Guarded([&] { ShowStatus(); })();
         if (!limits)
@@ -475,6 +483,48 @@ std::optional<ServiceOutcome> MastodonPublishing::Published(std::string_view url
   const auto it = latest.find(kMastodonServiceId);
   if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;
   return it->second;
+}
+
+// ---- the share page's figures -------------------------------------------------------
+
+std::optional<MastodonLimits> MastodonPublishing::ShareLimits(std::string_view instance) const {
+  const std::string host = LowerCase(instance);
+  if (const auto known = shareLimits_.find(host); known != shareLimits_.end()) return known->second;
+  // The file is edited by hand at times: it is held to what a server may say.
+  if (services_.accounts)
+    if (const auto kept = services_.accounts->MastodonServerLimits(host))
+      return SaneShareLimits(*kept);
+  return std::nullopt;
+}
+
+void MastodonPublishing::LearnShareLimits(const std::string& instance) {
+  const std::string host = LowerCase(instance);
+  const auto server = CheckedMastodonServer(host);
+  if (!server || !askingForLimits_.insert(host).second) return;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, host, server = *server](HttpExchanger& http) -> std::function<void()> {
+    std::optional<MastodonLimits> limits;
+    try {
+      limits = MastodonClient(http, server).InstanceLimits();
+    } catch (const std::exception&) {
+      // Unanswered: the share page goes by the catalogue's figures, and
+      // the server is asked again next time.
+    }
+    return [this, alive, host, limits] {
+      if (alive.expired()) return;
+      askingForLimits_.erase(host);
+      if (limits) KeepShareLimits(host, *limits);
+    };
+  });
+}
+
+void MastodonPublishing::KeepShareLimits(const std::string& host, const MastodonLimits& limits) {
+  const auto sane = SaneShareLimits(limits);
+  if (!sane) return;
+  const std::string key = LowerCase(host);
+  shareLimits_[key] = *sane;
+  if (services_.accounts && !services_.accounts->SaveMastodonServerLimits(key, *sane))
+    std::cerr << services_.accounts->SettingsFile() << ": the server's limits could not be saved\n";
 }
 
 }  // namespace quillbay

@@ -256,6 +256,10 @@ class MainWindow : public wxFrame {
   void OpenCatalogueService(const CatalogueService& service);
   // The share page with the current texts, as a share service opens.
   void OpenSharePage(const CatalogueService& service);
+  // The services dialog's fields gave up the keyboard, or it closed.
+  void OnServicesFieldsLeft();
+  // The entry with the figures of the Mastodon server given, once known.
+  CatalogueService AtInstanceLimits(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
   // The round marks a network's service when the history has its post of
