@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/menu.h>
 
 #include <chrono>
 #include <iostream>
@@ -23,8 +22,6 @@
 
 namespace quillbay {
 namespace {
-
-enum CommandId { kAccountsCommand = wxID_HIGHEST + 2000 };
 
 using Kind = BlueskyError::Kind;
 
@@ -86,15 +83,9 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices s
       PostToGuiThread([notice] { ShowNoticeBox(notice); });
     }
   }
-  frame_->Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }),
-               kAccountsCommand);
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
-
-void BlueskyPublishing::AddMenuItems(wxMenu& menu) const {
-  menu.Append(kAccountsCommand, Utf8("учётные записи…"));
-}
 
 // ---- the account ------------------------------------------------------------------
 

@@ -26,6 +26,7 @@ enum CommandId {
   kMenuCommand,
   kServicesDialogCommand,
   kTeachCommand,
+  kAccountsCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
   kFirstCatalogueServiceCommand = wxID_HIGHEST + 1000,
@@ -76,6 +77,16 @@ void MainWindow::WireKeyboard() {
         }
       },
       kTeachCommand);
+  Bind(
+      wxEVT_MENU,
+      [this](wxCommandEvent&) {
+        try {
+          ShowAccountsDialog();
+        } catch (...) {
+          ReportFailure(std::current_exception());
+        }
+      },
+      kAccountsCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
@@ -160,7 +171,7 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
   postReading_->AddMenuItems(menu);
-  publishing_->AddMenuItems(menu);
+  menu.Append(kAccountsCommand, Utf8("учётные записи…"));
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

@@ -57,6 +57,19 @@ AccountsDialog* MainWindow::AccountsWindow() {
   return accountsDialog_;
 }
 
+void MainWindow::ShowAccountsDialog() {
+  // At the first network not connected yet, which is what the user most
+  // likely comes to do; with every one connected, at the first.
+  if (!publishing_->Connected())
+    publishing_->ShowAccountsDialog();
+  else if (!mastodon_->Connected())
+    mastodon_->ShowAccountsDialog();
+  else if (!telegram_->Connected())
+    telegram_->ShowAccountsDialog();
+  else
+    publishing_->ShowAccountsDialog();
+}
+
 void MainWindow::OpenSignInPage(const std::string& address) {
   // A second sign-in page keeps the page from before the first.
   if (!signInPageShown_) {

@@ -232,7 +232,7 @@ void MainWindow::ShowServicesDialog() {
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
         [this] { RestoreServiceOrder(); },
-        [this] { publishing_->ShowAccountsDialog(); },
+        [this] { ShowAccountsDialog(); },
         [this](const std::string& address) { return SetBlogAddress(address); },
         [this] { OnServicesFieldsLeft(); }};
     servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance,

@@ -189,6 +189,9 @@ class MainWindow : public wxFrame {
   TelegramPublishing& Telegram() const { return *telegram_; }
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
+  // "учётные записи" from the menu or "сервисы": at the page of the first
+  // network not connected yet, or Bluesky's when all are.
+  void ShowAccountsDialog();
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
