@@ -7,7 +7,6 @@
 #include <iostream>
 #include <utility>
 
-#include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_account_panel_ui.h"
@@ -18,6 +17,7 @@
 #include "publishing/record_key.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
@@ -29,17 +29,6 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
 }
 
 // The notice with the server's own words where it gave a reason.

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <utility>
 
-#include "common/failure_report.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
 #include "posting/post_preview_ui.h"
@@ -15,6 +14,7 @@
 #include "publishing/mastodon_notices.h"
 #include "publishing/mastodon_status.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 
 namespace quillbay {
 namespace {
@@ -29,17 +29,6 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
 }
 
 std::string HostOf(const std::string& server) {

@@ -31,6 +31,7 @@
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/keyboard_ui.h"
@@ -360,15 +361,7 @@ void MainWindow::OnFillEnded(const std::vector<std::size_t>& filled) {
   if (std::exchange(nextServiceAfterFill_, false)) Later([this] { OpenNextService(); });
 }
 
-void MainWindow::Later(std::function<void()> task) {
-  CallAfter([task = std::move(task)] {
-    try {
-      task();
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  });
-}
+void MainWindow::Later(std::function<void()> task) { CallAfter(Guarded(std::move(task))); }
 
 // ---- teaching a service ----------------------------------------------------------
 
