@@ -330,28 +330,34 @@ void MastodonPublishing::ShowStatus() {
   }
 }
 
-void MastodonPublishing::FetchLimits(const std::string& server) {
+void MastodonPublishing::AskForLimits(
+    const std::string& server, std::function<void(const std::optional<MastodonLimits>&)> then) {
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, server](HttpExchanger& http) -> std::function<void()> {
+  worker_.Run([alive, server, then](HttpExchanger& http) -> std::function<void()> {
     std::optional<MastodonLimits> limits;
     try {
       limits = MastodonClient(http, server).InstanceLimits();
     } catch (const std::exception&) {
     }
-    return [this, alive, server, limits] {
-      if (alive.expired()) return;
-      // Unanswered, the preview counts with Mastodon's own limits, which
-      // the server checks again anyway.
-      limits_[server] = limits.value_or(MastodonLimits{});
-      if (limits) KeepShareLimits(HostOf(server), *limits);
-      if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
-        Guarded([&] { ShowStatus(); })();
-        if (!limits)
-          preview_->Tell(
-              "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
-              "знаков, адрес за 23.");
-      }
+    return [alive, then, limits] {
+      if (!alive.expired()) Guarded([&] { then(limits); })();
     };
+  });
+}
+
+void MastodonPublishing::FetchLimits(const std::string& server) {
+  AskForLimits(server, [this, server](const std::optional<MastodonLimits>& limits) {
+    // Unanswered, the preview counts with Mastodon's own limits, which
+    // the server checks again anyway.
+    limits_[server] = limits.value_or(MastodonLimits{});
+    if (limits) KeepShareLimits(HostOf(server), *limits);
+    if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
+      ShowStatus();
+      if (!limits)
+        preview_->Tell(
+            "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
+            "знаков, адрес за 23.");
+    }
   });
 }
 
@@ -490,20 +496,11 @@ void MastodonPublishing::LearnShareLimits(const std::string& instance) {
   const std::string host = LowerCase(instance);
   const auto server = CheckedMastodonServer(host);
   if (!server || !askingForLimits_.insert(host).second) return;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, host, server = *server](HttpExchanger& http) -> std::function<void()> {
-    std::optional<MastodonLimits> limits;
-    try {
-      limits = MastodonClient(http, server).InstanceLimits();
-    } catch (const std::exception&) {
-      // Unanswered: the share page goes by the catalogue's figures, and
-      // the server is asked again next time.
-    }
-    return [this, alive, host, limits] {
-      if (alive.expired()) return;
-      askingForLimits_.erase(host);
-      if (limits) KeepShareLimits(host, *limits);
-    };
+  AskForLimits(*server, [this, host](const std::optional<MastodonLimits>& limits) {
+    askingForLimits_.erase(host);
+    // Unanswered: the share page goes by the catalogue's figures, and the
+    // server is asked again next time.
+    if (limits) KeepShareLimits(host, *limits);
   });
 }
 

@@ -97,6 +97,10 @@ class MastodonPublishing {
   void OnSignedIn(const MastodonAccount& account);
   void EndSignInPage();
   void ShowStatus();
+  // GET /api/v2/instance on the worker; `then` on the GUI thread, with
+  // nullopt when the server gave no usable answer.
+  void AskForLimits(const std::string& server,
+                    std::function<void(const std::optional<MastodonLimits>&)> then);
   void FetchLimits(const std::string& server);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
