@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "adverts/background_http_client.h"
-#include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "page_reading/page_read_bar_ui.h"
 #include "reading/markup_text.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 
 namespace quillbay {
 namespace {
@@ -29,17 +29,6 @@ enum CommandId {
 // Typing an address fires an edit per character; the page is asked for
 // once the typing has paused.
 constexpr int kAutoReadDelayMs = 700;
-
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
-}
 
 void SetText(wxTextCtrl* field, const std::string& text) {
   if (field->GetValue().utf8_string() != text) field->SetValue(wxString::FromUTF8(text));

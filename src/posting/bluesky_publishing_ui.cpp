@@ -2,13 +2,11 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
-#include <wx/menu.h>
 
 #include <chrono>
 #include <iostream>
 #include <utility>
 
-#include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_account_panel_ui.h"
@@ -19,12 +17,11 @@
 #include "publishing/record_key.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
 namespace {
-
-enum CommandId { kAccountsCommand = wxID_HIGHEST + 2000 };
 
 using Kind = BlueskyError::Kind;
 
@@ -32,17 +29,6 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
 }
 
 // The notice with the server's own words where it gave a reason.
@@ -86,15 +72,9 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices s
       PostToGuiThread([notice] { ShowNoticeBox(notice); });
     }
   }
-  frame_->Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }),
-               kAccountsCommand);
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
-
-void BlueskyPublishing::AddMenuItems(wxMenu& menu) const {
-  menu.Append(kAccountsCommand, Utf8("учётные записи…"));
-}
 
 // ---- the account ------------------------------------------------------------------
 

@@ -18,8 +18,6 @@
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 
-class wxMenu;
-
 namespace quillbay {
 
 // What posting to Bluesky works with: the real program passes the settings
@@ -70,9 +68,6 @@ class BlueskyPublishing {
 
   // The published post of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const;
-
-  // "учётные записи" in the window's menu.
-  void AddMenuItems(wxMenu& menu) const;
 
   BlueskyAccountPanel* AccountsPanel() const { return accountsPanel_; }
   PostPreview* Preview() const { return preview_; }

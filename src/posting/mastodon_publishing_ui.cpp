@@ -7,7 +7,6 @@
 #include <iostream>
 #include <utility>
 
-#include "common/failure_report.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
 #include "posting/post_preview_ui.h"
@@ -15,6 +14,7 @@
 #include "publishing/mastodon_notices.h"
 #include "publishing/mastodon_status.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 
 namespace quillbay {
 namespace {
@@ -31,20 +31,16 @@ std::int64_t Now() {
       .count();
 }
 
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
-}
-
 std::string HostOf(const std::string& server) {
   const std::size_t scheme = server.find("://");
   return scheme == std::string::npos ? server : server.substr(scheme + 3);
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
 
 // "Осталось 412 знаков из 500; каждый адрес считается за 23 знака.", or
@@ -334,27 +330,34 @@ void MastodonPublishing::ShowStatus() {
   }
 }
 
-void MastodonPublishing::FetchLimits(const std::string& server) {
+void MastodonPublishing::AskForLimits(
+    const std::string& server, std::function<void(const std::optional<MastodonLimits>&)> then) {
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, server](HttpExchanger& http) -> std::function<void()> {
+  worker_.Run([alive, server, then](HttpExchanger& http) -> std::function<void()> {
     std::optional<MastodonLimits> limits;
     try {
       limits = MastodonClient(http, server).InstanceLimits();
     } catch (const std::exception&) {
     }
-    return [this, alive, server, limits] {
-      if (alive.expired()) return;
-      // Unanswered, the preview counts with Mastodon's own limits, which
-      // the server checks again anyway.
-      limits_[server] = limits.value_or(MastodonLimits{});
-      if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
-        Guarded([&] { ShowStatus(); })();
-        if (!limits)
-          preview_->Tell(
-              "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
-              "знаков, адрес за 23.");
-      }
+    return [alive, then, limits] {
+      if (!alive.expired()) Guarded([&] { then(limits); })();
     };
+  });
+}
+
+void MastodonPublishing::FetchLimits(const std::string& server) {
+  AskForLimits(server, [this, server](const std::optional<MastodonLimits>& limits) {
+    // Unanswered, the preview counts with Mastodon's own limits, which
+    // the server checks again anyway.
+    limits_[server] = limits.value_or(MastodonLimits{});
+    if (limits) KeepShareLimits(HostOf(server), *limits);
+    if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
+      ShowStatus();
+      if (!limits)
+        preview_->Tell(
+            "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
+            "знаков, адрес за 23.");
+    }
   });
 }
 
@@ -475,6 +478,39 @@ std::optional<ServiceOutcome> MastodonPublishing::Published(std::string_view url
   const auto it = latest.find(kMastodonServiceId);
   if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;
   return it->second;
+}
+
+// ---- the share page's figures -------------------------------------------------------
+
+std::optional<MastodonLimits> MastodonPublishing::ShareLimits(std::string_view instance) const {
+  const std::string host = LowerCase(instance);
+  if (const auto known = shareLimits_.find(host); known != shareLimits_.end()) return known->second;
+  // The file is edited by hand at times: it is held to what a server may say.
+  if (services_.accounts)
+    if (const auto kept = services_.accounts->MastodonServerLimits(host))
+      return SaneShareLimits(*kept);
+  return std::nullopt;
+}
+
+void MastodonPublishing::LearnShareLimits(const std::string& instance) {
+  const std::string host = LowerCase(instance);
+  const auto server = CheckedMastodonServer(host);
+  if (!server || !askingForLimits_.insert(host).second) return;
+  AskForLimits(*server, [this, host](const std::optional<MastodonLimits>& limits) {
+    askingForLimits_.erase(host);
+    // Unanswered: the share page goes by the catalogue's figures, and the
+    // server is asked again next time.
+    if (limits) KeepShareLimits(host, *limits);
+  });
+}
+
+void MastodonPublishing::KeepShareLimits(const std::string& host, const MastodonLimits& limits) {
+  const auto sane = SaneShareLimits(limits);
+  if (!sane) return;
+  const std::string key = LowerCase(host);
+  shareLimits_[key] = *sane;
+  if (services_.accounts && !services_.accounts->SaveMastodonServerLimits(key, *sane))
+    std::cerr << services_.accounts->SettingsFile() << ": the server's limits could not be saved\n";
 }
 
 }  // namespace quillbay

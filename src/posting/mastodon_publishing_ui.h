@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
@@ -75,6 +77,14 @@ class MastodonPublishing {
   // The published status of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const;
 
+  // The share page's figures for the server at `instance` (the host typed
+  // in "сервисы"): those it last told, here or in an earlier run; nullopt
+  // until it has told sane ones.
+  std::optional<MastodonLimits> ShareLimits(std::string_view instance) const;
+  // Asks the server at `instance` for its figures on the worker, unless a
+  // question to it is under way.
+  void LearnShareLimits(const std::string& instance);
+
   MastodonAccountPanel* AccountsPanel() const { return accountsPanel_; }
   PostPreview* Preview() const { return preview_; }
   bool SigningIn() const { return registering_ || signIn_.has_value() || exchanging_; }
@@ -87,7 +97,12 @@ class MastodonPublishing {
   void OnSignedIn(const MastodonAccount& account);
   void EndSignInPage();
   void ShowStatus();
+  // GET /api/v2/instance on the worker; `then` on the GUI thread, with
+  // nullopt when the server gave no usable answer.
+  void AskForLimits(const std::string& server,
+                    std::function<void(const std::optional<MastodonLimits>&)> then);
   void FetchLimits(const std::string& server);
+  void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
   void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);
   void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
@@ -109,9 +124,12 @@ class MastodonPublishing {
   bool exchanging_ = false;
   bool pageShown_ = false;
   std::map<std::string, MastodonLimits> limits_;  // per server, as it answered
-  std::optional<CatalogueService> service_;       // of the preview
-  PostTexts texts_;                               // of the preview
-  MastodonStatusText status_;                     // shown in the preview
+  // The share page's, per host in lower case, and the hosts being asked.
+  std::map<std::string, MastodonLimits> shareLimits_;
+  std::set<std::string> askingForLimits_;
+  std::optional<CatalogueService> service_;  // of the preview
+  PostTexts texts_;                          // of the preview
+  MastodonStatusText status_;                // shown in the preview
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;

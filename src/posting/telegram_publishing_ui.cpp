@@ -6,11 +6,11 @@
 #include <iostream>
 #include <utility>
 
-#include "common/failure_report.h"
 #include "posting/telegram_preview_ui.h"
 #include "publishing/bluesky_notices.h"
 #include "publishing/telegram_notices.h"
 #include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
@@ -22,17 +22,6 @@ std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
 }
 
 // The token or the channel has to be set right in "учётные записи".

@@ -18,6 +18,7 @@ constexpr const char* kServerPath = "/Accounts/BlueskyServer";
 constexpr const char* kMastodonNamePath = "/Accounts/MastodonName";
 constexpr const char* kMastodonServerPath = "/Accounts/MastodonServer";
 constexpr const char* kVisibilitySection = "MastodonVisibility";
+constexpr const char* kLimitsSection = "MastodonLimits";
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -58,15 +59,16 @@ bool IsVisibilityName(const std::string& text) {
   return text == "public" || text == "unlisted" || text == "private";
 }
 
-// A key of the settings file for the account: letters and digits as they
-// are, every other byte as "_" and its hex code, so that no "/" or "="
-// reaches the file's syntax.
-std::string VisibilityKey(const KeptAccount& account) {
+// A key of the settings file in `section`: letters and digits (and, with
+// `dots`, "." and "-") as they are, every other byte as "_" and its hex
+// code, so that no "/" or "=" reaches the file's syntax.
+std::string EscapedKey(const char* section, const std::string& text, bool dots) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string key = std::string("/") + kVisibilitySection + "/";
-  for (const char c : account.handle + " " + account.server) {
+  std::string key = std::string("/") + section + "/";
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+        (dots && (c == '.' || c == '-'))) {
       key += c;
     } else {
       key += '_';
@@ -75,6 +77,40 @@ std::string VisibilityKey(const KeptAccount& account) {
     }
   }
   return key;
+}
+
+std::string VisibilityKey(const KeptAccount& account) {
+  return EscapedKey(kVisibilitySection, account.handle + " " + account.server, false);
+}
+
+// A server's figures under its host, in lower case: the same server however
+// it was typed.
+std::string LimitsKey(std::string_view host) {
+  std::string lower(host);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return EscapedKey(kLimitsSection, lower, true);
+}
+
+// A whole number of at most seven digits.
+std::optional<std::size_t> Whole(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::size_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number;
+}
+
+// "500 23": the limit, a blank, what an address counts.
+std::optional<MastodonLimits> ReadLimits(std::string_view text) {
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const auto max = Whole(text.substr(0, blank));
+  const auto perUrl = Whole(text.substr(blank + 1));
+  if (!max || !perUrl) return std::nullopt;
+  return MastodonLimits{*max, *perUrl};
 }
 
 }  // namespace
@@ -155,6 +191,24 @@ bool AccountStore::SaveMastodonVisibility(const KeptAccount& account,
   std::filesystem::create_directories(std::filesystem::path(settingsFile_).parent_path(), error);
   return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
     return settings.Write(VisibilityKey(account), FromUtf8(visibility));
+  });
+}
+
+std::optional<MastodonLimits> AccountStore::MastodonServerLimits(std::string_view host) const {
+  const quillbay::SettingsFile::Contents contents = quillbay::SettingsFile(settingsFile_).Load();
+  if (host.empty() || contents.SectionProblem(kLimitsSection)) return std::nullopt;
+  const auto value = contents.Read(LimitsKey(host));
+  return value ? ReadLimits(*value) : std::nullopt;
+}
+
+bool AccountStore::SaveMastodonServerLimits(std::string_view host,
+                                            const MastodonLimits& limits) const {
+  if (settingsFile_.empty() || host.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(settingsFile_).parent_path(), error);
+  return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
+    return settings.Write(LimitsKey(host), FromUtf8(std::to_string(limits.maxCharacters) + " " +
+                                                    std::to_string(limits.charactersPerUrl)));
   });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "publishing/mastodon_answers.h"
 
 namespace quillbay {
 
@@ -15,7 +18,8 @@ struct KeptAccount {
 };
 
 // The Bluesky and Mastodon accounts in the settings file, in a section of
-// their own, and the visibility last chosen for each Mastodon account:
+// their own, the visibility last chosen for each Mastodon account, and the
+// limits each Mastodon server told:
 //
 //   [Accounts]
 //   BlueskyHandle=anna.bsky.social
@@ -24,6 +28,9 @@ struct KeptAccount {
 //   MastodonServer=https://mastodon.social
 //   [MastodonVisibility]
 //   anna_40mastodon_2Esocial_20https_3A_2F_2Fmastodon_2Esocial=unlisted
+//   [MastodonLimits]
+//   mastodon.social=500 23
+//   127.0.0.1_3A8443=5000 23
 class AccountStore {
  public:
   explicit AccountStore(std::string settingsFile);
@@ -44,6 +51,12 @@ class AccountStore {
   // ("public", "unlisted", "private"), if any.
   std::optional<std::string> MastodonVisibility(const KeptAccount& account) const;
   bool SaveMastodonVisibility(const KeptAccount& account, const std::string& visibility) const;
+
+  // What the Mastodon server at `host` ("mastodon.social",
+  // "127.0.0.1:8443") last said of its limits (max_characters, then
+  // characters_reserved_per_url), for its share page.
+  std::optional<MastodonLimits> MastodonServerLimits(std::string_view host) const;
+  bool SaveMastodonServerLimits(std::string_view host, const MastodonLimits& limits) const;
 
   const std::string& SettingsFile() const { return settingsFile_; }
 

@@ -1,9 +1,11 @@
 #include "publishing/mastodon_status.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "publishing/graphemes.h"
+#include "publishing/mastodon_client.h"
 
 namespace quillbay {
 namespace {
@@ -102,6 +104,28 @@ MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const Po
     counted.limit = counted.limit > over ? counted.limit - over : 1;
   }
   return status;
+}
+
+std::optional<MastodonLimits> SaneShareLimits(const MastodonLimits& limits) {
+  if (limits.maxCharacters < 50 || limits.maxCharacters > 100000) return std::nullopt;
+  if (limits.charactersPerUrl < 1 || limits.charactersPerUrl >= 500 ||
+      limits.charactersPerUrl >= limits.maxCharacters)
+    return std::nullopt;
+  return limits;
+}
+
+bool FollowsServerLimits(const CatalogueService& service) {
+  const auto names = PlaceholdersOf(service.address);
+  return service.id == kMastodonServiceId && service.limit > 0 && names &&
+         std::find(names->begin(), names->end(), "instance") != names->end();
+}
+
+CatalogueService AtServerLimits(const CatalogueService& service, const MastodonLimits& limits) {
+  if (!FollowsServerLimits(service)) return service;
+  CatalogueService counted = service;
+  counted.limit = limits.maxCharacters;
+  counted.addressLength = limits.charactersPerUrl;
+  return counted;
 }
 
 }  // namespace quillbay

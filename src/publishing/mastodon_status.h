@@ -40,4 +40,19 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
 MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
                                        const MastodonLimits& limits);
 
+// A server's figures as a share page may go by them; nullopt for figures no
+// real server has (a limit under 50 or over 100000 characters, an address
+// counted as nothing, as 500 or more, or as the whole limit), since the
+// answer is the server's to make up.
+std::optional<MastodonLimits> SaneShareLimits(const MastodonLimits& limits);
+
+// True for the Mastodon entry whose share page is on the user's server and
+// has a limit: its figures are that server's once it has told them.
+bool FollowsServerLimits(const CatalogueService& service);
+
+// The entry counted with the server's figures: max_characters for its
+// limit, characters_reserved_per_url for what an address counts. An entry
+// that does not follow them is returned as it is.
+CatalogueService AtServerLimits(const CatalogueService& service, const MastodonLimits& limits);
+
 }  // namespace quillbay

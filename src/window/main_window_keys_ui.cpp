@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "common/failure_report.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "services/bookmark_services.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/keyboard_ui.h"
 #include "window/main_window_ui.h"
@@ -26,6 +26,7 @@ enum CommandId {
   kMenuCommand,
   kServicesDialogCommand,
   kTeachCommand,
+  kAccountsCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
   kFirstCatalogueServiceCommand = wxID_HIGHEST + 1000,
@@ -66,16 +67,8 @@ void MainWindow::WireKeyboard() {
   ui_.servicesButton->SetToolTip(keys::ServicesDialogTooltip());
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.servicesButton); }, kServicesDialogCommand);
-  Bind(
-      wxEVT_MENU,
-      [this](wxCommandEvent&) {
-        try {
-          StartTeaching();
-        } catch (...) {
-          ReportFailure(std::current_exception());
-        }
-      },
-      kTeachCommand);
+  Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { StartTeaching(); }), kTeachCommand);
+  Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }), kAccountsCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
@@ -100,15 +93,8 @@ void MainWindow::WireKeyboard() {
   for (std::size_t i = 0; i < links.size(); ++i) {
     TextLabel* link = links[i];
     link->SetToolTip(keys::LinkTooltip());
-    // A failure ends in the standard error box, as for a click.
-    const auto follow = [this, link](wxCommandEvent&) {
-      try {
-        FollowLink(link);
-      } catch (...) {
-        ReportFailure(std::current_exception());
-      }
-    };
-    Bind(wxEVT_MENU, follow, kFirstLinkCommand + static_cast<int>(i));
+    Bind(wxEVT_MENU, Guarded([this, link](wxCommandEvent&) { FollowLink(link); }),
+         kFirstLinkCommand + static_cast<int>(i));
   }
   // A right click on the top strip, the bottom panel or a link opens the
   // same menu; one that comes up from a field is the field's own.
@@ -160,7 +146,7 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kServicesDialogCommand, ui_.servicesButton->GetLabel() + "…");
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
   postReading_->AddMenuItems(menu);
-  publishing_->AddMenuItems(menu);
+  menu.Append(kAccountsCommand, Utf8("учётные записи…"));
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));

@@ -12,7 +12,6 @@
 
 #include "adverts/background_http_client.h"
 #include "common/embedded_resources.h"
-#include "common/failure_report.h"
 #include "common/product.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
@@ -27,6 +26,7 @@
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/accessibility_ui.h"
@@ -57,19 +57,6 @@ wxBitmapBundle EmbeddedBitmaps(const std::string& name, wxBitmapType type) {
 
 wxBitmapBundle ServiceLogo(std::string_view serviceId) {
   return EmbeddedBitmaps("logo_" + std::string(serviceId), wxBITMAP_TYPE_BMP);
-}
-
-// Every handler runs through this: a failure that escapes it ends in the
-// standard error box and the program goes on.
-template <typename Fn>
-auto Guarded(Fn fn) {
-  return [fn](auto&... event) {
-    try {
-      fn(event...);
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  };
 }
 
 }  // namespace

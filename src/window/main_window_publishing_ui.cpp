@@ -30,6 +30,10 @@ void MainWindow::CreatePublishing() {
                 [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
   // The server sends the view back to the program's own address whenever it
   // likes: it is caught always, and only a sign-in under way answers it.
+  // The share page counts as the user's server does: a server given in an
+  // earlier run whose figures are not known yet is asked now.
+  if (!choices_.mastodonInstance.empty() && !mastodon_->ShareLimits(choices_.mastodonInstance))
+    mastodon_->LearnShareLimits(choices_.mastodonInstance);
   browser_->SetCaughtAddress(kMastodonRedirect, [this](const std::string& address) {
     if (mastodon_) mastodon_->OnRedirect(address);
   });
@@ -51,6 +55,19 @@ AccountsDialog* MainWindow::AccountsWindow() {
   mastodon_->AddAccountPage(*accountsDialog_);
   telegram_->AddAccountPage(*accountsDialog_);
   return accountsDialog_;
+}
+
+void MainWindow::ShowAccountsDialog() {
+  // At the first network not connected yet, which is what the user most
+  // likely comes to do; with every one connected, at the first.
+  if (!publishing_->Connected())
+    publishing_->ShowAccountsDialog();
+  else if (!mastodon_->Connected())
+    mastodon_->ShowAccountsDialog();
+  else if (!telegram_->Connected())
+    telegram_->ShowAccountsDialog();
+  else
+    publishing_->ShowAccountsDialog();
 }
 
 void MainWindow::OpenSignInPage(const std::string& address) {

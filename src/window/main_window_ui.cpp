@@ -18,9 +18,11 @@
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/mastodon_publishing_ui.h"
 #include "posting/telegram_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "publishing/bluesky_account.h"
+#include "publishing/mastodon_status.h"
 #include "services/bookmark_services.h"
 #include "services/catalogue_writing.h"
 #include "services/form_fill.h"
@@ -32,6 +34,7 @@
 #include "widgets/accessible_description_ui.h"
 #include "widgets/dock_splitter_ui.h"
 #include "widgets/flat_button_ui.h"
+#include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/keyboard_ui.h"
@@ -149,7 +152,8 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
 
 void MainWindow::OpenSharePage(const CatalogueService& service) {
   const auto index = round_.IndexOf(service.id);
-  const auto address = ExpandShareAddress(service, CurrentTexts(), choices_.mastodonInstance);
+  const auto address =
+      ExpandShareAddress(AtInstanceLimits(service), CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
     // The next-service key goes on past it until a server is given.
     if (index) round_.CannotOpen(*index);
@@ -237,9 +241,9 @@ void MainWindow::ShowServicesDialog() {
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
         [this] { RestoreServiceOrder(); },
-        [this] { publishing_->ShowAccountsDialog(); },
+        [this] { ShowAccountsDialog(); },
         [this](const std::string& address) { return SetBlogAddress(address); },
-        [this] { KeepTypedChoices(); }};
+        [this] { OnServicesFieldsLeft(); }};
     servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance,
                                          choices_.blogAddress, actions);
   }
@@ -292,6 +296,23 @@ bool MainWindow::SetBlogAddress(const std::string& address) {
 
 void MainWindow::KeepTypedChoices() {
   if (typedChoicesUnkept_) KeepServiceChoices();
+}
+
+void MainWindow::OnServicesFieldsLeft() {
+  // The server given is asked for its limits once it is typed in full.
+  if (typedChoicesUnkept_ && mastodon_ && !choices_.mastodonInstance.empty())
+    mastodon_->LearnShareLimits(choices_.mastodonInstance);
+  KeepTypedChoices();
+}
+
+CatalogueService MainWindow::AtInstanceLimits(const CatalogueService& service) {
+  if (!mastodon_ || choices_.mastodonInstance.empty() || !FollowsServerLimits(service))
+    return service;
+  if (const auto limits = mastodon_->ShareLimits(choices_.mastodonInstance))
+    return AtServerLimits(service, *limits);
+  // Not known yet: the catalogue's figures this time, the server's next.
+  mastodon_->LearnShareLimits(choices_.mastodonInstance);
+  return service;
 }
 
 void MainWindow::OpenServicesFolder() {
@@ -348,15 +369,7 @@ void MainWindow::OnFillEnded(const std::vector<std::size_t>& filled) {
   if (std::exchange(nextServiceAfterFill_, false)) Later([this] { OpenNextService(); });
 }
 
-void MainWindow::Later(std::function<void()> task) {
-  CallAfter([task = std::move(task)] {
-    try {
-      task();
-    } catch (...) {
-      ReportFailure(std::current_exception());
-    }
-  });
-}
+void MainWindow::Later(std::function<void()> task) { CallAfter(Guarded(std::move(task))); }
 
 // ---- teaching a service ----------------------------------------------------------
 

@@ -189,6 +189,9 @@ class MainWindow : public wxFrame {
   TelegramPublishing& Telegram() const { return *telegram_; }
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
+  // "учётные записи" from the menu or "сервисы": at the page of the first
+  // network not connected yet, or Bluesky's when all are.
+  void ShowAccountsDialog();
 
   // What the controls do; each handler is one call into the part concerned.
   void OpenService(std::string_view serviceId);
@@ -256,6 +259,10 @@ class MainWindow : public wxFrame {
   void OpenCatalogueService(const CatalogueService& service);
   // The share page with the current texts, as a share service opens.
   void OpenSharePage(const CatalogueService& service);
+  // The services dialog's fields gave up the keyboard, or it closed.
+  void OnServicesFieldsLeft();
+  // The entry with the figures of the Mastodon server given, once known.
+  CatalogueService AtInstanceLimits(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
   // The round marks a network's service when the history has its post of

@@ -7,12 +7,16 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_account_panel_ui.h"
 #include "posting/bluesky_preview_ui.h"
 #include "posting/bluesky_publishing_ui.h"
+#include "posting/mastodon_publishing_ui.h"
+#include "posting/telegram_publishing_ui.h"
 #include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
@@ -44,6 +48,42 @@ class BlueskyWindowTest : public MainWindowFixture {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
   std::string Label(wxStaticText* label) const { return label->GetLabelText().utf8_string(); }
+
+  // The F10 menu's item of that text, found in the menu as it comes up
+  // (wxNOT_FOUND: not there), once the menu has gone.
+  int MenuItem(const char* text) {
+    wanted_ = text;
+    item_ = wxID_NONE;
+    wxWindow* strip = window_->Controls().topStrip;
+    strip->Bind(wxEVT_MENU_OPEN, &BlueskyWindowTest::OnMenuOpen, this);
+    window_->Controls().urlField->SetFocus();
+    wxUIActionSimulator().Char(WXK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return item_ != wxID_NONE; }, 5000)) << "the menu came up";
+    PumpFor(100);
+    strip->Unbind(wxEVT_MENU_OPEN, &BlueskyWindowTest::OnMenuOpen, this);
+    return item_;
+  }
+  void OnMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() && item_ == wxID_NONE) {
+      item_ = event.GetMenu()->FindItem(wxString::FromUTF8(wanted_));
+      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    }
+  }
+  void SendMenuCommand(int item) {
+    wxCommandEvent command(wxEVT_MENU, item);
+    window_->GetEventHandler()->ProcessEvent(command);
+  }
+
+  // The page "учётные записи" is at, once it is on screen; "" when it does
+  // not come up.
+  std::string AccountsPageShown() {
+    AccountsDialog* dialog = window_->AccountsWindow();
+    if (!PumpUntil([&] { return dialog->IsShownOnScreen(); })) return "";
+    return dialog->Pages()->GetPageText(dialog->Pages()->GetSelection()).utf8_string();
+  }
+  const char* wanted_ = "";
+  int item_ = wxID_NONE;
   // The preview wraps its lines at blanks to its width, which the fonts
   // decide.
   std::string Unwrapped(wxStaticText* label) const { return FoldBlanks(Label(label)); }
@@ -94,21 +134,9 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
   // The F10 menu's item: the same preview. The item is found in the menu as
   // it comes up, and sent once the menu has gone.
   Preview()->Hide();
-  int blueskyItem = wxID_NONE;
-  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-    event.Skip();
-    if (event.GetMenu() && blueskyItem == wxID_NONE) {
-      blueskyItem = event.GetMenu()->FindItem("Bluesky");
-      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    }
-  });
-  window_->Controls().urlField->SetFocus();
-  wxUIActionSimulator().Char(WXK_F10);
-  ASSERT_TRUE(PumpUntil([&] { return blueskyItem != wxID_NONE; }, 5000));
+  const int blueskyItem = MenuItem("Bluesky");
   ASSERT_NE(blueskyItem, wxNOT_FOUND);
-  PumpFor(100);
-  wxCommandEvent command(wxEVT_MENU, blueskyItem);
-  window_->GetEventHandler()->ProcessEvent(command);
+  SendMenuCommand(blueskyItem);
   ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
   EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
@@ -167,21 +195,9 @@ TEST_F(BlueskyWindowTest, APostInTheHistoryTicksOpublikovanoWithItsTimeAndLinkAn
 
 TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog) {
   StartWith(false);
-  // The menu's item: found in the menu as it comes up, then sent.
-  int accountsItem = wxID_NONE;
-  window_->Controls().topStrip->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-    event.Skip();
-    if (event.GetMenu() && accountsItem == wxID_NONE) {
-      accountsItem = event.GetMenu()->FindItem(wxString::FromUTF8("учётные записи…"));
-      wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    }
-  });
-  window_->Controls().urlField->SetFocus();
-  wxUIActionSimulator().Char(WXK_F10);
-  ASSERT_TRUE(PumpUntil([&] { return accountsItem != wxID_NONE; }, 5000));
+  const int accountsItem = MenuItem("учётные записи…");
   ASSERT_NE(accountsItem, wxNOT_FOUND);
-  wxCommandEvent command(wxEVT_MENU, accountsItem);
-  window_->GetEventHandler()->ProcessEvent(command);
+  SendMenuCommand(accountsItem);
   BlueskyAccountPanel* dialog = window_->Publishing().AccountsPanel();
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
@@ -206,6 +222,56 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog)
   EXPECT_EQ(dialog->StatusText().rfind("Адрес сервера не подходит", 0), 0u) << dialog->StatusText();
   EXPECT_FALSE(window_->Publishing().ConnectingNow());
   EXPECT_FALSE(window_->Publishing().Connected());
+}
+
+// Both ways in open the dialog where the user most likely goes: the first
+// network, in the order of its pages, that is not connected yet.
+TEST_F(BlueskyWindowTest, TheAccountsDialogOpensAtTheFirstNetworkNotConnectedYet) {
+  struct Case {
+    bool bluesky, mastodon, telegram;  // connected in the settings
+    const char* page;
+  };
+  const Case cases[] = {
+      {true, false, true, "Mastodon"},
+      {true, true, false, "Telegram"},
+      {false, true, false, "Bluesky"},
+      {true, true, true, "Bluesky"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_TRUE(accounts_->Save(
+        c.bluesky ? std::optional<KeptAccount>({"anna.example.com", "https://pds.example"})
+                  : std::nullopt));
+    ASSERT_TRUE(accounts_->SaveMastodon(
+        c.mastodon ? std::optional<KeptAccount>({"anna@social.example", "https://social.example"})
+                   : std::nullopt));
+    ASSERT_TRUE(telegramChannels_->Save(c.telegram ? std::optional<std::string>("@anna_channel")
+                                                   : std::nullopt));
+    if (window_) {
+      window_->Destroy();
+      window_ = nullptr;
+      PumpFor(100);
+    }
+    StartWith(false);
+    ASSERT_EQ(window_->Publishing().Connected(), c.bluesky);
+    ASSERT_EQ(window_->Mastodon().Connected(), c.mastodon);
+    ASSERT_EQ(window_->Telegram().Connected(), c.telegram);
+
+    const int item = MenuItem("учётные записи…");
+    ASSERT_NE(item, wxNOT_FOUND);
+    SendMenuCommand(item);
+    EXPECT_EQ(AccountsPageShown(), c.page) << "from the menu";
+    window_->AccountsWindow()->Hide();
+
+    window_->ShowServicesDialog();
+    auto* button = dynamic_cast<wxButton*>(
+        wxWindow::FindWindowByName("OpenAccounts", window_->ServicesDialogWindow()));
+    ASSERT_TRUE(button);
+    Click(button);
+    EXPECT_EQ(AccountsPageShown(), c.page) << "from \"сервисы\"";
+    window_->AccountsWindow()->Hide();
+    window_->ServicesDialogWindow()->Hide();
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
@@ -30,6 +31,7 @@
 #include "publishing/secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
+#include "support/test_files.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
@@ -347,6 +349,70 @@ TEST_F(MastodonWindowTest,
   ASSERT_EQ(made.size(), 2u) << made.dump();
   EXPECT_EQ(made[1].value("key", ""), pending->recordKey);
   EXPECT_EQ(made[1].value("visibility", ""), "private");
+}
+
+TEST_F(MastodonWindowTest, TheServersLimitsReachTheSharePageAndOutliveTheAccountAndTheWindow) {
+  // The share page on the test server itself, which speaks no https: the
+  // shipped entry on http, from a file of the user's own.
+  std::filesystem::create_directories(store_->Folder());
+  test::WriteBytes(servicesFile_, R"({"services": [
+    {"id": "mastodon", "name": "Mastodon", "share": "http://{instance}/share?text={text}",
+     "text": "{title}\n\n{description}\n\n{url}\n\n{hashtags}", "limit": 500, "addressLength": 23}
+  ]})");
+  CatalogueService mastodon;
+  for (const CatalogueService& service : LoadServiceCatalogues(servicesFile_).services)
+    if (service.id == "mastodon") mastodon = service;
+  ASSERT_EQ(mastodon.address, "http://{instance}/share?text={text}");
+  StartWindow();
+  const std::string host = "127.0.0.1:" + std::to_string(server_->port());
+  ASSERT_TRUE(window_->SetMastodonInstance(host));
+  window_->KeepTypedChoices();
+  server_->Control("/_control/limits?max=120&per_url=10");
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  PostTexts texts = Article();
+  for (int i = 0; i < 30; ++i) texts.description += " слово";
+  Type(texts);
+  const auto shipped = ExpandShareAddress(mastodon, texts, host);
+  const auto expected = ExpandShareAddress(AtServerLimits(mastodon, {120, 10}), texts, host);
+  ASSERT_TRUE(shipped && expected);
+  ASSERT_NE(*expected, *shipped) << "the server's figures cut the text elsewhere";
+
+  // "открыть страницу" in the preview: the share page counted as the
+  // server the preview asked counts.
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  Click(Preview()->SharePageButton());
+  ASSERT_TRUE(PumpUntil([&] { return Uri() == *expected; })) << Uri();
+  const int asked = Requests("GET /api/v2/instance");
+  EXPECT_GE(asked, 1);
+
+  // Signed out, the server's figures are still the share page's, and the
+  // server is not asked again.
+  Mastodon().ShowAccountsDialog();
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
+  Click(Panel()->SignOutButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Connected(); }));
+  wxGetTopLevelParent(Panel())->Hide();
+  server_->Control("/_control/limits?max=300&per_url=23");
+  const std::string elsewhere = server_->BaseUrl() + "/@alice";
+  window_->Browser().Navigate(elsewhere);
+  ASSERT_TRUE(PumpUntil([&] { return Uri() == elsewhere; }));
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Uri() == *expected; })) << Uri();
+  EXPECT_FALSE(PreviewShown());
+  EXPECT_EQ(Requests("GET /api/v2/instance"), asked);
+
+  // Kept under the server's host for the next start.
+  const std::string settings = test::ReadBytes(store_->SettingsFile());
+  EXPECT_NE(settings.find("[MastodonLimits]\n127.0.0.1_3A" + std::to_string(server_->port()) +
+                          "=120 10\n"),
+            std::string::npos)
+      << settings;
+  Restart();
+  Type(texts);
+  ClickInColumn(Button());
+  ASSERT_TRUE(PumpUntil([&] { return Uri() == *expected; })) << Uri();
+  EXPECT_EQ(Requests("GET /api/v2/instance"), asked);
 }
 
 TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes) {

@@ -88,5 +88,32 @@ TEST(AccountStore, KeepsTheMastodonAccountApartAndAVisibilityForEachAccount) {
       << "the key carries no raw characters of the file's syntax";
 }
 
+TEST(AccountStore, KeepsEachMastodonServersLimitsUnderItsHost) {
+  const std::string file = test::MakeTempDir("accounts") + "/settings.ini";
+  const AccountStore store(file);
+  EXPECT_FALSE(store.MastodonServerLimits("mastodon.social"));
+  ASSERT_TRUE(store.SaveMastodonServerLimits("mastodon.social", {500, 23}));
+  ASSERT_TRUE(store.SaveMastodonServerLimits("127.0.0.1:8443", {5000, 10}));
+  const auto social = store.MastodonServerLimits("Mastodon.Social");
+  ASSERT_TRUE(social) << "the same host in another case";
+  EXPECT_EQ(social->maxCharacters, 500u);
+  EXPECT_EQ(social->charactersPerUrl, 23u);
+  const auto local = store.MastodonServerLimits("127.0.0.1:8443");
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->maxCharacters, 5000u);
+  EXPECT_EQ(local->charactersPerUrl, 10u);
+  EXPECT_FALSE(store.MastodonServerLimits("127.0.0.1:8444"));
+  const std::string text = test::ReadBytes(file);
+  EXPECT_NE(text.find("[MastodonLimits]\nmastodon.social=500 23\n127.0.0.1_3A8443=5000 10\n"),
+            std::string::npos)
+      << text;
+
+  // A figure edited into something else is no figure.
+  for (const char* edited : {"500", "500 x", "-5 23", "500  23", "12345678 23", "500 23 1"}) {
+    test::WriteBytes(file, std::string("[MastodonLimits]\nmastodon.social=") + edited + "\n");
+    EXPECT_FALSE(store.MastodonServerLimits("mastodon.social")) << edited;
+  }
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -8,6 +8,7 @@
 #include "publishing/mastodon_client.h"
 #include "publishing/mastodon_sign_in.h"
 #include "services/catalogue_reading.h"
+#include "services/share_texts.h"
 #include "support/shipped_service.h"
 
 namespace quillbay {
@@ -76,6 +77,67 @@ TEST(MastodonStatus, ShortensTheDescriptionToTheServersLimitAndNeverTheTitle) {
   EXPECT_EQ(tooLong.counted, 480u + 2 + 23);
   EXPECT_EQ(tooLong.text.find("описание"), std::string::npos);
   EXPECT_FALSE(tooLong.Fits());
+}
+
+TEST(MastodonSharePage, CountsWithTheServersFiguresOnceKnownAndTheCataloguesBefore) {
+  const CatalogueService mastodon = test::ShippedService("mastodon");
+  const std::string url = "https://blog.example/" + Repeat("p", 40);
+  const std::string words = "раз два три четыре пять шесть семь восемь";
+  struct Case {
+    const char* what;
+    std::optional<MastodonLimits> server;  // none: not known yet
+    std::string tags;
+    std::string text;  // the share page's text
+  };
+  const Case cases[] = {
+      // 9 + 2 + 2 + 10 around the description leave it 37 of the 60; with
+      // the address at 30, 17.
+      {"the server's limit, the address counted as 10", MastodonLimits{60, 10}, "",
+       "Заголовок\n\nраз два три четыре пять шесть семь…\n\n" + url},
+      {"its hashtags count too", MastodonLimits{60, 10}, "мой блог",
+       "Заголовок\n\nраз два три четыре пять…\n\n" + url + "\n\n#мойблог"},
+      {"an address counted as the server counts it, however short", MastodonLimits{60, 30}, "",
+       "Заголовок\n\nраз два три…\n\n" + url},
+      {"a server with room for more", MastodonLimits{5000, 23}, "мой блог",
+       "Заголовок\n\n" + words + "\n\n" + url + "\n\n#мойблог"},
+      {"unknown: the shipped 500", std::nullopt, "", "Заголовок\n\n" + words + "\n\n" + url},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PostTexts texts{url, "Заголовок", words, c.tags};
+    const CatalogueService shown = c.server ? AtServerLimits(mastodon, *c.server) : mastodon;
+    EXPECT_EQ(ExpandShareAddress(shown, texts, "social.example"),
+              "https://social.example/share?text=" + PercentEncodeQueryValue(c.text));
+  }
+  // Without the server's figures the shipped ones count: 500, and 23 an
+  // address.
+  EXPECT_EQ(mastodon.limit, 500u);
+  EXPECT_EQ(mastodon.addressLength, 23u);
+  const std::string longWords = Repeat("слово ", 80);
+  const PostTexts longer{url, "Заголовок", longWords, ""};
+  const std::size_t counted = CodePointCount(ComposeShareText(mastodon, longer)) - url.size() + 23;
+  EXPECT_LE(counted, 500u);
+  EXPECT_GT(counted, 490u) << "cut far more than needed";
+
+  // Only the Mastodon entry on the user's server with a limit follows them.
+  CatalogueService unlimited = mastodon;
+  unlimited.limit = 0;
+  CatalogueService elsewhere = mastodon;
+  elsewhere.address = "https://mastodon.social/share?text={text}";
+  for (const CatalogueService& other :
+       {test::ShippedService("bluesky"), test::ShippedService("x"), unlimited, elsewhere})
+    EXPECT_EQ(AtServerLimits(other, {60, 10}), other) << other.id << " " << other.address;
+}
+
+TEST(MastodonSharePage, GoesOnlyByFiguresARealServerCouldHave) {
+  const std::pair<MastodonLimits, bool> cases[] = {
+      {{60, 10}, true},   {{500, 23}, true},     {{100000, 23}, true},
+      {{49, 10}, false},  {{100001, 23}, false}, {{500, 0}, false},
+      {{500, 499}, true}, {{500, 500}, false},   {{60, 60}, false},
+  };
+  for (const auto& [limits, sane] : cases)
+    EXPECT_EQ(SaneShareLimits(limits).has_value(), sane)
+        << limits.maxCharacters << " " << limits.charactersPerUrl;
 }
 
 TEST(MastodonServerAddress, TakesAHostOrAnAddressHttpsOrLoopbackHttp) {
