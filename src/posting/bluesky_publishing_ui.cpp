@@ -180,21 +180,13 @@ void BlueskyPublishing::Disconnect() {
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
   SecretStore* secrets = services_.secrets;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, account](HttpExchanger&) -> std::function<void()> {
-    std::string notice;
-    try {
-      DisconnectBlueskyAccount(*secrets, account.server, account.handle);
-      return {};
-    } catch (const SecretStoreUnavailable& e) {
-      notice = "Пароль приложения Bluesky не удалён из связки ключей: " + KeyringNotice(e) + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Пароль приложения Bluesky не удалён из связки ключей: ") + e.what();
-    }
-    return [this, alive, notice] {
-      if (!alive.expired() && accountsPanel_) accountsPanel_->Tell(notice);
-    };
-  });
+  ForgetSecret(
+      worker_, alive_,
+      [secrets, account] { DisconnectBlueskyAccount(*secrets, account.server, account.handle); },
+      "Пароль приложения Bluesky", "пароль остался в ней",
+      [this](const std::string& notice) {
+        if (accountsPanel_) accountsPanel_->Tell(notice);
+      });
 }
 
 // ---- the preview and the post ---------------------------------------------------------

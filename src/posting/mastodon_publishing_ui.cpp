@@ -250,21 +250,13 @@ void MastodonPublishing::SignOut() {
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
   SecretStore* secrets = services_.secrets;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, account](HttpExchanger&) -> std::function<void()> {
-    std::string notice;
-    try {
-      DisconnectMastodonAccount(*secrets, account.server, account.handle);
-      return {};
-    } catch (const SecretStoreUnavailable& e) {
-      notice = "Доступ к Mastodon не удалён из связки ключей: " + KeyringNotice(e) + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Доступ к Mastodon не удалён из связки ключей: ") + e.what();
-    }
-    return [this, alive, notice] {
-      if (!alive.expired() && accountsPanel_) accountsPanel_->Tell(notice);
-    };
-  });
+  ForgetSecret(
+      worker_, alive_,
+      [secrets, account] { DisconnectMastodonAccount(*secrets, account.server, account.handle); },
+      "Доступ к Mastodon", "доступ остался в ней",
+      [this](const std::string& notice) {
+        if (accountsPanel_) accountsPanel_->Tell(notice);
+      });
 }
 
 // ---- the preview and the status -------------------------------------------------------

@@ -144,22 +144,12 @@ void TelegramPublishing::Disconnect() {
   if (services_.historyChanged) services_.historyChanged();
   if (!services_.secrets) return;
   SecretStore* secrets = services_.secrets;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, channel](HttpExchanger&) -> std::function<void()> {
-    std::string notice;
-    try {
-      DisconnectTelegramChannel(*secrets, channel);
-      return {};
-    } catch (const SecretStoreUnavailable& e) {
-      notice = "Ключ бота Telegram не удалён из связки ключей: " +
-               KeyringNotice(e, "ключ остался в ней") + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Ключ бота Telegram не удалён из связки ключей: ") + e.what() + ".";
-    }
-    return [this, alive, notice] {
-      if (!alive.expired() && panel_) panel_->Tell(notice);
-    };
-  });
+  ForgetSecret(
+      worker_, alive_, [secrets, channel] { DisconnectTelegramChannel(*secrets, channel); },
+      "Ключ бота Telegram", "ключ остался в ней",
+      [this](const std::string& notice) {
+        if (panel_) panel_->Tell(notice);
+      });
 }
 
 // ---- the preview and the message ------------------------------------------------------

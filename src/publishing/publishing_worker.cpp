@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "adverts/curl_library.h"
+#include "publishing/bluesky_notices.h"
+#include "publishing/secret_store.h"
 
 namespace quillbay {
 
@@ -59,6 +61,27 @@ void PublishingWorker::Run(Work work) {
     std::fprintf(stderr, "publishing: no thread for a job\n");
     job->delivered = true;
   }
+}
+
+void ForgetSecret(PublishingWorker& worker, std::weak_ptr<bool> alive, std::function<void()> forget,
+                  std::string secret, std::string left,
+                  std::function<void(const std::string&)> tell) {
+  worker.Run([alive = std::move(alive), forget = std::move(forget), secret = std::move(secret),
+              left = std::move(left),
+              tell = std::move(tell)](HttpExchanger&) -> std::function<void()> {
+    std::string notice = secret + " не удалён из связки ключей: ";
+    try {
+      forget();
+      return {};
+    } catch (const SecretStoreUnavailable& e) {
+      notice += KeyringNotice(e, left) + ".";
+    } catch (const std::exception& e) {
+      notice += std::string(e.what()) + ".";
+    }
+    return [alive, tell, notice] {
+      if (!alive.expired()) tell(notice);
+    };
+  });
 }
 
 }  // namespace quillbay

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adverts/http_client.h"
@@ -35,5 +36,14 @@ class PublishingWorker {
   GuiThreadPoster post_;
   std::vector<std::shared_ptr<Job>> jobs_;
 };
+
+// Removes a network's kept secret on the worker (the keyring may take its
+// time, or be locked): `forget` runs there. When it fails, `tell` gets why
+// on the GUI thread, while `alive` lives: "<secret> не удалён из связки
+// ключей: …", with `left` ("пароль остался в ней") for a keyring that could
+// not be reached.
+void ForgetSecret(PublishingWorker& worker, std::weak_ptr<bool> alive, std::function<void()> forget,
+                  std::string secret, std::string left,
+                  std::function<void(const std::string&)> tell);
 
 }  // namespace quillbay
