@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "look/window_style_ui.h"
 
@@ -42,6 +44,24 @@ void AccountsDialog::FitPages() {
   pages_->InvalidateBestSize();
   Layout();
   Fit();
+}
+
+wxTextCtrl* AccountField(wxWindow* page, const char* name, long style) {
+  return new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                        wxSize(kAccountPageTextWidth, -1), style, wxDefaultValidator, name);
+}
+
+wxStaticText* AccountCaption(wxWindow* page, const char* text) {
+  return new wxStaticText(page, wxID_ANY, Utf8(text));
+}
+
+void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, const char* advice) {
+  auto* heading = AccountCaption(page, network);
+  heading->SetFont(heading->GetFont().Bold());
+  column.Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* text = AccountCaption(page, advice);
+  text->Wrap(kAccountPageTextWidth);
+  column.Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 8);
 }
 
 }  // namespace quillbay

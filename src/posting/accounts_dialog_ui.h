@@ -4,6 +4,9 @@
 #include <string>
 
 class wxNotebook;
+class wxSizer;
+class wxStaticText;
+class wxTextCtrl;
 
 namespace quillbay {
 
@@ -29,5 +32,12 @@ class AccountsDialog : public wxDialog {
  private:
   wxNotebook* pages_ = nullptr;
 };
+
+// What every network's page is made of: its text width, a field and a
+// caption of it, and the network's name in bold with the advice under it.
+inline constexpr int kAccountPageTextWidth = 440;
+wxTextCtrl* AccountField(wxWindow* page, const char* name, long style = 0);
+wxStaticText* AccountCaption(wxWindow* page, const char* text);
+void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, const char* advice);
 
 }  // namespace quillbay

@@ -10,47 +10,28 @@
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {
-namespace {
-
-constexpr int kTextWidth = 440;
-
-wxTextCtrl* Field(wxWindow* parent, const char* name, long style = 0) {
-  return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, -1),
-                        style, wxDefaultValidator, name);
-}
-
-wxStaticText* Caption(wxWindow* parent, const char* text) {
-  return new wxStaticText(parent, wxID_ANY, Utf8(text));
-}
-
-}  // namespace
-
 BlueskyAccountPanel::BlueskyAccountPanel(wxWindow* parent, BlueskyAccountActions actions)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
               "BlueskyAccount"),
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  auto* heading = Caption(this, "Bluesky");
-  heading->SetFont(heading->GetFont().Bold());
-  column->Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* advice = Caption(this,
-                         "Для подключения нужен пароль приложения, а не основной пароль Bluesky. "
-                         "Пароль приложения создают на сайте Bluesky: «Настройки» → "
-                         "«Конфиденциальность и безопасность» → «Пароли приложений» "
-                         "(bsky.app/settings/app-passwords). Его можно отозвать там же, не "
-                         "меняя основного пароля.");
-  advice->Wrap(kTextWidth);
-  column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  AddAccountHeading(this, *column, "Bluesky",
+                    "Для подключения нужен пароль приложения, а не основной пароль Bluesky. "
+                    "Пароль приложения создают на сайте Bluesky: «Настройки» → "
+                    "«Конфиденциальность и безопасность» → «Пароли приложений» "
+                    "(bsky.app/settings/app-passwords). Его можно отозвать там же, не "
+                    "меняя основного пароля.");
 
-  column->Add(Caption(this, "Сервер (https; свой сервер PDS — его адрес):"), 0,
+  column->Add(AccountCaption(this, "Сервер (https; свой сервер PDS — его адрес):"), 0,
               wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = Field(this, "BlueskyServer");
+  server_ = AccountField(this, "BlueskyServer");
   column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(Caption(this, "Имя (например, anna.bsky.social):"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  handle_ = Field(this, "BlueskyHandle");
+  column->Add(AccountCaption(this, "Имя (например, anna.bsky.social):"), 0,
+              wxLEFT | wxRIGHT | wxTOP, 8);
+  handle_ = AccountField(this, "BlueskyHandle");
   column->Add(handle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  column->Add(Caption(this, "Пароль приложения:"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  password_ = Field(this, "BlueskyAppPassword", wxTE_PASSWORD);
+  column->Add(AccountCaption(this, "Пароль приложения:"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  password_ = AccountField(this, "BlueskyAppPassword", wxTE_PASSWORD);
   column->Add(password_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
@@ -106,7 +87,7 @@ void BlueskyAccountPanel::ShowConnecting() {
 void BlueskyAccountPanel::Tell(const std::string& text) {
   statusText_ = text;
   status_->SetLabelText(Utf8(text));
-  status_->Wrap(kTextWidth);
+  status_->Wrap(kAccountPageTextWidth);
   Announce(wxGetTopLevelParent(this), Utf8(text));
   Layout();
   if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();

@@ -10,35 +10,19 @@
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {
-namespace {
-
-constexpr int kTextWidth = 440;
-
-wxStaticText* Caption(wxWindow* parent, const char* text) {
-  return new wxStaticText(parent, wxID_ANY, Utf8(text));
-}
-
-}  // namespace
-
 MastodonAccountPanel::MastodonAccountPanel(wxWindow* parent, MastodonAccountActions actions)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
               "MastodonAccount"),
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  auto* heading = Caption(this, "Mastodon");
-  heading->SetFont(heading->GetFont().Bold());
-  column->Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* advice = Caption(this,
-                         "«Войти» открывает страницу входа вашего сервера Mastodon в окне "
-                         "программы: войдите там, если ещё не вошли, и разрешите доступ. Пароль "
-                         "программе не передаётся; её доступ можно отозвать в настройках "
-                         "Mastodon («Настройки» → «Авторизованные приложения»).");
-  advice->Wrap(kTextWidth);
-  column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* caption = Caption(this, "Сервер (например, mastodon.social):");
+  AddAccountHeading(this, *column, "Mastodon",
+                    "«Войти» открывает страницу входа вашего сервера Mastodon в окне "
+                    "программы: войдите там, если ещё не вошли, и разрешите доступ. Пароль "
+                    "программе не передаётся; её доступ можно отозвать в настройках "
+                    "Mastodon («Настройки» → «Авторизованные приложения»).");
+  auto* caption = AccountCaption(this, "Сервер (например, mastodon.social):");
   column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, -1),
-                           0, wxDefaultValidator, "MastodonServer");
+  server_ = AccountField(this, "MastodonServer");
   LabelField(server_, caption, Utf8("Сервер Mastodon"));
   column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
@@ -88,7 +72,7 @@ void MastodonAccountPanel::ShowSigningIn() {
 void MastodonAccountPanel::Tell(const std::string& text) {
   statusText_ = text;
   status_->SetLabelText(Utf8(text));
-  status_->Wrap(kTextWidth);
+  status_->Wrap(kAccountPageTextWidth);
   Announce(wxGetTopLevelParent(this), Utf8(text));
   Layout();
   if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();

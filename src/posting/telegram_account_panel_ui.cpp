@@ -11,46 +11,26 @@
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {
-namespace {
-
-constexpr int kTextWidth = 440;
-
-wxTextCtrl* Field(wxWindow* parent, const char* name, long style = 0) {
-  return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, -1),
-                        style, wxDefaultValidator, name);
-}
-
-wxStaticText* Caption(wxWindow* parent, const char* text) {
-  return new wxStaticText(parent, wxID_ANY, Utf8(text));
-}
-
-}  // namespace
-
 TelegramAccountPanel::TelegramAccountPanel(wxWindow* parent, TelegramAccountActions actions)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
               "TelegramAccountPanel"),
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  auto* heading = Caption(this, "Telegram");
-  heading->SetFont(heading->GetFont().Bold());
-  column->Add(heading, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* advice = Caption(this,
-                         "В канал пишет ваш бот. Создайте его в Telegram у @BotFather (команда "
-                         "/newbot): BotFather пришлёт ключ бота вида 123456789:AA… — вставьте его "
-                         "сюда. Затем сделайте бота администратором канала с правом публиковать "
-                         "сообщения (в настройках канала: «Администраторы» → «Добавить "
-                         "администратора»).");
-  advice->Wrap(kTextWidth);
-  column->Add(advice, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  AddAccountHeading(this, *column, "Telegram",
+                    "В канал пишет ваш бот. Создайте его в Telegram у @BotFather (команда "
+                    "/newbot): BotFather пришлёт ключ бота вида 123456789:AA… — вставьте его "
+                    "сюда. Затем сделайте бота администратором канала с правом публиковать "
+                    "сообщения (в настройках канала: «Администраторы» → «Добавить "
+                    "администратора»).");
 
-  auto* tokenCaption = Caption(this, "Ключ бота (от BotFather):");
+  auto* tokenCaption = AccountCaption(this, "Ключ бота (от BotFather):");
   column->Add(tokenCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  token_ = Field(this, "TelegramBotToken", wxTE_PASSWORD);
+  token_ = AccountField(this, "TelegramBotToken", wxTE_PASSWORD);
   LabelField(token_, tokenCaption, tokenCaption->GetLabelText());
   column->Add(token_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* channelCaption = Caption(this, "Канал (@имя, t.me/имя или числовой номер канала):");
+  auto* channelCaption = AccountCaption(this, "Канал (@имя, t.me/имя или числовой номер канала):");
   column->Add(channelCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  channel_ = Field(this, "TelegramChannel");
+  channel_ = AccountField(this, "TelegramChannel");
   LabelField(channel_, channelCaption, channelCaption->GetLabelText());
   column->Add(channel_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
@@ -104,7 +84,7 @@ void TelegramAccountPanel::ShowConnecting() {
 void TelegramAccountPanel::Tell(const std::string& text) {
   statusText_ = text;
   status_->SetLabelText(Utf8(text));
-  status_->Wrap(kTextWidth);
+  status_->Wrap(kAccountPageTextWidth);
   Announce(this, Utf8(text));
   // The dialog it is in grows with the line: the panel's size as its
   // sizer had it is stale now.
