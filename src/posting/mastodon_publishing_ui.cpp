@@ -135,7 +135,7 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
           if (e.kind() != Kind::kNetwork)
             notice += " Ответ сервера: " + std::string(e.what()) + ".";
         } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e) + ".";
+          notice = KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
         } catch (const std::exception& e) {
           notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
         }
@@ -195,7 +195,7 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
       if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
         notice += " Ответ сервера: " + std::string(e.what()) + ".";
     } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e) + ".";
+      notice = KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
     } catch (const std::exception& e) {
       notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
     }
@@ -405,7 +405,7 @@ void MastodonPublishing::Publish() {
           final = !MastodonPostMayBeMade(e);
           signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
         } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e) + ".";
+          notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
         } catch (const std::exception& e) {
           notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
           final = false;
