@@ -6,9 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/log.h>
 #include <wx/stdpaths.h>
-#include <wx/utils.h>
 
 #include <csignal>
 
@@ -136,11 +134,7 @@ bool QuillbayApp::OnInit() {
   services.secrets = keyring_.get();
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";
-  services.folderOpener = [](const std::string& folder) {
-    // wx would report a failure in a box of its own.
-    wxLogNull quiet;
-    wxLaunchDefaultApplication(wxString::FromUTF8(folder));
-  };
+  services.folderOpener = OpenFolderOnDesktop;
   auto* window = new MainWindow(services);
   TraceStartPhase("window-built");
   SetTopWindow(window);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "browser/engine_environment.h"
 #include "browser/web_context_ui.h"
 
 namespace quillbay {
@@ -14,6 +15,8 @@ namespace {
 // has) and its context.
 WebKitWebView* g_preparedView = nullptr;
 WebKitWebContext* g_preparedContext = nullptr;
+// The variables ChooseEngineEnvironment() set.
+std::vector<std::string> g_engineVariables;
 
 WebKitWebView* NewView(WebKitWebContext* context) {
   WebKitSettings* settings = webkit_settings_new();
@@ -51,8 +54,15 @@ bool HasRenderNode() {
 }  // namespace
 
 void ChooseEngineEnvironment() {
-  if (!HasRenderNode()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  const auto chosen = EngineEnvironmentFor(
+      HasRenderNode(), [](const std::string& name) { return std::getenv(name.c_str()); });
+  for (const EnvironmentVariable& variable : chosen) {
+    setenv(variable.name.c_str(), variable.value.c_str(), 0);
+    g_engineVariables.push_back(variable.name);
+  }
 }
+
+const std::vector<std::string>& EngineEnvironmentNames() { return g_engineVariables; }
 
 void ApplyProgramContextSettings(WebKitWebContext* context) {
   // The services' add pages come back every round, so their scripts and

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -20,13 +22,14 @@ void ApplyProgramContextSettings(WebKitWebContext* context);
 // over instead (already loading an empty page).
 WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context);
 
-// The engine's environment, set before anything of the toolkit or the engine
-// starts (its web processes inherit it): on a machine without a GPU render
-// node the engine's DMA-BUF renderer is turned off
-// (WEBKIT_DISABLE_DMABUF_RENDERER=1), which only sets up buffers to hand a
-// GPU's drawings over and, with the views drawing without the GPU path, has
-// nothing to carry. A variable the user has set is left as it is.
+// The engine's and the toolkit's environment (EngineEnvironmentFor()), set
+// before anything of either starts; its web processes inherit it. Call once,
+// first thing in main, while no other thread runs.
 void ChooseEngineEnvironment();
+
+// The names of the variables ChooseEngineEnvironment() set: they are the
+// program's own, and programs it starts on the desktop go without them.
+const std::vector<std::string>& EngineEnvironmentNames();
 
 // Starts the engine ahead of the window: makes the program's context and its
 // first view, and has it load an empty page, so the engine launches its

@@ -1,13 +1,18 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -333,6 +338,75 @@ TEST_F(EngineSettingsTest, TheProgramsViewsUseItsSettingsAndPagesSeeTheFeaturesO
     EXPECT_EQ(EvalIn(popup, probe.script), probe.inTheProgram);
   }
   gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(popup)));
+}
+
+// The GL driver's files a process maps, by the end of their paths: Mesa's
+// drivers (one file each, or all in libgallium) and the LLVM they link.
+std::vector<std::string> GlDriverFilesOf(const std::string& process) {
+  std::ifstream maps("/proc/" + process + "/maps");
+  std::set<std::string> files;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.find("_dri.so") != std::string::npos || path.find("libgallium") != std::string::npos ||
+        path.find("libLLVM") != std::string::npos)
+      files.insert(path.substr(path.rfind('/') + 1));
+  }
+  return {files.begin(), files.end()};
+}
+
+// The engine's web processes started by this one (directly or not).
+std::vector<std::string> WebProcessesOfThisProcess() {
+  auto parentOf = [](const std::string& process) {
+    std::ifstream stat("/proc/" + process + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the name may hold blanks and brackets.
+    const auto end = line.rfind(')');
+    if (end == std::string::npos) return std::string();
+    std::istringstream rest(line.substr(end + 1));
+    std::string state, parent;
+    rest >> state >> parent;
+    return parent;
+  };
+  const std::string self = std::to_string(getpid());
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string process = entry.path().filename();
+    if (process.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("WebKitWebProces", 0) != 0) continue;
+    for (std::string up = parentOf(process); !up.empty() && up != "0" && up != "1";
+         up = parentOf(up))
+      if (up == self) {
+        found.push_back(process);
+        break;
+      }
+  }
+  return found;
+}
+
+// Without a GPU the web process draws with Mesa's software rasteriser; the
+// program's own process, which only shows what the web process drew, loads
+// no GL driver at all (some 17 MiB of memory).
+TEST_F(EngineSettingsTest, WithoutAGpuOnlyTheWebProcessLoadsAGlDriver) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0)
+      GTEST_SKIP() << "a GPU render node: the program leaves GL drawing to the engine";
+  WriteAndWait("<!DOCTYPE html><p id='p'>drawn</p>");
+  ASSERT_EQ(Eval("return document.getElementById('p').textContent;"), "drawn");
+  const std::vector<std::string> webProcesses = WebProcessesOfThisProcess();
+  ASSERT_FALSE(webProcesses.empty()) << "no web process found";
+  bool seenInAWebProcess = false;
+  for (const std::string& process : webProcesses)
+    seenInAWebProcess = seenInAWebProcess || !GlDriverFilesOf(process).empty();
+  EXPECT_TRUE(seenInAWebProcess) << "the web process draws without a GL driver: "
+                                    "nothing here could tell one loaded";
+  EXPECT_EQ(GlDriverFilesOf("self"), std::vector<std::string>{});
 }
 
 // The built-in pages and three services' fixture pages.
