@@ -1,5 +1,6 @@
 #include "browser/engine_settings_ui.h"
 
+#include <EGL/egl.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
@@ -54,11 +55,22 @@ bool HasRenderNode() {
 }  // namespace
 
 void ChooseEngineEnvironment() {
-  const auto chosen = EngineEnvironmentFor(
+  const EngineEnvironment chosen = EngineEnvironmentFor(
       HasRenderNode(), [](const std::string& name) { return std::getenv(name.c_str()); });
-  for (const EnvironmentVariable& variable : chosen) {
+  for (const EnvironmentVariable& variable : chosen.variables) {
     setenv(variable.name.c_str(), variable.value.c_str(), 0);
     g_engineVariables.push_back(variable.name);
+  }
+  if (chosen.ownProcessWithoutEgl) {
+    // The EGL library (glvnd) reads its list of drivers once, at a process's
+    // first EGL call. Made here with a list of none, that call leaves this
+    // process without EGL for good, and the engine's display here fails at
+    // once, as on a machine without EGL. The list is taken back before
+    // anything else starts, so the web processes, which inherit this
+    // environment, find the drivers as usual.
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/dev/null", 1);
+    eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
   }
 }
 

@@ -24,7 +24,8 @@ WebKitWebView* NewWebViewWithProgramSettings(WebKitWebContext* context);
 
 // The engine's and the toolkit's environment (EngineEnvironmentFor()), set
 // before anything of either starts; its web processes inherit it. Call once,
-// first thing in main, while no other thread runs.
+// first thing in main, while no other thread runs and before anything of
+// EGL was used.
 void ChooseEngineEnvironment();
 
 // The names of the variables ChooseEngineEnvironment() set: they are the

@@ -1,5 +1,3 @@
-#include "app/desktop_link_opener_ui.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/desktop_link_opener_ui.h"
 #include "browser/engine_settings_ui.h"
 #include "support/gui_support.h"
 #include "support/test_environment.h"
@@ -28,10 +27,13 @@ class DesktopLinkOpenerTest : public ::testing::Test {
   void SetUp() override {
     folder_ = MakeTempDir("desktop-handler");
     const std::string script = folder_ + "/handler";
-    WriteBytes(script,
-               "#!/bin/sh\n"
-               "out=\"" + folder_ + "/start-$$\"\n"
-               "{ printf '%s\\n' \"$1\"; env -0; } > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+    WriteBytes(
+        script,
+        "#!/bin/sh\n"
+        "out=\"" +
+            folder_ +
+            "/start-$$\"\n"
+            "{ printf '%s\\n' \"$1\"; env -0; } > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
     chmod(script.c_str(), 0755);
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* configHome = std::getenv("XDG_CONFIG_HOME");

@@ -389,23 +389,26 @@ std::vector<std::string> WebProcessesOfThisProcess() {
   return found;
 }
 
-// Without a GPU the web process draws with Mesa's software rasteriser; the
-// program's own process, which only shows what the web process drew, loads
-// no GL driver at all (some 17 MiB of memory).
-TEST_F(EngineSettingsTest, WithoutAGpuOnlyTheWebProcessLoadsAGlDriver) {
+// Without a GPU the program's own process, which only shows what the web
+// processes drew, loads no GL driver at all (17 to 32 MiB of memory); a view
+// with the engine's defaults draws through one in its web process.
+TEST_F(EngineSettingsTest, WithoutAGpuTheProgramsOwnProcessLoadsNoGlDriver) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
     if (entry.path().filename().string().rfind("renderD", 0) == 0)
       GTEST_SKIP() << "a GPU render node: the program leaves GL drawing to the engine";
   WriteAndWait("<!DOCTYPE html><p id='p'>drawn</p>");
   ASSERT_EQ(Eval("return document.getElementById('p').textContent;"), "drawn");
-  const std::vector<std::string> webProcesses = WebProcessesOfThisProcess();
-  ASSERT_FALSE(webProcesses.empty()) << "no web process found";
-  bool seenInAWebProcess = false;
-  for (const std::string& process : webProcesses)
-    seenInAWebProcess = seenInAWebProcess || !GlDriverFilesOf(process).empty();
-  EXPECT_TRUE(seenInAWebProcess) << "the web process draws without a GL driver: "
-                                    "nothing here could tell one loaded";
+  BareView defaults(BareView::kWidth + 20, nullptr);
+  defaults.Write("<!DOCTYPE html><p id='p'>drawn</p>", "res:///probe/");
+  ASSERT_EQ(defaults.Eval("document.getElementById('p').textContent"), "drawn");
+  // What the engine's defaults draw with shows as soon as they have drawn.
+  ASSERT_TRUE(PumpUntil([&] {
+    PumpFor(100);
+    for (const std::string& process : WebProcessesOfThisProcess())
+      if (!GlDriverFilesOf(process).empty()) return true;
+    return false;
+  })) << "no web process maps a GL driver: nothing here could tell one loaded";
   EXPECT_EQ(GlDriverFilesOf("self"), std::vector<std::string>{});
 }
 
@@ -517,6 +520,45 @@ TEST_F(EngineSettingsTest, PagesLookTheSameAsWithTheEnginesDefaults) {
         for (BareView* side : views.Sides()) side->Eval("window.scrollTo(0, 120); 1");
       PictureDifference difference;
       EXPECT_TRUE(views.AgreeInTime(page.name + "-" + at, &difference)) << difference;
+    }
+  }
+}
+
+// Without a GPU the program keeps the toolkit and its own process off GL
+// (EngineEnvironmentFor()). The pages must look as they did with both left
+// on: run by CTest after the comparison above was run with the toolkit's GL
+// and the engine's EGL display left on (support/pictures_before_and_after.sh),
+// whose pictures of the program's side are in the folder QB_PIXEL_REFERENCE.
+TEST_F(EngineSettingsTest, PagesLookAsWithTheToolkitsGl) {
+  const char* reference = std::getenv("QB_PIXEL_REFERENCE");
+  if (!reference) GTEST_SKIP() << "no reference pictures (CTest takes them first)";
+  if (EngineEnvironmentNames().empty())
+    GTEST_SKIP() << "the program left the environment as it was: nothing to compare";
+  BareView program(0, ProgramSettings());
+  UseProgramFonts(program.View());
+  for (const TestPage& page : TestPages()) {
+    SCOPED_TRACE(page.name);
+    SideBySide::ShowOn(program, page);
+    for (const char* at : {"top", "scrolled"}) {
+      SCOPED_TRACE(at);
+      if (std::string(at) == "scrolled") program.Eval("window.scrollTo(0, 120); 1");
+      const std::string file = std::string(reference) + "/" + page.name + "-" + at + ".png";
+      GError* error = nullptr;
+      Pixbuf before = Own(gdk_pixbuf_new_from_file(file.c_str(), &error));
+      const std::string problem = error ? error->message : "";
+      if (error) g_error_free(error);
+      ASSERT_NE(before, nullptr) << file << ": " << problem;
+      PictureDifference difference;
+      // Until this side has drawn and settled, or the time is up.
+      EXPECT_TRUE(PumpUntil(
+          [&] {
+            PumpFor(200);
+            Pixbuf now = Own(program.Grab());
+            difference = Difference(now.get(), before.get());
+            return !OneColour(now.get()) && difference.Alike();
+          },
+          15000))
+          << difference;
     }
   }
 }
