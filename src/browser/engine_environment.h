@@ -21,9 +21,12 @@ struct EnvironmentVariable {
 //   window draws with GL;
 // - the program's own process finds no EGL driver (`ownProcessWithoutEgl`):
 //   the engine opens an EGL display there only to ask which render node the
-//   web processes should use, and there is none to find. The web processes
-//   find the drivers as before (the engine's older releases draw through
-//   one there).
+//   web processes should use, and there is none to find. The display is
+//   still made, and fails: making it is also what starts the engine's
+//   reading of the desktop's settings for the pages (the form fields' font
+//   among them), which naming no render device in
+//   WEBKIT_WEB_RENDER_DEVICE_FILE would skip. The web processes find the
+//   drivers as before (the engine's older releases draw through one there).
 // Loading the GL driver costs the program's process some 17 to 32 MiB
 // (Mesa's software rasteriser and the LLVM it links). A variable already set
 // (by the user) is left as it is; and when the user has turned the DMA-BUF
