@@ -1,6 +1,5 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <memory>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -356,60 +354,25 @@ std::vector<std::string> GlDriverFilesOf(const std::string& process) {
   return {files.begin(), files.end()};
 }
 
-// The engine's web processes started by this one (directly or not).
-std::vector<std::string> WebProcessesOfThisProcess() {
-  auto parentOf = [](const std::string& process) {
-    std::ifstream stat("/proc/" + process + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // pid (comm) state ppid ...: the name may hold blanks and brackets.
-    const auto end = line.rfind(')');
-    if (end == std::string::npos) return std::string();
-    std::istringstream rest(line.substr(end + 1));
-    std::string state, parent;
-    rest >> state >> parent;
-    return parent;
-  };
-  const std::string self = std::to_string(getpid());
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string process = entry.path().filename();
-    if (process.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.rfind("WebKitWebProces", 0) != 0) continue;
-    for (std::string up = parentOf(process); !up.empty() && up != "0" && up != "1";
-         up = parentOf(up))
-      if (up == self) {
-        found.push_back(process);
-        break;
-      }
-  }
-  return found;
-}
-
 // Without a GPU the program's own process, which only shows what the web
-// processes drew, loads no GL driver at all (17 to 32 MiB of memory); a view
-// with the engine's defaults draws through one in its web process.
-TEST_F(EngineSettingsTest, WithoutAGpuTheProgramsOwnProcessLoadsNoGlDriver) {
+// processes drew, loads no GL driver at all (17 to 32 MiB of memory). Run
+// again with the toolkit's GL and the engine's EGL display left on
+// (QB_GL_LEFT_ON set, by support/pictures_before_and_after.sh), the same
+// check finds the driver there: what it looks for is what loads.
+TEST_F(EngineSettingsTest, TheOwnProcessLoadsAGlDriverOnlyWhereGlIsLeftOn) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
     if (entry.path().filename().string().rfind("renderD", 0) == 0)
       GTEST_SKIP() << "a GPU render node: the program leaves GL drawing to the engine";
+  // A page drawn in the shown window: whatever the window needs has loaded.
   WriteAndWait("<!DOCTYPE html><p id='p'>drawn</p>");
   ASSERT_EQ(Eval("return document.getElementById('p').textContent;"), "drawn");
-  BareView defaults(BareView::kWidth + 20, nullptr);
-  defaults.Write("<!DOCTYPE html><p id='p'>drawn</p>", "res:///probe/");
-  ASSERT_EQ(defaults.Eval("document.getElementById('p').textContent"), "drawn");
-  // What the engine's defaults draw with shows as soon as they have drawn.
-  ASSERT_TRUE(PumpUntil([&] {
-    PumpFor(100);
-    for (const std::string& process : WebProcessesOfThisProcess())
-      if (!GlDriverFilesOf(process).empty()) return true;
-    return false;
-  })) << "no web process maps a GL driver: nothing here could tell one loaded";
-  EXPECT_EQ(GlDriverFilesOf("self"), std::vector<std::string>{});
+  PumpFor(300);
+  if (std::getenv("QB_GL_LEFT_ON"))
+    EXPECT_NE(GlDriverFilesOf("self"), std::vector<std::string>{})
+        << "no GL driver with GL left on: the check could not tell one loaded";
+  else
+    EXPECT_EQ(GlDriverFilesOf("self"), std::vector<std::string>{});
 }
 
 // The built-in pages and three services' fixture pages.
