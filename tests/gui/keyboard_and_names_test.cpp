@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
 #include "look/window_tables.h"
+#include "posting/bluesky_account_panel_ui.h"
+#include "posting/mastodon_account_panel_ui.h"
+#include "posting/telegram_account_panel_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"
@@ -47,6 +51,34 @@ const char* const kLogoNames[] = {
 const char* const kServiceKeys[] = {"Alt+1", "Alt+2", "Alt+3",        "Alt+4", "Alt+5",
                                     "Alt+6", "Alt+7", "Alt+8",        "Alt+9", "Alt+0",
                                     "Alt+-", "Alt+=", "Alt+Backspace"};
+
+// Each field of the networks' pages of "учётные записи" is labelled by its
+// caption, and a reader names it so.
+TEST_F(AccessibleNamesTest, TheAccountFieldsAreLabelledByTheirCaptions) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "accounts");
+  new BlueskyAccountPanel(frame, {});
+  new MastodonAccountPanel(frame, {});
+  new TelegramAccountPanel(frame, {});
+  const struct {
+    const char* window;
+    const char* name;
+  } fields[] = {
+      {"BlueskyServer", "Сервер (https; свой сервер PDS — его адрес):"},
+      {"BlueskyHandle", "Имя (например, anna.bsky.social):"},
+      {"BlueskyAppPassword", "Пароль приложения:"},
+      {"MastodonServer", "Сервер Mastodon"},
+      {"TelegramBotToken", "Ключ бота (от BotFather):"},
+      {"TelegramChannel", "Канал (@имя, t.me/имя или числовой номер канала):"},
+  };
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.window);
+    wxWindow* control = wxWindow::FindWindowByName(field.window, frame);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(NameOf(control), field.name);
+    EXPECT_EQ(LabelsOf(control).size(), 1u);
+  }
+  frame->Destroy();
+}
 
 TEST_F(AccessibleNamesTest, ControlsCarryTheirNamesRolesAndLabels) {
   ServeFeed("1\r\nПервый спонсор\r\nhttp://one.example/\r\n");
