@@ -4,6 +4,7 @@
 #include <wx/frame.h>
 
 #include <chrono>
+#include <exception>
 #include <iostream>
 #include <utility>
 
@@ -55,6 +56,25 @@ std::string CountText(const MastodonStatusText& status, const MastodonLimits& li
   text += "; каждый адрес считается за " + std::to_string(limits.charactersPerUrl) + " знака.";
   if (!limitsKnown) text += " Сервер ещё не сообщил своих пределов: жду его ответа…";
   return text;
+}
+
+// What a failed step of the sign-in (the program's registration on the
+// server, the code's exchange) tells the user: the server's own words follow
+// unless the step failed on the way or the notice already says it was
+// refused.
+std::string SignInFailureNotice(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const MastodonError& e) {
+    std::string notice = MastodonNotice(e) + ".";
+    if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
+      notice += " Ответ сервера: " + std::string(e.what()) + ".";
+    return notice;
+  } catch (const SecretStoreUnavailable& e) {
+    return KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
+  } catch (const std::exception& e) {
+    return std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+  }
 }
 
 }  // namespace
@@ -130,14 +150,8 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
           return [this, alive, server, app] {
             if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
           };
-        } catch (const MastodonError& e) {
-          notice = MastodonNotice(e) + ".";
-          if (e.kind() != Kind::kNetwork)
-            notice += " Ответ сервера: " + std::string(e.what()) + ".";
-        } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
-        } catch (const std::exception& e) {
-          notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+        } catch (const std::exception&) {
+          notice = SignInFailureNotice(std::current_exception());
         }
         return [this, alive, notice] {
           if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
@@ -190,14 +204,8 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
       return [this, alive, account] {
         if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
       };
-    } catch (const MastodonError& e) {
-      notice = MastodonNotice(e) + ".";
-      if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
-        notice += " Ответ сервера: " + std::string(e.what()) + ".";
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
-    } catch (const std::exception& e) {
-      notice = std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+    } catch (const std::exception&) {
+      notice = SignInFailureNotice(std::current_exception());
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
