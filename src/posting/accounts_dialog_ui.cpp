@@ -1,12 +1,13 @@
 #include "posting/accounts_dialog_ui.h"
 
-#include <wx/button.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "look/window_style_ui.h"
+#include "widgets/accessibility_ui.h"
+#include "widgets/dialog_buttons_ui.h"
 
 namespace quillbay {
 
@@ -17,11 +18,7 @@ AccountsDialog::AccountsDialog(wxWindow* parent)
   pages_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "AccountPages");
   column->Add(pages_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
-  SetEscapeId(wxID_CLOSE);
+  AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizer(column);
 }
@@ -46,13 +43,19 @@ void AccountsDialog::FitPages() {
   Fit();
 }
 
-wxTextCtrl* AccountField(wxWindow* page, const char* name, long style) {
-  return new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                        wxSize(kAccountPageTextWidth, -1), style, wxDefaultValidator, name);
-}
-
 wxStaticText* AccountCaption(wxWindow* page, const char* text) {
   return new wxStaticText(page, wxID_ANY, Utf8(text));
+}
+
+wxTextCtrl* AddAccountField(wxWindow* page, wxSizer& column, const char* caption, const char* name,
+                            long style, const char* spokenName) {
+  auto* label = AccountCaption(page, caption);
+  column.Add(label, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* field = new wxTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                               wxSize(kAccountPageTextWidth, -1), style, wxDefaultValidator, name);
+  LabelField(field, label, spokenName ? Utf8(spokenName) : label->GetLabelText());
+  column.Add(field, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  return field;
 }
 
 void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, const char* advice) {

@@ -33,11 +33,14 @@ class AccountsDialog : public wxDialog {
   wxNotebook* pages_ = nullptr;
 };
 
-// What every network's page is made of: its text width, a field and a
-// caption of it, and the network's name in bold with the advice under it.
+// What every network's page is made of: its text width, a caption, a field
+// under its caption that a screen reader names by it (or by `spokenName`),
+// and the network's name in bold with the advice under it. The field's
+// window name is `name`.
 inline constexpr int kAccountPageTextWidth = 440;
-wxTextCtrl* AccountField(wxWindow* page, const char* name, long style = 0);
 wxStaticText* AccountCaption(wxWindow* page, const char* text);
+wxTextCtrl* AddAccountField(wxWindow* page, wxSizer& column, const char* caption, const char* name,
+                            long style = 0, const char* spokenName = nullptr);
 void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, const char* advice);
 
 }  // namespace quillbay

@@ -22,21 +22,11 @@ BlueskyAccountPanel::BlueskyAccountPanel(wxWindow* parent, BlueskyAccountActions
                     "(bsky.app/settings/app-passwords). Его можно отозвать там же, не "
                     "меняя основного пароля.");
 
-  auto* serverCaption = AccountCaption(this, "Сервер (https; свой сервер PDS — его адрес):");
-  column->Add(serverCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = AccountField(this, "BlueskyServer");
-  LabelField(server_, serverCaption, serverCaption->GetLabelText());
-  column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* handleCaption = AccountCaption(this, "Имя (например, anna.bsky.social):");
-  column->Add(handleCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  handle_ = AccountField(this, "BlueskyHandle");
-  LabelField(handle_, handleCaption, handleCaption->GetLabelText());
-  column->Add(handle_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* passwordCaption = AccountCaption(this, "Пароль приложения:");
-  column->Add(passwordCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  password_ = AccountField(this, "BlueskyAppPassword", wxTE_PASSWORD);
-  LabelField(password_, passwordCaption, passwordCaption->GetLabelText());
-  column->Add(password_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  server_ = AddAccountField(this, *column,
+                            "Сервер (https; свой сервер PDS — его адрес):", "BlueskyServer");
+  handle_ = AddAccountField(this, *column, "Имя (например, anna.bsky.social):", "BlueskyHandle");
+  password_ =
+      AddAccountField(this, *column, "Пароль приложения:", "BlueskyAppPassword", wxTE_PASSWORD);
 
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              "AccountStatus");

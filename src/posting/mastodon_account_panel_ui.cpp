@@ -20,11 +20,8 @@ MastodonAccountPanel::MastodonAccountPanel(wxWindow* parent, MastodonAccountActi
                     "программы: войдите там, если ещё не вошли, и разрешите доступ. Пароль "
                     "программе не передаётся; её доступ можно отозвать в настройках "
                     "Mastodon («Настройки» → «Авторизованные приложения»).");
-  auto* caption = AccountCaption(this, "Сервер (например, mastodon.social):");
-  column->Add(caption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  server_ = AccountField(this, "MastodonServer");
-  LabelField(server_, caption, Utf8("Сервер Mastodon"));
-  column->Add(server_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  server_ = AddAccountField(this, *column, "Сервер (например, mastodon.social):", "MastodonServer",
+                            0, "Сервер Mastodon");
 
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              "MastodonAccountStatus");

@@ -8,6 +8,7 @@
 
 #include "look/window_style_ui.h"
 #include "widgets/accessibility_ui.h"
+#include "widgets/dialog_buttons_ui.h"
 
 namespace quillbay {
 namespace {
@@ -83,11 +84,7 @@ PostPreview::PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewA
   buttons->Add(publish_, 0, wxRIGHT, 8);
   buttons->Add(sharePage_, 0, wxRIGHT, 8);
   buttons->Add(accounts_, 0, wxRIGHT, 8);
-  buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
-  SetEscapeId(wxID_CLOSE);
+  AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
 }

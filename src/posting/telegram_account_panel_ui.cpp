@@ -23,16 +23,10 @@ TelegramAccountPanel::TelegramAccountPanel(wxWindow* parent, TelegramAccountActi
                     "сообщения (в настройках канала: «Администраторы» → «Добавить "
                     "администратора»).");
 
-  auto* tokenCaption = AccountCaption(this, "Ключ бота (от BotFather):");
-  column->Add(tokenCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  token_ = AccountField(this, "TelegramBotToken", wxTE_PASSWORD);
-  LabelField(token_, tokenCaption, tokenCaption->GetLabelText());
-  column->Add(token_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  auto* channelCaption = AccountCaption(this, "Канал (@имя, t.me/имя или числовой номер канала):");
-  column->Add(channelCaption, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  channel_ = AccountField(this, "TelegramChannel");
-  LabelField(channel_, channelCaption, channelCaption->GetLabelText());
-  column->Add(channel_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  token_ = AddAccountField(this, *column, "Ключ бота (от BotFather):", "TelegramBotToken",
+                           wxTE_PASSWORD);
+  channel_ = AddAccountField(
+      this, *column, "Канал (@имя, t.me/имя или числовой номер канала):", "TelegramChannel");
 
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              "TelegramStatus");

@@ -12,6 +12,7 @@
 
 #include "look/window_style_ui.h"
 #include "services/service_lineup.h"
+#include "widgets/dialog_buttons_ui.h"
 
 namespace quillbay {
 namespace {
@@ -119,11 +120,7 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
     if (actions_.openAccounts) actions_.openAccounts();
   });
   buttons->Add(accounts, 0, wxRIGHT, 8);
-  buttons->AddStretchSpacer();
-  buttons->Add(new wxButton(this, wxID_CLOSE, Utf8("Закрыть")));
-  Bind(
-      wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
-  SetEscapeId(wxID_CLOSE);
+  AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   Bind(wxEVT_CHAR_HOOK, &ServicesDialog::OnCharHook, this);
   EnableOrderButtons();
