@@ -40,20 +40,7 @@ namespace {
 using nlohmann::json;
 using Kind = MastodonError::Kind;
 
-// A picture of a window as the screen shows it, tooltips included, for the
-// documentation (by hand: QB_MASTODON_SCREENSHOTS=<folder>).
-void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
-  PumpFor(300);
-  wxRect r = window->GetScreenRect();
-  const int left = std::max(0, r.x - leftMargin);
-  r.width += r.x - left;
-  r.x = left;
-  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                              std::to_string(r.y) + " '" + file + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
+// Pictures for the documentation, by hand: QB_MASTODON_SCREENSHOTS=<folder>.
 const char* ShotsFolder() { return std::getenv("QB_MASTODON_SCREENSHOTS"); }
 
 class MastodonWindowTest : public MainWindowFixture {

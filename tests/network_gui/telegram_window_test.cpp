@@ -38,20 +38,6 @@ using nlohmann::json;
 constexpr const char* kToken = "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789ab";
 constexpr const char* kChannel = "@quillbay_news";
 
-// A picture of a window as the screen shows it, tooltips included, for the
-// documentation.
-void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0) {
-  PumpFor(300);
-  wxRect r = window->GetScreenRect();
-  const int left = std::max(0, r.x - leftMargin);
-  r.width += r.x - left;
-  r.x = left;
-  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                              std::to_string(r.y) + " '" + file + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 const char* ShotsFolder() { return std::getenv("QB_TELEGRAM_SCREENSHOTS"); }
 
 // A line's text as it was set, before wrapping put line breaks in.

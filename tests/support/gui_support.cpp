@@ -1,9 +1,13 @@
 #include "support/gui_support.h"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -29,6 +33,18 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
 
 void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+void SaveShot(wxWindow* window, const std::string& file, int leftMargin) {
+  PumpFor(300);
+  wxRect r = window->GetScreenRect();
+  const int left = std::max(0, r.x - leftMargin);
+  r.width += r.x - left;
+  r.x = left;
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                              std::to_string(r.y) + " '" + file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 std::string RunScript(WebKitBrowserHost& host, const std::string& body, const std::string& request,

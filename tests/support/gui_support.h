@@ -5,6 +5,8 @@
 
 #include "browser/page_step.h"
 
+class wxWindow;
+
 namespace quillbay::test {
 
 // Runs the event loop (GTK's main context, wx's pending events and timers)
@@ -13,6 +15,11 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // Runs the event loop for the given time, for things that must *not* happen.
 void PumpFor(int ms);
+
+// Saves a picture of a window as the screen shows it, tooltips included, with
+// `leftMargin` pixels more on its left, to `file` (ImageMagick's import), for
+// the documentation; a failure fails the test.
+void SaveShot(wxWindow* window, const std::string& file, int leftMargin = 0);
 
 }  // namespace quillbay::test
 
