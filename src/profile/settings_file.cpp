@@ -337,6 +337,10 @@ bool SettingsFile::Update(const std::function<bool(wxFileConfig&)>& change) cons
   }
   std::string bytes(output.GetLength(), '\0');
   output.CopyTo(bytes.data(), bytes.size());
+  // A read drops one byte order mark. Text that itself begins with U+FEFF (an
+  // entry's name, kept from a file that had two marks) gets a mark before it,
+  // so that the next read drops that one and not the name's first character.
+  if (bytes.starts_with(kUtf8ByteOrderMark)) bytes.insert(0, kUtf8ByteOrderMark);
   if (keepCopy && !KeepCopy(target, read == FileRead::kRead ? &old : nullptr)) return false;
   // The new file has the 0600 of a fresh temporary file, whatever the old one
   // had: the name is the user's own.

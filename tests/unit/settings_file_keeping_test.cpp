@@ -96,6 +96,36 @@ TEST(SettingsFileKeeping, DamageInAnotherSectionKeepsTheNameAndTheSoundSections)
   }
 }
 
+// A reader drops one byte order mark at the file's start. A file with two
+// starts with an entry whose name begins with U+FEFF; after a save that entry
+// leads the file, and without a mark of its own the next read would drop its
+// first character: the entry renamed, or turned into a broken section header.
+TEST(SettingsFileKeeping, AnEntryThatBeginsWithTheByteOrderMarkCharacterKeepsItsName) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string path;
+  } cases[] = {
+      {"a plain name", mark + mark + "Key=1\n", "/" + mark + "Key"},
+      {"a name that would read as a header", mark + mark + "[[Key=1\n", "/" + mark + "[[Key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = test::MakeTempDir("second-mark");
+    const std::string file = folder + "/settings.ini";
+    WriteBytes(file, c.content);
+    ASSERT_EQ(SettingsFile(file).Load().Read(c.path), "1");
+
+    EXPECT_EQ(SaveName(folder, "Пётр"), "saved");
+    const SettingsFile::Contents after = SettingsFile(file).Load();
+    EXPECT_EQ(after.state(), SettingsFile::State::kRead);
+    EXPECT_EQ(after.Read(c.path), "1");
+    EXPECT_EQ(after.Read("/Name/Value"), "Пётр");
+    EXPECT_TRUE(KeptCopies(file).empty());
+  }
+}
+
 TEST(SettingsFileKeeping, DamageInTheNameOrBeforeAnySectionStopsTheName) {
   const std::string cases[] = {
       "[Name]\nValue=Иван\nValue=Пётр\n[Keep]\nA=1\n",
