@@ -44,8 +44,11 @@ void Collect(wxFileConfig& settings, Entries& out) {
   long index;
   for (bool more = settings.GetFirstEntry(name, index); more;
        more = settings.GetNextEntry(name, index)) {
-    wxString value;
-    settings.Read(name, &value);
+    // A line such as "Name/Value=x" in a file written by hand is one entry
+    // whose name holds the separator; wx reads any name with "/" as a path,
+    // so such an entry's value cannot be asked for. Its presence is checked.
+    wxString value = "(a name with a separator)";
+    if (!name.Contains("/")) settings.Read(name, &value);
     out[Utf8(here + "/" + name)] = Utf8(value);
   }
   std::vector<wxString> groups;
