@@ -139,14 +139,18 @@ class WxComplaints : public wxLog {
 };
 
 // wxFileConfig reads an entry whose name begins with "!" as one that no write
-// may change. This program never writes such a line; one put there by hand
-// would make its entry impossible to save, so it counts as damage.
+// may change; it drops a backslash before any character of a name, so "\!"
+// begins such a name too. This program never writes such a line; one put
+// there by hand would make its entry impossible to save, so it counts as
+// damage.
 bool HasImmutableEntry(std::string_view bytes) {
   bool lineStart = true;
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
     if (c == '\r' || c == '\n') {
       lineStart = true;
-    } else if (lineStart && c == '!') {
+    } else if (lineStart &&
+               (c == '!' || (c == '\\' && i + 1 < bytes.size() && bytes[i + 1] == '!'))) {
       return true;
     } else if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
       lineStart = false;

@@ -132,8 +132,10 @@ TEST(SettingsFileKeeping, DamageInTheNameOrBeforeAnySectionStopsTheName) {
       "[Keep]\nA=1\n[ Name ]\nValue=\xff\n",
       "\xff\n[Name]\nValue=Иван\n",
       "[Name\nValue=Иван\n",
-      // wx would hold an entry written "!Value" fixed against every save.
+      // wx would hold an entry written "!Value" fixed against every save,
+      // and reads "\!" as "!".
       "[Name]\n !Value=Иван\n",
+      "[Name]\n\\!Value=Иван\n",
   };
   for (const std::string& content : cases) {
     SCOPED_TRACE(content);
