@@ -11,9 +11,9 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
 #include "posting/post_preview_ui.h"
-#include "publishing/bluesky_notices.h"
 #include "publishing/mastodon_notices.h"
 #include "publishing/mastodon_status.h"
+#include "publishing/network_notices.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "posting/telegram_preview_ui.h"
-#include "publishing/bluesky_notices.h"
+#include "publishing/network_notices.h"
 #include "publishing/telegram_notices.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"

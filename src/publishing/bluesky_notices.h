@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -24,12 +23,7 @@ PostKey KeyForPost(const PostHistory& history, std::string_view url, std::string
 // The notice for a failed post or connection, in the program's language.
 // A rate limit names the local time to try again at.
 std::string BlueskyNotice(const BlueskyError& error);
+// A keyring that could not be used: the Bluesky account was not kept.
 std::string KeyringNotice(const SecretStoreUnavailable& error);
-// The same for another network: `notKept` says what was not kept
-// ("учётная запись Mastodon не сохранена").
-std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
-
-// "13:25": the local time of a moment, for "try after".
-std::string LocalClockTime(std::chrono::system_clock::time_point when);
 
 }  // namespace quillbay

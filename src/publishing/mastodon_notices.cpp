@@ -1,7 +1,7 @@
 #include "publishing/mastodon_notices.h"
 
-#include "publishing/bluesky_notices.h"
 #include "publishing/mastodon_account.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "adverts/curl_library.h"
-#include "publishing/bluesky_notices.h"
+#include "publishing/network_notices.h"
 #include "publishing/secret_store.h"
 
 namespace quillbay {

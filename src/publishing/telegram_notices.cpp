@@ -1,6 +1,6 @@
 #include "publishing/telegram_notices.h"
 
-#include "publishing/bluesky_notices.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 

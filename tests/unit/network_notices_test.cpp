@@ -1,6 +1,8 @@
 // Every failure of Mastodon and Telegram has a notice of its own that names
 // the network; the keyring's notices name the network whose secret was not
 // kept.
+#include "publishing/network_notices.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
