@@ -178,15 +178,17 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
   const SignInRedirect redirect = ReadSignInRedirect(*signIn_, address);
   using RedirectKind = SignInRedirect::Kind;
   if (redirect.kind == RedirectKind::kNotOurs) return;
+  // Any page, frame or popup can send the view to the program's address; only
+  // the server knows this sign-in's state, so anything else is not its answer
+  // and the sign-in goes on waiting for the server's.
+  if (redirect.kind == RedirectKind::kWrongState) {
+    ++refusedRedirects_;
+    std::cerr << "Mastodon sign-in: an answer with another state was dropped\n";
+    return;
+  }
   const MastodonSignIn signIn = *signIn_;
   signIn_.reset();
   EndSignInPage();
-  if (redirect.kind == RedirectKind::kWrongState) {
-    OnSignInFailed(
-        "Вход в Mastodon отклонён: ответ пришёл не на этот вход (не совпал параметр state), "
-        "поэтому ничего не принято. Нажмите «войти», чтобы войти ещё раз.");
-    return;
-  }
   if (redirect.kind == RedirectKind::kRefused) {
     OnSignInFailed("Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: " +
                    redirect.reason + "). Нажмите «войти», чтобы попробовать ещё раз.");

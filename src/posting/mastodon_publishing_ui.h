@@ -89,6 +89,9 @@ class MastodonPublishing {
   PostPreview* Preview() const { return preview_; }
   bool SigningIn() const { return registering_ || signIn_.has_value() || exchanging_; }
   bool Sending() const { return sending_; }
+  // Addresses of the program's own sent to the view during a sign-in with
+  // a state that is not its own, and dropped.
+  int RefusedRedirects() const { return refusedRedirects_; }
   MastodonVisibility Visibility() const { return visibility_; }
 
  private:
@@ -123,6 +126,7 @@ class MastodonPublishing {
   std::optional<MastodonSignIn> signIn_;
   bool exchanging_ = false;
   bool pageShown_ = false;
+  int refusedRedirects_ = 0;
   std::map<std::string, MastodonLimits> limits_;  // per server, as it answered
   // The share page's, per host in lower case, and the hosts being asked.
   std::map<std::string, MastodonLimits> shareLimits_;

@@ -181,8 +181,7 @@ class MastodonWindowTest : public MainWindowFixture {
   std::unique_ptr<FixtureServer> server_;
 };
 
-TEST_F(MastodonWindowTest,
-       TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAndKeepsTheTokenOnlyInTheKeyring) {
+TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtAndKeepsTheTokenOnlyInTheKeyring) {
   StartWindow();
   const std::string elsewhere = server_->BaseUrl() + "/@alice";
   struct Case {
@@ -192,18 +191,9 @@ TEST_F(MastodonWindowTest,
     const char* said;  // how the dialog's line begins
   };
   const Case cases[] = {
-      // A page's script sends the view to the redirect address with a state
-      // of its own: nothing is exchanged.
       // The start page on show, as after the program's start.
       {"denied", "", [&] { AnswerOnThePage("deny"); },
        "Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: access_denied"},
-      {"forged", elsewhere,
-       [&] {
-         Script(
-             "location.href = 'ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged';"
-             "return 1;");
-       },
-       "Вход в Mastodon отклонён: ответ пришёл не на этот вход"},
       {"allowed", elsewhere, [&] { AnswerOnThePage("authorize"); },
        "Вход выполнен: Алиса (alice@127.0.0.1:"},
   };
@@ -234,7 +224,7 @@ TEST_F(MastodonWindowTest,
     EXPECT_EQ(Requests("POST /oauth/token"), std::string(c.what) == "allowed" ? 1 : 0);
   }
 
-  // Registered once for the three sign-ins; the account in the settings,
+  // Registered once for the two sign-ins; the account in the settings,
   // its token in the keyring and in no file of the program's folders.
   EXPECT_EQ(Requests("POST /api/v1/apps"), 1);
   EXPECT_EQ(accounts_->Load().mastodon, (KeptAccount{Name(), server_->BaseUrl()}));
@@ -250,6 +240,47 @@ TEST_F(MastodonWindowTest,
   EXPECT_EQ(dialog->Pages()->GetPageText(0), "Bluesky");
   EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
   EXPECT_EQ(dialog->Pages()->GetPageText(2), "Telegram");
+}
+
+TEST_F(MastodonWindowTest, AnAnswerWithAnotherStateIsDroppedAndTheSignInWaitsForTheServers) {
+  StartWindow();
+  ASSERT_TRUE(PressSignIn()) << Status();
+  const std::string forged = "ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged";
+  struct Case {
+    const char* what;
+    const char* script;  // run in the authorize page, with `request` the forged address
+  };
+  const Case cases[] = {
+      {"the page", "location.href = request; return 1;"},
+      {"a frame in it",
+       "const f = document.createElement('iframe'); f.src = request;"
+       "document.body.appendChild(f); return 1;"},
+      {"a link to a new window",
+       "const a = document.createElement('a'); a.href = request; a.target = '_blank';"
+       "document.body.appendChild(a); a.click(); return 1;"},
+  };
+  int dropped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Script(c.script, forged), "1");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Mastodon().RefusedRedirects() > dropped || !Mastodon().SigningIn(); }, 20000))
+        << "the forged address reached the view";
+    EXPECT_TRUE(Mastodon().SigningIn()) << Status();
+    dropped = Mastodon().RefusedRedirects();
+  }
+  EXPECT_EQ(dropped, 3);
+  EXPECT_TRUE(PumpUntil([&] { return OnAuthorizePage(); })) << Uri();
+  EXPECT_FALSE(Panel()->IsShownOnScreen()) << "the dialog still steps aside";
+  EXPECT_EQ(Requests("POST /oauth/token"), 0);
+
+  AnswerOnThePage("authorize");
+  EXPECT_EQ(SignInOutcome().rfind("Вход выполнен: Алиса (alice@127.0.0.1:", 0), 0u) << Status();
+  EXPECT_EQ(Requests("POST /oauth/token"), 1);
+  EXPECT_EQ(accounts_->Load().mastodon, (KeptAccount{Name(), server_->BaseUrl()}));
+  EXPECT_TRUE(std::none_of(opener_.opened.begin(), opener_.opened.end(), [](const auto& a) {
+    return a.rfind("ru.quillbay", 0) == 0;
+  })) << "never handed to the desktop";
 }
 
 TEST_F(MastodonWindowTest,
