@@ -59,17 +59,12 @@ std::string CountText(const MastodonStatusText& status, const MastodonLimits& li
 }
 
 // What a failed step of the sign-in (the program's registration on the
-// server, the code's exchange) tells the user: the server's own words follow
-// unless the step failed on the way or the notice already says it was
-// refused.
-std::string SignInFailureNotice(const std::exception_ptr& failure) {
+// server, the code's exchange) tells the user.
+std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignInStep step) {
   try {
     std::rethrow_exception(failure);
   } catch (const MastodonError& e) {
-    std::string notice = MastodonNotice(e) + ".";
-    if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
-      notice += " Ответ сервера: " + std::string(e.what()) + ".";
-    return notice;
+    return MastodonSignInNotice(e, step) + ".";
   } catch (const SecretStoreUnavailable& e) {
     return KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
   } catch (const std::exception& e) {
@@ -151,7 +146,7 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
             if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
           };
         } catch (const std::exception&) {
-          notice = SignInFailureNotice(std::current_exception());
+          notice = SignInFailureNotice(std::current_exception(), MastodonSignInStep::kRegistering);
         }
         return [this, alive, notice] {
           if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
@@ -207,7 +202,7 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
         if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
       };
     } catch (const std::exception&) {
-      notice = SignInFailureNotice(std::current_exception());
+      notice = SignInFailureNotice(std::current_exception(), MastodonSignInStep::kFinishing);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();

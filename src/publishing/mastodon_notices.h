@@ -27,4 +27,13 @@ bool MastodonPostMayBeMade(const MastodonError& error);
 
 std::string MastodonNotice(const MastodonError& error);
 
+// The step of a sign-in that failed: the program's registration on the
+// server, or getting the account's access once the user allowed it.
+enum class MastodonSignInStep { kRegistering, kFinishing };
+
+// What a failed sign-in tells: which step failed, the server's own words
+// when it gave any, and that signing in again is safe (nothing is posted on
+// the way, and a new sign-in starts afresh).
+std::string MastodonSignInNotice(const MastodonError& error, MastodonSignInStep step);
+
 }  // namespace quillbay

@@ -283,6 +283,53 @@ TEST_F(MastodonWindowTest, AnAnswerWithAnotherStateIsDroppedAndTheSignInWaitsFor
   })) << "never handed to the desktop";
 }
 
+TEST_F(MastodonWindowTest, AFailedSignInSaysWhichStepFailedAndThatTryingAgainIsSafe) {
+  StartWindow();
+  struct Case {
+    const char* what;
+    const char* failure;  // the server's next answers
+    bool registered;      // the failure comes after the user's "Authorize"
+    const char* step;     // what the line says failed
+    const char* reason;   // the server's words, or "" for none
+  };
+  const Case cases[] = {
+      {"the registration, 503", "status=503", false, "не смогла зарегистрироваться", "HTTP 503"},
+      {"the registration, not JSON", "status=200", false, "не смогла зарегистрироваться",
+       "ответил непонятно"},
+      {"the registration, 422", "status=422", false, "не смогла зарегистрироваться",
+       "Validation failed"},
+      {"the account after Authorize, 502", "status=502", true, "не получила доступа", "HTTP 502"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int registrations = Requests("POST /api/v1/apps");
+    if (c.registered) {
+      ASSERT_TRUE(PressSignIn()) << Status();
+      server_->Control(std::string("/_control/fail-next?") + c.failure);
+      AnswerOnThePage("authorize");
+    } else {
+      Mastodon().ShowAccountsDialog();
+      ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+      Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
+      server_->Control(std::string("/_control/fail-next?") + c.failure);
+      Click(Panel()->SignInButton());
+      ASSERT_TRUE(PumpUntil([&] { return Requests("POST /api/v1/apps") > registrations; }))
+          << "the press arrived";
+    }
+    const std::string said = SignInOutcome();
+    EXPECT_EQ(said.rfind("Вход в Mastodon не", 0), 0u) << said;
+    EXPECT_NE(said.find(c.step), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("попробовать ещё раз: это безопасно"), std::string::npos) << said;
+    EXPECT_EQ(said.find("пост"), std::string::npos) << "a sign-in posts nothing: " << said;
+    EXPECT_FALSE(Mastodon().Connected());
+    EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+  }
+  // And trying again is indeed safe: the next press signs in.
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  EXPECT_EQ(Statuses().size(), 0u);
+}
+
 TEST_F(MastodonWindowTest,
        TheExactStatusGoesOnceUnderItsKeyAndItsVisibilityAndTickOutliveTheWindow) {
   StartWindow();
