@@ -37,6 +37,13 @@ std::string HostOf(const std::string& server) {
   return scheme == std::string::npos ? server : server.substr(scheme + 3);
 }
 
+// The account's server as the page's field offers it: the host for https,
+// which the field reads back as the same server; the whole address
+// otherwise, since a bare host would be read as https.
+std::string OfferedServer(const std::string& server) {
+  return server.rfind("https://", 0) == 0 ? HostOf(server) : server;
+}
+
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower)
@@ -56,6 +63,16 @@ std::string CountText(const MastodonStatusText& status, const MastodonLimits& li
   text += "; каждый адрес считается за " + std::to_string(limits.charactersPerUrl) + " знака.";
   if (!limitsKnown) text += " Сервер ещё не сообщил своих пределов: жду его ответа…";
   return text;
+}
+
+// Why the account cannot be used, for the page's line, or nullopt when the
+// failure says nothing of the account's access.
+std::optional<std::string> WhyNoAccess(const MastodonError& e) {
+  if (e.kind() == Kind::kSignInNeeded)
+    return "сервер не принимает доступ программы к учётной записи (ответ сервера: " +
+           std::string(e.what()) + "); скорее всего, его отозвали в настройках Mastodon";
+  if (e.kind() == Kind::kNotConnected) return "доступа программы нет в связке ключей";
+  return std::nullopt;
 }
 
 // What a failed step of the sign-in (the program's registration on the
@@ -110,12 +127,26 @@ void MastodonPublishing::AddAccountPage(AccountsDialog& dialog) {
   dialog.AddPage(accountsPanel_, "Mastodon");
   if (account_ && !signInNeeded_) {
     accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  } else if (account_) {
+    ShowSignInNeeded();
   } else {
     const auto typed = CheckedMastodonServer(TypedServer());
-    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server)
-                                  : typed  ? HostOf(*typed)
-                                           : std::string());
+    accountsPanel_->ShowSignedOut(typed ? HostOf(*typed) : std::string());
   }
+}
+
+void MastodonPublishing::ShowSignInNeeded() {
+  if (!accountsPanel_ || !account_) return;
+  accountsPanel_->ShowSignInNeeded(OfferedServer(account_->server));
+  accountsPanel_->Tell("Вход в " + account_->handle + " больше не действует: " + whyNoAccess_ +
+                       ". Нажмите «войти», чтобы войти снова, или «выйти», чтобы удалить этот "
+                       "доступ с компьютера.");
+}
+
+void MastodonPublishing::OnTokenRefused(const std::string& why) {
+  signInNeeded_ = true;
+  whyNoAccess_ = why;
+  ShowSignInNeeded();
 }
 
 void MastodonPublishing::SignIn(const std::string& typedServer) {
@@ -222,8 +253,10 @@ void MastodonPublishing::OnSignInFailed(const std::string& notice) {
   if (!accountsPanel_) return;
   if (account_ && !signInNeeded_)
     accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  else if (account_)
+    accountsPanel_->ShowSignInNeeded(OfferedServer(account_->server));
   else
-    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server) : TypedServer());
+    accountsPanel_->ShowSignedOut(TypedServer());
   accountsPanel_->Tell(notice);
   ShowAccountsDialog();
 }
@@ -249,7 +282,7 @@ void MastodonPublishing::SignOut() {
   if (services_.accounts && !services_.accounts->SaveMastodon(std::nullopt))
     std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
   if (accountsPanel_) {
-    accountsPanel_->ShowSignedOut(HostOf(account.server));
+    accountsPanel_->ShowSignedOut(OfferedServer(account.server));
     accountsPanel_->Tell("Выход выполнен: " + account.handle + ".");
   }
   if (preview_) preview_->Hide();
@@ -398,7 +431,8 @@ void MastodonPublishing::Publish() {
   worker_.Run(
       [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
         std::string notice;
-        bool final = true, signInAgain = false;
+        bool final = true;
+        std::optional<std::string> noAccess;
         try {
           if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
           const MastodonStatus status = PublishToMastodon(http, *secrets, request);
@@ -408,16 +442,16 @@ void MastodonPublishing::Publish() {
         } catch (const MastodonError& e) {
           notice = MastodonNotice(e) + ".";
           final = !MastodonPostMayBeMade(e);
-          signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
+          noAccess = WhyNoAccess(e);
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
         } catch (const std::exception& e) {
           notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
           final = false;
         }
-        return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {
+        return [this, alive, postId, key = request.idempotencyKey, notice, final, noAccess] {
           if (!alive.expired())
-            Guarded([&] { OnPublishFailed(postId, key, notice, final, signInAgain); })();
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, noAccess); })();
         };
       });
 }
@@ -437,25 +471,19 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
 }
 
 void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string& key,
-                                         const std::string& notice, bool final, bool signInAgain) {
+                                         const std::string& notice, bool final,
+                                         const std::optional<std::string>& noAccess) {
   sending_ = false;
   if (final) {
     Record(postId, {kMastodonServiceId, OutcomeState::kFailed, notice, Now(), key, "",
                     account_ ? account_->handle : ""});
     pendingKey_.clear();
   }
-  if (signInAgain) {
-    // The token no longer works: the account's page offers "войти" again.
-    signInNeeded_ = true;
-    if (accountsPanel_ && account_) {
-      accountsPanel_->ShowSignedOut(HostOf(account_->server));
-      accountsPanel_->Tell("Вход в " + account_->handle +
-                           " больше не действует: нажмите «войти», чтобы войти снова.");
-    }
-  }
+  // The token no longer works: the account's page offers "войти" again.
+  if (noAccess) OnTokenRefused(*noAccess);
   if (preview_) {
     preview_->AllowPublishing(true);
-    preview_->Tell(notice, signInAgain);
+    preview_->Tell(notice, noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();
 }

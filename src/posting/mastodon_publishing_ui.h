@@ -109,7 +109,10 @@ class MastodonPublishing {
   void OnChosen(int index);
   void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);
   void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
-                       bool final, bool signInAgain);
+                       bool final, const std::optional<std::string>& noAccess);
+  // The server no longer takes the account's token (`why`, for the page).
+  void OnTokenRefused(const std::string& why);
+  void ShowSignInNeeded();
   void Record(std::int64_t postId, const ServiceOutcome& outcome);
   std::string TypedServer() const;
 
@@ -117,6 +120,7 @@ class MastodonPublishing {
   MastodonPublishingServices services_;
   std::optional<KeptAccount> account_;  // handle: "<username>@<host>"
   bool signInNeeded_ = false;           // the server no longer takes the token
+  std::string whyNoAccess_;             // and why, for the account's page
   PublishingWorker worker_;
   wxWeakRef<MastodonAccountPanel> accountsPanel_;
   wxWeakRef<PostPreview> preview_;

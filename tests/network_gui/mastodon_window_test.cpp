@@ -97,12 +97,13 @@ class MastodonWindowTest : public MainWindowFixture {
     return json::parse(*kept).value("access_token", "");
   }
 
-  // "войти" on the Mastodon page of "учётные записи" with the server typed;
-  // true once the server's authorize page is on show in the view.
-  bool PressSignIn() {
+  // "войти" on the Mastodon page of "учётные записи" with the server typed
+  // (or as the page offers it); true once the server's authorize page is on
+  // show in the view.
+  bool PressSignIn(bool typeServer = true) {
     Mastodon().ShowAccountsDialog();
     if (!PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); })) return false;
-    if (Panel()->ServerField()->IsEnabled())
+    if (typeServer && Panel()->ServerField()->IsEnabled())
       Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
     Click(Panel()->SignInButton());
     return PumpUntil([&] { return OnAuthorizePage() && WaitForPageText("Authorization required"); },
@@ -491,7 +492,11 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   EXPECT_EQ(Preview(), nullptr);
 
   ASSERT_NO_FATAL_FAILURE(SignIn());
-  wxGetTopLevelParent(Panel())->Hide();
+  // The window made anew, whose "учётные записи" has no page yet, and
+  // "сервисы" naming another server: the account's own is the one to sign
+  // in to again.
+  Restart();
+  ASSERT_TRUE(window_->SetMastodonInstance("127.0.0.1:9"));
   const std::string before = *KeptToken();
   Type(Article());
   ASSERT_NO_FATAL_FAILURE(OpenPreview());
@@ -502,12 +507,17 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   EXPECT_EQ(Statuses().size(), 0u);
   EXPECT_EQ(Latest(Article().url)->state, OutcomeState::kFailed);
 
-  // "учётные записи" beside the notice: the Mastodon page, "войти" ready.
+  // "учётные записи" beside the notice: the Mastodon page says why, offers
+  // the account's server with "войти", and "выйти" too.
   Click(Preview()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
-  EXPECT_NE(Status().find("больше не действует"), std::string::npos) << Status();
+  EXPECT_EQ(Status().rfind("Вход в " + Name() + " больше не действует: ", 0), 0u) << Status();
+  EXPECT_NE(Status().find("(ответ сервера: The access token is invalid)"), std::string::npos)
+      << Status();
+  EXPECT_EQ(Panel()->ServerField()->GetValue().utf8_string(), server_->BaseUrl());
   EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
-  ASSERT_TRUE(PressSignIn());
+  EXPECT_TRUE(Panel()->SignOutButton()->IsEnabled());
+  ASSERT_TRUE(PressSignIn(false)) << Uri() << " " << Status();
   AnswerOnThePage("authorize");
   ASSERT_EQ(SignInOutcome().rfind("Вход выполнен", 0), 0u) << Status();
   EXPECT_NE(*KeptToken(), before);
@@ -516,6 +526,29 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
   ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, ARevokedTokenIsThrownAwayByTheSignOut) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  Type(Article());
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  server_->Control("/_control/revoke");
+  ASSERT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+  ASSERT_TRUE(KeptToken());
+
+  Click(Preview()->AccountsButton());
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
+  ASSERT_TRUE(Panel()->SignOutButton()->IsEnabled()) << Status();
+  Click(Panel()->SignOutButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Connected() && !KeptToken(); }, 20000))
+      << Status();
+  EXPECT_EQ(Status().rfind("Выход выполнен: " + Name(), 0), 0u) << Status();
+  EXPECT_EQ(accounts_->Load().mastodon, std::nullopt);
+  EXPECT_EQ(test::ReadBytes(store_->SettingsFile()).find("MastodonName"), std::string::npos);
+  EXPECT_FALSE(Panel()->SignOutButton()->IsEnabled());
+  EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
 }
 
 TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUnderItsKey) {
