@@ -283,18 +283,32 @@ void MastodonPublishing::SignOut() {
     std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
   if (accountsPanel_) {
     accountsPanel_->ShowSignedOut(OfferedServer(account.server));
-    accountsPanel_->Tell("Выход выполнен: " + account.handle + ".");
+    accountsPanel_->Tell("Выход выполнен: " + account.handle +
+                         ". Отзываю доступ программы на сервере…");
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
   SecretStore* secrets = services_.secrets;
-  ForgetSecret(
-      worker_, alive_,
-      [secrets, account] { DisconnectMastodonAccount(*secrets, account.server, account.handle); },
-      "Доступ к Mastodon", "доступ остался в ней",
-      [this](const std::string& notice) {
-        if (accountsPanel_) accountsPanel_->Tell(notice);
-      });
+  std::weak_ptr<bool> alive = alive_;
+  // The server takes the token back first, while it is still at hand; the
+  // token leaves the keyring whatever the server said.
+  worker_.Run([this, alive, secrets, account](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      notice =
+          MastodonSignOutNotice(account.handle,
+                                SignOutOfMastodon(http, *secrets, account.server, account.handle)) +
+          ".";
+    } catch (const SecretStoreUnavailable& e) {
+      notice = "Доступ к Mastodon не удалён из связки ключей: " +
+               KeyringNotice(e, "доступ остался в ней") + ".";
+    } catch (const std::exception& e) {
+      notice = "Доступ к Mastodon не удалён из связки ключей: " + std::string(e.what()) + ".";
+    }
+    return [this, alive, notice] {
+      if (!alive.expired() && accountsPanel_ && !account_) accountsPanel_->Tell(notice);
+    };
+  });
 }
 
 // ---- the preview and the status -------------------------------------------------------

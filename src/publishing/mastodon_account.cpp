@@ -26,6 +26,25 @@ std::string HostOf(std::string_view server) {
   return std::string(host);
 }
 
+MastodonRevocation Revoke(HttpExchanger& http, SecretStore& secrets, const std::string& server,
+                          const std::optional<std::string>& kept) {
+  using Revoked = MastodonRevocation::Kind;
+  if (!kept) return {Revoked::kNoToken, {}};
+  const auto object = ParsedObject(*kept);
+  const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
+  if (!IsOAuthValue(token)) return {Revoked::kNoToken, {}};
+  const auto app = secrets.Lookup(kMastodonAppServiceId, server);
+  const auto readApp = app ? ReadKeptApp(*app) : std::nullopt;
+  if (!readApp) return {Revoked::kNotRevoked, "регистрация программы на сервере не сохранилась"};
+  try {
+    MastodonClient(http, server).RevokeToken(*readApp, token);
+    return {Revoked::kRevoked, {}};
+  } catch (const MastodonError& e) {
+    if (e.kind() == Kind::kNetwork) return {Revoked::kUnreachable, {}};
+    return {Revoked::kNotRevoked, std::string("ответ сервера: ") + e.what()};
+  }
+}
+
 }  // namespace
 
 std::string MastodonKeyringAccount(std::string_view server, std::string_view name) {
@@ -60,6 +79,16 @@ MastodonAccount FinishMastodonSignIn(HttpExchanger& http, SecretStore& secrets,
 void DisconnectMastodonAccount(SecretStore& secrets, std::string_view server,
                                std::string_view name) {
   secrets.Remove(kMastodonServiceId, MastodonKeyringAccount(server, name));
+}
+
+MastodonRevocation SignOutOfMastodon(HttpExchanger& http, SecretStore& secrets,
+                                     const std::string& server, std::string_view name) {
+  const std::string account = MastodonKeyringAccount(server, name);
+  const auto kept = secrets.Lookup(kMastodonServiceId, account);
+  const MastodonRevocation revocation = Revoke(http, secrets, server, kept);
+  if (secrets.Lookup(kMastodonServiceId, account) == kept)
+    secrets.Remove(kMastodonServiceId, account);
+  return revocation;
 }
 
 std::string NewIdempotencyKey() { return RandomUrlToken(); }

@@ -150,6 +150,17 @@ MastodonAccountInfo MastodonClient::VerifyCredentials(std::string_view token) {
   return UsableAnswer<Kind>(ReadMastodonAccount(Call(request).body), "account");
 }
 
+void MastodonClient::RevokeToken(const MastodonApp& app, std::string_view token) {
+  HttpExchange request;
+  request.method = "POST";
+  request.url = server_ + "/oauth/revoke";
+  request.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json"};
+  request.body =
+      Form({{"client_id", app.clientId}, {"client_secret", app.clientSecret}, {"token", token}});
+  // The answer is an empty object; only its status says anything.
+  Call(request);
+}
+
 MastodonLimits MastodonClient::InstanceLimits() {
   HttpExchange request;
   request.url = server_ + "/api/v2/instance";

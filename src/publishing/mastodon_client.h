@@ -59,6 +59,8 @@ class MastodonClient {
   std::string ExchangeCode(const MastodonApp& app, std::string_view code,
                            std::string_view verifier);
   MastodonAccountInfo VerifyCredentials(std::string_view token);
+  // POST /oauth/revoke: the token stops working on the server.
+  void RevokeToken(const MastodonApp& app, std::string_view token);
   MastodonLimits InstanceLimits();
   MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
 

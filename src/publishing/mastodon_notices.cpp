@@ -89,4 +89,25 @@ std::string MastodonSignInNotice(const MastodonError& error, MastodonSignInStep 
   return MastodonNotice(error);
 }
 
+std::string MastodonSignOutNotice(std::string_view name, const MastodonRevocation& revocation) {
+  using Revoked = MastodonRevocation::Kind;
+  const std::string done = "Выход выполнен: " + std::string(name) + ". ";
+  const std::string byHand =
+      ". Отзовите его сами в настройках Mastodon («Настройки» → «Авторизованные приложения»)";
+  switch (revocation.kind) {
+    case Revoked::kRevoked:
+      return done + "Доступ программы отозван на сервере и удалён с этого компьютера";
+    case Revoked::kNoToken:
+      break;
+    case Revoked::kUnreachable:
+      return done +
+             "Доступ удалён с этого компьютера, но на сервере он не отозван: сервер недоступен" +
+             byHand;
+    case Revoked::kNotRevoked:
+      return done + "Доступ удалён с этого компьютера, но на сервере он не отозван (" +
+             revocation.reason + ")" + byHand;
+  }
+  return done + "Доступ удалён с этого компьютера";
+}
+
 }  // namespace quillbay

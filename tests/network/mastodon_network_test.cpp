@@ -5,6 +5,8 @@
 // and a notice for each refusal.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "network/network_support.h"
 #include "publishing/bluesky_notices.h"
 #include "publishing/mastodon_account.h"
@@ -155,6 +157,64 @@ TEST_F(MastodonNetwork, RefusesAWrongVerifierAReusedCodeAWrongStateAndADenial) {
   // A wrong password keeps the user on the form: no redirect at all.
   EXPECT_EQ(AnswerAuthorizePage(Begin(), "allow", "wrong"), "");
   EXPECT_EQ(Requests("POST /oauth/token"), 3);
+}
+
+TEST_F(MastodonNetwork, SigningOutRevokesTheTokenOnTheServerAndRemovesItHereEitherWay) {
+  using Revoked = MastodonRevocation::Kind;
+  const MastodonApp app = MastodonAppFor(http, keyring, server);
+  const MastodonApp other = MastodonClient(http, server).RegisterApp();
+  const auto keepApp = [&](const MastodonApp& kept) {
+    keyring.Store(kMastodonAppServiceId, server, "Quillbay: Mastodon test",
+                  json{{"client_id", kept.clientId},
+                       {"client_secret", kept.clientSecret},
+                       {"redirect_uri", kMastodonRedirect}}
+                      .dump());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // once signed in
+    Revoked kind;
+    const char* reason;  // in the revocation's reason
+  };
+  const Case cases[] = {
+      {"revoked", [] {}, Revoked::kRevoked, ""},
+      {"no answer", [&] { server_.Control("/_control/drop-next-revoke"); }, Revoked::kUnreachable,
+       ""},
+      // The server takes a token back only from the client it was issued to,
+      // as the client's secret proves.
+      {"another client", [&] { keepApp(other); }, Revoked::kNotRevoked, "unauthorized_client"},
+      {"a wrong secret",
+       [&] {
+         keepApp({app.clientId, other.clientSecret});
+       },
+       Revoked::kNotRevoked, "unauthorized_client"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keepApp(app);
+    const MastodonAccount account = SignIn();
+    const std::string token = KeptToken(account);
+    ASSERT_FALSE(token.empty());
+    c.before();
+    const int asked = Requests("POST /oauth/revoke");
+    const MastodonRevocation revocation = SignOutOfMastodon(http, keyring, server, account.name);
+    EXPECT_EQ(Requests("POST /oauth/revoke"), asked + 1);
+    EXPECT_EQ(revocation.kind, c.kind) << revocation.reason;
+    EXPECT_NE(revocation.reason.find(c.reason), std::string::npos) << revocation.reason;
+    EXPECT_EQ(KeptToken(account), "") << "the token goes here whatever the server said";
+    bool works = true;
+    try {
+      MastodonClient(http, server).VerifyCredentials(token);
+    } catch (const MastodonError& e) {
+      EXPECT_EQ(e.kind(), Kind::kSignInNeeded) << e.what();
+      works = false;
+    }
+    EXPECT_EQ(works, c.kind != Revoked::kRevoked);
+  }
+  // Signed out already: nothing is kept, nothing is asked.
+  const int asked = Requests("POST /oauth/revoke");
+  EXPECT_EQ(SignOutOfMastodon(http, keyring, server, "alice@127.0.0.1:1").kind, Revoked::kNoToken);
+  EXPECT_EQ(Requests("POST /oauth/revoke"), asked);
 }
 
 TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory) {

@@ -551,6 +551,40 @@ TEST_F(MastodonWindowTest, ARevokedTokenIsThrownAwayByTheSignOut) {
   EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
 }
 
+TEST_F(MastodonWindowTest, SigningOutRevokesTheTokenOnTheServerOrSaysThatItCouldNot) {
+  StartWindow();
+  struct Case {
+    const char* what;
+    const char* control;  // "": the server answers
+    const char* said;     // what follows "Выход выполнен: <name>. "
+    int revoked;          // tokens the server no longer takes, all cases so far
+  };
+  const Case cases[] = {
+      {"answered", "", "Доступ программы отозван на сервере и удалён с этого компьютера.", 1},
+      {"no answer", "/_control/drop-next-revoke",
+       "Доступ удалён с этого компьютера, но на сервере он не отозван: сервер недоступен. "
+       "Отзовите его сами в настройках Mastodon («Настройки» → «Авторизованные приложения»).",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_TRUE(KeptToken());
+    if (*c.control) server_->Control(c.control);
+    const int asked = Requests("POST /oauth/revoke");
+    Click(Panel()->SignOutButton());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !KeptToken() && Mastodon().Account() == std::nullopt; }, 30000))
+        << Status();
+    ASSERT_TRUE(PumpUntil([&] { return Status().find("Отзываю") == std::string::npos; }, 30000))
+        << Status();
+    EXPECT_EQ(Status(), "Выход выполнен: " + Name() + ". " + c.said);
+    EXPECT_EQ(Requests("POST /oauth/revoke"), asked + 1);
+    EXPECT_EQ(ControlJson(*server_, "/_control/tokens").value("revoked", -1), c.revoked);
+    EXPECT_EQ(accounts_->Load().mastodon, std::nullopt);
+  }
+}
+
 TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUnderItsKey) {
   StartWindow();
   ASSERT_NO_FATAL_FAILURE(SignIn());
