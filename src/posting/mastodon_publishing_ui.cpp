@@ -97,6 +97,9 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingService
     AccountStore::Loaded loaded = services_.accounts->Load();
     account_ = loaded.mastodon;
   }
+  // A token revoked since the last run shows on the account's page and in
+  // "учётные записи" before a post meets it.
+  CheckAccount(false, {});
 }
 
 MastodonPublishing::~MastodonPublishing() { *alive_ = false; }
@@ -365,8 +368,10 @@ void MastodonPublishing::ShowStatus() {
   preview_->OfferChoice(
       "Кто увидит:", {"все (публично)", "все, но не в общих лентах", "только подписчики"},
       selected);
-  if (signInNeeded_)
+  if (signInNeeded_) {
     preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
+    preview_->AllowPublishing(false);
+  }
   // The server's own limits count first: nothing goes before they are known.
   if (!limitsKnown) {
     preview_->AllowPublishing(false);
@@ -389,20 +394,51 @@ void MastodonPublishing::AskForLimits(
   });
 }
 
+void MastodonPublishing::CheckAccount(bool withLimits,
+                                      std::function<void(const MastodonAccountCheck&)> then) {
+  if (!account_ || !services_.secrets) return;
+  const KeptAccount account = *account_;
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, account, withLimits,
+               then](HttpExchanger& http) -> std::function<void()> {
+    MastodonAccountCheck check;
+    try {
+      check = CheckMastodonAccount(http, *secrets, account.server, account.handle, withLimits);
+    } catch (const std::exception&) {
+    }
+    return [this, alive, account, check, then] {
+      if (alive.expired()) return;
+      Guarded([&] {
+        // The answer is about the account asked for, not one signed in since.
+        if (check.refused && account_ == account && !signInNeeded_)
+          OnTokenRefused(*WhyNoAccess(*check.refused));
+        if (then) then(check);
+      })();
+    };
+  });
+}
+
 void MastodonPublishing::FetchLimits(const std::string& server) {
-  AskForLimits(server, [this, server](const std::optional<MastodonLimits>& limits) {
+  const auto shown = [this, server](const std::optional<MastodonLimits>& limits) {
     // Unanswered, the preview counts with Mastodon's own limits, which
     // the server checks again anyway.
     limits_[server] = limits.value_or(MastodonLimits{});
     if (limits) KeepShareLimits(HostOf(server), *limits);
     if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
       ShowStatus();
-      if (!limits)
+      if (!limits && !signInNeeded_)
         preview_->Tell(
             "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
             "знаков, адрес за 23.");
     }
-  });
+  };
+  // With the account's token, which the server is asked about on the way:
+  // a revoked one shows in the preview before anything is pressed.
+  if (account_ && account_->server == server && services_.secrets)
+    CheckAccount(true, [shown](const MastodonAccountCheck& check) { shown(check.limits); });
+  else
+    AskForLimits(server, shown);
 }
 
 void MastodonPublishing::OnChosen(int index) {

@@ -55,7 +55,8 @@ class MastodonPublishing {
   MastodonPublishing(const MastodonPublishing&) = delete;
   MastodonPublishing& operator=(const MastodonPublishing&) = delete;
 
-  bool Connected() const { return account_.has_value(); }
+  // An account whose token the server still takes, as far as is known.
+  bool Connected() const { return account_.has_value() && !signInNeeded_; }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Mastodon page.
@@ -105,6 +106,10 @@ class MastodonPublishing {
   void AskForLimits(const std::string& server,
                     std::function<void(const std::optional<MastodonLimits>&)> then);
   void FetchLimits(const std::string& server);
+  // Asks the server on the worker whether it still takes the account's
+  // token (and, `withLimits`, for its limits with it); a refusal marks the
+  // account as needing a new sign-in. `then` on the GUI thread.
+  void CheckAccount(bool withLimits, std::function<void(const MastodonAccountCheck&)> then);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
   void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,24 @@ struct MastodonRevocation {
 // only SecretStoreUnavailable (the keyring could not be read or changed).
 MastodonRevocation SignOutOfMastodon(HttpExchanger& http, SecretStore& secrets,
                                      const std::string& server, std::string_view name);
+
+// The account's token as kept in the keyring; nullopt when none is, or it
+// cannot be read. Throws SecretStoreUnavailable.
+std::optional<std::string> KeptMastodonToken(SecretStore& secrets, std::string_view server,
+                                             std::string_view name);
+
+// Whether the server still takes the account's kept token
+// (verify_credentials), and, when asked for, the server's limits fetched
+// with it. A token kept and refused (401) by either call is `refused`; any
+// other failure says nothing of the token and is passed over, as is an
+// account with no token kept.
+struct MastodonAccountCheck {
+  std::optional<MastodonLimits> limits;
+  std::optional<MastodonError> refused;
+};
+MastodonAccountCheck CheckMastodonAccount(HttpExchanger& http, SecretStore& secrets,
+                                          const std::string& server, std::string_view name,
+                                          bool withLimits);
 
 // A new Idempotency-Key: 32 random bytes, base64url.
 std::string NewIdempotencyKey();

@@ -161,10 +161,11 @@ void MastodonClient::RevokeToken(const MastodonApp& app, std::string_view token)
   Call(request);
 }
 
-MastodonLimits MastodonClient::InstanceLimits() {
+MastodonLimits MastodonClient::InstanceLimits(std::string_view token) {
   HttpExchange request;
   request.url = server_ + "/api/v2/instance";
   request.headers = {"Accept: application/json"};
+  if (!token.empty()) request.headers.push_back("Authorization: Bearer " + std::string(token));
   return UsableAnswer<Kind>(ReadMastodonLimits(Call(request).body), "instance");
 }
 

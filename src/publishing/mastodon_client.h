@@ -61,7 +61,9 @@ class MastodonClient {
   MastodonAccountInfo VerifyCredentials(std::string_view token);
   // POST /oauth/revoke: the token stops working on the server.
   void RevokeToken(const MastodonApp& app, std::string_view token);
-  MastodonLimits InstanceLimits();
+  // With the account's token when there is one: a server that answers its
+  // API only to signed-in accounts says then whether it still takes it.
+  MastodonLimits InstanceLimits(std::string_view token = {});
   MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
 
   const std::string& server() const { return server_; }

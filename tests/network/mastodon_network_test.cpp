@@ -217,6 +217,46 @@ TEST_F(MastodonNetwork, SigningOutRevokesTheTokenOnTheServerAndRemovesItHereEith
   EXPECT_EQ(Requests("POST /oauth/revoke"), asked);
 }
 
+TEST_F(MastodonNetwork, TheAccountsCheckTellsATokenTheServerNoLongerTakes) {
+  const MastodonAccount account = SignIn();
+  struct Case {
+    const char* what;
+    const char* control;  // "": none
+    bool withLimits;
+    bool refused;
+    bool limits;   // the limits came
+    int verifies;  // verify_credentials asked
+  };
+  const Case cases[] = {
+      {"taken", "", true, false, true, 1},
+      {"taken, no limits asked for", "", false, false, false, 1},
+      // Refused already: the account is not asked about.
+      {"the limits refused with 401", "/_control/fail-next?status=401", true, true, false, 0},
+      // Any other failure says nothing of the token.
+      {"the limits failing with 503", "/_control/fail-next?status=503", true, false, false, 1},
+      {"the account refused with 401", "/_control/fail-next?status=401", false, true, false, 1},
+      {"revoked", "/_control/revoke", true, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.control) server_.Control(c.control);
+    const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+    const MastodonAccountCheck check =
+        CheckMastodonAccount(http, keyring, server, account.name, c.withLimits);
+    EXPECT_EQ(Requests("GET /api/v1/accounts/verify_credentials"), verified + c.verifies);
+    ASSERT_EQ(check.refused.has_value(), c.refused);
+    if (check.refused) {
+      EXPECT_EQ(check.refused->kind(), Kind::kSignInNeeded);
+      EXPECT_STREQ(check.refused->what(), "The access token is invalid");
+    }
+    EXPECT_EQ(check.limits.has_value(), c.limits);
+  }
+  // No token kept: nothing to refuse, and the account is not asked about.
+  const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+  EXPECT_FALSE(CheckMastodonAccount(http, keyring, server, "bob@127.0.0.1:1", true).refused);
+  EXPECT_EQ(Requests("GET /api/v1/accounts/verify_credentials"), verified);
+}
+
 TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory) {
   const MastodonAccount account = SignIn();
   auto history = PostHistory::Open(test::MakeTempDir("history") + "/history.sqlite", nullptr);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
@@ -582,6 +583,87 @@ TEST_F(MastodonWindowTest, SigningOutRevokesTheTokenOnTheServerOrSaysThatItCould
     EXPECT_EQ(Requests("POST /oauth/revoke"), asked + 1);
     EXPECT_EQ(ControlJson(*server_, "/_control/tokens").value("revoked", -1), c.revoked);
     EXPECT_EQ(accounts_->Load().mastodon, std::nullopt);
+  }
+}
+
+TEST_F(MastodonWindowTest, ATokenRefusedByAnyCallNeedsANewSignInBeforeAnyPost) {
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;  // once signed in
+    bool preview;                  // the preview is on show
+  };
+  const auto openPreview = [&] {
+    Type(Article());
+    ClickInColumn(Button());
+    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  };
+  const Case cases[] = {
+      // The preview's first look at the server asks whether it takes the
+      // token.
+      {"the account's check with the preview",
+       [&] {
+         server_->Control("/_control/revoke");
+         openPreview();
+       },
+       true},
+      // A server that answers its limits only to accounts it knows.
+      {"the limits' fetch",
+       [&] {
+         server_->Control("/_control/fail-next?status=401");
+         openPreview();
+       },
+       true},
+      // Revoked between two runs: known at start.
+      {"the check at start",
+       [&] {
+         server_->Control("/_control/revoke");
+         Restart();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A window of its own each, which has asked the server nothing yet.
+    if (window_) {
+      Mastodon().ShowAccountsDialog();
+      ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+      Click(Panel()->SignOutButton());
+      ASSERT_TRUE(
+          PumpUntil([&] { return !KeptToken() && Mastodon().Account() == std::nullopt; }, 30000))
+          << Status();
+      Restart();
+    } else {
+      StartWindow();
+    }
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    wxGetTopLevelParent(Panel())->Hide();
+    ASSERT_TRUE(Mastodon().Connected());
+    const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+    const int fetched = Requests("GET /api/v2/instance");
+    ASSERT_NO_FATAL_FAILURE(c.refuse());
+    ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Connected(); }, 20000))
+        << "verified " << Requests("GET /api/v1/accounts/verify_credentials") - verified
+        << ", fetched " << Requests("GET /api/v2/instance") - fetched;
+    EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
+    EXPECT_TRUE(Mastodon().Account()) << "the account stays until signed out";
+    if (c.preview) {
+      EXPECT_EQ(Preview()->NoticeText(),
+                MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+      EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+      EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+      Preview()->Hide();
+    }
+    // Not connected is what the window asks when it picks the page of
+    // "учётные записи" to open at; the page says why.
+    Mastodon().ShowAccountsDialog();
+    ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+    auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(Panel()));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Status().rfind("Вход в " + Name() + " больше не действует: ", 0), 0u) << Status();
+    EXPECT_NE(Status().find("The access token is invalid"), std::string::npos) << Status();
+    EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+    EXPECT_TRUE(Panel()->SignOutButton()->IsEnabled());
+    dialog->Hide();
   }
 }
 
