@@ -203,7 +203,10 @@ void MastodonPublishing::OnRegistered(const std::string& server, const MastodonA
 
 void MastodonPublishing::OnRedirect(const std::string& address) {
   // Nothing under way: whatever sent the view here is not answered.
-  if (!signIn_) return;
+  if (!signIn_) {
+    std::cerr << "Mastodon sign-in: an answer came with no sign-in under way and was dropped\n";
+    return;
+  }
   const SignInRedirect redirect = ReadSignInRedirect(*signIn_, address);
   using RedirectKind = SignInRedirect::Kind;
   if (redirect.kind == RedirectKind::kNotOurs) return;
@@ -287,7 +290,7 @@ void MastodonPublishing::SignOut() {
   if (accountsPanel_) {
     accountsPanel_->ShowSignedOut(OfferedServer(account.server));
     accountsPanel_->Tell("Выход выполнен: " + account.handle +
-                         ". Отзываю доступ программы на сервере…");
+                         (services_.secrets ? ". Отзываю доступ программы на сервере…" : "."));
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
@@ -532,7 +535,8 @@ void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string&
   // The token no longer works: the account's page offers "войти" again.
   if (noAccess) OnTokenRefused(*noAccess);
   if (preview_) {
-    preview_->AllowPublishing(true);
+    // A token refused stays so until the next sign-in, which enables it.
+    preview_->AllowPublishing(!noAccess);
     preview_->Tell(notice, noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();

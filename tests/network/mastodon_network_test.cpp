@@ -1,8 +1,9 @@
 // Connecting and posting to Mastodon against the tests' own strict server
 // (tests/fixtures/mastodon_server.py) over real HTTP on 127.0.0.1, with the
 // keyring of the test's own D-Bus session: the PKCE sign-in as the view
-// goes through it, the exact status text, never two statuses for one post,
-// and a notice for each refusal.
+// goes through it, the token revoked on signing out and checked with the
+// server, the exact status text, never two statuses for one post, and a
+// notice for each refusal.
 #include <gtest/gtest.h>
 
 #include <functional>

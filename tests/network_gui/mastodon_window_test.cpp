@@ -2,11 +2,13 @@
 // (tests/fixtures/mastodon_server.py), which the engine reaches as the
 // server it is, with the keyring of the test's own D-Bus session: the
 // sign-in on the server's own page in the program's view with its redirect
-// caught (refused, denied, forged), the token in the keyring and in no file;
+// caught (denied; a forged answer dropped while the sign-in waits; a failed
+// step said as such), the token in the keyring and in no file, revoked on
+// the server by "выйти";
 // the exact status posted once under its Idempotency-Key through a lost
 // answer and a failed press, its visibility and tick after the window is
-// made anew; each refusal told once; a revoked token leading to the sign-in
-// again.
+// made anew; each refusal told once; a revoked token, whichever call met it,
+// leading to the sign-in again or to "выйти".
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -505,6 +507,7 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   const std::string notice = Publish();
   EXPECT_EQ(notice, MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
   EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled()) << "until signed in again";
   EXPECT_EQ(Statuses().size(), 0u);
   EXPECT_EQ(Latest(Article().url)->state, OutcomeState::kFailed);
 
