@@ -61,6 +61,13 @@ void MastodonAccountPanel::ShowSignedOut(const std::string& server) {
   signOut_->Enable(false);
 }
 
+void MastodonAccountPanel::ShowSignInNeeded(const std::string& server) {
+  server_->ChangeValue(Utf8(server));
+  server_->Enable(true);
+  signIn_->Enable(true);
+  signOut_->Enable(true);
+}
+
 void MastodonAccountPanel::ShowSigningIn() {
   signIn_->Enable(false);
   signOut_->Enable(false);

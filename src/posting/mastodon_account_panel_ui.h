@@ -31,6 +31,9 @@ class MastodonAccountPanel : public wxPanel {
   // No account: the server can be typed; `server` is put in its field when
   // it is empty.
   void ShowSignedOut(const std::string& server);
+  // The server no longer takes the account's token: "войти" at the
+  // account's own server, and "выйти" to throw the dead token away.
+  void ShowSignInNeeded(const std::string& server);
   // A sign-in is under way: "войти" waits.
   void ShowSigningIn();
   // Says `text` on the page's line (and to a screen reader).

@@ -37,6 +37,13 @@ std::string HostOf(const std::string& server) {
   return scheme == std::string::npos ? server : server.substr(scheme + 3);
 }
 
+// The account's server as the page's field offers it: the host for https,
+// which the field reads back as the same server; the whole address
+// otherwise, since a bare host would be read as https.
+std::string OfferedServer(const std::string& server) {
+  return server.rfind("https://", 0) == 0 ? HostOf(server) : server;
+}
+
 std::string LowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower)
@@ -58,18 +65,23 @@ std::string CountText(const MastodonStatusText& status, const MastodonLimits& li
   return text;
 }
 
+// Why the account cannot be used, for the page's line, or nullopt when the
+// failure says nothing of the account's access.
+std::optional<std::string> WhyNoAccess(const MastodonError& e) {
+  if (e.kind() == Kind::kSignInNeeded)
+    return "сервер не принимает доступ программы к учётной записи (ответ сервера: " +
+           std::string(e.what()) + "); скорее всего, его отозвали в настройках Mastodon";
+  if (e.kind() == Kind::kNotConnected) return "доступа программы нет в связке ключей";
+  return std::nullopt;
+}
+
 // What a failed step of the sign-in (the program's registration on the
-// server, the code's exchange) tells the user: the server's own words follow
-// unless the step failed on the way or the notice already says it was
-// refused.
-std::string SignInFailureNotice(const std::exception_ptr& failure) {
+// server, the code's exchange) tells the user.
+std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignInStep step) {
   try {
     std::rethrow_exception(failure);
   } catch (const MastodonError& e) {
-    std::string notice = MastodonNotice(e) + ".";
-    if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
-      notice += " Ответ сервера: " + std::string(e.what()) + ".";
-    return notice;
+    return MastodonSignInNotice(e, step) + ".";
   } catch (const SecretStoreUnavailable& e) {
     return KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
   } catch (const std::exception& e) {
@@ -85,6 +97,9 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingService
     AccountStore::Loaded loaded = services_.accounts->Load();
     account_ = loaded.mastodon;
   }
+  // A token revoked since the last run shows on the account's page and in
+  // "учётные записи" before a post meets it.
+  CheckAccount(false, {});
 }
 
 MastodonPublishing::~MastodonPublishing() { *alive_ = false; }
@@ -115,12 +130,26 @@ void MastodonPublishing::AddAccountPage(AccountsDialog& dialog) {
   dialog.AddPage(accountsPanel_, "Mastodon");
   if (account_ && !signInNeeded_) {
     accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  } else if (account_) {
+    ShowSignInNeeded();
   } else {
     const auto typed = CheckedMastodonServer(TypedServer());
-    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server)
-                                  : typed  ? HostOf(*typed)
-                                           : std::string());
+    accountsPanel_->ShowSignedOut(typed ? HostOf(*typed) : std::string());
   }
+}
+
+void MastodonPublishing::ShowSignInNeeded() {
+  if (!accountsPanel_ || !account_) return;
+  accountsPanel_->ShowSignInNeeded(OfferedServer(account_->server));
+  accountsPanel_->Tell("Вход в " + account_->handle + " больше не действует: " + whyNoAccess_ +
+                       ". Нажмите «войти», чтобы войти снова, или «выйти», чтобы удалить этот "
+                       "доступ с компьютера.");
+}
+
+void MastodonPublishing::OnTokenRefused(const std::string& why) {
+  signInNeeded_ = true;
+  whyNoAccess_ = why;
+  ShowSignInNeeded();
 }
 
 void MastodonPublishing::SignIn(const std::string& typedServer) {
@@ -151,7 +180,7 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
             if (!alive.expired()) Guarded([&] { OnRegistered(server, app); })();
           };
         } catch (const std::exception&) {
-          notice = SignInFailureNotice(std::current_exception());
+          notice = SignInFailureNotice(std::current_exception(), MastodonSignInStep::kRegistering);
         }
         return [this, alive, notice] {
           if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
@@ -174,19 +203,24 @@ void MastodonPublishing::OnRegistered(const std::string& server, const MastodonA
 
 void MastodonPublishing::OnRedirect(const std::string& address) {
   // Nothing under way: whatever sent the view here is not answered.
-  if (!signIn_) return;
+  if (!signIn_) {
+    std::cerr << "Mastodon sign-in: an answer came with no sign-in under way and was dropped\n";
+    return;
+  }
   const SignInRedirect redirect = ReadSignInRedirect(*signIn_, address);
   using RedirectKind = SignInRedirect::Kind;
   if (redirect.kind == RedirectKind::kNotOurs) return;
+  // Any page, frame or popup can send the view to the program's address; only
+  // the server knows this sign-in's state, so anything else is not its answer
+  // and the sign-in goes on waiting for the server's.
+  if (redirect.kind == RedirectKind::kWrongState) {
+    ++refusedRedirects_;
+    std::cerr << "Mastodon sign-in: an answer with another state was dropped\n";
+    return;
+  }
   const MastodonSignIn signIn = *signIn_;
   signIn_.reset();
   EndSignInPage();
-  if (redirect.kind == RedirectKind::kWrongState) {
-    OnSignInFailed(
-        "Вход в Mastodon отклонён: ответ пришёл не на этот вход (не совпал параметр state), "
-        "поэтому ничего не принято. Нажмите «войти», чтобы войти ещё раз.");
-    return;
-  }
   if (redirect.kind == RedirectKind::kRefused) {
     OnSignInFailed("Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: " +
                    redirect.reason + "). Нажмите «войти», чтобы попробовать ещё раз.");
@@ -205,7 +239,7 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
         if (!alive.expired()) Guarded([&] { OnSignedIn(account); })();
       };
     } catch (const std::exception&) {
-      notice = SignInFailureNotice(std::current_exception());
+      notice = SignInFailureNotice(std::current_exception(), MastodonSignInStep::kFinishing);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnSignInFailed(notice); })();
@@ -225,8 +259,10 @@ void MastodonPublishing::OnSignInFailed(const std::string& notice) {
   if (!accountsPanel_) return;
   if (account_ && !signInNeeded_)
     accountsPanel_->ShowSignedIn(account_->server, account_->handle, "");
+  else if (account_)
+    accountsPanel_->ShowSignInNeeded(OfferedServer(account_->server));
   else
-    accountsPanel_->ShowSignedOut(account_ ? HostOf(account_->server) : TypedServer());
+    accountsPanel_->ShowSignedOut(TypedServer());
   accountsPanel_->Tell(notice);
   ShowAccountsDialog();
 }
@@ -252,19 +288,33 @@ void MastodonPublishing::SignOut() {
   if (services_.accounts && !services_.accounts->SaveMastodon(std::nullopt))
     std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
   if (accountsPanel_) {
-    accountsPanel_->ShowSignedOut(HostOf(account.server));
-    accountsPanel_->Tell("Выход выполнен: " + account.handle + ".");
+    accountsPanel_->ShowSignedOut(OfferedServer(account.server));
+    accountsPanel_->Tell("Выход выполнен: " + account.handle +
+                         (services_.secrets ? ". Отзываю доступ программы на сервере…" : "."));
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
   SecretStore* secrets = services_.secrets;
-  ForgetSecret(
-      worker_, alive_,
-      [secrets, account] { DisconnectMastodonAccount(*secrets, account.server, account.handle); },
-      "Доступ к Mastodon", "доступ остался в ней",
-      [this](const std::string& notice) {
-        if (accountsPanel_) accountsPanel_->Tell(notice);
-      });
+  std::weak_ptr<bool> alive = alive_;
+  // The server takes the token back first, while it is still at hand; the
+  // token leaves the keyring whatever the server said.
+  worker_.Run([this, alive, secrets, account](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      notice =
+          MastodonSignOutNotice(account.handle,
+                                SignOutOfMastodon(http, *secrets, account.server, account.handle)) +
+          ".";
+    } catch (const SecretStoreUnavailable& e) {
+      notice = "Доступ к Mastodon не удалён из связки ключей: " +
+               KeyringNotice(e, "доступ остался в ней") + ".";
+    } catch (const std::exception& e) {
+      notice = "Доступ к Mastodon не удалён из связки ключей: " + std::string(e.what()) + ".";
+    }
+    return [this, alive, notice] {
+      if (!alive.expired() && accountsPanel_ && !account_) accountsPanel_->Tell(notice);
+    };
+  });
 }
 
 // ---- the preview and the status -------------------------------------------------------
@@ -321,8 +371,10 @@ void MastodonPublishing::ShowStatus() {
   preview_->OfferChoice(
       "Кто увидит:", {"все (публично)", "все, но не в общих лентах", "только подписчики"},
       selected);
-  if (signInNeeded_)
+  if (signInNeeded_) {
     preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
+    preview_->AllowPublishing(false);
+  }
   // The server's own limits count first: nothing goes before they are known.
   if (!limitsKnown) {
     preview_->AllowPublishing(false);
@@ -345,20 +397,51 @@ void MastodonPublishing::AskForLimits(
   });
 }
 
+void MastodonPublishing::CheckAccount(bool withLimits,
+                                      std::function<void(const MastodonAccountCheck&)> then) {
+  if (!account_ || !services_.secrets) return;
+  const KeptAccount account = *account_;
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, account, withLimits,
+               then](HttpExchanger& http) -> std::function<void()> {
+    MastodonAccountCheck check;
+    try {
+      check = CheckMastodonAccount(http, *secrets, account.server, account.handle, withLimits);
+    } catch (const std::exception&) {
+    }
+    return [this, alive, account, check, then] {
+      if (alive.expired()) return;
+      Guarded([&] {
+        // The answer is about the account asked for, not one signed in since.
+        if (check.refused && account_ == account && !signInNeeded_)
+          OnTokenRefused(*WhyNoAccess(*check.refused));
+        if (then) then(check);
+      })();
+    };
+  });
+}
+
 void MastodonPublishing::FetchLimits(const std::string& server) {
-  AskForLimits(server, [this, server](const std::optional<MastodonLimits>& limits) {
+  const auto shown = [this, server](const std::optional<MastodonLimits>& limits) {
     // Unanswered, the preview counts with Mastodon's own limits, which
     // the server checks again anyway.
     limits_[server] = limits.value_or(MastodonLimits{});
     if (limits) KeepShareLimits(HostOf(server), *limits);
     if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
       ShowStatus();
-      if (!limits)
+      if (!limits && !signInNeeded_)
         preview_->Tell(
             "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
             "знаков, адрес за 23.");
     }
-  });
+  };
+  // With the account's token, which the server is asked about on the way:
+  // a revoked one shows in the preview before anything is pressed.
+  if (account_ && account_->server == server && services_.secrets)
+    CheckAccount(true, [shown](const MastodonAccountCheck& check) { shown(check.limits); });
+  else
+    AskForLimits(server, shown);
 }
 
 void MastodonPublishing::OnChosen(int index) {
@@ -401,7 +484,8 @@ void MastodonPublishing::Publish() {
   worker_.Run(
       [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
         std::string notice;
-        bool final = true, signInAgain = false;
+        bool final = true;
+        std::optional<std::string> noAccess;
         try {
           if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
           const MastodonStatus status = PublishToMastodon(http, *secrets, request);
@@ -411,16 +495,16 @@ void MastodonPublishing::Publish() {
         } catch (const MastodonError& e) {
           notice = MastodonNotice(e) + ".";
           final = !MastodonPostMayBeMade(e);
-          signInAgain = e.kind() == Kind::kSignInNeeded || e.kind() == Kind::kNotConnected;
+          noAccess = WhyNoAccess(e);
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
         } catch (const std::exception& e) {
           notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
           final = false;
         }
-        return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {
+        return [this, alive, postId, key = request.idempotencyKey, notice, final, noAccess] {
           if (!alive.expired())
-            Guarded([&] { OnPublishFailed(postId, key, notice, final, signInAgain); })();
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, noAccess); })();
         };
       });
 }
@@ -440,25 +524,20 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
 }
 
 void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string& key,
-                                         const std::string& notice, bool final, bool signInAgain) {
+                                         const std::string& notice, bool final,
+                                         const std::optional<std::string>& noAccess) {
   sending_ = false;
   if (final) {
     Record(postId, {kMastodonServiceId, OutcomeState::kFailed, notice, Now(), key, "",
                     account_ ? account_->handle : ""});
     pendingKey_.clear();
   }
-  if (signInAgain) {
-    // The token no longer works: the account's page offers "войти" again.
-    signInNeeded_ = true;
-    if (accountsPanel_ && account_) {
-      accountsPanel_->ShowSignedOut(HostOf(account_->server));
-      accountsPanel_->Tell("Вход в " + account_->handle +
-                           " больше не действует: нажмите «войти», чтобы войти снова.");
-    }
-  }
+  // The token no longer works: the account's page offers "войти" again.
+  if (noAccess) OnTokenRefused(*noAccess);
   if (preview_) {
-    preview_->AllowPublishing(true);
-    preview_->Tell(notice, signInAgain);
+    // A token refused stays so until the next sign-in, which enables it.
+    preview_->AllowPublishing(!noAccess);
+    preview_->Tell(notice, noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();
 }

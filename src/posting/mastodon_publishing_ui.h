@@ -55,7 +55,8 @@ class MastodonPublishing {
   MastodonPublishing(const MastodonPublishing&) = delete;
   MastodonPublishing& operator=(const MastodonPublishing&) = delete;
 
-  bool Connected() const { return account_.has_value(); }
+  // An account whose token the server still takes, as far as is known.
+  bool Connected() const { return account_.has_value() && !signInNeeded_; }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Mastodon page.
@@ -89,6 +90,9 @@ class MastodonPublishing {
   PostPreview* Preview() const { return preview_; }
   bool SigningIn() const { return registering_ || signIn_.has_value() || exchanging_; }
   bool Sending() const { return sending_; }
+  // Addresses of the program's own sent to the view during a sign-in with
+  // a state that is not its own, and dropped.
+  int RefusedRedirects() const { return refusedRedirects_; }
   MastodonVisibility Visibility() const { return visibility_; }
 
  private:
@@ -102,11 +106,18 @@ class MastodonPublishing {
   void AskForLimits(const std::string& server,
                     std::function<void(const std::optional<MastodonLimits>&)> then);
   void FetchLimits(const std::string& server);
+  // Asks the server on the worker whether it still takes the account's
+  // token (and, `withLimits`, for its limits with it); a refusal marks the
+  // account as needing a new sign-in. `then` on the GUI thread.
+  void CheckAccount(bool withLimits, std::function<void(const MastodonAccountCheck&)> then);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
   void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);
   void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
-                       bool final, bool signInAgain);
+                       bool final, const std::optional<std::string>& noAccess);
+  // The server no longer takes the account's token (`why`, for the page).
+  void OnTokenRefused(const std::string& why);
+  void ShowSignInNeeded();
   void Record(std::int64_t postId, const ServiceOutcome& outcome);
   std::string TypedServer() const;
 
@@ -114,6 +125,7 @@ class MastodonPublishing {
   MastodonPublishingServices services_;
   std::optional<KeptAccount> account_;  // handle: "<username>@<host>"
   bool signInNeeded_ = false;           // the server no longer takes the token
+  std::string whyNoAccess_;             // and why, for the account's page
   PublishingWorker worker_;
   wxWeakRef<MastodonAccountPanel> accountsPanel_;
   wxWeakRef<PostPreview> preview_;
@@ -123,6 +135,7 @@ class MastodonPublishing {
   std::optional<MastodonSignIn> signIn_;
   bool exchanging_ = false;
   bool pageShown_ = false;
+  int refusedRedirects_ = 0;
   std::map<std::string, MastodonLimits> limits_;  // per server, as it answered
   // The share page's, per host in lower case, and the hosts being asked.
   std::map<std::string, MastodonLimits> shareLimits_;

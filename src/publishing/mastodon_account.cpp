@@ -26,6 +26,25 @@ std::string HostOf(std::string_view server) {
   return std::string(host);
 }
 
+MastodonRevocation Revoke(HttpExchanger& http, SecretStore& secrets, const std::string& server,
+                          const std::optional<std::string>& kept) {
+  using Revoked = MastodonRevocation::Kind;
+  if (!kept) return {Revoked::kNoToken, {}};
+  const auto object = ParsedObject(*kept);
+  const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
+  if (!IsOAuthValue(token)) return {Revoked::kNoToken, {}};
+  const auto app = secrets.Lookup(kMastodonAppServiceId, server);
+  const auto readApp = app ? ReadKeptApp(*app) : std::nullopt;
+  if (!readApp) return {Revoked::kNotRevoked, "регистрация программы на сервере не сохранилась"};
+  try {
+    MastodonClient(http, server).RevokeToken(*readApp, token);
+    return {Revoked::kRevoked, {}};
+  } catch (const MastodonError& e) {
+    if (e.kind() == Kind::kNetwork) return {Revoked::kUnreachable, {}};
+    return {Revoked::kNotRevoked, std::string("ответ сервера: ") + e.what()};
+  }
+}
+
 }  // namespace
 
 std::string MastodonKeyringAccount(std::string_view server, std::string_view name) {
@@ -62,25 +81,62 @@ void DisconnectMastodonAccount(SecretStore& secrets, std::string_view server,
   secrets.Remove(kMastodonServiceId, MastodonKeyringAccount(server, name));
 }
 
+MastodonRevocation SignOutOfMastodon(HttpExchanger& http, SecretStore& secrets,
+                                     const std::string& server, std::string_view name) {
+  const std::string account = MastodonKeyringAccount(server, name);
+  const auto kept = secrets.Lookup(kMastodonServiceId, account);
+  const MastodonRevocation revocation = Revoke(http, secrets, server, kept);
+  if (secrets.Lookup(kMastodonServiceId, account) == kept)
+    secrets.Remove(kMastodonServiceId, account);
+  return revocation;
+}
+
+std::optional<std::string> KeptMastodonToken(SecretStore& secrets, std::string_view server,
+                                             std::string_view name) {
+  const auto kept = secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(server, name));
+  if (!kept) return std::nullopt;
+  const auto object = ParsedObject(*kept);
+  std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
+  if (!IsOAuthValue(token)) return std::nullopt;
+  return token;
+}
+
+MastodonAccountCheck CheckMastodonAccount(HttpExchanger& http, SecretStore& secrets,
+                                          const std::string& server, std::string_view name,
+                                          bool withLimits) {
+  MastodonAccountCheck check;
+  std::optional<std::string> token;
+  try {
+    token = KeptMastodonToken(secrets, server, name);
+  } catch (const SecretStoreUnavailable&) {
+  }
+  MastodonClient client(http, server);
+  const auto refusedBy = [&](const auto& call) {
+    try {
+      call();
+    } catch (const MastodonError& e) {
+      if (token && e.kind() == Kind::kSignInNeeded && !check.refused) check.refused = e;
+    }
+  };
+  if (withLimits) refusedBy([&] { check.limits = client.InstanceLimits(token.value_or("")); });
+  if (token && !check.refused) refusedBy([&] { client.VerifyCredentials(*token); });
+  return check;
+}
+
 std::string NewIdempotencyKey() { return RandomUrlToken(); }
 
 MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
                                  const MastodonPublishRequest& request) {
   if (!request.status.Fits())
     throw MastodonError(Kind::kTooLong, "the status is longer than the server allows");
-  const auto kept =
-      secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(request.server, request.name));
-  if (!kept) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
-  const auto object = ParsedObject(*kept);
-  const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
-  if (!IsOAuthValue(token))
-    throw MastodonError(Kind::kNotConnected, "the kept token cannot be read");
+  const auto token = KeptMastodonToken(secrets, request.server, request.name);
+  if (!token) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
 
   MastodonClient client(http, request.server);
   const MastodonPostRequest post{request.status.text, request.visibility, request.idempotencyKey};
   for (int attempt = 0;; ++attempt) {
     try {
-      return client.PostStatus(token, post);
+      return client.PostStatus(*token, post);
     } catch (const MastodonError& e) {
       if ((e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) || attempt >= 1) throw;
     }

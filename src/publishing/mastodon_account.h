@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,44 @@ MastodonAccount FinishMastodonSignIn(HttpExchanger& http, SecretStore& secrets,
 
 void DisconnectMastodonAccount(SecretStore& secrets, std::string_view server,
                                std::string_view name);
+
+// What came of asking the server to revoke the account's kept token.
+struct MastodonRevocation {
+  enum class Kind {
+    kRevoked,      // the server took it back
+    kNoToken,      // none is kept: nothing to revoke
+    kUnreachable,  // no answer: the token may still work on the server
+    kNotRevoked,   // the server refused, or the registration is not kept
+  };
+  Kind kind = Kind::kNoToken;
+  std::string reason;  // for kNotRevoked: the server's words
+};
+
+// "выйти": revokes the account's kept token on the server (POST
+// /oauth/revoke with the program's registration), since a token the user
+// threw away must not go on working there, then removes it from the keyring
+// whatever the server said, unless a sign-in meanwhile kept another. Throws
+// only SecretStoreUnavailable (the keyring could not be read or changed).
+MastodonRevocation SignOutOfMastodon(HttpExchanger& http, SecretStore& secrets,
+                                     const std::string& server, std::string_view name);
+
+// The account's token as kept in the keyring; nullopt when none is, or it
+// cannot be read. Throws SecretStoreUnavailable.
+std::optional<std::string> KeptMastodonToken(SecretStore& secrets, std::string_view server,
+                                             std::string_view name);
+
+// Whether the server still takes the account's kept token
+// (verify_credentials), and, when asked for, the server's limits fetched
+// with it. A token kept and refused (401) by either call is `refused`; any
+// other failure says nothing of the token and is passed over, as is an
+// account with no token kept.
+struct MastodonAccountCheck {
+  std::optional<MastodonLimits> limits;
+  std::optional<MastodonError> refused;
+};
+MastodonAccountCheck CheckMastodonAccount(HttpExchanger& http, SecretStore& secrets,
+                                          const std::string& server, std::string_view name,
+                                          bool withLimits);
 
 // A new Idempotency-Key: 32 random bytes, base64url.
 std::string NewIdempotencyKey();

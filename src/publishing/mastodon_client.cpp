@@ -150,10 +150,22 @@ MastodonAccountInfo MastodonClient::VerifyCredentials(std::string_view token) {
   return UsableAnswer<Kind>(ReadMastodonAccount(Call(request).body), "account");
 }
 
-MastodonLimits MastodonClient::InstanceLimits() {
+void MastodonClient::RevokeToken(const MastodonApp& app, std::string_view token) {
+  HttpExchange request;
+  request.method = "POST";
+  request.url = server_ + "/oauth/revoke";
+  request.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json"};
+  request.body =
+      Form({{"client_id", app.clientId}, {"client_secret", app.clientSecret}, {"token", token}});
+  // The answer is an empty object; only its status says anything.
+  Call(request);
+}
+
+MastodonLimits MastodonClient::InstanceLimits(std::string_view token) {
   HttpExchange request;
   request.url = server_ + "/api/v2/instance";
   request.headers = {"Accept: application/json"};
+  if (!token.empty()) request.headers.push_back("Authorization: Bearer " + std::string(token));
   return UsableAnswer<Kind>(ReadMastodonLimits(Call(request).body), "instance");
 }
 

@@ -59,7 +59,11 @@ class MastodonClient {
   std::string ExchangeCode(const MastodonApp& app, std::string_view code,
                            std::string_view verifier);
   MastodonAccountInfo VerifyCredentials(std::string_view token);
-  MastodonLimits InstanceLimits();
+  // POST /oauth/revoke: the token stops working on the server.
+  void RevokeToken(const MastodonApp& app, std::string_view token);
+  // With the account's token when there is one: a server that answers its
+  // API only to signed-in accounts says then whether it still takes it.
+  MastodonLimits InstanceLimits(std::string_view token = {});
   MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
 
   const std::string& server() const { return server_; }

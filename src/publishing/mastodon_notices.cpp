@@ -56,4 +56,58 @@ std::string MastodonNotice(const MastodonError& error) {
   return "Сервер Mastodon ответил непонятно. Попробуйте позже: второй раз пост не появится";
 }
 
+std::string MastodonSignInNotice(const MastodonError& error, MastodonSignInStep step) {
+  using Kind = MastodonError::Kind;
+  const std::string failed =
+      step == MastodonSignInStep::kRegistering
+          ? "Вход в Mastodon не состоялся: программа не смогла зарегистрироваться на сервере"
+          : "Вход в Mastodon не завершён: программа не получила доступа к учётной записи";
+  const auto again = [](const std::string& when) {
+    return "Нажмите «войти»" + when + ", чтобы попробовать ещё раз: это безопасно";
+  };
+  const std::string reason = error.what();
+  switch (error.kind()) {
+    case Kind::kNetwork:
+      return failed + ", потому что нет связи с сервером. Проверьте подключение к сети. " +
+             again("");
+    case Kind::kServerFailed:
+      return failed + ": сервер не смог ответить (" + reason + "). " + again(" чуть позже");
+    case Kind::kBadAnswer:
+      return failed + ": сервер ответил непонятно. " + again(" чуть позже");
+    case Kind::kRateLimited:
+      return failed + ": сервер просит подождать, слишком много запросов. " +
+             again(error.retryAt() ? " после " + LocalClockTime(*error.retryAt()) : " позже");
+    case Kind::kRejected:
+    case Kind::kSignInNeeded:
+    case Kind::kSignInRefused:
+      return failed + ": сервер отказал (ответ сервера: " + reason + "). " + again("");
+    case Kind::kBadServer:
+    case Kind::kNotConnected:
+    case Kind::kTooLong:
+      break;
+  }
+  return MastodonNotice(error);
+}
+
+std::string MastodonSignOutNotice(std::string_view name, const MastodonRevocation& revocation) {
+  using Revoked = MastodonRevocation::Kind;
+  const std::string done = "Выход выполнен: " + std::string(name) + ". ";
+  const std::string byHand =
+      ". Отзовите его сами в настройках Mastodon («Настройки» → «Авторизованные приложения»)";
+  switch (revocation.kind) {
+    case Revoked::kRevoked:
+      return done + "Доступ программы отозван на сервере и удалён с этого компьютера";
+    case Revoked::kNoToken:
+      break;
+    case Revoked::kUnreachable:
+      return done +
+             "Доступ удалён с этого компьютера, но на сервере он не отозван: сервер недоступен" +
+             byHand;
+    case Revoked::kNotRevoked:
+      return done + "Доступ удалён с этого компьютера, но на сервере он не отозван (" +
+             revocation.reason + ")" + byHand;
+  }
+  return done + "Доступ удалён с этого компьютера";
+}
+
 }  // namespace quillbay

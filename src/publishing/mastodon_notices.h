@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "publishing/mastodon_account.h"
 #include "publishing/mastodon_client.h"
 #include "publishing/post_history.h"
 
@@ -26,5 +27,18 @@ IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_vie
 bool MastodonPostMayBeMade(const MastodonError& error);
 
 std::string MastodonNotice(const MastodonError& error);
+
+// The step of a sign-in that failed: the program's registration on the
+// server, or getting the account's access once the user allowed it.
+enum class MastodonSignInStep { kRegistering, kFinishing };
+
+// What a failed sign-in tells: which step failed, the server's own words
+// when it gave any, and that signing in again is safe (nothing is posted on
+// the way, and a new sign-in starts afresh).
+std::string MastodonSignInNotice(const MastodonError& error, MastodonSignInStep step);
+
+// What "выйти" tells once the server was asked to revoke the token of the
+// account `name`, which is gone from this computer either way.
+std::string MastodonSignOutNotice(std::string_view name, const MastodonRevocation& revocation);
 
 }  // namespace quillbay

@@ -1,9 +1,12 @@
 // Connecting and posting to Mastodon against the tests' own strict server
 // (tests/fixtures/mastodon_server.py) over real HTTP on 127.0.0.1, with the
 // keyring of the test's own D-Bus session: the PKCE sign-in as the view
-// goes through it, the exact status text, never two statuses for one post,
-// and a notice for each refusal.
+// goes through it, the token revoked on signing out and checked with the
+// server, the exact status text, never two statuses for one post, and a
+// notice for each refusal.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "network/network_support.h"
 #include "publishing/bluesky_notices.h"
@@ -155,6 +158,104 @@ TEST_F(MastodonNetwork, RefusesAWrongVerifierAReusedCodeAWrongStateAndADenial) {
   // A wrong password keeps the user on the form: no redirect at all.
   EXPECT_EQ(AnswerAuthorizePage(Begin(), "allow", "wrong"), "");
   EXPECT_EQ(Requests("POST /oauth/token"), 3);
+}
+
+TEST_F(MastodonNetwork, SigningOutRevokesTheTokenOnTheServerAndRemovesItHereEitherWay) {
+  using Revoked = MastodonRevocation::Kind;
+  const MastodonApp app = MastodonAppFor(http, keyring, server);
+  const MastodonApp other = MastodonClient(http, server).RegisterApp();
+  const auto keepApp = [&](const MastodonApp& kept) {
+    keyring.Store(kMastodonAppServiceId, server, "Quillbay: Mastodon test",
+                  json{{"client_id", kept.clientId},
+                       {"client_secret", kept.clientSecret},
+                       {"redirect_uri", kMastodonRedirect}}
+                      .dump());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // once signed in
+    Revoked kind;
+    const char* reason;  // in the revocation's reason
+  };
+  const Case cases[] = {
+      {"revoked", [] {}, Revoked::kRevoked, ""},
+      {"no answer", [&] { server_.Control("/_control/drop-next-revoke"); }, Revoked::kUnreachable,
+       ""},
+      // The server takes a token back only from the client it was issued to,
+      // as the client's secret proves.
+      {"another client", [&] { keepApp(other); }, Revoked::kNotRevoked, "unauthorized_client"},
+      {"a wrong secret",
+       [&] {
+         keepApp({app.clientId, other.clientSecret});
+       },
+       Revoked::kNotRevoked, "unauthorized_client"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keepApp(app);
+    const MastodonAccount account = SignIn();
+    const std::string token = KeptToken(account);
+    ASSERT_FALSE(token.empty());
+    c.before();
+    const int asked = Requests("POST /oauth/revoke");
+    const MastodonRevocation revocation = SignOutOfMastodon(http, keyring, server, account.name);
+    EXPECT_EQ(Requests("POST /oauth/revoke"), asked + 1);
+    EXPECT_EQ(revocation.kind, c.kind) << revocation.reason;
+    EXPECT_NE(revocation.reason.find(c.reason), std::string::npos) << revocation.reason;
+    EXPECT_EQ(KeptToken(account), "") << "the token goes here whatever the server said";
+    bool works = true;
+    try {
+      MastodonClient(http, server).VerifyCredentials(token);
+    } catch (const MastodonError& e) {
+      EXPECT_EQ(e.kind(), Kind::kSignInNeeded) << e.what();
+      works = false;
+    }
+    EXPECT_EQ(works, c.kind != Revoked::kRevoked);
+  }
+  // Signed out already: nothing is kept, nothing is asked.
+  const int asked = Requests("POST /oauth/revoke");
+  EXPECT_EQ(SignOutOfMastodon(http, keyring, server, "alice@127.0.0.1:1").kind, Revoked::kNoToken);
+  EXPECT_EQ(Requests("POST /oauth/revoke"), asked);
+}
+
+TEST_F(MastodonNetwork, TheAccountsCheckTellsATokenTheServerNoLongerTakes) {
+  const MastodonAccount account = SignIn();
+  struct Case {
+    const char* what;
+    const char* control;  // "": none
+    bool withLimits;
+    bool refused;
+    bool limits;   // the limits came
+    int verifies;  // verify_credentials asked
+  };
+  const Case cases[] = {
+      {"taken", "", true, false, true, 1},
+      {"taken, no limits asked for", "", false, false, false, 1},
+      // Refused already: the account is not asked about.
+      {"the limits refused with 401", "/_control/fail-next?status=401", true, true, false, 0},
+      // Any other failure says nothing of the token.
+      {"the limits failing with 503", "/_control/fail-next?status=503", true, false, false, 1},
+      {"the account refused with 401", "/_control/fail-next?status=401", false, true, false, 1},
+      {"revoked", "/_control/revoke", true, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.control) server_.Control(c.control);
+    const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+    const MastodonAccountCheck check =
+        CheckMastodonAccount(http, keyring, server, account.name, c.withLimits);
+    EXPECT_EQ(Requests("GET /api/v1/accounts/verify_credentials"), verified + c.verifies);
+    ASSERT_EQ(check.refused.has_value(), c.refused);
+    if (check.refused) {
+      EXPECT_EQ(check.refused->kind(), Kind::kSignInNeeded);
+      EXPECT_STREQ(check.refused->what(), "The access token is invalid");
+    }
+    EXPECT_EQ(check.limits.has_value(), c.limits);
+  }
+  // No token kept: nothing to refuse, and the account is not asked about.
+  const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+  EXPECT_FALSE(CheckMastodonAccount(http, keyring, server, "bob@127.0.0.1:1", true).refused);
+  EXPECT_EQ(Requests("GET /api/v1/accounts/verify_credentials"), verified);
 }
 
 TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory) {

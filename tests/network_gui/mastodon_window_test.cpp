@@ -2,11 +2,13 @@
 // (tests/fixtures/mastodon_server.py), which the engine reaches as the
 // server it is, with the keyring of the test's own D-Bus session: the
 // sign-in on the server's own page in the program's view with its redirect
-// caught (refused, denied, forged), the token in the keyring and in no file;
+// caught (denied; a forged answer dropped while the sign-in waits; a failed
+// step said as such), the token in the keyring and in no file, revoked on
+// the server by "выйти";
 // the exact status posted once under its Idempotency-Key through a lost
 // answer and a failed press, its visibility and tick after the window is
-// made anew; each refusal told once; a revoked token leading to the sign-in
-// again.
+// made anew; each refusal told once; a revoked token, whichever call met it,
+// leading to the sign-in again or to "выйти".
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
@@ -97,12 +100,13 @@ class MastodonWindowTest : public MainWindowFixture {
     return json::parse(*kept).value("access_token", "");
   }
 
-  // "войти" on the Mastodon page of "учётные записи" with the server typed;
-  // true once the server's authorize page is on show in the view.
-  bool PressSignIn() {
+  // "войти" on the Mastodon page of "учётные записи" with the server typed
+  // (or as the page offers it); true once the server's authorize page is on
+  // show in the view.
+  bool PressSignIn(bool typeServer = true) {
     Mastodon().ShowAccountsDialog();
     if (!PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); })) return false;
-    if (Panel()->ServerField()->IsEnabled())
+    if (typeServer && Panel()->ServerField()->IsEnabled())
       Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
     Click(Panel()->SignInButton());
     return PumpUntil([&] { return OnAuthorizePage() && WaitForPageText("Authorization required"); },
@@ -181,8 +185,7 @@ class MastodonWindowTest : public MainWindowFixture {
   std::unique_ptr<FixtureServer> server_;
 };
 
-TEST_F(MastodonWindowTest,
-       TheSignInOnTheServersPageIsCaughtRefusedWhenForgedAndKeepsTheTokenOnlyInTheKeyring) {
+TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtAndKeepsTheTokenOnlyInTheKeyring) {
   StartWindow();
   const std::string elsewhere = server_->BaseUrl() + "/@alice";
   struct Case {
@@ -192,18 +195,9 @@ TEST_F(MastodonWindowTest,
     const char* said;  // how the dialog's line begins
   };
   const Case cases[] = {
-      // A page's script sends the view to the redirect address with a state
-      // of its own: nothing is exchanged.
       // The start page on show, as after the program's start.
       {"denied", "", [&] { AnswerOnThePage("deny"); },
        "Вход в Mastodon не состоялся: доступ не разрешён (ответ сервера: access_denied"},
-      {"forged", elsewhere,
-       [&] {
-         Script(
-             "location.href = 'ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged';"
-             "return 1;");
-       },
-       "Вход в Mastodon отклонён: ответ пришёл не на этот вход"},
       {"allowed", elsewhere, [&] { AnswerOnThePage("authorize"); },
        "Вход выполнен: Алиса (alice@127.0.0.1:"},
   };
@@ -234,7 +228,7 @@ TEST_F(MastodonWindowTest,
     EXPECT_EQ(Requests("POST /oauth/token"), std::string(c.what) == "allowed" ? 1 : 0);
   }
 
-  // Registered once for the three sign-ins; the account in the settings,
+  // Registered once for the two sign-ins; the account in the settings,
   // its token in the keyring and in no file of the program's folders.
   EXPECT_EQ(Requests("POST /api/v1/apps"), 1);
   EXPECT_EQ(accounts_->Load().mastodon, (KeptAccount{Name(), server_->BaseUrl()}));
@@ -250,6 +244,94 @@ TEST_F(MastodonWindowTest,
   EXPECT_EQ(dialog->Pages()->GetPageText(0), "Bluesky");
   EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
   EXPECT_EQ(dialog->Pages()->GetPageText(2), "Telegram");
+}
+
+TEST_F(MastodonWindowTest, AnAnswerWithAnotherStateIsDroppedAndTheSignInWaitsForTheServers) {
+  StartWindow();
+  ASSERT_TRUE(PressSignIn()) << Status();
+  const std::string forged = "ru.quillbay.quillbay:/mastodon-sign-in?code=abcdef&state=forged";
+  struct Case {
+    const char* what;
+    const char* script;  // run in the authorize page, with `request` the forged address
+  };
+  const Case cases[] = {
+      {"the page", "location.href = request; return 1;"},
+      {"a frame in it",
+       "const f = document.createElement('iframe'); f.src = request;"
+       "document.body.appendChild(f); return 1;"},
+      {"a link to a new window",
+       "const a = document.createElement('a'); a.href = request; a.target = '_blank';"
+       "document.body.appendChild(a); a.click(); return 1;"},
+  };
+  int dropped = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Script(c.script, forged), "1");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Mastodon().RefusedRedirects() > dropped || !Mastodon().SigningIn(); }, 20000))
+        << "the forged address reached the view";
+    EXPECT_TRUE(Mastodon().SigningIn()) << Status();
+    dropped = Mastodon().RefusedRedirects();
+  }
+  EXPECT_EQ(dropped, 3);
+  EXPECT_TRUE(PumpUntil([&] { return OnAuthorizePage(); })) << Uri();
+  EXPECT_FALSE(Panel()->IsShownOnScreen()) << "the dialog still steps aside";
+  EXPECT_EQ(Requests("POST /oauth/token"), 0);
+
+  AnswerOnThePage("authorize");
+  EXPECT_EQ(SignInOutcome().rfind("Вход выполнен: Алиса (alice@127.0.0.1:", 0), 0u) << Status();
+  EXPECT_EQ(Requests("POST /oauth/token"), 1);
+  EXPECT_EQ(accounts_->Load().mastodon, (KeptAccount{Name(), server_->BaseUrl()}));
+  EXPECT_TRUE(std::none_of(opener_.opened.begin(), opener_.opened.end(), [](const auto& a) {
+    return a.rfind("ru.quillbay", 0) == 0;
+  })) << "never handed to the desktop";
+}
+
+TEST_F(MastodonWindowTest, AFailedSignInSaysWhichStepFailedAndThatTryingAgainIsSafe) {
+  StartWindow();
+  struct Case {
+    const char* what;
+    const char* failure;  // the server's next answers
+    bool registered;      // the failure comes after the user's "Authorize"
+    const char* step;     // what the line says failed
+    const char* reason;   // the server's words, or "" for none
+  };
+  const Case cases[] = {
+      {"the registration, 503", "status=503", false, "не смогла зарегистрироваться", "HTTP 503"},
+      {"the registration, not JSON", "status=200", false, "не смогла зарегистрироваться",
+       "ответил непонятно"},
+      {"the registration, 422", "status=422", false, "не смогла зарегистрироваться",
+       "Validation failed"},
+      {"the account after Authorize, 502", "status=502", true, "не получила доступа", "HTTP 502"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int registrations = Requests("POST /api/v1/apps");
+    if (c.registered) {
+      ASSERT_TRUE(PressSignIn()) << Status();
+      server_->Control(std::string("/_control/fail-next?") + c.failure);
+      AnswerOnThePage("authorize");
+    } else {
+      Mastodon().ShowAccountsDialog();
+      ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+      Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
+      server_->Control(std::string("/_control/fail-next?") + c.failure);
+      Click(Panel()->SignInButton());
+      ASSERT_TRUE(PumpUntil([&] { return Requests("POST /api/v1/apps") > registrations; }))
+          << "the press arrived";
+    }
+    const std::string said = SignInOutcome();
+    EXPECT_EQ(said.rfind("Вход в Mastodon не", 0), 0u) << said;
+    EXPECT_NE(said.find(c.step), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("попробовать ещё раз: это безопасно"), std::string::npos) << said;
+    EXPECT_EQ(said.find("пост"), std::string::npos) << "a sign-in posts nothing: " << said;
+    EXPECT_FALSE(Mastodon().Connected());
+    EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+  }
+  // And trying again is indeed safe: the next press signs in.
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  EXPECT_EQ(Statuses().size(), 0u);
 }
 
 TEST_F(MastodonWindowTest,
@@ -413,7 +495,11 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   EXPECT_EQ(Preview(), nullptr);
 
   ASSERT_NO_FATAL_FAILURE(SignIn());
-  wxGetTopLevelParent(Panel())->Hide();
+  // The window made anew, whose "учётные записи" has no page yet, and
+  // "сервисы" naming another server: the account's own is the one to sign
+  // in to again.
+  Restart();
+  ASSERT_TRUE(window_->SetMastodonInstance("127.0.0.1:9"));
   const std::string before = *KeptToken();
   Type(Article());
   ASSERT_NO_FATAL_FAILURE(OpenPreview());
@@ -421,15 +507,21 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   const std::string notice = Publish();
   EXPECT_EQ(notice, MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
   EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled()) << "until signed in again";
   EXPECT_EQ(Statuses().size(), 0u);
   EXPECT_EQ(Latest(Article().url)->state, OutcomeState::kFailed);
 
-  // "учётные записи" beside the notice: the Mastodon page, "войти" ready.
+  // "учётные записи" beside the notice: the Mastodon page says why, offers
+  // the account's server with "войти", and "выйти" too.
   Click(Preview()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
-  EXPECT_NE(Status().find("больше не действует"), std::string::npos) << Status();
+  EXPECT_EQ(Status().rfind("Вход в " + Name() + " больше не действует: ", 0), 0u) << Status();
+  EXPECT_NE(Status().find("(ответ сервера: The access token is invalid)"), std::string::npos)
+      << Status();
+  EXPECT_EQ(Panel()->ServerField()->GetValue().utf8_string(), server_->BaseUrl());
   EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
-  ASSERT_TRUE(PressSignIn());
+  EXPECT_TRUE(Panel()->SignOutButton()->IsEnabled());
+  ASSERT_TRUE(PressSignIn(false)) << Uri() << " " << Status();
   AnswerOnThePage("authorize");
   ASSERT_EQ(SignInOutcome().rfind("Вход выполнен", 0), 0u) << Status();
   EXPECT_NE(*KeptToken(), before);
@@ -438,6 +530,144 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
   ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, ARevokedTokenIsThrownAwayByTheSignOut) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  Type(Article());
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  server_->Control("/_control/revoke");
+  ASSERT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+  ASSERT_TRUE(KeptToken());
+
+  Click(Preview()->AccountsButton());
+  ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
+  ASSERT_TRUE(Panel()->SignOutButton()->IsEnabled()) << Status();
+  Click(Panel()->SignOutButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Connected() && !KeptToken(); }, 20000))
+      << Status();
+  EXPECT_EQ(Status().rfind("Выход выполнен: " + Name(), 0), 0u) << Status();
+  EXPECT_EQ(accounts_->Load().mastodon, std::nullopt);
+  EXPECT_EQ(test::ReadBytes(store_->SettingsFile()).find("MastodonName"), std::string::npos);
+  EXPECT_FALSE(Panel()->SignOutButton()->IsEnabled());
+  EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+}
+
+TEST_F(MastodonWindowTest, SigningOutRevokesTheTokenOnTheServerOrSaysThatItCouldNot) {
+  StartWindow();
+  struct Case {
+    const char* what;
+    const char* control;  // "": the server answers
+    const char* said;     // what follows "Выход выполнен: <name>. "
+    int revoked;          // tokens the server no longer takes, all cases so far
+  };
+  const Case cases[] = {
+      {"answered", "", "Доступ программы отозван на сервере и удалён с этого компьютера.", 1},
+      {"no answer", "/_control/drop-next-revoke",
+       "Доступ удалён с этого компьютера, но на сервере он не отозван: сервер недоступен. "
+       "Отзовите его сами в настройках Mastodon («Настройки» → «Авторизованные приложения»).",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_TRUE(KeptToken());
+    if (*c.control) server_->Control(c.control);
+    const int asked = Requests("POST /oauth/revoke");
+    Click(Panel()->SignOutButton());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !KeptToken() && Mastodon().Account() == std::nullopt; }, 30000))
+        << Status();
+    ASSERT_TRUE(PumpUntil([&] { return Status().find("Отзываю") == std::string::npos; }, 30000))
+        << Status();
+    EXPECT_EQ(Status(), "Выход выполнен: " + Name() + ". " + c.said);
+    EXPECT_EQ(Requests("POST /oauth/revoke"), asked + 1);
+    EXPECT_EQ(ControlJson(*server_, "/_control/tokens").value("revoked", -1), c.revoked);
+    EXPECT_EQ(accounts_->Load().mastodon, std::nullopt);
+  }
+}
+
+TEST_F(MastodonWindowTest, ATokenRefusedByAnyCallNeedsANewSignInBeforeAnyPost) {
+  struct Case {
+    const char* what;
+    std::function<void()> refuse;  // once signed in
+    bool preview;                  // the preview is on show
+  };
+  const auto openPreview = [&] {
+    Type(Article());
+    ClickInColumn(Button());
+    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  };
+  const Case cases[] = {
+      // The preview's first look at the server asks whether it takes the
+      // token.
+      {"the account's check with the preview",
+       [&] {
+         server_->Control("/_control/revoke");
+         openPreview();
+       },
+       true},
+      // A server that answers its limits only to accounts it knows.
+      {"the limits' fetch",
+       [&] {
+         server_->Control("/_control/fail-next?status=401");
+         openPreview();
+       },
+       true},
+      // Revoked between two runs: known at start.
+      {"the check at start",
+       [&] {
+         server_->Control("/_control/revoke");
+         Restart();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A window of its own each, which has asked the server nothing yet.
+    if (window_) {
+      Mastodon().ShowAccountsDialog();
+      ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+      Click(Panel()->SignOutButton());
+      ASSERT_TRUE(
+          PumpUntil([&] { return !KeptToken() && Mastodon().Account() == std::nullopt; }, 30000))
+          << Status();
+      Restart();
+    } else {
+      StartWindow();
+    }
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    wxGetTopLevelParent(Panel())->Hide();
+    ASSERT_TRUE(Mastodon().Connected());
+    const int verified = Requests("GET /api/v1/accounts/verify_credentials");
+    const int fetched = Requests("GET /api/v2/instance");
+    ASSERT_NO_FATAL_FAILURE(c.refuse());
+    ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Connected(); }, 20000))
+        << "verified " << Requests("GET /api/v1/accounts/verify_credentials") - verified
+        << ", fetched " << Requests("GET /api/v2/instance") - fetched;
+    EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
+    EXPECT_TRUE(Mastodon().Account()) << "the account stays until signed out";
+    if (c.preview) {
+      EXPECT_EQ(Preview()->NoticeText(),
+                MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+      EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+      EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+      Preview()->Hide();
+    }
+    // Not connected is what the window asks when it picks the page of
+    // "учётные записи" to open at; the page says why.
+    Mastodon().ShowAccountsDialog();
+    ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+    auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(Panel()));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Status().rfind("Вход в " + Name() + " больше не действует: ", 0), 0u) << Status();
+    EXPECT_NE(Status().find("The access token is invalid"), std::string::npos) << Status();
+    EXPECT_TRUE(Panel()->SignInButton()->IsEnabled());
+    EXPECT_TRUE(Panel()->SignOutButton()->IsEnabled());
+    dialog->Hide();
+  }
 }
 
 TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUnderItsKey) {
