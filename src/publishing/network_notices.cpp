@@ -15,7 +15,10 @@ std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view 
 }
 
 std::string LocalClockTime(std::chrono::system_clock::time_point when) {
-  const std::time_t at = std::chrono::system_clock::to_time_t(when);
+  // The notice names minutes only: a moment within a minute is named by the
+  // next one, or trying at the named time meets the wait again.
+  const std::time_t at =
+      std::chrono::system_clock::to_time_t(std::chrono::ceil<std::chrono::minutes>(when));
   std::tm local{};
   localtime_r(&at, &local);
   char time[16];

@@ -13,7 +13,8 @@ namespace quillbay {
 // сохранена").
 std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
 
-// "13:25": the local time of a moment, for "try after".
+// "13:25": the local time of a moment, for "try after"; a moment within a
+// minute (13:24:01 to 13:24:59) counts as the next minute.
 std::string LocalClockTime(std::chrono::system_clock::time_point when);
 
 }  // namespace quillbay
