@@ -27,6 +27,11 @@ std::string TelegramNotice(const TelegramError& error, std::string_view channel)
     case Kind::kNotAdmin:
       return "Бот не может публиковать в канале " + std::string(channel) + ": Telegram ответил «" +
              reason + "». Сделайте бота администратором канала с правом публиковать сообщения";
+    case Kind::kCheckRefused:
+      return "Telegram не дал проверить права бота в канале " + std::string(channel) +
+             ": Telegram ответил «" + reason +
+             "». Ничего не отправлено. Сделайте бота администратором канала с правом "
+             "публиковать сообщения и нажмите «подключить» ещё раз";
     case Kind::kNotConnected:
       return "Канал Telegram не подключён. Подключите его в окне «учётные записи»";
     case Kind::kTooLong:

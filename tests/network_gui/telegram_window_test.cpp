@@ -57,7 +57,8 @@ class TelegramWindowTest : public MainWindowFixture {
 
   void TearDown() override {
     MainWindowFixture::TearDown();
-    for (const char* channel : {"@quillbay_news", "@quillbay_other", "-1001000000003"})
+    for (const char* channel :
+         {"@quillbay_news", "@quillbay_other", "-1001000000003", "@quillbay_hidden"})
       keyring_.Remove(kTelegramServiceId, channel);
   }
 
@@ -174,6 +175,11 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
       {kToken, "@quillbay_other",
        "Бот не может публиковать в канале @quillbay_other: Telegram ответил «status: member». "
        "Сделайте бота администратором канала с правом публиковать сообщения.",
+       false},
+      {kToken, "@quillbay_hidden",
+       "Telegram не дал проверить права бота в канале @quillbay_hidden: Telegram ответил «Bad "
+       "Request: member list is inaccessible». Ничего не отправлено. Сделайте бота "
+       "администратором канала с правом публиковать сообщения и нажмите «подключить» ещё раз.",
        false},
       {"123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789zz", "@quillbay_news",
        "Telegram не принял ключ бота. Скопируйте ключ заново из сообщения BotFather.", false},

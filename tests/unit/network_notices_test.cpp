@@ -29,14 +29,15 @@ TEST(NetworkNotices, EachFailureHasANoticeOfItsOwnNamingItsNetwork) {
 
   using T = TelegramError::Kind;
   std::set<std::string> telegram;
-  for (const T kind : {T::kWrongToken, T::kBadChannel, T::kChatNotFound, T::kNotAdmin,
-                       T::kNotConnected, T::kTooLong, T::kRejected, T::kRateLimited,
-                       T::kServerFailed, T::kNetwork, T::kMayHaveGoneOut, T::kBadAnswer}) {
+  for (const T kind :
+       {T::kWrongToken, T::kBadChannel, T::kChatNotFound, T::kNotAdmin, T::kCheckRefused,
+        T::kNotConnected, T::kTooLong, T::kRejected, T::kRateLimited, T::kServerFailed, T::kNetwork,
+        T::kMayHaveGoneOut, T::kBadAnswer}) {
     const std::string notice = TelegramNotice(TelegramError(kind, "reason"), "@channel_name");
     EXPECT_NE(notice.find("Telegram"), std::string::npos) << notice;
     telegram.insert(notice);
   }
-  EXPECT_EQ(telegram.size(), 12u);
+  EXPECT_EQ(telegram.size(), 13u);
 
   const SecretStoreUnavailable locked(SecretStoreUnavailable::Why::kLocked, "locked");
   EXPECT_NE(KeyringNotice(locked, "учётная запись Mastodon не сохранена")
