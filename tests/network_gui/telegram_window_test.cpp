@@ -458,5 +458,44 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(Messages().size(), 3u);
 }
 
+TEST_F(TelegramWindowTest, AMessageLeftSendingByAnEndedProgramIsSaidToBeInterruptedNotLost) {
+  // The program was stopped after the message went and before its answer
+  // came: the history has it "sending", and the channel may have it.
+  Connected();
+  const PostTexts texts{"https://blog.example/stopped", "Прерванная отправка", "", ""};
+  {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    const auto id = history->AddPost(texts, 1700000000);
+    history->Record(id,
+                    {kTelegramServiceId, OutcomeState::kSending, "", 1700000000, "", "", kChannel});
+  }
+  StartWindow();
+  ShowOnlyTelegram();
+  OpenPreview(texts);
+  EXPECT_EQ(Notice(),
+            "Прошлая отправка этого сообщения прервалась: программа была закрыта или остановлена, "
+            "не дождавшись ответа Telegram, а сообщение могло уже появиться в канале. Посмотрите "
+            "канал (https://t.me/quillbay_news), прежде чем отправлять снова.");
+  EXPECT_TRUE(Publishing().LookButton()->IsShown());
+
+  // A press asks first, in the same words; closing the question sends
+  // nothing.
+  boxes_.clear();
+  Click(Preview()->PublishButton());
+  ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_EQ(boxes_[0].text.rfind("Прошлая отправка этого сообщения прервалась (программа была "
+                                 "закрыта или остановлена, не дождавшись ответа Telegram): оно "
+                                 "могло уже появиться в канале https://t.me/quillbay_news.",
+                                 0),
+            0u)
+      << boxes_[0].text;
+  EXPECT_EQ(boxes_[0].text.find("потерял"), std::string::npos) << boxes_[0].text;
+  EXPECT_FALSE(Publishing().Sending());
+  EXPECT_EQ(Requests("sendMessage"), 0);
+}
+
 }  // namespace
 }  // namespace quillbay::test
