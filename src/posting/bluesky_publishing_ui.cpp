@@ -14,6 +14,7 @@
 #include "publishing/bluesky_account.h"
 #include "publishing/bluesky_notices.h"
 #include "publishing/link_card.h"
+#include "publishing/network_notices.h"
 #include "publishing/record_key.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
@@ -143,7 +144,8 @@ void BlueskyPublishing::Connect(const std::string& server, const std::string& ha
     } catch (const SecretStoreUnavailable& e) {
       notice = KeyringNotice(e) + ".";
     } catch (const std::exception& e) {
-      notice = std::string("Учётная запись Bluesky не подключена: ") + e.what() + ".";
+      notice = UnexpectedFailureNotice("Учётная запись Bluesky не подключена",
+                                       "Попробуйте подключить её ещё раз.", e);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
@@ -287,7 +289,9 @@ void BlueskyPublishing::Publish() {
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e) + ".";
         } catch (const std::exception& e) {
-          notice = std::string("Пост в Bluesky не отправлен: ") + e.what() + ".";
+          notice = UnexpectedFailureNotice(
+              "Публикация в Bluesky не завершена",
+              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
           final = false;
         }
         return [this, alive, postId, key = request.recordKey, notice, final, accounts] {

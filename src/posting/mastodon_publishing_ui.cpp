@@ -67,13 +67,16 @@ std::string SignInFailureNotice(const std::exception_ptr& failure) {
     std::rethrow_exception(failure);
   } catch (const MastodonError& e) {
     std::string notice = MastodonNotice(e) + ".";
-    if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused)
+    // A reply that could not be read has no words of the server's to give.
+    if (e.kind() != Kind::kNetwork && e.kind() != Kind::kSignInRefused &&
+        e.kind() != Kind::kBadAnswer)
       notice += " Ответ сервера: " + std::string(e.what()) + ".";
     return notice;
   } catch (const SecretStoreUnavailable& e) {
     return KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
   } catch (const std::exception& e) {
-    return std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+    return UnexpectedFailureNotice("Вход в Mastodon не состоялся",
+                                   "Нажмите «войти», чтобы попробовать ещё раз.", e);
   }
 }
 
@@ -415,7 +418,9 @@ void MastodonPublishing::Publish() {
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
         } catch (const std::exception& e) {
-          notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
+          notice = UnexpectedFailureNotice(
+              "Публикация в Mastodon не завершена",
+              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
           final = false;
         }
         return [this, alive, postId, key = request.idempotencyKey, notice, final, signInAgain] {

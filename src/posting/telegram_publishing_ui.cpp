@@ -104,7 +104,8 @@ void TelegramPublishing::Connect(const std::string& botToken, const std::string&
     } catch (const SecretStoreUnavailable& e) {
       notice = KeyringNotice(e, "канал Telegram не подключён") + ".";
     } catch (const std::exception& e) {
-      notice = std::string("Канал Telegram не подключён: ") + e.what() + ".";
+      notice = UnexpectedFailureNotice("Канал Telegram не подключён",
+                                       "Попробуйте подключить его ещё раз.", e);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
@@ -290,7 +291,8 @@ void TelegramPublishing::Publish() {
       reason = e.what();
     } catch (const std::exception& e) {
       // Whether it went out is not known.
-      notice = TelegramNotice(TelegramError(Kind::kMayHaveGoneOut, e.what()), channel) + ".";
+      notice = UnexpectedFailureNotice("Отправка в канал Telegram не завершена",
+                                       TelegramLookAtChannel(channel) + ".", e);
       reason = e.what();
       uncertain = true;
     }

@@ -1,6 +1,7 @@
 #include "publishing/network_notices.h"
 
 #include <ctime>
+#include <iostream>
 
 namespace quillbay {
 
@@ -12,6 +13,12 @@ std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view 
            "«поделиться» работает как прежде";
   return "Нет службы хранения паролей рабочего стола (Secret Service), " + what +
          ". Страница «поделиться» работает как прежде";
+}
+
+std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view toDo,
+                                    const std::exception& error) {
+  std::cerr << "publishing: unexpected failure (" << notDone << "): " << error.what() << '\n';
+  return std::string(notDone) + " из-за непредвиденной ошибки программы. " + std::string(toDo);
 }
 
 std::string LocalClockTime(std::chrono::system_clock::time_point when) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,13 @@ namespace quillbay {
 // language: `notKept` says what was not kept ("учётная запись Mastodon не
 // сохранена").
 std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
+
+// The notice for a failure the program did not foresee (an exception that
+// is none of a network's own, its text in English for a developer): "<not
+// done> из-за непредвиденной ошибки программы. <to do>". The exception's
+// text goes to standard error with `notDone`, never to the user.
+std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view toDo,
+                                    const std::exception& error);
 
 // "13:25": the local time of a moment, for "try after"; a moment within a
 // minute (13:24:01 to 13:24:59) counts as the next minute.

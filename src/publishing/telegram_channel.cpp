@@ -122,7 +122,7 @@ TelegramChannel ConnectTelegramChannel(HttpExchanger& http, SecretStore& secrets
   const auto chat = UsableAnswer<Kind>(
       ReadTelegramChat(bot.Call("getChat", {{"chat_id", ChatId(*checked)}}, now)), "chat");
   if (chat.type != "channel")
-    throw TelegramError(Kind::kChatNotFound, "\"" + chat.title + "\" is not a channel");
+    throw TelegramError(Kind::kChatNotFound, "«" + chat.title + "» — не канал");
   std::string memberAnswer;
   try {
     memberAnswer = bot.Call("getChatMember", {{"chat_id", chat.id}, {"user_id", me.id}}, now);

@@ -14,6 +14,13 @@ std::optional<OutcomeState> LatestState(const PostHistory& history, std::string_
   return it->second.state;
 }
 
+std::string LookAtIt(std::string_view channel) {
+  std::string advice = "Посмотрите канал";
+  if (!channel.empty() && channel.front() == '@')
+    advice += " (https://t.me/" + std::string(channel.substr(1)) + ")";
+  return advice + ", прежде чем отправлять снова";
+}
+
 }  // namespace
 
 bool TelegramPostMayBeOut(const PostHistory& history, std::string_view url,
@@ -28,15 +35,15 @@ bool TelegramPostInterrupted(const PostHistory& history, std::string_view url,
 }
 
 std::string TelegramMayBeOutNotice(std::string_view channel, bool interrupted) {
-  std::string notice =
-      interrupted ? "Прошлая отправка этого сообщения прервалась: программа была закрыта или "
-                    "остановлена, не дождавшись ответа Telegram, а сообщение могло уже появиться "
-                    "в канале. Посмотрите канал"
-                  : "Ответ Telegram потерялся: сообщение могло уже появиться в канале. "
-                    "Посмотрите канал";
-  if (!channel.empty() && channel.front() == '@')
-    notice += " (https://t.me/" + std::string(channel.substr(1)) + ")";
-  return notice + ", прежде чем отправлять снова";
+  return (interrupted ? "Прошлая отправка этого сообщения прервалась: программа была закрыта или "
+                        "остановлена, не дождавшись ответа Telegram, а сообщение могло уже "
+                        "появиться в канале. "
+                      : "Ответ Telegram потерялся: сообщение могло уже появиться в канале. ") +
+         LookAtIt(channel);
+}
+
+std::string TelegramLookAtChannel(std::string_view channel) {
+  return "Сообщение могло уже появиться в канале. " + LookAtIt(channel);
 }
 
 std::string TelegramNotice(const TelegramError& error, std::string_view channel) {

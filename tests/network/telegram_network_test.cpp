@@ -74,6 +74,9 @@ TEST_F(TelegramNetwork, SaysPlainlyWhyAChannelCannotBeConnected) {
        "Request: member list is inaccessible». Ничего не отправлено. Сделайте бота "
        "администратором канала"},
       {"@nobody_here", kToken, Kind::kChatNotFound, "chat not found"},
+      // What the program itself says of a chat is said in Russian.
+      {"@quillbay_group", kToken, Kind::kChatNotFound,
+       "Telegram не нашёл канал @quillbay_group («Группа» — не канал). Проверьте имя канала"},
       {"@quillbay_news", "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789zz", Kind::kWrongToken,
        "BotFather"},
       {"@quillbay_news", "not a token", Kind::kWrongToken, "BotFather"},
@@ -91,7 +94,7 @@ TEST_F(TelegramNetwork, SaysPlainlyWhyAChannelCannotBeConnected) {
     EXPECT_FALSE(keyring.Lookup(kTelegramServiceId, c.channel)) << c.channel;
   }
   // The bot reached Telegram each time it had a token of the right form.
-  EXPECT_EQ(Requests("getMe"), 4);
+  EXPECT_EQ(Requests("getMe"), 5);
   EXPECT_EQ(Requests("getChatMember"), 2);
 
   // Posting to a channel where the bot lost its rights gives Telegram's own

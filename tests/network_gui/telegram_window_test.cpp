@@ -27,6 +27,7 @@
 #include "publishing/post_history.h"
 #include "publishing/telegram_channel.h"
 #include "publishing/telegram_post.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -495,6 +496,44 @@ TEST_F(TelegramWindowTest, AMessageLeftSendingByAnEndedProgramIsSaidToBeInterrup
   EXPECT_EQ(boxes_[0].text.find("потерял"), std::string::npos) << boxes_[0].text;
   EXPECT_FALSE(Publishing().Sending());
   EXPECT_EQ(Requests("sendMessage"), 0);
+}
+
+TEST_F(TelegramWindowTest,
+       AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  ASSERT_TRUE(telegramChannels_->Save(std::string(kChannel)));
+  StartWindow();
+  ShowOnlyTelegram();
+  OpenPreview({"https://blog.example/boom", "Заголовок", "", ""});
+
+  testing::internal::CaptureStderr();
+  const std::string sent = PublishAndWait();
+  // "отключить", then "подключить" again: the keyring fails each time.
+  TelegramAccountPanel* panel = OpenAccounts();
+  Click(panel->DisconnectButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return panel->StatusText().find("не удалён из связки ключей") != std::string::npos;
+  })) << panel->StatusText();
+  const std::string forgotten = panel->StatusText();
+  const std::string connected = ConnectInDialog(kToken, kChannel);
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(failing.Calls(), 3);
+  EXPECT_EQ(Requests("getChatMember"), 1) << "the channel was checked before the keyring failed";
+  EXPECT_EQ(sent,
+            "Отправка в канал Telegram не завершена из-за непредвиденной ошибки программы. "
+            "Сообщение могло уже появиться в канале. Посмотрите канал "
+            "(https://t.me/quillbay_news), прежде чем отправлять снова.");
+  EXPECT_EQ(forgotten,
+            "Ключ бота Telegram не удалён из связки ключей из-за непредвиденной ошибки "
+            "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "
+            "ключи»).");
+  EXPECT_EQ(connected,
+            "Канал Telegram не подключён из-за непредвиденной ошибки программы. Попробуйте "
+            "подключить его ещё раз.");
+  // Each detail, for a developer, on standard error only.
+  EXPECT_EQ(FailuresTold(errors), 3u) << errors;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "publishing/post_history.h"
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
@@ -326,6 +327,24 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   EXPECT_FALSE(Bluesky()->IsTicked());
   Click(Preview()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShownOnScreen(); }));
+}
+
+TEST_F(BlueskyWindowPdsTest, AKeyringFailureTheProgramDidNotForeseeIsToldInRussian) {
+  const PdsAccount account = MakeAccount("boom");
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  StartWindow();
+  testing::internal::CaptureStderr();
+  const std::string status = ConnectInDialog(account, account.appPassword);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Requests("com.atproto.server.createSession"), 1) << "the login itself went through";
+  EXPECT_EQ(failing.Calls(), 1);
+  EXPECT_EQ(status,
+            "Учётная запись Bluesky не подключена из-за непредвиденной ошибки программы. "
+            "Попробуйте подключить её ещё раз.");
+  EXPECT_EQ(FailuresTold(errors), 1u) << errors;
+  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(accounts_->Load().bluesky);
 }
 
 using BlueskyWindowNoKeyring = BlueskyWindowPdsTest;
