@@ -14,6 +14,7 @@
 #include "publishing/bluesky_account.h"
 #include "publishing/bluesky_notices.h"
 #include "publishing/link_card.h"
+#include "publishing/network_notices.h"
 #include "publishing/record_key.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
@@ -32,8 +33,8 @@ std::int64_t Now() {
 }
 
 // The notice with the server's own words where it gave a reason.
-std::string NoticeWithReason(const BlueskyError& error) {
-  std::string notice = BlueskyNotice(error) + ".";
+std::string NoticeWithReason(const BlueskyError& error, const std::string& said) {
+  std::string notice = said + ".";
   if (error.kind() == Kind::kWrongPassword || error.kind() == Kind::kPasswordRevoked ||
       error.kind() == Kind::kRejected)
     notice += " Ответ сервера: " + std::string(error.what()) + ".";
@@ -139,11 +140,12 @@ void BlueskyPublishing::Connect(const std::string& server, const std::string& ha
           Guarded([&] { OnConnected(account.server, account.handle, account.did); })();
       };
     } catch (const BlueskyError& e) {
-      notice = NoticeWithReason(e);
+      notice = NoticeWithReason(e, BlueskyConnectNotice(e));
     } catch (const SecretStoreUnavailable& e) {
       notice = KeyringNotice(e) + ".";
     } catch (const std::exception& e) {
-      notice = std::string("Учётная запись Bluesky не подключена: ") + e.what() + ".";
+      notice = UnexpectedFailureNotice("Учётная запись Bluesky не подключена",
+                                       "Попробуйте подключить её ещё раз.", e);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
@@ -255,7 +257,7 @@ void BlueskyPublishing::Publish() {
   Record(postId, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
   sending_ = true;
   preview_->AllowPublishing(false);
-  preview_->Tell("Публикую в Bluesky…");
+  preview_->Tell(BlueskySendingNotice(key.mayExist));
 
   PublishRequest request;
   request.server = account_->server;
@@ -277,17 +279,19 @@ void BlueskyPublishing::Publish() {
             if (!alive.expired())
               Guarded([&] {
                 OnPublished(postId, request.recordKey, result.link, result.hadAlready,
-                            result.thumbnail);
+                            request.mayExist, result.thumbnail);
               })();
           };
         } catch (const BlueskyError& e) {
-          notice = NoticeWithReason(e);
+          notice = NoticeWithReason(e, BlueskyNotice(e));
           final = SurelyNotMade(e.kind());
           accounts = OffersAccounts(e.kind());
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e) + ".";
         } catch (const std::exception& e) {
-          notice = std::string("Пост в Bluesky не отправлен: ") + e.what() + ".";
+          notice = UnexpectedFailureNotice(
+              "Публикация в Bluesky не завершена",
+              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
           final = false;
         }
         return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
@@ -298,7 +302,8 @@ void BlueskyPublishing::Publish() {
 }
 
 void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& recordKey,
-                                    const std::string& link, bool hadAlready, bool thumbnail) {
+                                    const std::string& link, bool hadAlready, bool resumed,
+                                    bool thumbnail) {
   sending_ = false;
   posted_ = true;
   Record(postId, {kBlueskyServiceId, OutcomeState::kPosted, "", Now(), recordKey, link});
@@ -306,11 +311,7 @@ void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& reco
     preview_->AllowPublishing(false);
     // A lost answer (or a restart) found the post under its key: it was
     // made once, and is not sent again.
-    preview_->Tell(std::string("Опубликовано") +
-                   (hadAlready ? " (ответ сервера потерялся, пост найден в Bluesky)"
-                    : thumbnail ? " (карточка с картинкой)"
-                                : "") +
-                   ": " + link);
+    preview_->Tell(BlueskyPublishedNotice(link, hadAlready, resumed, thumbnail));
   }
   if (services_.historyChanged) services_.historyChanged();
 }

@@ -80,7 +80,7 @@ class BlueskyPublishing {
   void OnConnectFailed(const std::string& notice);
   void FetchPicture();
   void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
-                   bool hadAlready, bool thumbnail);
+                   bool hadAlready, bool resumed, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";
   // otherwise the key stays kept for the next press to ask about first.
   void OnPublishFailed(std::int64_t postId, const std::string& recordKey, const std::string& notice,

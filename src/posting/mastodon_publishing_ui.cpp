@@ -85,7 +85,8 @@ std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignI
   } catch (const SecretStoreUnavailable& e) {
     return KeyringNotice(e, "учётная запись Mastodon не сохранена") + ".";
   } catch (const std::exception& e) {
-    return std::string("Вход в Mastodon не состоялся: ") + e.what() + ".";
+    return UnexpectedFailureNotice("Вход в Mastodon не состоялся",
+                                   "Нажмите «войти», чтобы попробовать ещё раз.", e);
   }
 }
 
@@ -309,7 +310,10 @@ void MastodonPublishing::SignOut() {
       notice = "Доступ к Mastodon не удалён из связки ключей: " +
                KeyringNotice(e, "доступ остался в ней") + ".";
     } catch (const std::exception& e) {
-      notice = "Доступ к Mastodon не удалён из связки ключей: " + std::string(e.what()) + ".";
+      notice = UnexpectedFailureNotice("Доступ к Mastodon не удалён из связки ключей",
+                                       "Удалите его в программе связки ключей рабочего стола "
+                                       "(например, «Пароли и ключи»).",
+                                       e);
     }
     return [this, alive, notice] {
       if (!alive.expired() && accountsPanel_ && !account_) accountsPanel_->Tell(notice);
@@ -499,7 +503,9 @@ void MastodonPublishing::Publish() {
         } catch (const SecretStoreUnavailable& e) {
           notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
         } catch (const std::exception& e) {
-          notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
+          notice = UnexpectedFailureNotice(
+              "Публикация в Mastodon не завершена",
+              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
           final = false;
         }
         return [this, alive, postId, key = request.idempotencyKey, notice, final, noAccess] {

@@ -104,7 +104,8 @@ void TelegramPublishing::Connect(const std::string& botToken, const std::string&
     } catch (const SecretStoreUnavailable& e) {
       notice = KeyringNotice(e, "канал Telegram не подключён") + ".";
     } catch (const std::exception& e) {
-      notice = std::string("Канал Telegram не подключён: ") + e.what() + ".";
+      notice = UnexpectedFailureNotice("Канал Telegram не подключён",
+                                       "Попробуйте подключить его ещё раз.", e);
     }
     return [this, alive, notice] {
       if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
@@ -155,7 +156,12 @@ void TelegramPublishing::Disconnect() {
 // ---- the preview and the message ------------------------------------------------------
 
 std::string TelegramPublishing::UncertainNotice() const {
-  return TelegramNotice(TelegramError(Kind::kMayHaveGoneOut, ""), channel_.value_or("")) + ".";
+  return TelegramMayBeOutNotice(channel_.value_or(""), Interrupted()) + ".";
+}
+
+bool TelegramPublishing::Interrupted() const {
+  return services_.history && channel_ &&
+         TelegramPostInterrupted(*services_.history, texts_.url, *channel_);
 }
 
 bool TelegramPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
@@ -238,9 +244,11 @@ void TelegramPublishing::Publish() {
   // the channel, can say it is not there.
   if (MayBeOut(texts_.url)) {
     const std::string where = ChannelAddress().empty() ? *channel_ : ChannelAddress();
-    if (!ShowOfferBox("Ответ Telegram на прошлую отправку этого сообщения потерялся: оно могло уже "
-                      "появиться в канале " +
-                          where +
+    const std::string previous =
+        Interrupted() ? "Прошлая отправка этого сообщения прервалась (программа была закрыта или "
+                        "остановлена, не дождавшись ответа Telegram)"
+                      : "Ответ Telegram на прошлую отправку этого сообщения потерялся";
+    if (!ShowOfferBox(previous + ": оно могло уже появиться в канале " + where +
                           ". Если в канале его нет, отправьте ещё раз; если оно там есть, "
                           "повторная отправка даст второе такое же сообщение.",
                       "отправить ещё раз")) {
@@ -283,7 +291,8 @@ void TelegramPublishing::Publish() {
       reason = e.what();
     } catch (const std::exception& e) {
       // Whether it went out is not known.
-      notice = TelegramNotice(TelegramError(Kind::kMayHaveGoneOut, e.what()), channel) + ".";
+      notice = UnexpectedFailureNotice("Отправка в канал Telegram не завершена",
+                                       TelegramLookAtChannel(channel) + ".", e);
       reason = e.what();
       uncertain = true;
     }

@@ -104,6 +104,8 @@ class TelegramPublishing {
   // The public channel's address, "https://t.me/<name>"; empty for a private one.
   std::string ChannelAddress() const;
   std::string UncertainNotice() const;
+  // The message of the texts was left "sending" by a program that ended.
+  bool Interrupted() const;
   // The preview's line; `uncertain`: the channel is offered to look at.
   void Tell(const std::string& text, bool uncertain = false, bool accounts = false);
 

@@ -47,6 +47,31 @@ std::string BlueskyNotice(const BlueskyError& error) {
   return "Bluesky отклонил запрос: " + reason;
 }
 
+std::string BlueskyConnectNotice(const BlueskyError& error) {
+  if (error.kind() == BlueskyError::Kind::kWrongPassword)
+    return "Bluesky не принял имя или пароль приложения. Проверьте имя и пароль приложения в "
+           "полях выше (пароль приложения, а не основной пароль) и нажмите «подключить» ещё раз";
+  return BlueskyNotice(error);
+}
+
+std::string BlueskySendingNotice(bool resumed) {
+  if (!resumed) return "Публикую в Bluesky…";
+  return "Прошлая отправка этого поста прервалась: программа была закрыта или остановлена, не "
+         "дождавшись ответа сервера. Ищу пост в Bluesky, прежде чем отправлять снова…";
+}
+
+std::string BlueskyPublishedNotice(std::string_view link, bool found, bool resumed,
+                                   bool thumbnail) {
+  std::string notice = "Опубликовано";
+  if (found && resumed)
+    notice += " (прошлая отправка прервалась до ответа сервера, пост найден в Bluesky)";
+  else if (found)
+    notice += " (ответ сервера потерялся, пост найден в Bluesky)";
+  else if (thumbnail)
+    notice += " (карточка с картинкой)";
+  return notice + ": " + std::string(link);
+}
+
 std::string KeyringNotice(const SecretStoreUnavailable& error) {
   return KeyringNotice(error, "учётная запись Bluesky не сохранена");
 }

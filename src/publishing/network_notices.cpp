@@ -1,6 +1,7 @@
 #include "publishing/network_notices.h"
 
 #include <ctime>
+#include <iostream>
 
 namespace quillbay {
 
@@ -14,8 +15,17 @@ std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view 
          ". Страница «поделиться» работает как прежде";
 }
 
+std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view toDo,
+                                    const std::exception& error) {
+  std::cerr << "publishing: unexpected failure (" << notDone << "): " << error.what() << '\n';
+  return std::string(notDone) + " из-за непредвиденной ошибки программы. " + std::string(toDo);
+}
+
 std::string LocalClockTime(std::chrono::system_clock::time_point when) {
-  const std::time_t at = std::chrono::system_clock::to_time_t(when);
+  // The notice names minutes only: a moment within a minute is named by the
+  // next one, or trying at the named time meets the wait again.
+  const std::time_t at =
+      std::chrono::system_clock::to_time_t(std::chrono::ceil<std::chrono::minutes>(when));
   std::tm local{};
   localtime_r(&at, &local);
   char time[16];

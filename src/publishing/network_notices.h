@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,15 @@ namespace quillbay {
 // сохранена").
 std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
 
-// "13:25": the local time of a moment, for "try after".
+// The notice for a failure the program did not foresee (an exception that
+// is none of a network's own, its text in English for a developer): "<not
+// done> из-за непредвиденной ошибки программы. <to do>". The exception's
+// text goes to standard error with `notDone`, never to the user.
+std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view toDo,
+                                    const std::exception& error);
+
+// "13:25": the local time of a moment, for "try after"; a moment within a
+// minute (13:24:01 to 13:24:59) counts as the next minute.
 std::string LocalClockTime(std::chrono::system_clock::time_point when);
 
 }  // namespace quillbay

@@ -76,7 +76,10 @@ void ForgetSecret(PublishingWorker& worker, std::weak_ptr<bool> alive, std::func
     } catch (const SecretStoreUnavailable& e) {
       notice += KeyringNotice(e, left) + ".";
     } catch (const std::exception& e) {
-      notice += std::string(e.what()) + ".";
+      notice = UnexpectedFailureNotice(secret + " не удалён из связки ключей",
+                                       "Удалите его в программе связки ключей рабочего стола "
+                                       "(например, «Пароли и ключи»).",
+                                       e);
     }
     return [alive, tell, notice] {
       if (!alive.expired()) tell(notice);

@@ -41,7 +41,8 @@ class PublishingWorker {
 // time, or be locked): `forget` runs there. When it fails, `tell` gets why
 // on the GUI thread, while `alive` lives: "<secret> не удалён из связки
 // ключей: …", with `left` ("пароль остался в ней") for a keyring that could
-// not be reached.
+// not be reached; a failure not foreseen is said without its English text,
+// which goes to standard error.
 void ForgetSecret(PublishingWorker& worker, std::weak_ptr<bool> alive, std::function<void()> forget,
                   std::string secret, std::string left,
                   std::function<void(const std::string&)> tell);

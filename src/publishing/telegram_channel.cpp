@@ -122,11 +122,17 @@ TelegramChannel ConnectTelegramChannel(HttpExchanger& http, SecretStore& secrets
   const auto chat = UsableAnswer<Kind>(
       ReadTelegramChat(bot.Call("getChat", {{"chat_id", ChatId(*checked)}}, now)), "chat");
   if (chat.type != "channel")
-    throw TelegramError(Kind::kChatNotFound, "\"" + chat.title + "\" is not a channel");
-  const auto member =
-      UsableAnswer<Kind>(ReadTelegramMember(bot.Call(
-                             "getChatMember", {{"chat_id", chat.id}, {"user_id", me.id}}, now)),
-                         "member");
+    throw TelegramError(Kind::kChatNotFound, "«" + chat.title + "» — не канал");
+  std::string memberAnswer;
+  try {
+    memberAnswer = bot.Call("getChatMember", {{"chat_id", chat.id}, {"user_id", me.id}}, now);
+  } catch (const TelegramError& e) {
+    // A channel that hides its members from the bot ("member list is
+    // inaccessible") refuses the check itself; nothing was sent.
+    if (e.kind() == Kind::kRejected) throw TelegramError(Kind::kCheckRefused, e.what());
+    throw;
+  }
+  const auto member = UsableAnswer<Kind>(ReadTelegramMember(memberAnswer), "member");
   // What Telegram answered, as the notice quotes it: the bot's status, and
   // for an administrator the right it lacks.
   if (!member.canPost)

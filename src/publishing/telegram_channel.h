@@ -26,6 +26,7 @@ enum class TelegramErrorKind {
   kBadChannel,      // the channel is neither "@name" nor a numeric id
   kChatNotFound,    // no such channel, or a private one the bot is not in
   kNotAdmin,        // the bot may not post in the channel: Telegram's description
+  kCheckRefused,    // getChatMember refused: the bot's rights could not be checked
   kNotConnected,    // no token is kept for the channel
   kTooLong,         // over 4096 characters once the markup is parsed
   kRejected,        // another refusal: Telegram's description

@@ -4,13 +4,46 @@
 
 namespace quillbay {
 
-bool TelegramPostMayBeOut(const PostHistory& history, std::string_view url,
-                          std::string_view channel) {
+namespace {
+
+std::optional<OutcomeState> LatestState(const PostHistory& history, std::string_view url,
+                                        std::string_view channel) {
   const auto latest = history.LatestForAddress(url);
   const auto it = latest.find(kTelegramServiceId);
-  return it != latest.end() && it->second.account == channel &&
-         (it->second.state == OutcomeState::kSending ||
-          it->second.state == OutcomeState::kUncertain);
+  if (it == latest.end() || it->second.account != channel) return std::nullopt;
+  return it->second.state;
+}
+
+std::string LookAtIt(std::string_view channel) {
+  std::string advice = "Посмотрите канал";
+  if (!channel.empty() && channel.front() == '@')
+    advice += " (https://t.me/" + std::string(channel.substr(1)) + ")";
+  return advice + ", прежде чем отправлять снова";
+}
+
+}  // namespace
+
+bool TelegramPostMayBeOut(const PostHistory& history, std::string_view url,
+                          std::string_view channel) {
+  const auto state = LatestState(history, url, channel);
+  return state == OutcomeState::kSending || state == OutcomeState::kUncertain;
+}
+
+bool TelegramPostInterrupted(const PostHistory& history, std::string_view url,
+                             std::string_view channel) {
+  return LatestState(history, url, channel) == OutcomeState::kSending;
+}
+
+std::string TelegramMayBeOutNotice(std::string_view channel, bool interrupted) {
+  return (interrupted ? "Прошлая отправка этого сообщения прервалась: программа была закрыта или "
+                        "остановлена, не дождавшись ответа Telegram, а сообщение могло уже "
+                        "появиться в канале. "
+                      : "Ответ Telegram потерялся: сообщение могло уже появиться в канале. ") +
+         LookAtIt(channel);
+}
+
+std::string TelegramLookAtChannel(std::string_view channel) {
+  return "Сообщение могло уже появиться в канале. " + LookAtIt(channel);
 }
 
 std::string TelegramNotice(const TelegramError& error, std::string_view channel) {
@@ -27,6 +60,11 @@ std::string TelegramNotice(const TelegramError& error, std::string_view channel)
     case Kind::kNotAdmin:
       return "Бот не может публиковать в канале " + std::string(channel) + ": Telegram ответил «" +
              reason + "». Сделайте бота администратором канала с правом публиковать сообщения";
+    case Kind::kCheckRefused:
+      return "Telegram не дал проверить права бота в канале " + std::string(channel) +
+             ": Telegram ответил «" + reason +
+             "». Ничего не отправлено. Сделайте бота администратором канала с правом "
+             "публиковать сообщения и нажмите «подключить» ещё раз";
     case Kind::kNotConnected:
       return "Канал Telegram не подключён. Подключите его в окне «учётные записи»";
     case Kind::kTooLong:
@@ -42,13 +80,8 @@ std::string TelegramNotice(const TelegramError& error, std::string_view channel)
       return "Сервер Telegram не смог ответить (" + reason + "). Попробуйте позже";
     case Kind::kNetwork:
       return "Нет связи с Telegram. Проверьте подключение к сети и попробуйте ещё раз";
-    case Kind::kMayHaveGoneOut: {
-      std::string notice =
-          "Ответ Telegram потерялся: сообщение могло уже появиться в канале. Посмотрите канал";
-      if (!channel.empty() && channel.front() == '@')
-        notice += " (https://t.me/" + std::string(channel.substr(1)) + ")";
-      return notice + ", прежде чем отправлять снова";
-    }
+    case Kind::kMayHaveGoneOut:
+      return TelegramMayBeOutNotice(channel, false);
     case Kind::kBadAnswer:
       break;
   }

@@ -20,6 +20,7 @@
 #include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
@@ -272,6 +273,45 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogOpensAtTheFirstNetworkNotConnectedYet
     window_->AccountsWindow()->Hide();
     window_->ServicesDialogWindow()->Hide();
   }
+}
+
+TEST_F(BlueskyWindowTest,
+       AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  StartWith(true);
+  SetTexts(kUrl, "Заголовок", "", "");
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+
+  const std::string before = Preview()->NoticeText();
+  testing::internal::CaptureStderr();
+  Click(Preview()->PublishButton());
+  EXPECT_TRUE(window_->Publishing().Sending() || Preview()->NoticeText() != before)
+      << "the press arrived";
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 20000));
+  const std::string published = Preview()->NoticeText();
+
+  // "отключить": the secret's removal fails the same way.
+  window_->Publishing().ShowAccountsDialog();
+  BlueskyAccountPanel* panel = window_->Publishing().AccountsPanel();
+  ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
+  Click(panel->DisconnectButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return panel->StatusText().find("не удалён из связки ключей") != std::string::npos;
+  })) << panel->StatusText();
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(failing.Calls(), 2);
+  EXPECT_EQ(published,
+            "Публикация в Bluesky не завершена из-за непредвиденной ошибки программы. Нажмите "
+            "«опубликовать» ещё раз: второй раз пост не появится.");
+  EXPECT_EQ(panel->StatusText(),
+            "Пароль приложения Bluesky не удалён из связки ключей из-за непредвиденной ошибки "
+            "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "
+            "ключи»).");
+  // Each detail, for a developer, on standard error only.
+  EXPECT_EQ(FailuresTold(errors), 2u) << errors;
 }
 
 }  // namespace

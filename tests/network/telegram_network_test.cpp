@@ -22,7 +22,8 @@ class TelegramNetwork : public ::testing::Test {
  protected:
   // The keyring outlives the test when its tests run in one process.
   void TearDown() override {
-    for (const char* channel : {"@quillbay_news", "@quillbay_other", "-1001000000003"})
+    for (const char* channel :
+         {"@quillbay_news", "@quillbay_other", "-1001000000003", "@quillbay_hidden"})
       keyring.Remove(kTelegramServiceId, channel);
   }
 
@@ -67,7 +68,15 @@ TEST_F(TelegramNetwork, SaysPlainlyWhyAChannelCannotBeConnected) {
   };
   const Case cases[] = {
       {"@quillbay_other", kToken, Kind::kNotAdmin, "Сделайте бота администратором канала"},
+      // The check itself refused: no message was in question.
+      {"@quillbay_hidden", kToken, Kind::kCheckRefused,
+       "Telegram не дал проверить права бота в канале @quillbay_hidden: Telegram ответил «Bad "
+       "Request: member list is inaccessible». Ничего не отправлено. Сделайте бота "
+       "администратором канала"},
       {"@nobody_here", kToken, Kind::kChatNotFound, "chat not found"},
+      // What the program itself says of a chat is said in Russian.
+      {"@quillbay_group", kToken, Kind::kChatNotFound,
+       "Telegram не нашёл канал @quillbay_group («Группа» — не канал). Проверьте имя канала"},
       {"@quillbay_news", "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789zz", Kind::kWrongToken,
        "BotFather"},
       {"@quillbay_news", "not a token", Kind::kWrongToken, "BotFather"},
@@ -85,7 +94,8 @@ TEST_F(TelegramNetwork, SaysPlainlyWhyAChannelCannotBeConnected) {
     EXPECT_FALSE(keyring.Lookup(kTelegramServiceId, c.channel)) << c.channel;
   }
   // The bot reached Telegram each time it had a token of the right form.
-  EXPECT_EQ(Requests("getMe"), 3);
+  EXPECT_EQ(Requests("getMe"), 5);
+  EXPECT_EQ(Requests("getChatMember"), 2);
 
   // Posting to a channel where the bot lost its rights gives Telegram's own
   // words.

@@ -32,6 +32,7 @@
 #include "publishing/mastodon_status.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "support/test_files.h"
@@ -720,6 +721,73 @@ TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUn
   const json made = Statuses();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].value("key", ""), keys[3]);
+}
+
+TEST_F(MastodonWindowTest,
+       AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  ASSERT_TRUE(accounts_->SaveMastodon(KeptAccount{Name(), server_->BaseUrl()}));
+  StartWindow();
+  Type(Article());
+  OpenPreview();
+
+  testing::internal::CaptureStderr();
+  const std::string before = Preview()->NoticeText();
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return !Mastodon().Sending() && Preview()->NoticeText() != before; }, 20000))
+      << "the press arrived";
+  const std::string published = Preview()->NoticeText();
+  // "выйти", then "войти" again: the keyring fails each time.
+  Mastodon().ShowAccountsDialog();
+  ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+  Click(Panel()->SignOutButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return Status().find("не удалён из связки ключей") != std::string::npos;
+  })) << Status();
+  const std::string signedOut = Status();
+  Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
+  Click(Panel()->SignInButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().SigningIn() && Status() != signedOut; }, 20000))
+      << Status();
+  const std::string signIn = Status();
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  // The kept token's checks at start and with the first preview ask the
+  // keyring too, before the post, the sign-out and the sign-in.
+  EXPECT_EQ(failing.Calls(), 5);
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
+  EXPECT_EQ(published,
+            "Публикация в Mastodon не завершена из-за непредвиденной ошибки программы. Нажмите "
+            "«опубликовать» ещё раз: второй раз пост не появится.");
+  EXPECT_EQ(signedOut,
+            "Доступ к Mastodon не удалён из связки ключей из-за непредвиденной ошибки "
+            "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "
+            "ключи»).");
+  EXPECT_EQ(signIn,
+            "Вход в Mastodon не состоялся из-за непредвиденной ошибки программы. Нажмите "
+            "«войти», чтобы попробовать ещё раз.");
+  // Each detail, for a developer, on standard error only.
+  EXPECT_EQ(FailuresTold(errors), 3u) << errors;
+}
+
+TEST_F(MastodonWindowTest, ARegistrationAnswerThatCannotBeReadQuotesNoTextOfTheProgramsOwn) {
+  StartWindow();
+  server_->Control("/_control/fail-next?status=200");
+  Mastodon().ShowAccountsDialog();
+  ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
+  Panel()->ServerField()->SetValue(wxString::FromUTF8(server_->BaseUrl()));
+  Click(Panel()->SignInButton());
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().SigningIn(); }, 20000)) << Status();
+  EXPECT_EQ(Requests("POST /api/v1/apps"), 1) << "the press arrived";
+  // The page gave no words of the server's to quote, and the reader's own
+  // English is not for the user.
+  EXPECT_EQ(Status(),
+            MastodonSignInNotice(MastodonError(Kind::kBadAnswer, "the answer is not JSON"),
+                                 MastodonSignInStep::kRegistering) +
+                ".");
+  EXPECT_EQ(Status().find("JSON"), std::string::npos) << Status();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "publishing/post_history.h"
 #include "publishing/telegram_channel.h"
 #include "publishing/telegram_post.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -57,7 +58,8 @@ class TelegramWindowTest : public MainWindowFixture {
 
   void TearDown() override {
     MainWindowFixture::TearDown();
-    for (const char* channel : {"@quillbay_news", "@quillbay_other", "-1001000000003"})
+    for (const char* channel :
+         {"@quillbay_news", "@quillbay_other", "-1001000000003", "@quillbay_hidden"})
       keyring_.Remove(kTelegramServiceId, channel);
   }
 
@@ -174,6 +176,11 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
       {kToken, "@quillbay_other",
        "Бот не может публиковать в канале @quillbay_other: Telegram ответил «status: member». "
        "Сделайте бота администратором канала с правом публиковать сообщения.",
+       false},
+      {kToken, "@quillbay_hidden",
+       "Telegram не дал проверить права бота в канале @quillbay_hidden: Telegram ответил «Bad "
+       "Request: member list is inaccessible». Ничего не отправлено. Сделайте бота "
+       "администратором канала с правом публиковать сообщения и нажмите «подключить» ещё раз.",
        false},
       {"123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789zz", "@quillbay_news",
        "Telegram не принял ключ бота. Скопируйте ключ заново из сообщения BotFather.", false},
@@ -450,6 +457,83 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(Latest(other.url)->state, OutcomeState::kPosted);
   EXPECT_EQ(Requests("sendMessage"), 3);
   EXPECT_EQ(Messages().size(), 3u);
+}
+
+TEST_F(TelegramWindowTest, AMessageLeftSendingByAnEndedProgramIsSaidToBeInterruptedNotLost) {
+  // The program was stopped after the message went and before its answer
+  // came: the history has it "sending", and the channel may have it.
+  Connected();
+  const PostTexts texts{"https://blog.example/stopped", "Прерванная отправка", "", ""};
+  {
+    std::string setAside;
+    auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    const auto id = history->AddPost(texts, 1700000000);
+    history->Record(id,
+                    {kTelegramServiceId, OutcomeState::kSending, "", 1700000000, "", "", kChannel});
+  }
+  StartWindow();
+  ShowOnlyTelegram();
+  OpenPreview(texts);
+  EXPECT_EQ(Notice(),
+            "Прошлая отправка этого сообщения прервалась: программа была закрыта или остановлена, "
+            "не дождавшись ответа Telegram, а сообщение могло уже появиться в канале. Посмотрите "
+            "канал (https://t.me/quillbay_news), прежде чем отправлять снова.");
+  EXPECT_TRUE(Publishing().LookButton()->IsShown());
+
+  // A press asks first, in the same words; closing the question sends
+  // nothing.
+  boxes_.clear();
+  Click(Preview()->PublishButton());
+  ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_EQ(boxes_[0].text.rfind("Прошлая отправка этого сообщения прервалась (программа была "
+                                 "закрыта или остановлена, не дождавшись ответа Telegram): оно "
+                                 "могло уже появиться в канале https://t.me/quillbay_news.",
+                                 0),
+            0u)
+      << boxes_[0].text;
+  EXPECT_EQ(boxes_[0].text.find("потерял"), std::string::npos) << boxes_[0].text;
+  EXPECT_FALSE(Publishing().Sending());
+  EXPECT_EQ(Requests("sendMessage"), 0);
+}
+
+TEST_F(TelegramWindowTest,
+       AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  ASSERT_TRUE(telegramChannels_->Save(std::string(kChannel)));
+  StartWindow();
+  ShowOnlyTelegram();
+  OpenPreview({"https://blog.example/boom", "Заголовок", "", ""});
+
+  testing::internal::CaptureStderr();
+  const std::string sent = PublishAndWait();
+  // "отключить", then "подключить" again: the keyring fails each time.
+  TelegramAccountPanel* panel = OpenAccounts();
+  Click(panel->DisconnectButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return panel->StatusText().find("не удалён из связки ключей") != std::string::npos;
+  })) << panel->StatusText();
+  const std::string forgotten = panel->StatusText();
+  const std::string connected = ConnectInDialog(kToken, kChannel);
+  const std::string errors = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(failing.Calls(), 3);
+  EXPECT_EQ(Requests("getChatMember"), 1) << "the channel was checked before the keyring failed";
+  EXPECT_EQ(sent,
+            "Отправка в канал Telegram не завершена из-за непредвиденной ошибки программы. "
+            "Сообщение могло уже появиться в канале. Посмотрите канал "
+            "(https://t.me/quillbay_news), прежде чем отправлять снова.");
+  EXPECT_EQ(forgotten,
+            "Ключ бота Telegram не удалён из связки ключей из-за непредвиденной ошибки "
+            "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "
+            "ключи»).");
+  EXPECT_EQ(connected,
+            "Канал Telegram не подключён из-за непредвиденной ошибки программы. Попробуйте "
+            "подключить его ещё раз.");
+  // Each detail, for a developer, on standard error only.
+  EXPECT_EQ(FailuresTold(errors), 3u) << errors;
 }
 
 }  // namespace

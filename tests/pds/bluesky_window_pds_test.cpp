@@ -23,6 +23,7 @@
 #include "publishing/post_history.h"
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
+#include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
@@ -253,7 +254,14 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   ASSERT_TRUE(
       PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
       << Preview()->NoticeText();
-  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos);
+  // No answer was lost: the program was not there to take it.
+  EXPECT_EQ(Preview()->NoticeText().rfind(
+                "Опубликовано (прошлая отправка прервалась до ответа сервера, пост найден в "
+                "Bluesky): https://bsky.app/profile/",
+                0),
+            0u)
+      << Preview()->NoticeText();
+  EXPECT_EQ(Preview()->NoticeText().find("потерял"), std::string::npos);
   EXPECT_NE(Preview()->NoticeText().find("/post/" + request.recordKey), std::string::npos);
   EXPECT_GE(Requests("com.atproto.repo.getRecord"), 1);
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
@@ -265,7 +273,15 @@ TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
   const PdsAccount account = MakeAccount("wrong");
   StartWindow();
   const std::string status = ConnectInDialog(account, "aaaa-bbbb-cccc-dddd");
-  EXPECT_EQ(status.rfind("Bluesky не принял имя или пароль приложения", 0), 0u) << status;
+  // The page with the fields is where they are checked: it does not send
+  // the user to the window they are in.
+  EXPECT_EQ(status.rfind("Bluesky не принял имя или пароль приложения. Проверьте имя и пароль "
+                         "приложения в полях выше (пароль приложения, а не основной пароль) и "
+                         "нажмите «подключить» ещё раз.",
+                         0),
+            0u)
+      << status;
+  EXPECT_EQ(status.find("«учётные записи»"), std::string::npos) << status;
   EXPECT_NE(status.find("Ответ сервера: "), std::string::npos) << status;
   EXPECT_EQ(Requests("com.atproto.server.createSession"), 1);
   EXPECT_FALSE(window_->Publishing().Connected());
@@ -311,6 +327,24 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   EXPECT_FALSE(Bluesky()->IsTicked());
   Click(Preview()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShownOnScreen(); }));
+}
+
+TEST_F(BlueskyWindowPdsTest, AKeyringFailureTheProgramDidNotForeseeIsToldInRussian) {
+  const PdsAccount account = MakeAccount("boom");
+  FailingSecretStore failing;
+  secrets_ = &failing;
+  StartWindow();
+  testing::internal::CaptureStderr();
+  const std::string status = ConnectInDialog(account, account.appPassword);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Requests("com.atproto.server.createSession"), 1) << "the login itself went through";
+  EXPECT_EQ(failing.Calls(), 1);
+  EXPECT_EQ(status,
+            "Учётная запись Bluesky не подключена из-за непредвиденной ошибки программы. "
+            "Попробуйте подключить её ещё раз.");
+  EXPECT_EQ(FailuresTold(errors), 1u) << errors;
+  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(accounts_->Load().bluesky);
 }
 
 using BlueskyWindowNoKeyring = BlueskyWindowPdsTest;

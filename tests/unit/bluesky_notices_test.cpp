@@ -75,5 +75,42 @@ TEST(BlueskyNotices, EachFailureHasItsOwnNoticeNamingBluesky) {
   EXPECT_NE(missing.find("Bluesky"), std::string::npos);
 }
 
+TEST(BlueskyNotices, TheAccountsPageSendsAWrongPasswordToItsOwnFields) {
+  using Kind = BlueskyError::Kind;
+  const BlueskyError wrong(Kind::kWrongPassword, "AuthenticationRequired: Invalid identifier");
+  const std::string onThePage = BlueskyConnectNotice(wrong);
+  EXPECT_NE(onThePage.find("в полях выше"), std::string::npos) << onThePage;
+  EXPECT_EQ(onThePage.find("«учётные записи»"), std::string::npos) << onThePage;
+  // The preview has no such fields: it still names the window.
+  EXPECT_NE(BlueskyNotice(wrong).find("«учётные записи»"), std::string::npos);
+  // Every other failure reads on the page as anywhere.
+  for (const Kind kind : {Kind::kRateLimited, Kind::kNetwork, Kind::kRejected, Kind::kBadAnswer})
+    EXPECT_EQ(BlueskyConnectNotice(BlueskyError(kind, "x")),
+              BlueskyNotice(BlueskyError(kind, "x")));
+}
+
+TEST(BlueskyNotices, APostFoundAfterARestartSaysTheAttemptWasInterruptedNotThatAnAnswerWasLost) {
+  const std::string link = "https://bsky.app/profile/anna.test/post/3kabc";
+  struct Case {
+    bool found, resumed, thumbnail;
+    std::string said;
+  };
+  const Case cases[] = {
+      {false, false, false, "Опубликовано: " + link},
+      {false, false, true, "Опубликовано (карточка с картинкой): " + link},
+      {true, false, false,
+       "Опубликовано (ответ сервера потерялся, пост найден в Bluesky): " + link},
+      {true, true, true,
+       "Опубликовано (прошлая отправка прервалась до ответа сервера, пост найден в Bluesky): " +
+           link},
+      // Asked first and not found: it went now, as any post.
+      {false, true, false, "Опубликовано: " + link},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BlueskyPublishedNotice(link, c.found, c.resumed, c.thumbnail), c.said);
+  EXPECT_EQ(BlueskySendingNotice(true).find("потерял"), std::string::npos);
+  EXPECT_NE(BlueskySendingNotice(true).find("прервалась"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillbay

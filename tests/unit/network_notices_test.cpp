@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include "publishing/bluesky_notices.h"
@@ -28,20 +29,63 @@ TEST(NetworkNotices, EachFailureHasANoticeOfItsOwnNamingItsNetwork) {
 
   using T = TelegramError::Kind;
   std::set<std::string> telegram;
-  for (const T kind : {T::kWrongToken, T::kBadChannel, T::kChatNotFound, T::kNotAdmin,
-                       T::kNotConnected, T::kTooLong, T::kRejected, T::kRateLimited,
-                       T::kServerFailed, T::kNetwork, T::kMayHaveGoneOut, T::kBadAnswer}) {
+  for (const T kind :
+       {T::kWrongToken, T::kBadChannel, T::kChatNotFound, T::kNotAdmin, T::kCheckRefused,
+        T::kNotConnected, T::kTooLong, T::kRejected, T::kRateLimited, T::kServerFailed, T::kNetwork,
+        T::kMayHaveGoneOut, T::kBadAnswer}) {
     const std::string notice = TelegramNotice(TelegramError(kind, "reason"), "@channel_name");
     EXPECT_NE(notice.find("Telegram"), std::string::npos) << notice;
     telegram.insert(notice);
   }
-  EXPECT_EQ(telegram.size(), 12u);
+  EXPECT_EQ(telegram.size(), 13u);
 
   const SecretStoreUnavailable locked(SecretStoreUnavailable::Why::kLocked, "locked");
   EXPECT_NE(KeyringNotice(locked, "учётная запись Mastodon не сохранена")
                 .find("заблокирована, учётная запись Mastodon не сохранена. Разблокируйте"),
             std::string::npos);
   EXPECT_EQ(KeyringNotice(locked), KeyringNotice(locked, "учётная запись Bluesky не сохранена"));
+}
+
+// A moment of 16.12.2026 in local time.
+std::chrono::system_clock::time_point LocalMoment(int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = 126;
+  local.tm_mon = 11;
+  local.tm_mday = 16;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST(NetworkNotices, TheTimeToTryAfterIsNeverBeforeTheWaitEnds) {
+  using std::chrono::milliseconds;
+  struct Case {
+    std::chrono::system_clock::time_point at;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {LocalMoment(0, 17, 44), "00:18"},
+      {LocalMoment(0, 17, 0), "00:17"},
+      {LocalMoment(0, 17, 0) + milliseconds(1), "00:18"},
+      {LocalMoment(0, 17, 59), "00:18"},
+      {LocalMoment(14, 59, 1), "15:00"},
+      {LocalMoment(23, 59, 30), "00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocalClockTime(c.at), c.shown);
+    // What each network's rate limit says, through the same clock time.
+    const std::string shown = std::string("после ") + c.shown;
+    EXPECT_NE(BlueskyNotice(BlueskyError(BlueskyError::Kind::kRateLimited, "", c.at)).find(shown),
+              std::string::npos);
+    EXPECT_NE(
+        MastodonNotice(MastodonError(MastodonError::Kind::kRateLimited, "", c.at)).find(shown),
+        std::string::npos);
+    EXPECT_NE(TelegramNotice(TelegramError(TelegramError::Kind::kRateLimited, "", c.at), "@a_b_c")
+                  .find(shown),
+              std::string::npos);
+  }
 }
 
 }  // namespace
