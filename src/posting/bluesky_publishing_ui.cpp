@@ -15,6 +15,7 @@
 #include "publishing/bluesky_notices.h"
 #include "publishing/link_card.h"
 #include "publishing/record_key.h"
+#include "publishing/sending_record.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -247,12 +248,17 @@ void BlueskyPublishing::Publish() {
   std::int64_t postId = 0;
   if (history_) {
     key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
-    const auto found = history_->FindPost(texts_);
-    postId = found ? *found : history_->AddPost(texts_, Now());
+    const auto written =
+        WriteDownSending(*history_, texts_,
+                         {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+    if (!written) {
+      preview_->Tell(kHistoryNotWrittenNotice);
+      return;
+    }
+    postId = *written;
   } else {
     key = {NewRecordKey(), false};
   }
-  Record(postId, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Bluesky…");

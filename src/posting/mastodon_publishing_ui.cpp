@@ -14,6 +14,7 @@
 #include "publishing/mastodon_notices.h"
 #include "publishing/mastodon_status.h"
 #include "publishing/network_notices.h"
+#include "publishing/sending_record.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
 
@@ -383,14 +384,18 @@ void MastodonPublishing::Publish() {
   std::int64_t postId = 0;
   if (services_.history) {
     key = MastodonKeyForPost(*services_.history, texts_.url, account_->handle).key;
-    const auto found = services_.history->FindPost(texts_);
-    postId = found ? *found : services_.history->AddPost(texts_, Now());
+    const auto written = WriteDownSending(
+        *services_.history, texts_,
+        {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
+    if (!written) {
+      preview_->Tell(kHistoryNotWrittenNotice);
+      return;
+    }
+    postId = *written;
   } else {
     if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
     key = pendingKey_;
   }
-  Record(postId,
-         {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Mastodon…");

@@ -8,6 +8,7 @@
 
 #include "posting/telegram_preview_ui.h"
 #include "publishing/network_notices.h"
+#include "publishing/sending_record.h"
 #include "publishing/telegram_notices.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -248,14 +249,19 @@ void TelegramPublishing::Publish() {
       return;
     }
   }
-  std::int64_t postId = 0;
-  if (services_.history) {
-    const auto found = services_.history->FindPost(texts_);
-    postId = found ? *found : services_.history->AddPost(texts_, Now());
-  }
   // Kept before the request: a program that ends before the answer leaves
   // the message "sending", which is as uncertain as a lost answer.
-  Record(postId, {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
+  std::int64_t postId = 0;
+  if (services_.history) {
+    const auto written = WriteDownSending(
+        *services_.history, texts_,
+        {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
+    if (!written) {
+      Tell(kHistoryNotWrittenNotice);
+      return;
+    }
+    postId = *written;
+  }
   sending_ = true;
   preview_->AllowPublishing(false);
   Tell("Отправляю в канал " + *channel_ + "…");

@@ -27,6 +27,7 @@
 #include "publishing/post_history.h"
 #include "publishing/telegram_channel.h"
 #include "publishing/telegram_post.h"
+#include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -450,6 +451,46 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(Latest(other.url)->state, OutcomeState::kPosted);
   EXPECT_EQ(Requests("sendMessage"), 3);
   EXPECT_EQ(Messages().size(), 3u);
+}
+
+TEST_F(TelegramWindowTest, AMessageWhoseSendingCannotBeWrittenDownIsNotSent) {
+  // One post the history knows already (its share page was opened), one new.
+  const PostTexts known{"https://blog.example/known", "Уже в истории", "Описание", ""};
+  const PostTexts fresh{"https://blog.example/fresh", "Новый пост", "Описание", ""};
+  {
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->Record(history->AddPost(known, 1), {"vk", OutcomeState::kOpened, "", 1, "", ""});
+  }
+  Connected();
+  StartWindow();
+  ShowOnlyTelegram();
+  for (const PostTexts& texts : {known, fresh}) {
+    SCOPED_TRACE(texts.url);
+    OpenPreview(texts);
+    // Another program writes in the history meanwhile and keeps it.
+    HistoryLock lock(historyFile_);
+    ASSERT_TRUE(lock.Held());
+    const std::string before = Notice();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil([&] { return Notice() != before && !Publishing().Sending(); }, 30000))
+        << "the press arrived";
+    EXPECT_EQ(Notice(),
+              "История не записывается: пост не отправлен, чтобы не отправить его "
+              "дважды.");
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    lock.Release();
+    EXPECT_EQ(Latest(texts.url).has_value(), false) << "nothing is under way";
+    Preview()->Hide();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  EXPECT_EQ(Requests("sendMessage"), 0);
+  EXPECT_EQ(Messages().size(), 0u);
+
+  // With the history free again the message goes, once.
+  OpenPreview(fresh);
+  EXPECT_EQ(PublishAndWait(), "Опубликовано в канале @quillbay_news: https://t.me/quillbay_news/1");
+  EXPECT_EQ(Requests("sendMessage"), 1);
 }
 
 }  // namespace

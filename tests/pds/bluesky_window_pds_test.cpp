@@ -23,6 +23,7 @@
 #include "publishing/post_history.h"
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
+#include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
@@ -259,6 +260,55 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
   EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
+  // One post the history knows already (its share page was opened), one new.
+  const PostTexts known = Article();
+  PostTexts fresh = Article();
+  fresh.title = "Новый пост";
+  {
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->Record(history->AddPost(known, 1), {"vk", OutcomeState::kOpened, "", 1, "", ""});
+  }
+  const PdsAccount account = MakeAccount("locked");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  for (const PostTexts& texts : {known, fresh}) {
+    SCOPED_TRACE(texts.title);
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+    ClickInColumn(Bluesky());
+    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+    // Another program writes in the history meanwhile and keeps it.
+    HistoryLock lock(historyFile_);
+    ASSERT_TRUE(lock.Held());
+    const std::string before = Preview()->NoticeText();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Preview()->NoticeText() != before && !window_->Publishing().Sending(); },
+        30000))
+        << "the press arrived";
+    EXPECT_EQ(Preview()->NoticeText(),
+              "История не записывается: пост не отправлен, чтобы не отправить его дважды.");
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    Preview()->Hide();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 0);
+  EXPECT_EQ(ListPosts(account.did).size(), 0u);
+
+  // With the history free again the post goes, once.
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); }));
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
 }
 
 TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
