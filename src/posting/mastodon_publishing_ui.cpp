@@ -324,6 +324,8 @@ void MastodonPublishing::ShowStatus() {
       selected);
   if (signInNeeded_)
     preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
+  else if (!HistoryKept(services_.history) && preview_->NoticeText().empty())
+    preview_->Tell(kNoHistoryNotice);
   // The server's own limits count first: nothing goes before they are known.
   if (!limitsKnown) {
     preview_->AllowPublishing(false);
@@ -463,7 +465,10 @@ void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string&
   }
   if (preview_) {
     preview_->AllowPublishing(true);
-    preview_->Tell(notice, signInAgain);
+    // Left under way: only this run knows the key to send it under again.
+    preview_->Tell(
+        final || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
+        signInAgain);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

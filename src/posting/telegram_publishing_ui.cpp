@@ -35,6 +35,11 @@ bool OffersAccounts(Kind kind) {
 
 TelegramPublishing::TelegramPublishing(wxFrame* frame, TelegramPublishingServices services)
     : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+  // A message that may be out is known at least for the run.
+  if (!services_.history) {
+    historyInMemory_ = PostHistory::OpenInMemory();
+    services_.history = historyInMemory_.get();
+  }
   if (services_.channels) {
     TelegramChannelStore::Loaded loaded = services_.channels->Load();
     for (const std::string& note : loaded.notes) std::cerr << note << '\n';
@@ -186,7 +191,9 @@ bool TelegramPublishing::OpenPreview(const CatalogueService& service, const Post
     const PreviewContent content = TelegramPreviewContent(post_, *channel_);
     preview_->ShowPost(content);
     ShowTelegramMarkup(*preview_->Text(), post_);
-    Tell(content.fits ? std::string() : content.tooLong);
+    Tell(!content.fits                    ? content.tooLong
+         : HistoryKept(services_.history) ? std::string()
+                                          : std::string(kNoHistoryNotice));
     if (const auto posted = Published(texts.url)) {
       // A message of the address with a public link opens from its button;
       // one in a private channel comes here, and is not sent twice.
@@ -320,7 +327,9 @@ void TelegramPublishing::OnPublishFailed(std::int64_t postId, const std::string&
                   reason, Now(), "", "", channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(true);
-    Tell(notice, uncertain, accounts);
+    // Only this run knows that the message may be out.
+    Tell(!uncertain || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
+         uncertain, accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

@@ -149,6 +149,10 @@ std::unique_ptr<PostHistory> PostHistory::Open(const std::string& path, std::str
   }
 }
 
+std::unique_ptr<PostHistory> PostHistory::OpenInMemory() {
+  return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(":memory:"), ""));
+}
+
 PostHistory::~PostHistory() { sqlite3_close_v2(db_); }
 
 std::int64_t PostHistory::AddPost(const PostTexts& texts, std::int64_t time) {

@@ -52,6 +52,9 @@ class PostHistory {
   // `setAside`) and a new history is started. nullptr when not even a new
   // file can be made (the folder is not writable, say).
   static std::unique_ptr<PostHistory> Open(const std::string& path, std::string* setAside);
+  // A history in memory, for a run without a file: the keys kept before a
+  // request and the outcomes of lost answers outlive a press, not the run.
+  static std::unique_ptr<PostHistory> OpenInMemory();
   ~PostHistory();
   PostHistory(const PostHistory&) = delete;
   PostHistory& operator=(const PostHistory&) = delete;
@@ -66,8 +69,10 @@ class PostHistory {
   // The latest outcome of each service for the posts with this address.
   std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;
 
-  // The path of the file.
+  // The path of the file; "" in memory.
   const std::string& Path() const { return path_; }
+  // False for a history in memory: a restart cannot know what it held.
+  bool OnDisk() const { return !path_.empty(); }
 
  private:
   PostHistory(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}

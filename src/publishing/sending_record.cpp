@@ -13,7 +13,8 @@ std::optional<std::int64_t> WriteDownSending(PostHistory& history, const PostTex
     history.Record(postId, sending);
     return postId;
   } catch (const std::exception& e) {
-    std::cerr << history.Path() << ": " << e.what() << '\n';
+    std::cerr << (history.OnDisk() ? history.Path() : "the history in memory") << ": " << e.what()
+              << '\n';
     return std::nullopt;
   }
 }

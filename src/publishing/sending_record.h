@@ -16,6 +16,14 @@ namespace quillbay {
 std::optional<std::int64_t> WriteDownSending(PostHistory& history, const PostTexts& texts,
                                              const ServiceOutcome& sending);
 
+// Whether what a network sent outlives the run.
+inline bool HistoryKept(const PostHistory* history) { return history && history->OnDisk(); }
+
+// A preview's sentence for a run without a history file, where only this
+// run's memory keeps a key or a lost answer.
+inline constexpr const char* kNoHistoryNotice =
+    "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+
 // The preview's notice for a post refused so.
 inline constexpr const char* kHistoryNotWrittenNotice =
     "История не записывается: пост не отправлен, чтобы не отправить его дважды.";

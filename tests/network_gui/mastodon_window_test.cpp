@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
@@ -529,6 +530,29 @@ TEST_F(MastodonWindowTest, AStatusWhoseSendingCannotBeWrittenDownIsNotSent) {
 
   // With the history free again the status goes, once.
   ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, WithoutAHistoryAStatusThatMayBeMadeGoesAgainUnderItsKey) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  Type(Article("nohistory"));
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+
+  // The server fails the post and the try after it: it may have been made.
+  server_->Control("/_control/fail-next?status=502&times=2");
+  EXPECT_EQ(Publish(),
+            MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 502")) + ". " + noHistory);
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
   ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
 }

@@ -493,5 +493,42 @@ TEST_F(TelegramWindowTest, AMessageWhoseSendingCannotBeWrittenDownIsNotSent) {
   EXPECT_EQ(Requests("sendMessage"), 1);
 }
 
+TEST_F(TelegramWindowTest, WithoutAHistoryALostAnswerIsAskedAboutNotSentAgain) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  Connected();
+  StartWindow();
+  ShowOnlyTelegram();
+  const PostTexts texts{"https://blog.example/nohistory", "Без истории", "Описание", ""};
+  OpenPreview(texts);
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Notice(), noHistory);
+
+  server_.Control("/_control/drop-next");
+  EXPECT_EQ(PublishAndWait(),
+            "Ответ Telegram потерялся: сообщение могло уже появиться в канале. Посмотрите канал "
+            "(https://t.me/quillbay_news), прежде чем отправлять снова. " +
+                noHistory);
+  EXPECT_TRUE(Publishing().FoundButton()->IsShown());
+  EXPECT_EQ(Messages().size(), 1u) << "the server made it";
+
+  // The press again asks first; closing the question sends nothing.
+  boxes_.clear();
+  Click(Preview()->PublishButton());
+  ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_FALSE(Publishing().Sending());
+  EXPECT_EQ(Requests("sendMessage"), 1);
+
+  // "оно в канале" marks it for the run.
+  Click(Publishing().FoundButton());
+  ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); })) << Notice();
+  EXPECT_EQ(Requests("sendMessage"), 1);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quillbay::test

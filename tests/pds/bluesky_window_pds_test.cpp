@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,7 @@ namespace quillbay::test {
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 class BlueskyWindowPdsTest : public MainWindowFixture {
  protected:
@@ -309,6 +312,50 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
       PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
       << Preview()->NoticeText();
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  const PdsAccount account = MakeAccount("nohistory");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  ClickBlueskyWithTheArticle();
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+
+  // The record is made and its answer lost; the look-up that follows is
+  // refused too, so the press ends not knowing.
+  proxy_->Control("/_control/swallow-create");
+  proxy_->Control("/_control/hold-create");
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(window_->Publishing().Sending()) << "the press arrived";
+  ASSERT_TRUE(PumpUntil([&] { return Requests("com.atproto.repo.createRecord") == 1; }, 30000));
+  proxy_->Control("/_control/limit?reset=" + std::to_string(std::time(nullptr) + 60));
+  proxy_->Control("/_control/release");
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+  const std::string lost = Preview()->NoticeText();
+  EXPECT_NE(lost.rfind("Опубликовано", 0), 0u) << lost;
+  EXPECT_NE(lost.find(noHistory), std::string::npos) << lost;
+  ASSERT_EQ(ListPosts(account.did).size(), 1u) << "the answer was lost, not the post";
+
+  // The press the notice asks for finds the post under the same key.
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos)
+      << Preview()->NoticeText();
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(blocked)) << "the file in the way is left alone";
 }
 
 TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
