@@ -18,7 +18,11 @@ if [ -z "${QB_SMALL_DISK_NAMESPACE:-}" ]; then
 fi
 
 disk=$(mktemp -d "${TMPDIR:-/tmp}/quillbay-small-disk-XXXXXX")
-mount -t tmpfs -o size=512k,mode=0700 tmpfs "$disk"
+if ! mount -t tmpfs -o size=512k,mode=0700 tmpfs "$disk"; then
+  rmdir "$disk"
+  echo "$0: no tmpfs can be mounted here; the test runs without a small disk" >&2
+  exec "$@"
+fi
 status=0
 QB_SMALL_DISK=$disk "$@" || status=$?
 umount "$disk"

@@ -67,8 +67,7 @@ TEST(PostHistoryOnAFullDisk, IsKeptNotSetAsideAndTakesNoPost) {
   ASSERT_TRUE(reopened);
   EXPECT_TRUE(setAside.empty()) << setAside;
   for (const auto& entry : fs::directory_iterator(disk))
-    EXPECT_EQ(entry.path().filename().string().find(".bak-"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".bak-"), std::string::npos) << entry.path();
   const auto latest = reopened->LatestForAddress(underWay.url);
   ASSERT_EQ(latest.count("bluesky"), 1u) << "the key kept before the request is there";
   EXPECT_EQ(latest.at("bluesky").state, OutcomeState::kSending);
