@@ -15,7 +15,7 @@
 #include "publishing/bluesky_notices.h"
 #include "publishing/link_card.h"
 #include "publishing/network_notices.h"
-#include "publishing/record_key.h"
+#include "publishing/sending_record.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -73,6 +73,9 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices s
       PostToGuiThread([notice] { ShowNoticeBox(notice); });
     }
   }
+  // Without a file the run still remembers what it sent: a lost answer and
+  // the press after it go under one key, for every network.
+  if (!history_) history_ = PostHistory::OpenInMemory();
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
@@ -212,6 +215,7 @@ bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostT
     posted_ = false;
     ++generation_;
     preview_->ShowPost(BlueskyPreviewContent(post_, account_->handle));
+    if (!history_->OnDisk() && preview_->NoticeText().empty()) preview_->Tell(kNoHistoryNotice);
     FetchPicture();
   }
   preview_->Show();
@@ -245,16 +249,14 @@ void BlueskyPublishing::Publish() {
   }
   // The key is kept before anything is sent: a lost answer or a restart
   // finds it, and the repository is asked about it before a new request.
-  PostKey key{};
-  std::int64_t postId = 0;
-  if (history_) {
-    key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
-    const auto found = history_->FindPost(texts_);
-    postId = found ? *found : history_->AddPost(texts_, Now());
-  } else {
-    key = {NewRecordKey(), false};
+  const PostKey key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
+  const auto written = WriteDownSending(
+      *history_, texts_, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+  if (!written) {
+    preview_->Tell(kHistoryNotWrittenNotice);
+    return;
   }
-  Record(postId, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+  const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell(BlueskySendingNotice(key.mayExist));
@@ -323,13 +325,14 @@ void BlueskyPublishing::OnPublishFailed(std::int64_t postId, const std::string& 
     Record(postId, {kBlueskyServiceId, OutcomeState::kFailed, notice, Now(), recordKey, ""});
   if (preview_) {
     preview_->AllowPublishing(true);
-    preview_->Tell(notice, accounts);
+    // Left under way: only this run knows to ask the repository first.
+    preview_->Tell(final || history_->OnDisk() ? notice : notice + " " + kNoHistoryNotice,
+                   accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
 }
 
 void BlueskyPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
-  if (!history_) return;
   try {
     history_->Record(postId, outcome);
   } catch (const std::exception& e) {
@@ -338,7 +341,7 @@ void BlueskyPublishing::Record(std::int64_t postId, const ServiceOutcome& outcom
 }
 
 std::optional<ServiceOutcome> BlueskyPublishing::Published(std::string_view url) const {
-  if (!history_ || url.empty()) return std::nullopt;
+  if (url.empty()) return std::nullopt;
   const auto latest = history_->LatestForAddress(url);
   const auto it = latest.find(kBlueskyServiceId);
   if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;

@@ -73,6 +73,7 @@ class BlueskyPublishing {
   PostPreview* Preview() const { return preview_; }
   bool Sending() const { return sending_; }
   bool ConnectingNow() const { return connecting_; }
+  // Never null: in memory when no file could be kept.
   PostHistory* History() const { return history_.get(); }
 
  private:

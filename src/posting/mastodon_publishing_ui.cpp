@@ -14,6 +14,7 @@
 #include "publishing/mastodon_notices.h"
 #include "publishing/mastodon_status.h"
 #include "publishing/network_notices.h"
+#include "publishing/sending_record.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
 
@@ -378,6 +379,8 @@ void MastodonPublishing::ShowStatus() {
   if (signInNeeded_) {
     preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
     preview_->AllowPublishing(false);
+  } else if (!HistoryKept(services_.history) && preview_->NoticeText().empty()) {
+    preview_->Tell(kNoHistoryNotice);
   }
   // The server's own limits count first: nothing goes before they are known.
   if (!limitsKnown) {
@@ -470,14 +473,18 @@ void MastodonPublishing::Publish() {
   std::int64_t postId = 0;
   if (services_.history) {
     key = MastodonKeyForPost(*services_.history, texts_.url, account_->handle).key;
-    const auto found = services_.history->FindPost(texts_);
-    postId = found ? *found : services_.history->AddPost(texts_, Now());
+    const auto written = WriteDownSending(
+        *services_.history, texts_,
+        {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
+    if (!written) {
+      preview_->Tell(kHistoryNotWrittenNotice);
+      return;
+    }
+    postId = *written;
   } else {
     if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
     key = pendingKey_;
   }
-  Record(postId,
-         {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Mastodon…");
@@ -543,7 +550,10 @@ void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string&
   if (preview_) {
     // A token refused stays so until the next sign-in, which enables it.
     preview_->AllowPublishing(!noAccess);
-    preview_->Tell(notice, noAccess.has_value());
+    // Left under way: only this run knows the key to send it under again.
+    preview_->Tell(
+        final || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
+        noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();
 }

@@ -8,6 +8,7 @@
 
 #include "posting/telegram_preview_ui.h"
 #include "publishing/network_notices.h"
+#include "publishing/sending_record.h"
 #include "publishing/telegram_notices.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -34,6 +35,11 @@ bool OffersAccounts(Kind kind) {
 
 TelegramPublishing::TelegramPublishing(wxFrame* frame, TelegramPublishingServices services)
     : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+  // A message that may be out is known at least for the run.
+  if (!services_.history) {
+    historyInMemory_ = PostHistory::OpenInMemory();
+    services_.history = historyInMemory_.get();
+  }
   if (services_.channels) {
     TelegramChannelStore::Loaded loaded = services_.channels->Load();
     for (const std::string& note : loaded.notes) std::cerr << note << '\n';
@@ -191,7 +197,9 @@ bool TelegramPublishing::OpenPreview(const CatalogueService& service, const Post
     const PreviewContent content = TelegramPreviewContent(post_, *channel_);
     preview_->ShowPost(content);
     ShowTelegramMarkup(*preview_->Text(), post_);
-    Tell(content.fits ? std::string() : content.tooLong);
+    Tell(!content.fits                    ? content.tooLong
+         : HistoryKept(services_.history) ? std::string()
+                                          : std::string(kNoHistoryNotice));
     if (const auto posted = Published(texts.url)) {
       // A message of the address with a public link opens from its button;
       // one in a private channel comes here, and is not sent twice.
@@ -256,14 +264,19 @@ void TelegramPublishing::Publish() {
       return;
     }
   }
-  std::int64_t postId = 0;
-  if (services_.history) {
-    const auto found = services_.history->FindPost(texts_);
-    postId = found ? *found : services_.history->AddPost(texts_, Now());
-  }
   // Kept before the request: a program that ends before the answer leaves
   // the message "sending", which is as uncertain as a lost answer.
-  Record(postId, {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
+  std::int64_t postId = 0;
+  if (services_.history) {
+    const auto written = WriteDownSending(
+        *services_.history, texts_,
+        {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
+    if (!written) {
+      Tell(kHistoryNotWrittenNotice);
+      return;
+    }
+    postId = *written;
+  }
   sending_ = true;
   preview_->AllowPublishing(false);
   Tell("Отправляю в канал " + *channel_ + "…");
@@ -323,7 +336,9 @@ void TelegramPublishing::OnPublishFailed(std::int64_t postId, const std::string&
                   reason, Now(), "", "", channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(true);
-    Tell(notice, uncertain, accounts);
+    // Only this run knows that the message may be out.
+    Tell(!uncertain || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
+         uncertain, accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

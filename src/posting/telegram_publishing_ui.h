@@ -111,6 +111,7 @@ class TelegramPublishing {
 
   wxFrame* frame_;
   TelegramPublishingServices services_;
+  std::unique_ptr<PostHistory> historyInMemory_;  // when it was given none
   std::optional<std::string> channel_;
   PublishingWorker worker_;
   // Cleared by wx when they go with their windows.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <iostream>
 #include <utility>
 
 #include "common/app_error.h"
@@ -50,7 +51,8 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw AppError("history: " + what + ": " + sqlite3_errmsg(db));
+  throw HistoryError("history: " + what + ": " + sqlite3_errmsg(db),
+                     sqlite3_extended_errcode(db) & 0xff);
 }
 
 Statement Prepare(sqlite3* db, const char* sql) {
@@ -74,19 +76,26 @@ void Execute(sqlite3* db, const char* sql) {
 }
 
 // Opens and checks the file; throws when it cannot be used as a history.
-sqlite3* OpenChecked(const std::string& path) {
+// Read-only, a file of this version is only read.
+sqlite3* OpenChecked(const std::string& path, bool readOnly) {
   sqlite3* db = nullptr;
   const int opened = sqlite3_open_v2(
       path.c_str(), &db,
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+          SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
       nullptr);
   try {
-    if (opened != SQLITE_OK) Fail(db, "open");
+    if (opened != SQLITE_OK) {
+      if (!db) throw HistoryError("history: open: out of memory", SQLITE_NOMEM);
+      Fail(db, "open");
+    }
+    // Another program writing in it is waited for, this long at a time.
     sqlite3_busy_timeout(db, 2000);
     {
       const Statement check = Prepare(db, "PRAGMA quick_check");
-      if (sqlite3_step(check.get()) != SQLITE_ROW || Column(check.get(), 0) != "ok")
-        throw AppError("history: the file is damaged");
+      if (sqlite3_step(check.get()) != SQLITE_ROW) Fail(db, "check");
+      if (Column(check.get(), 0) != "ok")
+        throw HistoryError("history: the file is damaged", SQLITE_CORRUPT);
     }
     int found = 0;
     {
@@ -95,20 +104,61 @@ sqlite3* OpenChecked(const std::string& path) {
       found = sqlite3_column_int(version.get(), 0);
     }
     if (found > PostHistory::kSchemaVersion)
-      throw AppError("history: made by a newer version (schema " + std::to_string(found) + ")");
+      throw HistoryError("history: made by a newer version (schema " + std::to_string(found) + ")",
+                         HistoryError::kNewerSchema);
+    if (readOnly) {
+      if (found != PostHistory::kSchemaVersion)
+        throw HistoryError("history: read-only, and of an older version", SQLITE_READONLY);
+      return db;
+    }
     // Only a file found usable is switched to WAL, which rewrites its header.
     Execute(db, "PRAGMA journal_mode=WAL");
-    Execute(db, "BEGIN IMMEDIATE");
-    // A file of the first version gains the outcomes' account.
-    if (found == 1) Execute(db, "ALTER TABLE outcomes ADD COLUMN account TEXT NOT NULL DEFAULT ''");
-    Execute(db, kSchema);
-    Execute(db, ("PRAGMA user_version=" + std::to_string(PostHistory::kSchemaVersion)).c_str());
-    Execute(db, "COMMIT");
+    // A file of this version is not written to on opening: another program
+    // may be writing in it, and this one waits only when it posts.
+    if (found != PostHistory::kSchemaVersion) {
+      Execute(db, "BEGIN IMMEDIATE");
+      // A file of the first version gains the outcomes' account.
+      if (found == 1)
+        Execute(db, "ALTER TABLE outcomes ADD COLUMN account TEXT NOT NULL DEFAULT ''");
+      Execute(db, kSchema);
+      Execute(db, ("PRAGMA user_version=" + std::to_string(PostHistory::kSchemaVersion)).c_str());
+      Execute(db, "COMMIT");
+    }
     return db;
   } catch (...) {
     sqlite3_close_v2(db);
     throw;
   }
+}
+
+// Only what SQLite itself finds unreadable as a history is damage; a busy
+// file, a full disk or an error of the disk is not, and is kept as it is.
+bool Damaged(int code) {
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == HistoryError::kNewerSchema;
+}
+
+// Whether another connection, of this process or another, holds the file:
+// it is in use, not damaged, and is never moved from under it.
+bool HeldElsewhere(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  const int begun = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  if (begun == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  const int code = sqlite3_extended_errcode(db) & 0xff;
+  sqlite3_close_v2(db);
+  return begun != SQLITE_OK && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+// A history that holds nothing and takes nothing, for a file that is there
+// but cannot be opened: every write fails, as the file's would.
+sqlite3* OpenRefusing() {
+  sqlite3* db = OpenChecked(":memory:", false);
+  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  return db;
 }
 
 }  // namespace
@@ -126,9 +176,24 @@ std::optional<OutcomeState> OutcomeStateFromName(std::string_view name) {
 }
 
 std::unique_ptr<PostHistory> PostHistory::Open(const std::string& path, std::string* setAside) {
+  int code = SQLITE_OK;
   try {
-    return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(path), path));
-  } catch (const AppError&) {
+    return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(path, false), path));
+  } catch (const HistoryError& e) {
+    code = e.code();
+    std::cerr << path << ": " << e.what() << '\n';
+  }
+  const bool there = access(path.c_str(), F_OK) == 0;
+  if (!there && !Damaged(code)) return nullptr;
+  if (!Damaged(code) || HeldElsewhere(path)) {
+    try {
+      auto history = std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(path, true), path));
+      std::cerr << path << ": the history is read-only for this run\n";
+      return history;
+    } catch (const HistoryError& e) {
+      std::cerr << path << ": " << e.what() << "; the history is not used in this run\n";
+    }
+    return std::unique_ptr<PostHistory>(new PostHistory(OpenRefusing(), path, true));
   }
   // Kept under a new name, with its journal files, and a new one begun.
   std::string kept;
@@ -143,10 +208,14 @@ std::unique_ptr<PostHistory> PostHistory::Open(const std::string& path, std::str
   }
   if (setAside) *setAside = kept;
   try {
-    return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(path), path));
-  } catch (const AppError&) {
+    return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(path, false), path));
+  } catch (const HistoryError&) {
     return nullptr;
   }
+}
+
+std::unique_ptr<PostHistory> PostHistory::OpenInMemory() {
+  return std::unique_ptr<PostHistory>(new PostHistory(OpenChecked(":memory:", false), ""));
 }
 
 PostHistory::~PostHistory() { sqlite3_close_v2(db_); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/app_error.h"
 #include "services/share_address.h"
 
 // The history of posts: every post's four texts and, per service, what came
@@ -41,17 +42,39 @@ struct ServiceOutcome {
   std::string account{};  // the account or channel it went to; empty for a share page
 };
 
+// A failure of the history, with SQLite's primary result code
+// (SQLITE_BUSY, SQLITE_FULL, SQLITE_CORRUPT, …) to tell a file in use or
+// a full disk from a damaged file.
+class HistoryError : public AppError {
+ public:
+  // The code of a file whose schema is newer than this program's.
+  static constexpr int kNewerSchema = -1;
+  HistoryError(const std::string& what, int code) : AppError(what), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
 class PostHistory {
  public:
   // 2: outcomes name their account.
   static constexpr int kSchemaVersion = 2;
 
-  // Opens the history at `path`, making it when missing. A file that is not
-  // an SQLite database, is damaged, or has a schema this program does not
-  // know is set aside as "<path>.bak-<YYYYMMDD-HHMMSS>" (its path goes to
-  // `setAside`) and a new history is started. nullptr when not even a new
-  // file can be made (the folder is not writable, say).
+  // Opens the history at `path`, making it when missing. A file that SQLite
+  // finds damaged or not a database, or whose schema is newer, is set aside
+  // as "<path>.bak-<YYYYMMDD-HHMMSS>" (its path goes to `setAside`) and a
+  // new history is started, unless another connection holds it. Any other
+  // failure (the file in use past the wait, a full disk, an error of the
+  // disk, no permission) keeps the file as it is: the history is opened
+  // read-only, or, when not even that works, stands for the run as one that
+  // holds nothing and takes nothing, so that nothing is sent unrecorded.
+  // nullptr when there is no file and none can be made (the folder is not
+  // usable, say).
   static std::unique_ptr<PostHistory> Open(const std::string& path, std::string* setAside);
+  // A history in memory, for a run without a file: the keys kept before a
+  // request and the outcomes of lost answers outlive a press, not the run.
+  static std::unique_ptr<PostHistory> OpenInMemory();
   ~PostHistory();
   PostHistory(const PostHistory&) = delete;
   PostHistory& operator=(const PostHistory&) = delete;
@@ -66,13 +89,19 @@ class PostHistory {
   // The latest outcome of each service for the posts with this address.
   std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;
 
-  // The path of the file.
+  // The path of the file; "" in memory.
   const std::string& Path() const { return path_; }
+  // False for a history in memory: a restart cannot know what it held.
+  bool OnDisk() const { return !path_.empty(); }
+  // Opened read-only, or not at all: every write fails.
+  bool ReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1 || queryOnly_; }
 
  private:
-  PostHistory(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  PostHistory(sqlite3* db, std::string path, bool queryOnly = false)
+      : db_(db), path_(std::move(path)), queryOnly_(queryOnly) {}
   sqlite3* db_;
   std::string path_;
+  bool queryOnly_;
 };
 
 }  // namespace quillbay

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,7 @@
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
 #include "support/failing_secret_store.h"
+#include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "support/test_files.h"
@@ -788,6 +790,69 @@ TEST_F(MastodonWindowTest, ARegistrationAnswerThatCannotBeReadQuotesNoTextOfTheP
                                  MastodonSignInStep::kRegistering) +
                 ".");
   EXPECT_EQ(Status().find("JSON"), std::string::npos) << Status();
+}
+
+TEST_F(MastodonWindowTest, AStatusWhoseSendingCannotBeWrittenDownIsNotSent) {
+  // One post the history knows already (its share page was opened), one new.
+  const PostTexts known = Article("known"), fresh = Article("fresh");
+  {
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->Record(history->AddPost(known, 1), {"vk", OutcomeState::kOpened, "", 1, "", ""});
+  }
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  for (const PostTexts& texts : {known, fresh}) {
+    SCOPED_TRACE(texts.url);
+    Type(texts);
+    ASSERT_NO_FATAL_FAILURE(OpenPreview());
+    // Another program writes in the history meanwhile and keeps it.
+    HistoryLock lock(historyFile_);
+    ASSERT_TRUE(lock.Held());
+    const std::string before = Preview()->NoticeText();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Preview()->NoticeText() != before && !Mastodon().Sending(); }, 30000))
+        << "the press arrived";
+    EXPECT_EQ(Preview()->NoticeText(),
+              "История не записывается: пост не отправлен, чтобы не отправить его дважды.");
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    lock.Release();
+    EXPECT_EQ(Latest(texts.url).has_value(), false) << "nothing is under way";
+    Preview()->Hide();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
+  EXPECT_EQ(Statuses().size(), 0u);
+
+  // With the history free again the status goes, once.
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, WithoutAHistoryAStatusThatMayBeMadeGoesAgainUnderItsKey) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  Type(Article("nohistory"));
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+
+  // The server fails the post and the try after it: it may have been made.
+  server_->Control("/_control/fail-next?status=502&times=2");
+  EXPECT_EQ(Publish(),
+            MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 502")) + ". " + noHistory);
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  EXPECT_EQ(Statuses().size(), 1u);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "publishing/telegram_channel.h"
 #include "publishing/telegram_post.h"
 #include "support/failing_secret_store.h"
+#include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -534,6 +535,83 @@ TEST_F(TelegramWindowTest,
             "подключить его ещё раз.");
   // Each detail, for a developer, on standard error only.
   EXPECT_EQ(FailuresTold(errors), 3u) << errors;
+}
+
+TEST_F(TelegramWindowTest, AMessageWhoseSendingCannotBeWrittenDownIsNotSent) {
+  // One post the history knows already (its share page was opened), one new.
+  const PostTexts known{"https://blog.example/known", "Уже в истории", "Описание", ""};
+  const PostTexts fresh{"https://blog.example/fresh", "Новый пост", "Описание", ""};
+  {
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->Record(history->AddPost(known, 1), {"vk", OutcomeState::kOpened, "", 1, "", ""});
+  }
+  Connected();
+  StartWindow();
+  ShowOnlyTelegram();
+  for (const PostTexts& texts : {known, fresh}) {
+    SCOPED_TRACE(texts.url);
+    OpenPreview(texts);
+    // Another program writes in the history meanwhile and keeps it.
+    HistoryLock lock(historyFile_);
+    ASSERT_TRUE(lock.Held());
+    const std::string before = Notice();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil([&] { return Notice() != before && !Publishing().Sending(); }, 30000))
+        << "the press arrived";
+    EXPECT_EQ(Notice(),
+              "История не записывается: пост не отправлен, чтобы не отправить его "
+              "дважды.");
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    lock.Release();
+    EXPECT_EQ(Latest(texts.url).has_value(), false) << "nothing is under way";
+    Preview()->Hide();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  EXPECT_EQ(Requests("sendMessage"), 0);
+  EXPECT_EQ(Messages().size(), 0u);
+
+  // With the history free again the message goes, once.
+  OpenPreview(fresh);
+  EXPECT_EQ(PublishAndWait(), "Опубликовано в канале @quillbay_news: https://t.me/quillbay_news/1");
+  EXPECT_EQ(Requests("sendMessage"), 1);
+}
+
+TEST_F(TelegramWindowTest, WithoutAHistoryALostAnswerIsAskedAboutNotSentAgain) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  Connected();
+  StartWindow();
+  ShowOnlyTelegram();
+  const PostTexts texts{"https://blog.example/nohistory", "Без истории", "Описание", ""};
+  OpenPreview(texts);
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Notice(), noHistory);
+
+  server_.Control("/_control/drop-next");
+  EXPECT_EQ(PublishAndWait(),
+            "Ответ Telegram потерялся: сообщение могло уже появиться в канале. Посмотрите канал "
+            "(https://t.me/quillbay_news), прежде чем отправлять снова. " +
+                noHistory);
+  EXPECT_TRUE(Publishing().FoundButton()->IsShown());
+  EXPECT_EQ(Messages().size(), 1u) << "the server made it";
+
+  // The press again asks first; closing the question sends nothing.
+  boxes_.clear();
+  Click(Preview()->PublishButton());
+  ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_FALSE(Publishing().Sending());
+  EXPECT_EQ(Requests("sendMessage"), 1);
+
+  // "оно в канале" marks it for the run.
+  Click(Publishing().FoundButton());
+  ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); })) << Notice();
+  EXPECT_EQ(Requests("sendMessage"), 1);
+  EXPECT_EQ(Messages().size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,7 @@
 #include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"
+#include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
 #include "widgets/flat_button_ui.h"
@@ -32,6 +35,7 @@ namespace quillbay::test {
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 class BlueskyWindowPdsTest : public MainWindowFixture {
  protected:
@@ -364,6 +368,99 @@ TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
   EXPECT_EQ(Preview(), nullptr);
   EXPECT_TRUE(Bluesky()->IsTicked());
+}
+
+TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
+  // One post the history knows already (its share page was opened), one new.
+  const PostTexts known = Article();
+  PostTexts fresh = Article();
+  fresh.title = "Новый пост";
+  {
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->Record(history->AddPost(known, 1), {"vk", OutcomeState::kOpened, "", 1, "", ""});
+  }
+  const PdsAccount account = MakeAccount("locked");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  for (const PostTexts& texts : {known, fresh}) {
+    SCOPED_TRACE(texts.title);
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+    ClickInColumn(Bluesky());
+    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+    // Another program writes in the history meanwhile and keeps it.
+    HistoryLock lock(historyFile_);
+    ASSERT_TRUE(lock.Held());
+    const std::string before = Preview()->NoticeText();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Preview()->NoticeText() != before && !window_->Publishing().Sending(); },
+        30000))
+        << "the press arrived";
+    EXPECT_EQ(Preview()->NoticeText(),
+              "История не записывается: пост не отправлен, чтобы не отправить его дважды.");
+    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    Preview()->Hide();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 0);
+  EXPECT_EQ(ListPosts(account.did).size(), 0u);
+
+  // With the history free again the post goes, once.
+  ClickInColumn(Bluesky());
+  ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); }));
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
+  // The data folder cannot be made: its place is taken by a file.
+  const std::string blocked = MakeTempDir("data-blocked") + "/Quillbay";
+  std::ofstream(blocked) << "a file, not a folder";
+  historyFile_ = blocked + "/history.sqlite";
+  const PdsAccount account = MakeAccount("nohistory");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  ClickBlueskyWithTheArticle();
+  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  const std::string noHistory =
+      "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
+  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+
+  // The record is made and its answer lost; the look-up that follows is
+  // refused too, so the press ends not knowing.
+  proxy_->Control("/_control/swallow-create");
+  proxy_->Control("/_control/hold-create");
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(window_->Publishing().Sending()) << "the press arrived";
+  ASSERT_TRUE(PumpUntil([&] { return Requests("com.atproto.repo.createRecord") == 1; }, 30000));
+  proxy_->Control("/_control/limit?reset=" + std::to_string(std::time(nullptr) + 60));
+  proxy_->Control("/_control/release");
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+  const std::string lost = Preview()->NoticeText();
+  EXPECT_NE(lost.rfind("Опубликовано", 0), 0u) << lost;
+  EXPECT_NE(lost.find(noHistory), std::string::npos) << lost;
+  ASSERT_EQ(ListPosts(account.did).size(), 1u) << "the answer was lost, not the post";
+
+  // The press the notice asks for finds the post under the same key.
+  Click(Preview()->PublishButton());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Preview()->NoticeText();
+  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos)
+      << Preview()->NoticeText();
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
+  EXPECT_EQ(ListPosts(account.did).size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(blocked)) << "the file in the way is left alone";
 }
 
 }  // namespace

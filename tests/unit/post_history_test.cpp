@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/history_lock.h"
 #include "support/test_environment.h"
 
 namespace quillbay {
@@ -155,6 +156,128 @@ TEST(PostHistory, AFileOfTheFirstVersionKeepsItsOutcomesAndGainsTheirAccount) {
   EXPECT_EQ(uncertain.state, OutcomeState::kUncertain);
   EXPECT_EQ(uncertain.account, "@channel_name");
   EXPECT_EQ(OutcomeStateName(OutcomeState::kUncertain), "uncertain");
+}
+
+// A history with a post under way on two networks, as a lost answer leaves
+// it: what a busy file must not lose.
+void WriteUnderWay(const std::string& path) {
+  auto history = PostHistory::Open(path, nullptr);
+  ASSERT_TRUE(history);
+  const auto id = history->AddPost({"https://a.example/", "t", "", ""}, 1);
+  history->Record(id, {"bluesky", OutcomeState::kSending, "", 2, "3jzfcijpj2z2a", ""});
+  history->Record(id, {"telegram", OutcomeState::kUncertain, "lost", 3, "", "", "@channel_name"});
+}
+
+void ExpectUnderWay(const PostHistory& history) {
+  const auto latest = history.LatestForAddress("https://a.example/");
+  ASSERT_EQ(latest.size(), 2u);
+  EXPECT_EQ(latest.at("bluesky").state, OutcomeState::kSending);
+  EXPECT_EQ(latest.at("bluesky").recordKey, "3jzfcijpj2z2a");
+  EXPECT_EQ(latest.at("telegram").state, OutcomeState::kUncertain);
+}
+
+void SetJournalMode(const std::string& path, const char* mode) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(PostHistory, AFileHeldByAnotherConnectionIsKeptAsItIsNotSetAside) {
+  struct Case {
+    const char* what;
+    const char* journal;  // of the file
+    const char* begin;    // what the other connection holds
+    bool readable;        // the outcomes can be read while it holds it
+    bool readOnly;        // the history takes no write even once it lets go
+  };
+  const Case cases[] = {
+      // Readers go on beside a writer in WAL, and this version needs no
+      // writing to open: writes wait, and fail, only while it holds it.
+      {"a writer, WAL", "WAL", "BEGIN IMMEDIATE", true, false},
+      // The switch to WAL waits for the writer in vain: read-only.
+      {"a writer, a rollback journal", "DELETE", "BEGIN IMMEDIATE", true, true},
+      // Not even a reader gets in: nothing is known for the run.
+      {"an exclusive lock, a rollback journal", "DELETE", "BEGIN EXCLUSIVE", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = test::MakeTempDir("history-busy");
+    const std::string path = folder + "/history.sqlite";
+    WriteUnderWay(path);
+    SetJournalMode(path, c.journal);
+    test::HistoryLock other(path, c.begin);
+    ASSERT_TRUE(other.Held());
+    const std::string before = Slurp(path);
+    const bool wal = std::string(c.journal) == "WAL";
+    if (wal) {
+      ASSERT_TRUE(fs::exists(path + "-wal"));
+      ASSERT_TRUE(fs::exists(path + "-shm"));
+    }
+    {
+      std::string setAside;
+      auto history = PostHistory::Open(path, &setAside);
+      ASSERT_TRUE(history);
+      EXPECT_TRUE(setAside.empty()) << setAside;
+      EXPECT_TRUE(SetAsideFiles(folder).empty());
+      if (c.readable)
+        ExpectUnderWay(*history);
+      else
+        EXPECT_TRUE(history->LatestForAddress("https://a.example/").empty());
+      EXPECT_EQ(history->ReadOnly(), c.readOnly);
+      // Nothing goes into it while the other holds it: a post is refused.
+      try {
+        history->AddPost({"https://b.example/", "t", "", ""}, 4);
+        ADD_FAILURE() << "a post was added";
+      } catch (const HistoryError& e) {
+        EXPECT_EQ(e.code(), c.readOnly ? SQLITE_READONLY : SQLITE_BUSY) << e.what();
+      }
+    }
+    EXPECT_TRUE(Slurp(path) == before) << "the file changed";
+    if (wal) {
+      EXPECT_TRUE(fs::exists(path + "-wal")) << "the other connection's journal is there";
+      EXPECT_TRUE(fs::exists(path + "-shm"));
+    }
+    other.Release();
+    std::string setAside;
+    auto after = PostHistory::Open(path, &setAside);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(setAside.empty());
+    EXPECT_FALSE(after->ReadOnly());
+    ExpectUnderWay(*after);
+    EXPECT_TRUE(SetAsideFiles(folder).empty());
+  }
+}
+
+TEST(PostHistory, ADamagedFileThatAnotherConnectionHoldsIsNotSetAside) {
+  const std::string folder = test::MakeTempDir("history-damaged-held");
+  const std::string path = folder + "/history.sqlite";
+  {
+    auto history = PostHistory::Open(path, nullptr);
+    for (int i = 0; i < 200; ++i)
+      history->AddPost({"https://x.example/" + std::to_string(i), std::string(300, 'x'), "", ""},
+                       i);
+  }
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(3000, '\x5A');
+  }
+  const std::string before = Slurp(path);
+  test::HistoryLock other(path);
+  ASSERT_TRUE(other.Held());
+  std::string setAside;
+  auto history = PostHistory::Open(path, &setAside);
+  ASSERT_TRUE(history) << "a history that takes nothing";
+  EXPECT_TRUE(setAside.empty()) << setAside;
+  EXPECT_TRUE(SetAsideFiles(folder).empty());
+  EXPECT_TRUE(history->ReadOnly());
+  EXPECT_THROW(history->AddPost({"https://b.example/", "t", "", ""}, 1), HistoryError);
+  history.reset();
+  EXPECT_TRUE(Slurp(path) == before) << "the file changed";
+  EXPECT_TRUE(fs::exists(path + "-shm")) << "the other connection's files are there";
 }
 
 TEST(PostHistory, AFolderThatCannotBeWrittenGivesNoHistory) {
