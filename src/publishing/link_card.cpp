@@ -1,6 +1,7 @@
 #include "publishing/link_card.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/app_error.h"
 #include "services/share_address.h"
@@ -83,15 +84,22 @@ std::optional<std::string> Resolved(std::string address, std::string_view pageUr
   return std::string(path.substr(0, slash + 1)) + address;
 }
 
-std::optional<std::string> Get(HttpExchanger& http, const std::string& url) {
+// A 2xx answer, or nullopt; `refusedAt` is the address of a connection into
+// the user's own network that was refused.
+std::optional<HttpReply> Get(HttpExchanger& http, const std::string& url,
+                             std::optional<PageOrigin> namedBy, std::string& refusedAt) {
   HttpExchange request;
   request.url = url;
   request.maxRedirects = 5;
+  request.namedBy = std::move(namedBy);
   try {
-    const HttpReply reply = http.Exchange(
+    HttpReply reply = http.Exchange(
         request, {std::chrono::seconds(5), std::chrono::seconds(10), 5 * 1024 * 1024});
     if (reply.status < 200 || reply.status > 299) return std::nullopt;
-    return reply.body;
+    return reply;
+  } catch (const OwnNetworkRefused& refused) {
+    refusedAt = refused.address();
+    return std::nullopt;
   } catch (const AppError&) {
     return std::nullopt;
   }
@@ -123,22 +131,31 @@ CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl) {
     none.missing = "у записи нет адреса страницы";
     return none;
   }
-  const auto page = Get(http, std::string(pageUrl));
+  std::string refusedAt;
+  const auto page = Get(http, std::string(pageUrl), std::nullopt, refusedAt);
   if (!page) {
     none.missing = "страница записи не загрузилась";
     return none;
   }
-  const auto image = OgImageAddress(*page, pageUrl);
+  const auto image = OgImageAddress(page->body, pageUrl);
   if (!image) {
     none.missing = "на странице записи её нет";
     return none;
   }
-  const auto bytes = Get(http, *image);
-  if (!bytes) {
+  // The page's own host is where it came from after its redirects.
+  PageOrigin origin{WebHost(page->url.empty() ? std::string(pageUrl) : page->url), page->address};
+  const auto picture = Get(http, *image, std::move(origin), refusedAt);
+  if (!picture && !refusedAt.empty()) {
+    none.missing = "она лежит во внутренней сети или на этом компьютере, по адресу " + refusedAt +
+                   ", а страница записи — на другом сервере; такую картинку программа не "
+                   "публикует";
+    return none;
+  }
+  if (!picture) {
     none.missing = "она не загрузилась";
     return none;
   }
-  return FitThumbnail(*bytes);
+  return FitThumbnail(picture->body);
 }
 
 }  // namespace quillbay
