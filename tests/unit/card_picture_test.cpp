@@ -5,10 +5,10 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -135,9 +135,18 @@ TEST(CardPicture, APictureIsTakenUpToItsPixelAndSideLimits) {
   }
 }
 
+// A figure of /proc/self/status in kilobytes ("VmHWM", "VmRSS"), or -1.
+long StatusKilobytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  return -1;
+}
+
 // 30000 x 30000 pixels in a file of about 110 KB: decoded, three bytes a
-// pixel, it would take 2.7 GB. The child process's peak memory shows the
-// pixels were never allocated.
+// pixel, it would take 2.7 GB. A child process does the work, its peak
+// resident memory first set back to what it holds (so the test program's own
+// memory and a sanitizer's do not count), and tells how far the peak rose.
 TEST(CardPicture, AHugePictureIsRefusedBeforeItsPixelsTakeTheMemory) {
   const std::string huge = test::BlackPng(30000, 30000);
   ASSERT_LT(huge.size(), 200u * 1024);
@@ -148,8 +157,15 @@ TEST(CardPicture, AHugePictureIsRefusedBeforeItsPixelsTakeTheMemory) {
   if (child == 0) {
     close(pipeEnds[0]);
     alarm(120);  // a child that hangs ends, and so does the parent's read
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak is what is held now
+    const long before = StatusKilobytes("VmRSS");
+    const long peakAfterReset = StatusKilobytes("VmHWM");
     const CardPicture picture = FitThumbnail(huge);
-    const std::string said = picture.thumbnail ? "taken" : picture.missing;
+    const long risen = before < 0 || peakAfterReset > before + 1024
+                           ? -1  // the peak was not set back
+                           : StatusKilobytes("VmHWM") - before;
+    const std::string said =
+        std::to_string(risen) + "\n" + (picture.thumbnail ? "taken" : picture.missing);
     [[maybe_unused]] const auto written = write(pipeEnds[1], said.data(), said.size());
     _exit(0);
   }
@@ -159,14 +175,16 @@ TEST(CardPicture, AHugePictureIsRefusedBeforeItsPixelsTakeTheMemory) {
   for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
   close(pipeEnds[0]);
   int status = 0;
-  rusage usage{};
-  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(said,
+  const std::size_t line = said.find('\n');
+  ASSERT_NE(line, std::string::npos) << said;
+  EXPECT_EQ(said.substr(line + 1),
             "она слишком велика: 30000 × 30000 точек, а берётся не больше 40 мегапикселей и 16000 "
             "точек по стороне");
-  const long peakMegabytes = usage.ru_maxrss / 1024;
-  EXPECT_LT(peakMegabytes, 300) << "the child's peak resident memory";
+  const long risenKilobytes = std::stol(said.substr(0, line));
+  ASSERT_GE(risenKilobytes, 0) << "the child's peak memory could not be set back";
+  EXPECT_LT(risenKilobytes / 1024, 300) << "megabytes the child's peak resident memory rose by";
 }
 
 }  // namespace
