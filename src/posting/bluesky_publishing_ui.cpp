@@ -228,13 +228,13 @@ void BlueskyPublishing::FetchPicture() {
   const unsigned generation = generation_;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, generation, url = post_.card.url](HttpExchanger& http) {
-    const auto picture = FetchThumbnail(http, url);
+    const CardPicture fetched = FetchThumbnail(http, url);
+    const auto& picture = fetched.thumbnail;
     const std::string text =
         picture ? "Картинка карточки: со страницы записи, " +
                       std::to_string((picture->bytes.size() + 1023) / 1024) + " КБ (" +
                       picture->mimeType + ")."
-                : "Картинка карточки: нет (на странице записи её нет или она не загрузилась); "
-                  "карточка уйдёт без неё.";
+                : "Картинка карточки: нет (" + fetched.missing + "); карточка уйдёт без неё.";
     return std::function<void()>([this, alive, generation, text] {
       if (!alive.expired() && generation == generation_ && preview_) preview_->ShowPicture(text);
     });

@@ -145,7 +145,7 @@ PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
   PublishResult result;
   std::optional<BlobReference> thumbnail;
   if (request.withThumbnail) {
-    if (const auto picture = FetchThumbnail(http, request.post.card.url)) {
+    if (const auto picture = FetchThumbnail(http, request.post.card.url).thumbnail) {
       try {
         thumbnail = session.With([&](const PdsSession& s) {
           return client.UploadBlob(s, picture->bytes, picture->mimeType);

@@ -1,7 +1,9 @@
 #include "publishing/http_exchange.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "adverts/curl_transfer.h"
 
@@ -52,7 +54,52 @@ std::size_t AppendHeader(char* data, std::size_t size, std::size_t count, void* 
   return bytes;
 }
 
+struct Judged {
+  CURL* easy;
+  const PageOrigin& page;
+  std::string host;  // of a refused connection
+  std::string address;
+  bool refused = false;
+};
+
+// curl calls this once a connection is made or taken up again, a
+// redirect's included, before the request goes on it: the address is the
+// one the name really resolved to, not what the page's text says.
+int JudgeConnection(void* data, char* primaryIp, char*, int, int) {
+  auto& judged = *static_cast<Judged*>(data);
+  char* url = nullptr;
+  curl_easy_getinfo(judged.easy, CURLINFO_EFFECTIVE_URL, &url);
+  const std::string host = WebHost(url ? url : "");
+  const std::string address = primaryIp ? primaryIp : "";
+  if (MayFetchFor(judged.page, host, address)) return CURL_PREREQFUNC_OK;
+  judged.refused = true;
+  judged.host = host;
+  judged.address = address;
+  return CURL_PREREQFUNC_ABORT;
+}
+
+std::string Info(CURL* easy, CURLINFO what) {
+  char* text = nullptr;
+  return curl_easy_getinfo(easy, what, &text) == CURLE_OK && text ? text : "";
+}
+
 }  // namespace
+
+std::string WebHost(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return {};
+  std::string host;
+  char* part = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+    host = part;
+    curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  for (char& c : host)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return host;
+}
 
 std::string StatusReason(const HttpReply& reply) { return "HTTP " + std::to_string(reply.status); }
 
@@ -81,12 +128,32 @@ HttpReply CurlExchanger::Exchange(const HttpExchange& request, const HttpExchang
   transfer.Set(CURLOPT_WRITEDATA, &received);
   transfer.Set(CURLOPT_HEADERFUNCTION, &AppendHeader);
   transfer.Set(CURLOPT_HEADERDATA, &received);
+  struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+  std::unique_ptr<curl_slist, ListDeleter> resolved;
+  for (const std::string& entry : resolved_) {
+    curl_slist* grown = curl_slist_append(resolved.get(), entry.c_str());
+    if (!grown) FailRequest("out of memory");
+    resolved.release();
+    resolved.reset(grown);
+  }
+  if (resolved) transfer.Set(CURLOPT_RESOLVE, resolved.get());
+  std::optional<Judged> judged;
+  if (request.namedBy) {
+    judged.emplace(Judged{transfer.Handle(), *request.namedBy, {}, {}});
+    transfer.Set(CURLOPT_PREREQFUNCTION, &JudgeConnection);
+    transfer.Set(CURLOPT_PREREQDATA, &*judged);
+  }
 
   const CURLcode result = transfer.Perform();
+  if (judged && judged->refused) throw OwnNetworkRefused(judged->host, judged->address);
   if (received.over)
     FailRequest("the answer is longer than " + std::to_string(limits.bodyBytes) + " bytes");
   if (result != CURLE_OK) transfer.Fail(result);
   received.reply.status = transfer.Status();
+  received.reply.url = Info(transfer.Handle(), CURLINFO_EFFECTIVE_URL);
+  received.reply.address = Info(transfer.Handle(), CURLINFO_PRIMARY_IP);
   return std::move(received.reply);
 }
 

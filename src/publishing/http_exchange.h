@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/app_error.h"
+#include "publishing/own_network.h"
 
 // Requests with a method, headers and a body (the XRPC calls of a PDS, an
 // image for a link card), over the program's libcurl set-up; and what every
@@ -21,6 +22,9 @@ struct HttpExchange {
   std::vector<std::string> headers;  // "Name: value"
   std::string body;                  // sent with POST
   long maxRedirects = 0;             // followed, to http and https only
+  // Set for what a page names (its picture): each connection, a redirect's
+  // too, is judged by MayFetchFor before anything is sent on it.
+  std::optional<PageOrigin> namedBy;
 };
 
 struct HttpExchangeLimits {
@@ -33,19 +37,47 @@ struct HttpReply {
   long status = 0;
   std::map<std::string, std::string> headers;  // names in lower case; the last of each
   std::string body;
+  std::string url;      // where the answer came from, after redirects
+  std::string address;  // the address its connection went to
 };
+
+// A request for what a page names, refused because its connection went into
+// the user's own network (see MayFetchFor); nothing was sent on it.
+class OwnNetworkRefused : public AppError {
+ public:
+  OwnNetworkRefused(const std::string& host, const std::string& address)
+      : AppError("HTTP request refused: " + host + " is at " + address +
+                 ", in the user's own network"),
+        address_(address) {}
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string address_;
+};
+
+// The host of an http(s) address as the rule of the user's own network
+// compares it: lower case, an IPv6 address in brackets. Empty when there is
+// none.
+std::string WebHost(const std::string& url);
 
 class HttpExchanger {
  public:
   virtual ~HttpExchanger() = default;
   // Any status is a reply. No connection, a time-out, a reset, an answer
-  // over the body bound or a scheme other than http and https throw AppError.
+  // over the body bound or a scheme other than http and https throw AppError;
+  // a connection `namedBy` may not use throws OwnNetworkRefused.
   virtual HttpReply Exchange(const HttpExchange& request, const HttpExchangeLimits& limits) = 0;
 };
 
 // libcurl, directly (no proxy of the environment), HTTP/1.1, http and https.
 class CurlExchanger : public HttpExchanger {
  public:
+  CurlExchanger() = default;
+  // Names resolved as given instead of by the system, in curl's
+  // "host:port:address" form: a test serves a site of another name from
+  // 127.0.0.1 with it.
+  explicit CurlExchanger(std::vector<std::string> resolved) : resolved_(std::move(resolved)) {}
+
   HttpReply Exchange(const HttpExchange& request, const HttpExchangeLimits& limits) override;
   // Makes an exchange under way on another thread fail within about a
   // second, and every later one at once.
@@ -53,6 +85,7 @@ class CurlExchanger : public HttpExchanger {
 
  private:
   std::atomic<bool> abandoned_{false};
+  std::vector<std::string> resolved_;
 };
 
 // A failed call of a network's API: what went wrong, from the network's own

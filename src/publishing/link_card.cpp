@@ -1,18 +1,13 @@
 #include "publishing/link_card.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
-#include <cmath>
-#include <memory>
+#include <utility>
 
 #include "common/app_error.h"
 #include "services/share_address.h"
 
 namespace quillbay {
 namespace {
-
-constexpr int kMaxDecodedSide = 4000;
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -89,72 +84,22 @@ std::optional<std::string> Resolved(std::string address, std::string_view pageUr
   return std::string(path.substr(0, slash + 1)) + address;
 }
 
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-void LimitSize(GdkPixbufLoader* loader, int width, int height, gpointer) {
-  if (width <= kMaxDecodedSide && height <= kMaxDecodedSide) return;
-  const double scale = static_cast<double>(kMaxDecodedSide) / std::max(width, height);
-  gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * scale)),
-                             std::max(1, static_cast<int>(height * scale)));
-}
-
-std::unique_ptr<GdkPixbuf, ObjectUnref> Decode(const std::string& bytes, std::string& format) {
-  std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new());
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(LimitSize), nullptr);
-  GError* error = nullptr;
-  const bool written =
-      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                              bytes.size(), &error) &&
-      gdk_pixbuf_loader_close(loader.get(), &error);
-  if (error) g_error_free(error);
-  if (!written) {
-    gdk_pixbuf_loader_close(loader.get(), nullptr);
-    return nullptr;
-  }
-  GdkPixbufFormat* info = gdk_pixbuf_loader_get_format(loader.get());
-  if (info) {
-    gchar* name = gdk_pixbuf_format_get_name(info);
-    format = name ? name : "";
-    g_free(name);
-  }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!pixbuf) return nullptr;
-  return std::unique_ptr<GdkPixbuf, ObjectUnref>(GDK_PIXBUF(g_object_ref(pixbuf)));
-}
-
-std::optional<std::string> Jpeg(GdkPixbuf* pixbuf) {
-  // JPEG has no transparency: an image with alpha is laid on white first.
-  std::unique_ptr<GdkPixbuf, ObjectUnref> flat;
-  if (gdk_pixbuf_get_has_alpha(pixbuf)) {
-    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
-    flat.reset(gdk_pixbuf_composite_color_simple(pixbuf, w, h, GDK_INTERP_NEAREST, 255, 8, 0xFFFFFF,
-                                                 0xFFFFFF));
-    if (!flat) return std::nullopt;
-    pixbuf = flat.get();
-  }
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  GError* error = nullptr;
-  const bool saved =
-      gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "85", nullptr);
-  if (error) g_error_free(error);
-  if (!saved) return std::nullopt;
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
-}
-
-std::optional<std::string> Get(HttpExchanger& http, const std::string& url) {
+// A 2xx answer, or nullopt; `refusedAt` is the address of a connection into
+// the user's own network that was refused.
+std::optional<HttpReply> Get(HttpExchanger& http, const std::string& url,
+                             std::optional<PageOrigin> namedBy, std::string& refusedAt) {
   HttpExchange request;
   request.url = url;
   request.maxRedirects = 5;
+  request.namedBy = std::move(namedBy);
   try {
-    const HttpReply reply = http.Exchange(
+    HttpReply reply = http.Exchange(
         request, {std::chrono::seconds(5), std::chrono::seconds(10), 5 * 1024 * 1024});
     if (reply.status < 200 || reply.status > 299) return std::nullopt;
-    return reply.body;
+    return reply;
+  } catch (const OwnNetworkRefused& refused) {
+    refusedAt = refused.address();
+    return std::nullopt;
   } catch (const AppError&) {
     return std::nullopt;
   }
@@ -180,39 +125,37 @@ std::optional<std::string> OgImageAddress(std::string_view html, std::string_vie
   return std::nullopt;
 }
 
-std::optional<Thumbnail> FitThumbnail(const std::string& imageBytes, std::size_t maxBytes) {
-  std::string format;
-  const auto pixbuf = Decode(imageBytes, format);
-  if (!pixbuf) return std::nullopt;
-  if (imageBytes.size() <= maxBytes && (format == "jpeg" || format == "png"))
-    return Thumbnail{imageBytes, "image/" + format};
-  int width = gdk_pixbuf_get_width(pixbuf.get());
-  int height = gdk_pixbuf_get_height(pixbuf.get());
-  std::unique_ptr<GdkPixbuf, ObjectUnref> scaled(GDK_PIXBUF(g_object_ref(pixbuf.get())));
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    const auto jpeg = Jpeg(scaled.get());
-    if (!jpeg) return std::nullopt;
-    if (jpeg->size() <= maxBytes) return Thumbnail{*jpeg, "image/jpeg"};
-    // The bytes shrink roughly with the area.
-    const double factor =
-        std::min(0.9, std::sqrt(static_cast<double>(maxBytes) / jpeg->size()) * 0.95);
-    width = std::max(1, static_cast<int>(width * factor));
-    height = std::max(1, static_cast<int>(height * factor));
-    scaled.reset(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR));
-    if (!scaled) return std::nullopt;
+CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl) {
+  CardPicture none;
+  if (!IsWebAddress(pageUrl)) {
+    none.missing = "у записи нет адреса страницы";
+    return none;
   }
-  return std::nullopt;
-}
-
-std::optional<Thumbnail> FetchThumbnail(HttpExchanger& http, std::string_view pageUrl) {
-  if (!IsWebAddress(pageUrl)) return std::nullopt;
-  const auto page = Get(http, std::string(pageUrl));
-  if (!page) return std::nullopt;
-  const auto image = OgImageAddress(*page, pageUrl);
-  if (!image) return std::nullopt;
-  const auto bytes = Get(http, *image);
-  if (!bytes) return std::nullopt;
-  return FitThumbnail(*bytes);
+  std::string refusedAt;
+  const auto page = Get(http, std::string(pageUrl), std::nullopt, refusedAt);
+  if (!page) {
+    none.missing = "страница записи не загрузилась";
+    return none;
+  }
+  const auto image = OgImageAddress(page->body, pageUrl);
+  if (!image) {
+    none.missing = "на странице записи её нет";
+    return none;
+  }
+  // The page's own host is where it came from after its redirects.
+  PageOrigin origin{WebHost(page->url.empty() ? std::string(pageUrl) : page->url), page->address};
+  const auto picture = Get(http, *image, std::move(origin), refusedAt);
+  if (!picture && !refusedAt.empty()) {
+    none.missing = "она лежит во внутренней сети или на этом компьютере, по адресу " + refusedAt +
+                   ", а страница записи — на другом сервере; такую картинку программа не "
+                   "публикует";
+    return none;
+  }
+  if (!picture) {
+    none.missing = "она не загрузилась";
+    return none;
+  }
+  return FitThumbnail(picture->body);
 }
 
 }  // namespace quillbay

@@ -167,10 +167,13 @@ void PostPageFetcher::TryNextFeed(std::shared_ptr<FeedSearch> search) {
           return;
         }
         // The blog's own page: the feeds it names come first, then the
-        // common paths of its site.
-        if (first)
+        // common paths of its site. A page may name any number of feeds,
+        // each of which may take its 10 s; the blog's own are its first.
+        if (first) {
+          const std::size_t before = search->candidates.size();
           for (const std::string& feed : ReadPostPage(answer.body, answer.contentType, from).feeds)
-            add(feed);
+            if (search->candidates.size() - before < kPageFeedsTried) add(feed);
+        }
       }
     }
     if (first)

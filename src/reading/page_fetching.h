@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ namespace quillbay {
 // larger. No cookie is sent with either.
 inline constexpr RequestBounds kPostPageBounds{std::chrono::seconds(10), 2 * 1024 * 1024, 5};
 inline constexpr RequestBounds kBlogFeedBounds{std::chrono::seconds(10), kFeedBytesRead, 5};
+// Of the feeds a blog's page names, as many as are tried; the rest are not.
+inline constexpr std::size_t kPageFeedsTried = 4;
 
 // A post's page as fetched and read. `failure` is empty when the page said
 // something; otherwise it says why not, as the window's bar shows it (in
@@ -46,9 +49,9 @@ class PostPageFetcher {
 
   void FetchPage(const std::string& address, std::function<void(PostPageOutcome)> done);
 
-  // The blog's feed: `blogAddress` itself when it is a feed, else the feed its
-  // page names, else the first of the common feed paths of its site that
-  // answers with a feed.
+  // The blog's feed: `blogAddress` itself when it is a feed, else the first
+  // of the feeds its page names (of the first kPageFeedsTried) that answers
+  // with one, else the first of the common feed paths of its site that does.
   void FetchFeed(const std::string& blogAddress, std::function<void(BlogFeedOutcome)> done);
 
  private:

@@ -1,12 +1,10 @@
-// The link card's picture: the page's og:image address, and an image made to
-// fit the network's size limit.
+// The link card's picture: the page's og:image address.
 #include "publishing/link_card.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <random>
+#include <optional>
+#include <string>
 
 namespace quillbay {
 namespace {
@@ -42,55 +40,6 @@ TEST(LinkCard, FindsTheOgImageResolvedAgainstThePage) {
        std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(OgImageAddress(c.html, c.page), c.address) << c.what;
-}
-
-struct ObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// Noise compresses badly: a big picture of it is many bytes in any format.
-std::string NoisePng(int width, int height) {
-  std::unique_ptr<GdkPixbuf, ObjectUnref> pixbuf(
-      gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
-  std::mt19937 random(7);
-  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width * 3; ++x) pixels[y * stride + x] = static_cast<guchar>(random());
-  gchar* buffer = nullptr;
-  gsize size = 0;
-  gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr);
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
-}
-
-TEST(LinkCard, ABigImageIsScaledDownToFitAndASmallOneKeptAsItIs) {
-  const std::string big = NoisePng(1400, 1000);
-  ASSERT_GT(big.size(), 3 * kThumbnailByteLimit);
-  const auto fitted = FitThumbnail(big);
-  ASSERT_TRUE(fitted);
-  EXPECT_LE(fitted->bytes.size(), kThumbnailByteLimit);
-  EXPECT_GT(fitted->bytes.size(), kThumbnailByteLimit / 4) << "shrunk far more than needed";
-  EXPECT_EQ(fitted->mimeType, "image/jpeg");
-  std::string format;
-  std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new());
-  ASSERT_TRUE(gdk_pixbuf_loader_write(loader.get(),
-                                      reinterpret_cast<const guchar*>(fitted->bytes.data()),
-                                      fitted->bytes.size(), nullptr));
-  ASSERT_TRUE(gdk_pixbuf_loader_close(loader.get(), nullptr));
-  const GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  EXPECT_NEAR(static_cast<double>(gdk_pixbuf_get_width(decoded)) / gdk_pixbuf_get_height(decoded),
-              1.4, 0.02);
-
-  const std::string small = NoisePng(40, 30);
-  const auto kept = FitThumbnail(small);
-  ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->bytes, small);
-  EXPECT_EQ(kept->mimeType, "image/png");
-
-  EXPECT_FALSE(FitThumbnail("GIF89a but not really"));
-  EXPECT_FALSE(FitThumbnail(""));
 }
 
 }  // namespace

@@ -148,6 +148,22 @@ TEST_F(PageFetchingTest, AFeedWithEntitiesOrNoFeedAtAllIsSaidSo) {
   EXPECT_EQ(silent.failure, "страница не открылась: сервер ответил 404");
 }
 
+// Each feed a page names may take 10 s: of ten, the first four are asked
+// for and the rest, a real feed among them, never.
+TEST_F(PageFetchingTest, OfTheFeedsAPageNamesOnlyTheFirstFourAreTried) {
+  const BlogFeedOutcome outcome = Feed("/many-feeds/");
+  EXPECT_EQ(outcome.failure, "у блога не нашлось ленты записей");
+  const std::string requests = Requests();
+  ASSERT_NE(requests.find(R"("path": "/many-feeds/")"), std::string::npos) << requests;
+  for (int n = 1; n <= 10; ++n) {
+    const std::string feed = "\"/many-feeds/" + std::to_string(n) + ".xml\"";
+    EXPECT_EQ(requests.find(feed) != std::string::npos, n <= 4) << feed << " in " << requests;
+  }
+  EXPECT_EQ(requests.find("/feeds/rss2.xml"), std::string::npos) << requests;
+  // The common paths of the site come after the four, as for any blog.
+  EXPECT_NE(requests.find(R"("path": "/many-feeds/feed/")"), std::string::npos) << requests;
+}
+
 // A server that is not there: the bar says so in Russian, and the client's
 // own words (English) are kept apart for standard error.
 TEST_F(PageFetchingTest, AServerThatTakesNoConnectionIsSaidInRussian) {
