@@ -379,16 +379,86 @@ void MastodonPublishing::Publish() {
   // The key is kept before anything is sent: a lost answer, another press
   // or a restart sends under it again, and the server answers with the
   // status it made the first time.
-  std::string key;
+  IdempotentPostKey kept;
   std::int64_t postId = 0;
   if (services_.history) {
-    key = MastodonKeyForPost(*services_.history, texts_.url, account_->handle).key;
+    kept = MastodonKeyForPost(*services_.history, texts_.url, account_->handle, Now());
     const auto found = services_.history->FindPost(texts_);
     postId = found ? *found : services_.history->AddPost(texts_, Now());
   } else {
     if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
-    key = pendingKey_;
+    kept.key = pendingKey_;
   }
+  if (kept.stale)
+    LookUpThenSend(postId, kept.key, kept.sentAt);
+  else
+    Send(postId, kept.key);
+}
+
+// The server has forgotten the key: a status made under it would be made
+// again, so the account's statuses are asked first. The outcome stays
+// "sending" under the old key until the look-up has answered.
+void MastodonPublishing::LookUpThenSend(std::int64_t postId, const std::string& key,
+                                        std::int64_t sentAt) {
+  sending_ = true;
+  preview_->AllowPublishing(false);
+  preview_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
+  MastodonLookUpRequest request{account_->server, account_->handle, texts_.url, texts_.title,
+                                std::chrono::system_clock::from_time_t(sentAt)};
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run(
+      [this, alive, secrets, request, postId, key](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        bool signInAgain = false;
+        try {
+          if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
+          const auto found = FindMastodonPost(http, *secrets, request);
+          return [this, alive, postId, found, key] {
+            if (!alive.expired()) Guarded([&] { OnLookedUp(postId, found, key); })();
+          };
+        } catch (const MastodonError& e) {
+          notice = MastodonLookUpNotice(e) + ".";
+          signInAgain = MastodonLookUpNeedsSignIn(e);
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
+        } catch (const std::exception& e) {
+          notice = std::string("Пост в Mastodon не отправлен: ") + e.what() + ".";
+        }
+        return [this, alive, notice, signInAgain] {
+          if (!alive.expired()) Guarded([&] { OnLookUpFailed(notice, signInAgain); })();
+        };
+      });
+}
+
+void MastodonPublishing::OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
+                                    const std::string& key) {
+  sending_ = false;
+  if (found) {
+    OnPublished(postId, key, *found, true);
+    return;
+  }
+  if (!account_ || !preview_ || !service_) return;
+  Send(postId, NewIdempotencyKey());
+}
+
+void MastodonPublishing::OnLookUpFailed(const std::string& notice, bool signInAgain) {
+  sending_ = false;
+  if (signInAgain) {
+    signInNeeded_ = true;
+    if (accountsPanel_ && account_) {
+      accountsPanel_->ShowSignedOut(HostOf(account_->server));
+      accountsPanel_->Tell("Чтобы найти пост среди постов " + account_->handle +
+                           ", нажмите «войти» и войдите снова.");
+    }
+  }
+  if (preview_) {
+    preview_->AllowPublishing(true);
+    preview_->Tell(notice, signInAgain);
+  }
+}
+
+void MastodonPublishing::Send(std::int64_t postId, const std::string& key) {
   Record(postId,
          {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
   sending_ = true;
@@ -426,7 +496,7 @@ void MastodonPublishing::Publish() {
 }
 
 void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key,
-                                     const MastodonStatus& status) {
+                                     const MastodonStatus& status, bool found) {
   sending_ = false;
   posted_ = true;
   pendingKey_.clear();
@@ -434,7 +504,9 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
                   account_ ? account_->handle : ""});
   if (preview_) {
     preview_->AllowPublishing(false);
-    preview_->Tell("Опубликовано: " + status.url);
+    preview_->Tell(std::string("Опубликовано") +
+                   (found ? " (ответ сервера потерялся, пост найден в Mastodon)" : "") + ": " +
+                   status.url);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

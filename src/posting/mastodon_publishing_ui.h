@@ -104,7 +104,13 @@ class MastodonPublishing {
   void FetchLimits(const std::string& server);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
-  void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);
+  void Send(std::int64_t postId, const std::string& key);
+  void LookUpThenSend(std::int64_t postId, const std::string& key, std::int64_t sentAt);
+  void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
+                  const std::string& key);
+  void OnLookUpFailed(const std::string& notice, bool signInAgain);
+  void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status,
+                   bool found = false);
   void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
                        bool final, bool signInAgain);
   void Record(std::int64_t postId, const ServiceOutcome& outcome);

@@ -18,6 +18,8 @@ std::optional<MastodonApp> ReadKeptApp(const std::string& text) {
   if (!IsOAuthValue(app.clientId) || !IsOAuthValue(app.clientSecret)) return std::nullopt;
   // A registration made for another redirect address cannot sign in.
   if (StringOrEmpty(*object, "redirect_uri") != kMastodonRedirect) return std::nullopt;
+  // Nor can one made for fewer scopes than the program asks for.
+  if (StringOrEmpty(*object, "scopes") != kMastodonScopes) return std::nullopt;
   return app;
 }
 
@@ -25,6 +27,20 @@ std::string HostOf(std::string_view server) {
   std::string_view host = server.substr(server.find("://") + 3);
   return std::string(host);
 }
+
+std::string KeptToken(SecretStore& secrets, const std::string& server, const std::string& name) {
+  const auto kept = secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(server, name));
+  if (!kept) throw MastodonError(Kind::kNotConnected, "no token is kept for " + name);
+  const auto object = ParsedObject(*kept);
+  std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
+  if (!IsOAuthValue(token))
+    throw MastodonError(Kind::kNotConnected, "the kept token cannot be read");
+  return token;
+}
+
+// Pages of the account's statuses looked through for a post: a blogger's
+// hours, not a bot's.
+constexpr int kLookUpPages = 3;
 
 }  // namespace
 
@@ -40,7 +56,8 @@ MastodonApp MastodonAppFor(HttpExchanger& http, SecretStore& secrets, const std:
   secrets.Store(kMastodonAppServiceId, server, "Quillbay: Mastodon " + HostOf(server),
                 json{{"client_id", app.clientId},
                      {"client_secret", app.clientSecret},
-                     {"redirect_uri", kMastodonRedirect}}
+                     {"redirect_uri", kMastodonRedirect},
+                     {"scopes", kMastodonScopes}}
                     .dump());
   return app;
 }
@@ -68,14 +85,7 @@ MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
                                  const MastodonPublishRequest& request) {
   if (!request.status.Fits())
     throw MastodonError(Kind::kTooLong, "the status is longer than the server allows");
-  const auto kept =
-      secrets.Lookup(kMastodonServiceId, MastodonKeyringAccount(request.server, request.name));
-  if (!kept) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
-  const auto object = ParsedObject(*kept);
-  const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
-  if (!IsOAuthValue(token))
-    throw MastodonError(Kind::kNotConnected, "the kept token cannot be read");
-
+  const std::string token = KeptToken(secrets, request.server, request.name);
   MastodonClient client(http, request.server);
   const MastodonPostRequest post{request.status.text, request.visibility, request.idempotencyKey};
   for (int attempt = 0;; ++attempt) {
@@ -85,6 +95,25 @@ MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
       if ((e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) || attempt >= 1) throw;
     }
   }
+}
+
+std::optional<MastodonStatus> FindMastodonPost(HttpExchanger& http, SecretStore& secrets,
+                                               const MastodonLookUpRequest& request) {
+  const std::string token = KeptToken(secrets, request.server, request.name);
+  MastodonClient client(http, request.server);
+  const MastodonAccountInfo account = client.VerifyCredentials(token);
+  std::string maxId;
+  for (int page = 0; page < kLookUpPages; ++page) {
+    const auto listed = client.AccountStatuses(token, account.id, maxId);
+    if (const auto found = FindMadeStatus(listed, request.address, request.title, request.since))
+      return found;
+    if (listed.size() < static_cast<std::size_t>(kMastodonStatusesPage) ||
+        ReachesBefore(listed, request.since))
+      return std::nullopt;
+    maxId = listed.back().status.id;
+  }
+  throw MastodonError(Kind::kBadAnswer,
+                      "too many statuses since the post was sent to look through");
 }
 
 }  // namespace quillbay

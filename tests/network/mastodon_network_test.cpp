@@ -162,7 +162,7 @@ TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory)
   auto history = PostHistory::Open(test::MakeTempDir("history") + "/history.sqlite", nullptr);
   ASSERT_TRUE(history);
   const auto postId = history->AddPost(texts, 100);
-  const IdempotentPostKey key = MastodonKeyForPost(*history, texts.url, account.name);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, texts.url, account.name, 150);
   EXPECT_FALSE(key.reused);
   history->Record(postId,
                   {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
@@ -186,7 +186,7 @@ TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory)
   EXPECT_EQ(latest.at(kMastodonServiceId).link, status.url);
   EXPECT_EQ(latest.at(kMastodonServiceId).account, account.name);
   // Posted: the next post of the address gets a key of its own.
-  EXPECT_FALSE(MastodonKeyForPost(*history, texts.url, account.name).reused);
+  EXPECT_FALSE(MastodonKeyForPost(*history, texts.url, account.name, 150).reused);
 }
 
 TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
@@ -206,7 +206,7 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
   ASSERT_TRUE(history);
   const PostTexts other{"https://blog.example/второй", "Второй", "", ""};
   const auto postId = history->AddPost(other, 100);
-  const IdempotentPostKey key = MastodonKeyForPost(*history, other.url, account.name);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, other.url, account.name, 150);
   history->Record(postId,
                   {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
   const MastodonPublishRequest request = Request(account, other, key.key);
@@ -220,10 +220,10 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
     EXPECT_TRUE(MastodonPostMayBeMade(e));
   }
   ASSERT_EQ(Statuses().size(), 2u);
-  const IdempotentPostKey again = MastodonKeyForPost(*history, other.url, account.name);
+  const IdempotentPostKey again = MastodonKeyForPost(*history, other.url, account.name, 150);
   EXPECT_TRUE(again.reused);
   EXPECT_EQ(again.key, key.key);
-  EXPECT_FALSE(MastodonKeyForPost(*history, other.url, "bob@elsewhere").reused);
+  EXPECT_FALSE(MastodonKeyForPost(*history, other.url, "bob@elsewhere", 150).reused);
   const MastodonStatus second =
       PublishToMastodon(http, keyring, Request(account, other, again.key));
   EXPECT_EQ(Statuses().size(), 2u);
