@@ -56,10 +56,10 @@ std::string ReadReferences(std::string_view text) {
       unsigned long code = 0;
       read = !digits.empty();
       for (const char c : digits) {
-        const int digit = c >= '0' && c <= '9'                  ? c - '0'
-                          : hex && c >= 'a' && c <= 'f'         ? c - 'a' + 10
-                          : hex && c >= 'A' && c <= 'F'         ? c - 'A' + 10
-                                                                : -1;
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
         if (digit < 0) read = false;
         code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit < 0 ? 0 : digit);
       }

@@ -54,7 +54,8 @@ TEST(MastodonLookUp, FindsThePostByItsLinkAndTitleAndNothingLikeIt) {
   boost["reblog"] = Listed("5", "2026-12-18T12:00:00.000Z", "");
   const Case cases[] = {
       {"the post, its href escaped and encoded",
-       Listed("1", "2026-12-18T13:00:01.019685Z", kTitleHtml + "<p>Описание</p><p>" + kLink + "</p>"),
+       Listed("1", "2026-12-18T13:00:01.019685Z",
+              kTitleHtml + "<p>Описание</p><p>" + kLink + "</p>"),
        true},
       {"the post, its href as typed, made a few minutes early by the server's clock",
        Listed("2", "2026-12-18T12:55:00Z",
@@ -75,9 +76,8 @@ TEST(MastodonLookUp, FindsThePostByItsLinkAndTitleAndNothingLikeIt) {
        Listed("6", "2026-12-18T13:00:01Z",
               "<p>Заголовок <span>«новый»</span> &amp; &lt;быстрый&gt;</p><p>" + kLink + "</p>"),
        true},
-      {"made before the post was first sent", Listed("9", "2026-12-18T12:40:00Z",
-                                                     kTitleHtml + "<p>" + kLink + "</p>"),
-       false},
+      {"made before the post was first sent",
+       Listed("9", "2026-12-18T12:40:00Z", kTitleHtml + "<p>" + kLink + "</p>"), false},
       {"a boost", boost, false},
   };
   for (const Case& c : cases) {
@@ -133,8 +133,12 @@ TEST(MastodonLookUp, AKeptKeyPastFiftyFiveMinutesIsStaleAndOneSetInTheFutureToo)
     bool stale;
   };
   const Case cases[] = {
-      {sent, false}, {sent + 54 * 60, false}, {sent + 55 * 60, false},
-      {sent + 55 * 60 + 1, true}, {sent + 26 * 3600, true}, {sent - 60, true},
+      {sent, false},
+      {sent + 54 * 60, false},
+      {sent + 55 * 60, false},
+      {sent + 55 * 60 + 1, true},
+      {sent + 26 * 3600, true},
+      {sent - 60, true},
   };
   for (const Case& c : cases) {
     const IdempotentPostKey kept = MastodonKeyForPost(*history, kAddress, "a@b", c.now);
@@ -144,8 +148,8 @@ TEST(MastodonLookUp, AKeptKeyPastFiftyFiveMinutesIsStaleAndOneSetInTheFutureToo)
     EXPECT_EQ(kept.sentAt, sent);
   }
   // Posted: a new key, nothing to look for.
-  history->Record(postId,
-                  {kMastodonServiceId, OutcomeState::kPosted, "", sent + 1, key, "https://x/1", "a@b"});
+  history->Record(
+      postId, {kMastodonServiceId, OutcomeState::kPosted, "", sent + 1, key, "https://x/1", "a@b"});
   const IdempotentPostKey next = MastodonKeyForPost(*history, kAddress, "a@b", sent + 26 * 3600);
   EXPECT_FALSE(next.reused);
   EXPECT_FALSE(next.stale);
