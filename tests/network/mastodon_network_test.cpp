@@ -267,6 +267,40 @@ TEST_F(MastodonNetwork, EachRefusalIsOneNoticeNamingMastodonAndWhatToDo) {
   EXPECT_EQ(Statuses().size(), 1u);
 }
 
+// The look-up for a post whose key the server forgot reads the account's
+// list page by page (max_id), newest first, as far back as the first try.
+TEST_F(MastodonNetwork, APostIsLookedForPageByPageBackToItsFirstTry) {
+  const MastodonAccount account = SignIn();
+  const auto since = std::chrono::system_clock::now() - std::chrono::seconds(5);
+  const PostTexts sought{"https://blog.example/искомый?a=1&b=2", "Искомый <пост> & «он»", "", ""};
+  const MastodonStatus made =
+      PublishToMastodon(http, keyring, Request(account, sought, NewIdempotencyKey()));
+  for (int i = 0; i < 45; ++i)
+    PublishToMastodon(
+        http, keyring,
+        Request(account,
+                {"https://blog.example/" + std::to_string(i), "Пост " + std::to_string(i), "", ""},
+                NewIdempotencyKey()));
+  const std::string list = "GET /api/v1/accounts/109348/statuses";
+  const auto found =
+      FindMastodonPost(http, keyring, {server, account.name, sought.url, sought.title, since});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, made.id);
+  EXPECT_EQ(found->url, made.url);
+  EXPECT_EQ(Requests(list), 2) << "the second page holds it";
+
+  // Not there: the pages end, and nothing is found.
+  const auto missing = FindMastodonPost(
+      http, keyring, {server, account.name, sought.url + "&c=3", sought.title, since});
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(Requests(list), 4);
+  // Made before the first try: another post of the address, not this one.
+  EXPECT_FALSE(FindMastodonPost(
+      http, keyring,
+      {server, account.name, sought.url, sought.title, since + std::chrono::hours(1)}));
+  EXPECT_EQ(Statuses().size(), 46u);
+}
+
 TEST_F(MastodonNetwork, CountsEachAddressAsTheServerSaysAgainstItsLimit) {
   const MastodonAccount account = SignIn();
   server_.Control("/_control/limits?max=60&per_url=23");
