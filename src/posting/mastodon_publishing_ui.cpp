@@ -392,7 +392,7 @@ void MastodonPublishing::Publish() {
   if (kept.stale)
     LookUpThenSend(postId, kept.key, kept.sentAt);
   else
-    Send(postId, kept.key);
+    Send(postId, kept.key, kept.reused ? kept.sentAt : Now());
 }
 
 // The server has forgotten the key: a status made under it would be made
@@ -439,7 +439,7 @@ void MastodonPublishing::OnLookedUp(std::int64_t postId, const std::optional<Mas
     return;
   }
   if (!account_ || !preview_ || !service_) return;
-  Send(postId, NewIdempotencyKey());
+  Send(postId, NewIdempotencyKey(), Now());
 }
 
 void MastodonPublishing::OnLookUpFailed(const std::string& notice, bool signInAgain) {
@@ -458,9 +458,11 @@ void MastodonPublishing::OnLookUpFailed(const std::string& notice, bool signInAg
   }
 }
 
-void MastodonPublishing::Send(std::int64_t postId, const std::string& key) {
+// A key sent again is written down with the time it was first sent: the
+// server's hour runs from then, not from the latest try.
+void MastodonPublishing::Send(std::int64_t postId, const std::string& key, std::int64_t firstSent) {
   Record(postId,
-         {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
+         {kMastodonServiceId, OutcomeState::kSending, "", firstSent, key, "", account_->handle});
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Mastodon…");

@@ -104,7 +104,7 @@ class MastodonPublishing {
   void FetchLimits(const std::string& server);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
-  void Send(std::int64_t postId, const std::string& key);
+  void Send(std::int64_t postId, const std::string& key, std::int64_t firstSent);
   void LookUpThenSend(std::int64_t postId, const std::string& key, std::int64_t sentAt);
   void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
                   const std::string& key);

@@ -67,8 +67,7 @@ bool MastodonLookUpNeedsSignIn(const MastodonError& error) {
 
 std::string MastodonLookUpNotice(const MastodonError& error) {
   using Kind = MastodonError::Kind;
-  const std::string head =
-      "Пост уже отправлялся в Mastodon больше часа назад, и сервер мог его сделать. ";
+  const std::string head = "Пост уже отправлялся в Mastodon, и сервер мог его сделать. ";
   if (MastodonLookUpNeedsSignIn(error))
     return head +
            "Чтобы найти его среди постов учётной записи, войдите заново в окне «учётные "

@@ -25,7 +25,7 @@ struct IdempotentPostKey {
   std::string key;
   bool reused = false;
   bool stale = false;
-  std::int64_t sentAt = 0;  // when the kept key was written down
+  std::int64_t sentAt = 0;  // when the kept key was first sent
 };
 IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_view url,
                                      std::string_view account, std::int64_t now);

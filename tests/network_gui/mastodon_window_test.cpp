@@ -562,6 +562,37 @@ TEST_F(MastodonWindowTest, AStatusMadeUnderAKeyTheServerForgotIsFoundAndNotSentA
   EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
 }
 
+// The server's hour runs from the key's first use: a try under the kept key
+// whose answer is lost again does not make the key young.
+TEST_F(MastodonWindowTest, AKeySentAgainIsAsOldAsItsFirstTry) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  const PostTexts texts = Article("again");
+  Type(texts);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  server_->Control("/_control/fail-next?status=503");
+  server_->Control("/_control/drop-next-status");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kNetwork, "")) + ".");
+  ASSERT_EQ(Statuses().size(), 1u);
+  // Fifty minutes on, the kept key goes again and both tries fail.
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(50 * 60));
+  server_->Control("/_control/fail-next?status=503&times=2");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
+  const auto kept = Latest(texts.url);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->state, OutcomeState::kSending);
+  // Ten minutes more: the hour since the status was made is over.
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(10 * 60));
+  server_->Control("/_control/forget-keys");
+  const int posts = Requests("POST /api/v1/statuses");
+  const std::string notice = PressAgain();
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), posts) << "nothing sent";
+  EXPECT_EQ(Statuses().size(), 1u);
+  EXPECT_EQ(notice.rfind("Опубликовано (ответ сервера потерялся, пост найден в Mastodon): ", 0), 0u)
+      << notice;
+}
+
 // The first request never made the status: after the hour the look-up
 // finds nothing, and the post goes once, under a new key; a look-up that
 // cannot be made sends nothing.
