@@ -5,8 +5,9 @@
 // caught (refused, denied, forged), the token in the keyring and in no file;
 // the exact status posted once under its Idempotency-Key through a lost
 // answer and a failed press, its visibility and tick after the window is
-// made anew; each refusal told once; a revoked token leading to the sign-in
-// again.
+// made anew; a post left under way past the hour the server keeps its key
+// looked for before it goes again; each refusal told once; a revoked token
+// leading to the sign-in again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>

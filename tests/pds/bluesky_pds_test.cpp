@@ -1,7 +1,8 @@
 // Publishing to the real reference PDS (the pds group's network), through a
 // proxy of the test's own, with the keyring of the test's own D-Bus session:
-// the stored record is the preview's, a lost answer posts once, and each
-// failure is told apart with nothing posted and nothing wrongly kept.
+// the stored record is the preview's, a lost answer, a key already taken
+// and a refusal each post once at most, and each failure is told apart with
+// nothing posted and nothing wrongly kept.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
