@@ -301,6 +301,32 @@ TEST_F(MastodonNetwork, APostIsLookedForPageByPageBackToItsFirstTry) {
   EXPECT_EQ(Statuses().size(), 46u);
 }
 
+// A sign-in made before the program asked to read the account's statuses
+// cannot look a post up: it is asked to sign in again, and nothing is sent.
+TEST_F(MastodonNetwork, ATokenThatMayNotReadStatusesIsAskedToSignInAgain) {
+  MastodonSignIn signIn = Begin();
+  const std::string all = PercentEncodeQueryValue(kMastodonScopes);
+  const std::string older = PercentEncodeQueryValue("write:statuses write:media read:accounts");
+  const std::size_t at = signIn.authorizeUrl.find("scope=" + all);
+  ASSERT_NE(at, std::string::npos) << signIn.authorizeUrl;
+  signIn.authorizeUrl.replace(at + 6, all.size(), older);
+  const SignInRedirect redirect = ReadSignInRedirect(signIn, AnswerAuthorizePage(signIn, "allow"));
+  ASSERT_EQ(redirect.kind, SignInRedirect::Kind::kCode);
+  const MastodonAccount account = FinishMastodonSignIn(http, keyring, signIn, redirect.code);
+  try {
+    FindMastodonPost(
+        http, keyring,
+        {server, account.name, texts.url, texts.title, std::chrono::system_clock::now()});
+    ADD_FAILURE() << "the list was read without read:statuses";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kSignInNeeded) << e.what();
+    EXPECT_TRUE(MastodonLookUpNeedsSignIn(e));
+    EXPECT_NE(MastodonLookUpNotice(e).find("войдите заново"), std::string::npos);
+  }
+  EXPECT_EQ(Requests("GET /api/v1/accounts/109348/statuses"), 1);
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
+}
+
 TEST_F(MastodonNetwork, CountsEachAddressAsTheServerSaysAgainstItsLimit) {
   const MastodonAccount account = SignIn();
   server_.Control("/_control/limits?max=60&per_url=23");
