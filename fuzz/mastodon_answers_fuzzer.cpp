@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer_checks.h"
 #include "fuzz_check.h"
 #include "publishing/mastodon_answers.h"
 #include "publishing/mastodon_client.h"
+#include "publishing/mastodon_lookup.h"
 #include "publishing/mastodon_sign_in.h"
 #include "publishing/mastodon_status.h"
 #include "publishing/pds_answers.h"
@@ -54,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!status->id.empty() && status->id.size() <= 64, "a status id is bounded");
     Check(PageAddress(status->url), "a status's page is a web address");
   }
+  if (const auto listed = ReadMastodonStatusList(body)) {
+    Check(listed->size() <= 80, "a list of statuses is bounded");
+    for (const MastodonListedStatus& entry : *listed)
+      Check(!entry.status.id.empty() && PageAddress(entry.status.url),
+            "a listed status has an id and a page");
+  }
+  std::vector<std::string> links;
+  const std::string text = MastodonContentText(body, &links);
+  Check(text.size() <= body.size(), "a content's text is no longer than its markup");
   if (const auto error = ReadMastodonError(body))
     Check(!error->empty() && IsShownReason(*error), "an error is fit for display");
   if (const auto reset = ReadIsoTime(body)) {

@@ -41,7 +41,8 @@ std::string NoticeWithReason(const BlueskyError& error, const std::string& said)
   return notice;
 }
 
-// Whether the server surely made nothing: the answer said so. A lost answer
+// Whether the server surely made nothing: the answer said so (a refused
+// record only once the repository had none under its key). A lost answer
 // or a server failure may hide a post that was made.
 bool SurelyNotMade(Kind kind) {
   return kind != Kind::kNetwork && kind != Kind::kServerFailed && kind != Kind::kBadAnswer;

@@ -469,22 +469,101 @@ void MastodonPublishing::Publish() {
   // The key is kept before anything is sent: a lost answer, another press
   // or a restart sends under it again, and the server answers with the
   // status it made the first time.
-  std::string key;
-  std::int64_t postId = 0;
+  IdempotentPostKey kept;
   if (services_.history) {
-    key = MastodonKeyForPost(*services_.history, texts_.url, account_->handle).key;
-    const auto written = WriteDownSending(
-        *services_.history, texts_,
-        {kMastodonServiceId, OutcomeState::kSending, "", Now(), key, "", account_->handle});
-    if (!written) {
-      preview_->Tell(kHistoryNotWrittenNotice);
-      return;
-    }
-    postId = *written;
+    kept = MastodonKeyForPost(*services_.history, texts_.url, account_->handle, Now());
   } else {
     if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
-    key = pendingKey_;
+    kept.key = pendingKey_;
   }
+  if (kept.stale)
+    LookUpThenSend(kept.key, kept.sentAt);
+  else
+    Send(kept.key, kept.reused ? kept.sentAt : Now());
+}
+
+std::optional<std::int64_t> MastodonPublishing::WriteDown(const std::string& key,
+                                                          std::int64_t firstSent) {
+  if (!services_.history) return 0;
+  const auto written = WriteDownSending(
+      *services_.history, texts_,
+      {kMastodonServiceId, OutcomeState::kSending, "", firstSent, key, "", account_->handle});
+  if (!written) {
+    sending_ = false;
+    preview_->AllowPublishing(true);
+    preview_->Tell(kHistoryNotWrittenNotice);
+  }
+  return written;
+}
+
+// The server has forgotten the key: a status made under it would be made
+// again, so the account's statuses are asked first. The outcome stays
+// "sending" under the old key until the look-up has answered.
+void MastodonPublishing::LookUpThenSend(const std::string& key, std::int64_t sentAt) {
+  const auto postId = WriteDown(key, sentAt);
+  if (!postId) return;
+  sending_ = true;
+  preview_->AllowPublishing(false);
+  preview_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
+  MastodonLookUpRequest request{account_->server, account_->handle, texts_.url, texts_.title,
+                                std::chrono::system_clock::from_time_t(sentAt)};
+  SecretStore* secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, request, postId = *postId,
+               key](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    std::optional<std::string> noAccess;
+    try {
+      if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
+      const auto found = FindMastodonPost(http, *secrets, request);
+      return [this, alive, postId, found, key] {
+        if (!alive.expired()) Guarded([&] { OnLookedUp(postId, found, key); })();
+      };
+    } catch (const MastodonError& e) {
+      notice = MastodonLookUpNotice(e) + ".";
+      if (MastodonLookUpNeedsSignIn(e)) noAccess = WhyNoAccess(e);
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
+    } catch (const std::exception& e) {
+      notice = UnexpectedFailureNotice("Пост в Mastodon не найден и не отправлен",
+                                       "Нажмите «опубликовать» ещё раз: второй раз пост не "
+                                       "появится.",
+                                       e);
+    }
+    return [this, alive, notice, noAccess] {
+      if (!alive.expired()) Guarded([&] { OnLookUpFailed(notice, noAccess); })();
+    };
+  });
+}
+
+void MastodonPublishing::OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
+                                    const std::string& key) {
+  sending_ = false;
+  if (found) {
+    OnPublished(postId, key, *found, true);
+    return;
+  }
+  if (!account_ || !preview_ || !service_) return;
+  Send(NewIdempotencyKey(), Now());
+}
+
+void MastodonPublishing::OnLookUpFailed(const std::string& notice,
+                                        const std::optional<std::string>& noAccess) {
+  sending_ = false;
+  // The token may not read the account's statuses: a new sign-in asks for that.
+  if (noAccess) OnTokenRefused(*noAccess);
+  if (preview_) {
+    preview_->AllowPublishing(!noAccess);
+    preview_->Tell(notice, noAccess.has_value());
+  }
+}
+
+// A key sent again is written down with the time it was first sent: the
+// server's hour runs from then, not from the latest try.
+void MastodonPublishing::Send(const std::string& key, std::int64_t firstSent) {
+  const auto written = WriteDown(key, firstSent);
+  if (!written) return;
+  const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Mastodon…");
@@ -523,7 +602,7 @@ void MastodonPublishing::Publish() {
 }
 
 void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key,
-                                     const MastodonStatus& status) {
+                                     const MastodonStatus& status, bool found) {
   sending_ = false;
   posted_ = true;
   pendingKey_.clear();
@@ -531,7 +610,9 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
                   account_ ? account_->handle : ""});
   if (preview_) {
     preview_->AllowPublishing(false);
-    preview_->Tell("Опубликовано: " + status.url);
+    preview_->Tell(std::string("Опубликовано") +
+                   (found ? " (ответ сервера потерялся, пост найден в Mastodon)" : "") + ": " +
+                   status.url);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

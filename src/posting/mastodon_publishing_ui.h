@@ -112,7 +112,17 @@ class MastodonPublishing {
   void CheckAccount(bool withLimits, std::function<void(const MastodonAccountCheck&)> then);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
-  void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status);
+  // The post's "sending" outcome under `key`, first sent at `firstSent`:
+  // the post's id, 0 without a history; nullopt when the history would not
+  // take it, which the preview then says, and nothing may be sent.
+  std::optional<std::int64_t> WriteDown(const std::string& key, std::int64_t firstSent);
+  void Send(const std::string& key, std::int64_t firstSent);
+  void LookUpThenSend(const std::string& key, std::int64_t sentAt);
+  void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
+                  const std::string& key);
+  void OnLookUpFailed(const std::string& notice, const std::optional<std::string>& noAccess);
+  void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status,
+                   bool found = false);
   void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
                        bool final, const std::optional<std::string>& noAccess);
   // The server no longer takes the account's token (`why`, for the page).

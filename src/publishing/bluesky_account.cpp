@@ -168,6 +168,22 @@ PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
       result.link = PublishedPostLink(request.handle, key);
       return result;
     } catch (const BlueskyError& e) {
+      // A refusal may be the answer to a key already taken (400
+      // InvalidRequest, 409, or a 500 from the reference PDS), the record
+      // made by an earlier request: only the repository can tell, and a
+      // refusal stands only once it says there is no record. A look-up
+      // that fails leaves the post as one that may be made.
+      if (e.kind() == Kind::kRejected) {
+        std::optional<PdsRecordRef> ref;
+        try {
+          ref = lookUp();
+        } catch (const BlueskyError& failed) {
+          if (failed.kind() == Kind::kRejected) throw BlueskyError(Kind::kBadAnswer, failed.what());
+          throw;
+        }
+        if (ref) return Found(*ref, request.handle, key);
+        throw;
+      }
       // The request may have been carried out with its answer lost: the
       // repository says whether it was, and only a missing record is sent
       // again (once).

@@ -11,13 +11,18 @@ using nlohmann::json;
 using Kind = MastodonError::Kind;
 
 // The keyring's items are read as untrusted as any other input.
-std::optional<MastodonApp> ReadKeptApp(const std::string& text) {
+// `toSignIn`: the registration must be able to sign in again, not only to
+// take back a token it was given (which a registration of an earlier
+// version, made for fewer scopes, still can).
+std::optional<MastodonApp> ReadKeptApp(const std::string& text, bool toSignIn = true) {
   const auto object = ParsedObject(text);
   if (!object) return std::nullopt;
   MastodonApp app{StringOrEmpty(*object, "client_id"), StringOrEmpty(*object, "client_secret")};
   if (!IsOAuthValue(app.clientId) || !IsOAuthValue(app.clientSecret)) return std::nullopt;
   // A registration made for another redirect address cannot sign in.
   if (StringOrEmpty(*object, "redirect_uri") != kMastodonRedirect) return std::nullopt;
+  // Nor can one made for fewer scopes than the program asks for.
+  if (toSignIn && StringOrEmpty(*object, "scopes") != kMastodonScopes) return std::nullopt;
   return app;
 }
 
@@ -34,7 +39,7 @@ MastodonRevocation Revoke(HttpExchanger& http, SecretStore& secrets, const std::
   const std::string token = object ? StringOrEmpty(*object, "access_token") : std::string();
   if (!IsOAuthValue(token)) return {Revoked::kNoToken, {}};
   const auto app = secrets.Lookup(kMastodonAppServiceId, server);
-  const auto readApp = app ? ReadKeptApp(*app) : std::nullopt;
+  const auto readApp = app ? ReadKeptApp(*app, false) : std::nullopt;
   if (!readApp) return {Revoked::kNotRevoked, "регистрация программы на сервере не сохранилась"};
   try {
     MastodonClient(http, server).RevokeToken(*readApp, token);
@@ -44,6 +49,17 @@ MastodonRevocation Revoke(HttpExchanger& http, SecretStore& secrets, const std::
     return {Revoked::kNotRevoked, std::string("ответ сервера: ") + e.what()};
   }
 }
+
+// The account's token, or the error that says it must sign in again.
+std::string KeptToken(SecretStore& secrets, const std::string& server, const std::string& name) {
+  auto token = KeptMastodonToken(secrets, server, name);
+  if (!token) throw MastodonError(Kind::kNotConnected, "no usable token is kept for " + name);
+  return std::move(*token);
+}
+
+// Pages of the account's statuses looked through for a post: a blogger's
+// hours, not a bot's.
+constexpr int kLookUpPages = 3;
 
 }  // namespace
 
@@ -59,7 +75,8 @@ MastodonApp MastodonAppFor(HttpExchanger& http, SecretStore& secrets, const std:
   secrets.Store(kMastodonAppServiceId, server, "Quillbay: Mastodon " + HostOf(server),
                 json{{"client_id", app.clientId},
                      {"client_secret", app.clientSecret},
-                     {"redirect_uri", kMastodonRedirect}}
+                     {"redirect_uri", kMastodonRedirect},
+                     {"scopes", kMastodonScopes}}
                     .dump());
   return app;
 }
@@ -129,18 +146,35 @@ MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
                                  const MastodonPublishRequest& request) {
   if (!request.status.Fits())
     throw MastodonError(Kind::kTooLong, "the status is longer than the server allows");
-  const auto token = KeptMastodonToken(secrets, request.server, request.name);
-  if (!token) throw MastodonError(Kind::kNotConnected, "no token is kept for " + request.name);
-
+  const std::string token = KeptToken(secrets, request.server, request.name);
   MastodonClient client(http, request.server);
   const MastodonPostRequest post{request.status.text, request.visibility, request.idempotencyKey};
   for (int attempt = 0;; ++attempt) {
     try {
-      return client.PostStatus(*token, post);
+      return client.PostStatus(token, post);
     } catch (const MastodonError& e) {
       if ((e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) || attempt >= 1) throw;
     }
   }
+}
+
+std::optional<MastodonStatus> FindMastodonPost(HttpExchanger& http, SecretStore& secrets,
+                                               const MastodonLookUpRequest& request) {
+  const std::string token = KeptToken(secrets, request.server, request.name);
+  MastodonClient client(http, request.server);
+  const MastodonAccountInfo account = client.VerifyCredentials(token);
+  std::string maxId;
+  for (int page = 0; page < kLookUpPages; ++page) {
+    const auto listed = client.AccountStatuses(token, account.id, maxId);
+    if (const auto found = FindMadeStatus(listed, request.address, request.title, request.since))
+      return found;
+    if (listed.size() < static_cast<std::size_t>(kMastodonStatusesPage) ||
+        ReachesBefore(listed, request.since))
+      return std::nullopt;
+    maxId = listed.back().status.id;
+  }
+  throw MastodonError(Kind::kBadAnswer,
+                      "too many statuses since the post was sent to look through");
 }
 
 }  // namespace quillbay

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,5 +99,22 @@ struct MastodonPublishRequest {
 // SecretStoreUnavailable.
 MastodonStatus PublishToMastodon(HttpExchanger& http, SecretStore& secrets,
                                  const MastodonPublishRequest& request);
+
+// A post left "sending" under a key older than the server keeps keys for.
+struct MastodonLookUpRequest {
+  std::string server;
+  std::string name;
+  std::string address;                          // the post's address, which a link of the status is
+  std::string title;                            // the post's title, which the status's text holds
+  std::chrono::system_clock::time_point since;  // when it was first sent
+};
+
+// Looks for the post among the account's statuses made since it was first
+// sent (verify_credentials for the account's id, then its statuses, a few
+// pages at most). nullopt: it is not there. Throws MastodonError when the
+// look-up cannot be made or cannot reach back far enough, or
+// SecretStoreUnavailable.
+std::optional<MastodonStatus> FindMastodonPost(HttpExchanger& http, SecretStore& secrets,
+                                               const MastodonLookUpRequest& request);
 
 }  // namespace quillbay

@@ -184,4 +184,23 @@ MastodonStatus MastodonClient::PostStatus(std::string_view token, const Mastodon
   return UsableAnswer<Kind>(ReadMastodonStatus(Call(request).body), "status");
 }
 
+std::vector<MastodonListedStatus> MastodonClient::AccountStatuses(std::string_view token,
+                                                                  std::string_view accountId,
+                                                                  std::string_view maxId) {
+  HttpExchange request;
+  request.url = server_ + "/api/v1/accounts/" + PercentEncodeQueryValue(accountId) +
+                "/statuses?limit=" + std::to_string(kMastodonStatusesPage) +
+                "&exclude_reblogs=true";
+  if (!maxId.empty()) request.url += "&max_id=" + PercentEncodeQueryValue(maxId);
+  request.headers = {"Authorization: Bearer " + std::string(token), "Accept: application/json"};
+  // 403: a token of a sign-in made before the program asked to read the
+  // account's statuses; a new sign-in gives one that may.
+  const HttpReply reply =
+      CallApi(http_, request, kMastodonLimits, Kind::kNetwork, [](const HttpReply& refused) {
+        if (refused.status == 403) return MastodonError(Kind::kSignInNeeded, Reason(refused));
+        return Refusal(refused);
+      });
+  return UsableAnswer<Kind>(ReadMastodonStatusList(reply.body), "statuses");
+}
+
 }  // namespace quillbay

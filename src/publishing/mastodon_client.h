@@ -6,6 +6,7 @@
 
 #include "publishing/http_exchange.h"
 #include "publishing/mastodon_answers.h"
+#include "publishing/mastodon_lookup.h"
 #include "publishing/mastodon_status.h"
 
 // The calls of a Mastodon server that connecting and posting need.
@@ -14,13 +15,19 @@ namespace quillbay {
 
 inline constexpr const char* kMastodonServiceId = "mastodon";
 inline constexpr const char* kMastodonClientName = "Quillbay";
-inline constexpr const char* kMastodonScopes = "write:statuses write:media read:accounts";
+// read:statuses: a post whose key the server no longer keeps is looked for
+// among the account's statuses, the followers-only ones too.
+inline constexpr const char* kMastodonScopes =
+    "write:statuses write:media read:accounts read:statuses";
 // Where the server sends the browser back after the user's answer: an
 // address of the program's own scheme, which the view catches and never
 // loads.
 inline constexpr const char* kMastodonRedirect = "ru.quillbay.quillbay:/mastodon-sign-in";
 inline constexpr HttpExchangeLimits kMastodonLimits{std::chrono::seconds(5),
                                                     std::chrono::seconds(20), 1024 * 1024};
+// Statuses asked for in one page of an account's list: the most Mastodon
+// gives.
+inline constexpr int kMastodonStatusesPage = 40;
 
 enum class MastodonErrorKind {
   kBadServer,      // the server's address is not usable
@@ -65,6 +72,11 @@ class MastodonClient {
   // API only to signed-in accounts says then whether it still takes it.
   MastodonLimits InstanceLimits(std::string_view token = {});
   MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
+  // GET /api/v1/accounts/:id/statuses: the account's latest statuses, newest
+  // first, older than `maxId` when it is given.
+  std::vector<MastodonListedStatus> AccountStatuses(std::string_view token,
+                                                    std::string_view accountId,
+                                                    std::string_view maxId);
 
   const std::string& server() const { return server_; }
 

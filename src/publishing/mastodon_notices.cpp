@@ -6,12 +6,16 @@
 namespace quillbay {
 
 IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_view url,
-                                     std::string_view account) {
+                                     std::string_view account, std::int64_t now) {
   const auto latest = history.LatestForAddress(url);
   const auto it = latest.find(kMastodonServiceId);
   if (it != latest.end() && it->second.state == OutcomeState::kSending &&
-      it->second.account == account && IsOAuthValue(it->second.recordKey))
-    return {it->second.recordKey, true};
+      it->second.account == account && IsOAuthValue(it->second.recordKey)) {
+    // A time ahead of `now` (a clock set back) cannot say the key is young.
+    const std::int64_t age = now - it->second.time;
+    const bool stale = age > kMastodonKeyKeptSeconds || age < 0;
+    return {it->second.recordKey, true, stale, it->second.time};
+  }
   return {NewIdempotencyKey(), false};
 }
 
@@ -108,6 +112,45 @@ std::string MastodonSignOutNotice(std::string_view name, const MastodonRevocatio
              revocation.reason + ")" + byHand;
   }
   return done + "Доступ удалён с этого компьютера";
+}
+
+bool MastodonLookUpNeedsSignIn(const MastodonError& error) {
+  return error.kind() == MastodonError::Kind::kSignInNeeded ||
+         error.kind() == MastodonError::Kind::kNotConnected;
+}
+
+std::string MastodonLookUpNotice(const MastodonError& error) {
+  using Kind = MastodonError::Kind;
+  const std::string head = "Пост уже отправлялся в Mastodon, и сервер мог его сделать. ";
+  if (MastodonLookUpNeedsSignIn(error))
+    return head +
+           "Чтобы найти его среди постов учётной записи, войдите заново в окне «учётные "
+           "записи»: ничего не отправлено";
+  if (error.kind() == Kind::kNetwork)
+    return head +
+           "Нет связи с сервером, и проверить это нельзя: ничего не отправлено. Проверьте "
+           "подключение к сети и попробуйте ещё раз";
+  // The server's own words where it gave some; a reader's English is not
+  // for the user.
+  std::string why;
+  switch (error.kind()) {
+    case Kind::kServerFailed:
+      why = "сервер не смог ответить, " + std::string(error.what());
+      break;
+    case Kind::kBadAnswer:
+      why = "сервер ответил непонятно";
+      break;
+    case Kind::kRateLimited:
+      why = "сервер просит подождать, слишком много запросов";
+      break;
+    default:
+      why = "ответ сервера: " + std::string(error.what());
+      break;
+  }
+  const std::string when = error.kind() == Kind::kRateLimited && error.retryAt()
+                               ? "Попробуйте после " + LocalClockTime(*error.retryAt())
+                               : "Попробуйте позже";
+  return head + "Проверить это не удалось (" + why + "): ничего не отправлено. " + when;
 }
 
 }  // namespace quillbay

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,16 +12,24 @@
 // way, and one notice per failure naming Mastodon and what to do.
 namespace quillbay {
 
+// Mastodon keeps an Idempotency-Key for up to an hour; a kept key older
+// than this, with a margin for the clocks, no longer guards the post.
+inline constexpr std::int64_t kMastodonKeyKeptSeconds = 55 * 60;
+
 // The key the next post of the address to the account goes under: the one
 // kept by a post of it left "sending" (its answer lost, the program ended),
 // which the server answers with the status it made then; otherwise a new
-// key.
+// key. A kept key past kMastodonKeyKeptSeconds at `now` is `stale`: the
+// post is looked for among the account's statuses first, and sent, if it
+// is not there, under a new key.
 struct IdempotentPostKey {
   std::string key;
   bool reused = false;
+  bool stale = false;
+  std::int64_t sentAt = 0;  // when the kept key was first sent
 };
 IdempotentPostKey MastodonKeyForPost(const PostHistory& history, std::string_view url,
-                                     std::string_view account);
+                                     std::string_view account, std::int64_t now);
 
 // After these failures the status may have been made: the outcome stays
 // "sending" with its key, so that the next try asks under the same key.
@@ -40,5 +49,12 @@ std::string MastodonSignInNotice(const MastodonError& error, MastodonSignInStep 
 // What "выйти" tells once the server was asked to revoke the token of the
 // account `name`, which is gone from this computer either way.
 std::string MastodonSignOutNotice(std::string_view name, const MastodonRevocation& revocation);
+
+// The notice when the look-up of a post under a stale key failed: nothing
+// was sent.
+std::string MastodonLookUpNotice(const MastodonError& error);
+
+// The look-up failed for the account's sign-in: it must be made again.
+bool MastodonLookUpNeedsSignIn(const MastodonError& error);
 
 }  // namespace quillbay

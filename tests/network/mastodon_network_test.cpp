@@ -263,7 +263,7 @@ TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory)
   auto history = PostHistory::Open(test::MakeTempDir("history") + "/history.sqlite", nullptr);
   ASSERT_TRUE(history);
   const auto postId = history->AddPost(texts, 100);
-  const IdempotentPostKey key = MastodonKeyForPost(*history, texts.url, account.name);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, texts.url, account.name, 150);
   EXPECT_FALSE(key.reused);
   history->Record(postId,
                   {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
@@ -287,7 +287,7 @@ TEST_F(MastodonNetwork, PostsTheExactTextUnderItsKeyAndKeepsTheLinkInTheHistory)
   EXPECT_EQ(latest.at(kMastodonServiceId).link, status.url);
   EXPECT_EQ(latest.at(kMastodonServiceId).account, account.name);
   // Posted: the next post of the address gets a key of its own.
-  EXPECT_FALSE(MastodonKeyForPost(*history, texts.url, account.name).reused);
+  EXPECT_FALSE(MastodonKeyForPost(*history, texts.url, account.name, 150).reused);
 }
 
 TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
@@ -307,7 +307,7 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
   ASSERT_TRUE(history);
   const PostTexts other{"https://blog.example/второй", "Второй", "", ""};
   const auto postId = history->AddPost(other, 100);
-  const IdempotentPostKey key = MastodonKeyForPost(*history, other.url, account.name);
+  const IdempotentPostKey key = MastodonKeyForPost(*history, other.url, account.name, 150);
   history->Record(postId,
                   {kMastodonServiceId, OutcomeState::kSending, "", 100, key.key, "", account.name});
   const MastodonPublishRequest request = Request(account, other, key.key);
@@ -321,10 +321,10 @@ TEST_F(MastodonNetwork, ALostAnswerIsAskedForUnderTheSameKeyAndMakesOneStatus) {
     EXPECT_TRUE(MastodonPostMayBeMade(e));
   }
   ASSERT_EQ(Statuses().size(), 2u);
-  const IdempotentPostKey again = MastodonKeyForPost(*history, other.url, account.name);
+  const IdempotentPostKey again = MastodonKeyForPost(*history, other.url, account.name, 150);
   EXPECT_TRUE(again.reused);
   EXPECT_EQ(again.key, key.key);
-  EXPECT_FALSE(MastodonKeyForPost(*history, other.url, "bob@elsewhere").reused);
+  EXPECT_FALSE(MastodonKeyForPost(*history, other.url, "bob@elsewhere", 150).reused);
   const MastodonStatus second =
       PublishToMastodon(http, keyring, Request(account, other, again.key));
   EXPECT_EQ(Statuses().size(), 2u);
@@ -366,6 +366,66 @@ TEST_F(MastodonNetwork, EachRefusalIsOneNoticeNamingMastodonAndWhatToDo) {
   // Nothing failed for good: the same request goes through now.
   PublishToMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()));
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+// The look-up for a post whose key the server forgot reads the account's
+// list page by page (max_id), newest first, as far back as the first try.
+TEST_F(MastodonNetwork, APostIsLookedForPageByPageBackToItsFirstTry) {
+  const MastodonAccount account = SignIn();
+  const auto since = std::chrono::system_clock::now() - std::chrono::seconds(5);
+  const PostTexts sought{"https://blog.example/искомый?a=1&b=2", "Искомый <пост> & «он»", "", ""};
+  const MastodonStatus made =
+      PublishToMastodon(http, keyring, Request(account, sought, NewIdempotencyKey()));
+  for (int i = 0; i < 45; ++i)
+    PublishToMastodon(
+        http, keyring,
+        Request(account,
+                {"https://blog.example/" + std::to_string(i), "Пост " + std::to_string(i), "", ""},
+                NewIdempotencyKey()));
+  const std::string list = "GET /api/v1/accounts/109348/statuses";
+  const auto found =
+      FindMastodonPost(http, keyring, {server, account.name, sought.url, sought.title, since});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, made.id);
+  EXPECT_EQ(found->url, made.url);
+  EXPECT_EQ(Requests(list), 2) << "the second page holds it";
+
+  // Not there: the pages end, and nothing is found.
+  const auto missing = FindMastodonPost(
+      http, keyring, {server, account.name, sought.url + "&c=3", sought.title, since});
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(Requests(list), 4);
+  // Made before the first try: another post of the address, not this one.
+  EXPECT_FALSE(FindMastodonPost(
+      http, keyring,
+      {server, account.name, sought.url, sought.title, since + std::chrono::hours(1)}));
+  EXPECT_EQ(Statuses().size(), 46u);
+}
+
+// A sign-in made before the program asked to read the account's statuses
+// cannot look a post up: it is asked to sign in again, and nothing is sent.
+TEST_F(MastodonNetwork, ATokenThatMayNotReadStatusesIsAskedToSignInAgain) {
+  MastodonSignIn signIn = Begin();
+  const std::string all = PercentEncodeQueryValue(kMastodonScopes);
+  const std::string older = PercentEncodeQueryValue("write:statuses write:media read:accounts");
+  const std::size_t at = signIn.authorizeUrl.find("scope=" + all);
+  ASSERT_NE(at, std::string::npos) << signIn.authorizeUrl;
+  signIn.authorizeUrl.replace(at + 6, all.size(), older);
+  const SignInRedirect redirect = ReadSignInRedirect(signIn, AnswerAuthorizePage(signIn, "allow"));
+  ASSERT_EQ(redirect.kind, SignInRedirect::Kind::kCode);
+  const MastodonAccount account = FinishMastodonSignIn(http, keyring, signIn, redirect.code);
+  try {
+    FindMastodonPost(
+        http, keyring,
+        {server, account.name, texts.url, texts.title, std::chrono::system_clock::now()});
+    ADD_FAILURE() << "the list was read without read:statuses";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kSignInNeeded) << e.what();
+    EXPECT_TRUE(MastodonLookUpNeedsSignIn(e));
+    EXPECT_NE(MastodonLookUpNotice(e).find("войдите заново"), std::string::npos);
+  }
+  EXPECT_EQ(Requests("GET /api/v1/accounts/109348/statuses"), 1);
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
 }
 
 TEST_F(MastodonNetwork, CountsEachAddressAsTheServerSaysAgainstItsLimit) {

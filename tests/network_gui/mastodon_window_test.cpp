@@ -7,9 +7,11 @@
 // the server by "выйти";
 // the exact status posted once under its Idempotency-Key through a lost
 // answer and a failed press, its visibility and tick after the window is
-// made anew; each refusal told once; a revoked token, whichever call met it,
-// leading to the sign-in again or to "выйти".
+// made anew; a post left under way past the hour the server keeps its key
+// looked for before it goes again; each refusal told once; a revoked token,
+// whichever call met it, leading to the sign-in again or to "выйти".
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
@@ -182,6 +184,35 @@ class MastodonWindowTest : public MainWindowFixture {
     const auto it = latest.find(kMastodonServiceId);
     if (it == latest.end()) return std::nullopt;
     return it->second;
+  }
+
+  // Moves the times of the history's Mastodon outcomes back, as if the
+  // program had been closed that long; the window's own connection goes on.
+  void AgeHistory(std::int64_t seconds) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(historyFile_.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    const std::string sql =
+        "UPDATE outcomes SET at = at - " + std::to_string(seconds) + " WHERE service = 'mastodon'";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    EXPECT_GT(sqlite3_changes(db), 0);
+    sqlite3_close(db);
+  }
+
+  // "опубликовать" for a post that may need its look-up: the notice once
+  // the server has been asked for the account's statuses or sent a status.
+  std::string PressAgain() {
+    const auto asked = [&] {
+      return Requests("GET /api/v1/accounts/109348/statuses") +
+             Requests("GET /api/v1/accounts/verify_credentials") +
+             Requests("POST /api/v1/statuses");
+    };
+    const int before = asked();
+    Click(Preview()->PublishButton());
+    EXPECT_TRUE(PumpUntil([&] { return !Mastodon().Sending() && asked() > before; }, 60000))
+        << "the press arrived";
+    return Preview()->NoticeText();
   }
 
   KeyringSecretStore keyring_;
@@ -853,6 +884,114 @@ TEST_F(MastodonWindowTest, WithoutAHistoryAStatusThatMayBeMadeGoesAgainUnderItsK
   EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
   ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonWindowTest, AStatusMadeUnderAKeyTheServerForgotIsFoundAndNotSentAgain) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+
+  // The status is made, its answer lost on both tries; the next day the
+  // server has forgotten the key.
+  const PostTexts made = Article("made");
+  Type(made);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  Choose(2);
+  server_->Control("/_control/fail-next?status=503");
+  server_->Control("/_control/drop-next-status");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kNetwork, "")) + ".");
+  ASSERT_EQ(Statuses().size(), 1u);
+  const auto first = Latest(made.url);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->state, OutcomeState::kSending);
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(26 * 3600));
+  server_->Control("/_control/forget-keys");
+  Restart();
+  Type(made);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  const int posts = Requests("POST /api/v1/statuses");
+  const std::string found = PressAgain();
+  const json all = Statuses();
+  ASSERT_EQ(all.size(), 1u) << all.dump();
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), posts) << "nothing sent";
+  EXPECT_EQ(Requests("GET /api/v1/accounts/109348/statuses"), 1);
+  const auto posted = Latest(made.url);
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->state, OutcomeState::kPosted);
+  EXPECT_EQ(posted->link, server_->BaseUrl() + "/@alice/" + all[0].value("id", ""));
+  EXPECT_EQ(found,
+            "Опубликовано (ответ сервера потерялся, пост найден в Mastodon): " + posted->link);
+  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+}
+
+TEST_F(MastodonWindowTest, AKeySentAgainIsAsOldAsItsFirstTry) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  const PostTexts texts = Article("again");
+  Type(texts);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  server_->Control("/_control/fail-next?status=503");
+  server_->Control("/_control/drop-next-status");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kNetwork, "")) + ".");
+  ASSERT_EQ(Statuses().size(), 1u);
+  // Fifty minutes on, the kept key goes again and both tries fail.
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(50 * 60));
+  server_->Control("/_control/fail-next?status=503&times=2");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
+  const auto kept = Latest(texts.url);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->state, OutcomeState::kSending);
+  // Ten minutes more: the hour since the status was made is over.
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(10 * 60));
+  server_->Control("/_control/forget-keys");
+  const int posts = Requests("POST /api/v1/statuses");
+  const std::string notice = PressAgain();
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), posts) << "nothing sent";
+  EXPECT_EQ(Statuses().size(), 1u);
+  EXPECT_EQ(notice.rfind("Опубликовано (ответ сервера потерялся, пост найден в Mastodon): ", 0), 0u)
+      << notice;
+}
+
+TEST_F(MastodonWindowTest, APostNeverMadeGoesOnceUnderANewKeyOnceTheServerIsAsked) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  const PostTexts lost = Article("lost");
+  Type(lost);
+  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  server_->Control("/_control/fail-next?status=503&times=2");
+  EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
+  ASSERT_NO_FATAL_FAILURE(AgeHistory(2 * 3600));
+  const auto pending = Latest(lost.url);
+  ASSERT_TRUE(pending);
+  ASSERT_EQ(pending->state, OutcomeState::kSending);
+
+  // A look-up that cannot be made sends nothing and keeps the post as it
+  // was, to be looked for again.
+  server_->Control("/_control/fail-next?status=503");
+  const int before = Requests("POST /api/v1/statuses");
+  EXPECT_EQ(PressAgain(),
+            MastodonLookUpNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), before);
+  const auto still = Latest(lost.url);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->state, OutcomeState::kSending);
+  EXPECT_EQ(still->recordKey, pending->recordKey);
+  EXPECT_EQ(still->time, pending->time);
+  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+
+  const std::string sent = PressAgain();
+  ASSERT_EQ(sent.rfind("Опубликовано: ", 0), 0u) << sent;
+  const json all = Statuses();
+  ASSERT_EQ(all.size(), 1u) << all.dump();
+  EXPECT_EQ(Requests("POST /api/v1/statuses"), before + 1);
+  const auto done = Latest(lost.url);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->state, OutcomeState::kPosted);
+  EXPECT_NE(all[0].value("key", ""), pending->recordKey) << "the forgotten key is not used";
+  EXPECT_EQ(all[0].value("key", ""), done->recordKey);
+  EXPECT_EQ(sent, "Опубликовано: " + done->link);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Publishing to the real reference PDS (the pds group's network), through a
 // proxy of the test's own, with the keyring of the test's own D-Bus session:
-// the stored record is the preview's, a lost answer posts once, and each
-// failure is told apart with nothing posted and nothing wrongly kept.
+// the stored record is the preview's, a lost answer, a key already taken
+// and a refusal each post once at most, and each failure is told apart with
+// nothing posted and nothing wrongly kept.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -157,6 +158,52 @@ TEST_F(BlueskyPdsTest, ALostAnswerIsLookedUpAndThePostMadeOnce) {
   EXPECT_EQ(again.uri, result.uri);
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(test::ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyPdsTest, ARecordKeyAlreadyTakenIsFoundAndThePostMadeOnce) {
+  const test::PdsAccount account = Connected("taken");
+  PublishRequest request = Request(account, Article("Дважды", "Текст", "тег"));
+  request.withThumbnail = false;
+  const PublishResult first =
+      PublishToBluesky(http_, keyring_, request, std::chrono::system_clock::now());
+  EXPECT_FALSE(first.hadAlready);
+
+  // What the reference PDS answers a key it has: a server failure, not a
+  // refusal (and still one record).
+  BlueskyClient client(http_, server_);
+  const PdsSession session = client.CreateSession(account.handle, account.appPassword);
+  try {
+    client.CreateRecord(session, request.recordKey,
+                        PostRecordJson(request.post, "2026-12-18T13:00:00.000Z", std::nullopt));
+    ADD_FAILURE() << "a key already taken was taken again";
+  } catch (const BlueskyError& e) {
+    EXPECT_EQ(e.kind(), Kind::kServerFailed) << e.what();
+  }
+
+  // The same key again, as if nothing said it had gone: the repository has
+  // the post.
+  const PublishResult again =
+      PublishToBluesky(http_, keyring_, request, std::chrono::system_clock::now());
+  EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 3);
+  EXPECT_TRUE(again.hadAlready);
+  EXPECT_EQ(again.uri, first.uri);
+  EXPECT_EQ(again.link, PublishedPostLink(account.handle, request.recordKey));
+  EXPECT_EQ(test::ListPosts(account.did).size(), 1u);
+}
+
+TEST_F(BlueskyPdsTest, ARefusalWithNoRecordBehindItStands) {
+  const test::PdsAccount account = Connected("refusal");
+  PublishRequest request = Request(account, Article("Отказ", "Текст", "тег"));
+  request.withThumbnail = false;
+  proxy_->Control("/_control/reject-create?pass=0");
+  try {
+    PublishToBluesky(http_, keyring_, request, std::chrono::system_clock::now());
+    ADD_FAILURE() << "the refusal was not reported";
+  } catch (const BlueskyError& e) {
+    EXPECT_EQ(e.kind(), Kind::kRejected) << e.what();
+  }
+  EXPECT_EQ(Requests("com.atproto.repo.getRecord"), 1) << "the repository was asked";
+  EXPECT_EQ(test::ListPosts(account.did).size(), 0u);
 }
 
 TEST_F(BlueskyPdsTest, ATextOverThreeHundredGraphemesIsShortenedAndAccepted) {

@@ -273,6 +273,74 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   EXPECT_TRUE(Bluesky()->IsTicked());
 }
 
+// A refused createRecord may be the answer to a record already made: the
+// repository is asked before the refusal stands, and the post is made once
+// whichever it was, through a second press too.
+TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
+  const PdsAccount account = MakeAccount("refused");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  struct Case {
+    const char* pass;  // "1": the PDS made the record before the refusal
+    const char* page;
+    bool made;
+  };
+  const Case cases[] = {{"1", "made", true}, {"0", "refused", false}};
+  std::size_t records = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    PostTexts texts = Article();
+    texts.url = proxy_->BaseUrl() + "/article/" + c.page;
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+    ClickInColumn(Bluesky());
+    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+    const int lookedUp = Requests("com.atproto.repo.getRecord");
+    const int sent = Requests("com.atproto.repo.createRecord");
+    proxy_->Control(std::string("/_control/reject-create?pass=") + c.pass);
+    Click(Preview()->PublishButton());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          return !window_->Publishing().Sending() &&
+                 Requests("com.atproto.repo.createRecord") > sent;
+        },
+        60000))
+        << "the press arrived";
+    EXPECT_GT(Requests("com.atproto.repo.getRecord"), lookedUp) << "the repository was asked";
+    const std::string notice = Preview()->NoticeText();
+    const auto outcome = [&] {
+      std::string setAside;
+      auto history = PostHistory::Open(historyFile_, &setAside);
+      return history->LatestForAddress(texts.url).at(kBlueskyServiceId);
+    };
+    if (c.made) {
+      const auto published = window_->Publishing().Published(texts.url);
+      ASSERT_TRUE(published) << notice;
+      EXPECT_EQ(notice, "Опубликовано (ответ сервера потерялся, пост найден в Bluesky): " +
+                            published->link);
+      EXPECT_EQ(published->link, PublishedPostLink(account.handle, published->recordKey));
+      EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+    } else {
+      EXPECT_EQ(outcome().state, OutcomeState::kFailed);
+      EXPECT_NE(notice.find("Could not create record"), std::string::npos) << notice;
+      EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    }
+    EXPECT_EQ(ListPosts(account.did).size(), records + (c.made ? 1 : 0));
+
+    // The second press: a post found is not sent again; one refused goes
+    // now, under a key of its own.
+    const int creates = Requests("com.atproto.repo.createRecord");
+    window_->Publishing().Publish();
+    ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+    EXPECT_EQ(Requests("com.atproto.repo.createRecord"), creates + (c.made ? 0 : 1));
+    EXPECT_EQ(outcome().state, OutcomeState::kPosted);
+    ++records;
+    EXPECT_EQ(ListPosts(account.did).size(), records);
+    Preview()->Hide();
+  }
+}
+
 TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
   const PdsAccount account = MakeAccount("wrong");
   StartWindow();

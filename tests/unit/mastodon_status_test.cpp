@@ -186,7 +186,8 @@ TEST(MastodonSignIn, SendsOnlyTheVerifiersS256HashAndAFreshState) {
   EXPECT_EQ(QueryValue(a.authorizeUrl, "client_id"), "id&=1");
   EXPECT_EQ(QueryValue(a.authorizeUrl, "response_type"), "code");
   EXPECT_EQ(QueryValue(a.authorizeUrl, "redirect_uri"), kMastodonRedirect);
-  EXPECT_EQ(QueryValue(a.authorizeUrl, "scope"), "write:statuses write:media read:accounts");
+  EXPECT_EQ(QueryValue(a.authorizeUrl, "scope"),
+            "write:statuses write:media read:accounts read:statuses");
   EXPECT_EQ(QueryValue(a.authorizeUrl, "state"), a.state);
   EXPECT_EQ(QueryValue(a.authorizeUrl, "code_challenge"), PkceChallenge(a.verifier));
   EXPECT_EQ(QueryValue(a.authorizeUrl, "code_challenge_method"), "S256");
