@@ -140,7 +140,7 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
   registering_ = true;
   accountsPanel_->ShowSigningIn();
   accountsPanel_->Tell("Связываюсь с сервером " + HostOf(*server) + "…");
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run(
       [this, alive, secrets, server = *server](HttpExchanger& http) -> std::function<void()> {
@@ -194,7 +194,7 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
   }
   exchanging_ = true;
   if (accountsPanel_) accountsPanel_->Tell("Доступ разрешён, завершаю вход…");
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, signIn,
                code = redirect.code](HttpExchanger& http) -> std::function<void()> {
@@ -257,7 +257,7 @@ void MastodonPublishing::SignOut() {
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   ForgetSecret(
       worker_, alive_,
       [secrets, account] { DisconnectMastodonAccount(*secrets, account.server, account.handle); },
@@ -396,7 +396,7 @@ void MastodonPublishing::Publish() {
   preview_->Tell("Публикую в Mastodon…");
 
   MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_, key};
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run(
       [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {

@@ -51,13 +51,13 @@ class MastodonWindowTest : public MainWindowFixture {
     // The engine asks the server for its own addresses, as it would a real
     // one's; the service pages' stand-in is not needed here.
     WebKitBrowserHost::UseHttpProxyForAllViews(server_->BaseUrl());
-    secrets_ = &keyring_;
+    secrets_ = keyring_;
   }
 
   void TearDown() override {
     MainWindowFixture::TearDown();
-    keyring_.Remove(kMastodonAppServiceId, server_->BaseUrl());
-    DisconnectMastodonAccount(keyring_, server_->BaseUrl(), Name());
+    keyring_->Remove(kMastodonAppServiceId, server_->BaseUrl());
+    DisconnectMastodonAccount(*keyring_, server_->BaseUrl(), Name());
   }
 
   void StartWindow() {
@@ -92,7 +92,7 @@ class MastodonWindowTest : public MainWindowFixture {
 
   std::optional<std::string> KeptToken() {
     const auto kept =
-        keyring_.Lookup(kMastodonServiceId, MastodonKeyringAccount(server_->BaseUrl(), Name()));
+        keyring_->Lookup(kMastodonServiceId, MastodonKeyringAccount(server_->BaseUrl(), Name()));
     if (!kept) return std::nullopt;
     return json::parse(*kept).value("access_token", "");
   }
@@ -177,7 +177,7 @@ class MastodonWindowTest : public MainWindowFixture {
     return it->second;
   }
 
-  KeyringSecretStore keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
   std::unique_ptr<FixtureServer> server_;
 };
 

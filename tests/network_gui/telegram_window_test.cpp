@@ -52,13 +52,13 @@ class TelegramWindowTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     telegramApi_ = server_.BaseUrl();
-    secrets_ = &keyring_;
+    secrets_ = keyring_;
   }
 
   void TearDown() override {
     MainWindowFixture::TearDown();
     for (const char* channel : {"@quillbay_news", "@quillbay_other", "-1001000000003"})
-      keyring_.Remove(kTelegramServiceId, channel);
+      keyring_->Remove(kTelegramServiceId, channel);
   }
 
   void StartWindow() {
@@ -71,7 +71,7 @@ class TelegramWindowTest : public MainWindowFixture {
   // connecting finds it.
   void Connected(const std::string& channel = kChannel) {
     CurlExchanger http;
-    ConnectTelegramChannel(http, keyring_, server_.BaseUrl(), kToken, channel);
+    ConnectTelegramChannel(http, *keyring_, server_.BaseUrl(), kToken, channel);
     ASSERT_TRUE(telegramChannels_->Save(channel));
   }
 
@@ -150,7 +150,7 @@ class TelegramWindowTest : public MainWindowFixture {
   }
 
   FixtureServer server_{"telegram_server.py", {kToken}};
-  KeyringSecretStore keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
 };
 
 TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIsSaidPlainly) {
@@ -193,10 +193,10 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   // The channel in the settings, the token in the keyring only.
   EXPECT_EQ(telegramChannels_->Load().channel, kChannel);
   EXPECT_NE(SettingsText().find("TelegramChannel=@quillbay_news"), std::string::npos);
-  const auto kept = keyring_.Lookup(kTelegramServiceId, kChannel);
+  const auto kept = keyring_->Lookup(kTelegramServiceId, kChannel);
   ASSERT_TRUE(kept);
   EXPECT_EQ(json::parse(*kept).value("bot_token", ""), kToken);
-  EXPECT_FALSE(keyring_.Lookup(kTelegramServiceId, "@quillbay_other"));
+  EXPECT_FALSE(keyring_->Lookup(kTelegramServiceId, "@quillbay_other"));
   EXPECT_TRUE(FilesHolding(kToken).empty());
   EXPECT_TRUE(Publishing().AccountPanel()->TokenField()->GetValue().empty());
 
@@ -208,7 +208,8 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
 
   // A bot that lost its rights later: Telegram's own words when posting,
   // with "учётные записи" offered.
-  keyring_.Store(kTelegramServiceId, "@quillbay_other", "test", json{{"bot_token", kToken}}.dump());
+  keyring_->Store(kTelegramServiceId, "@quillbay_other", "test",
+                  json{{"bot_token", kToken}}.dump());
   Preview()->Hide();
   ASSERT_TRUE(telegramChannels_->Save(std::string("@quillbay_other")));
   window_->Destroy();
@@ -231,7 +232,7 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   // "отключить": the token leaves the keyring, the channel the settings.
   OpenAccounts();
   Click(Publishing().AccountPanel()->DisconnectButton());
-  ASSERT_TRUE(PumpUntil([&] { return !keyring_.Lookup(kTelegramServiceId, "@quillbay_other"); }));
+  ASSERT_TRUE(PumpUntil([&] { return !keyring_->Lookup(kTelegramServiceId, "@quillbay_other"); }));
   EXPECT_FALSE(Publishing().Connected());
   EXPECT_EQ(SettingsText().find("TelegramChannel"), std::string::npos);
 }
