@@ -42,6 +42,10 @@ TEST(NetworkNotices, EachFailureHasANoticeOfItsOwnNamingItsNetwork) {
                 .find("заблокирована, учётная запись Mastodon не сохранена. Разблокируйте"),
             std::string::npos);
   EXPECT_EQ(KeyringNotice(locked), KeyringNotice(locked, "учётная запись Bluesky не сохранена"));
+  const SecretStoreUnavailable silent(SecretStoreUnavailable::Why::kNoAnswer, "no answer");
+  EXPECT_EQ(KeyringNotice(silent, "пароль остался в ней"),
+            "Связка ключей рабочего стола не отвечает, пароль остался в ней. Попробуйте ещё раз "
+            "через минуту; страница «поделиться» работает как прежде");
 }
 
 }  // namespace
