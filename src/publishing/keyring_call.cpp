@@ -76,8 +76,7 @@ void KeyringCall::ThrowIfCancelled() const {
   Calls& calls = AllCalls();
   const std::lock_guard lock(calls.mutex);
   if (timedOut_)
-    NoAnswer("the Secret Service did not answer within " + std::to_string(limit_.count()) +
-             " ms");
+    NoAnswer("the Secret Service did not answer within " + std::to_string(limit_.count()) + " ms");
   NoAnswer("the program is ending");
 }
 
@@ -87,7 +86,6 @@ void EndKeyringCalls() {
   calls.ended = true;
   for (GCancellable* cancellable : calls.underWay) g_cancellable_cancel(cancellable);
 }
-
 
 std::size_t KeyringCallsUnderWay() {
   Calls& calls = AllCalls();
