@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quillbay {
 namespace {
@@ -23,10 +24,13 @@ class CurlLibrary {
   // client is gone) and ends within about a second.
   ~CurlLibrary() {
     std::list<Worker> workers;
+    std::vector<std::function<void()>> stops;
     {
       const std::lock_guard lock(mutex_);
       workers.swap(workers_);
+      stops.swap(stops_);
     }
+    for (const auto& stop : stops) stop();
     for (Worker& worker : workers)
       if (worker.thread.joinable()) worker.thread.join();
     if (ready_) curl_global_cleanup();
@@ -40,6 +44,11 @@ class CurlLibrary {
     for (const Worker& worker : workers_)
       if (!worker.finished->load()) ++running;
     return running;
+  }
+
+  void BeforeJoining(std::function<void()> stop) {
+    const std::lock_guard lock(mutex_);
+    stops_.push_back(std::move(stop));
   }
 
   bool Start(std::function<void()> work) {
@@ -75,6 +84,7 @@ class CurlLibrary {
   const bool ready_;
   std::mutex mutex_;
   std::list<Worker> workers_;
+  std::vector<std::function<void()>> stops_;
 };
 
 CurlLibrary& Library() {
@@ -87,6 +97,10 @@ CurlLibrary& Library() {
 bool UseCurlLibrary() { return Library().Ready(); }
 
 bool StartCurlWorker(std::function<void()> work) { return Library().Start(std::move(work)); }
+
+void BeforeCurlWorkersJoined(std::function<void()> stop) {
+  Library().BeforeJoining(std::move(stop));
+}
 
 std::size_t CurlWorkersRunning() { return Library().Running(); }
 

@@ -17,6 +17,12 @@ bool UseCurlLibrary();
 // the end. Returns false, running nothing, when no thread could be made.
 bool StartCurlWorker(std::function<void()> work);
 
+// Runs `stop` at the library's end before its threads are waited for:
+// what a thread may wait on outside libcurl (the desktop's keyring) is
+// told to give up there, so that the end does not wait for it. Safe to call
+// from any thread.
+void BeforeCurlWorkersJoined(std::function<void()> stop);
+
 // How many of the threads started so far have not finished yet.
 std::size_t CurlWorkersRunning();
 

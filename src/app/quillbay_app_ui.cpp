@@ -127,11 +127,11 @@ bool QuillbayApp::OnInit() {
   if (!nameStore_->Folder().empty())
     services.servicesFile = nameStore_->Folder() + "/" + kServicesFileName;
   accounts_ = std::make_unique<AccountStore>(nameStore_->SettingsFile());
-  keyring_ = std::make_unique<KeyringSecretStore>();
+  keyring_ = std::make_shared<KeyringSecretStore>();
   services.accounts = accounts_.get();
   telegramChannels_ = std::make_unique<TelegramChannelStore>(nameStore_->SettingsFile());
   services.telegramChannels = telegramChannels_.get();
-  services.secrets = keyring_.get();
+  services.secrets = keyring_;
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";
   services.folderOpener = OpenFolderOnDesktop;

@@ -56,7 +56,7 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<DesktopLinkOpener> opener_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<TelegramChannelStore> telegramChannels_;
-  std::unique_ptr<KeyringSecretStore> keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_;
 };
 
 }  // namespace quillbay

@@ -131,7 +131,7 @@ void BlueskyPublishing::Connect(const std::string& server, const std::string& ha
   }
   connecting_ = true;
   accountsPanel_->ShowConnecting();
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, server = *checked, handle,
                appPassword](HttpExchanger& http) -> std::function<void()> {
@@ -185,7 +185,7 @@ void BlueskyPublishing::Disconnect() {
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   ForgetSecret(
       worker_, alive_,
       [secrets, account] { DisconnectBlueskyAccount(*secrets, account.server, account.handle); },
@@ -268,7 +268,7 @@ void BlueskyPublishing::Publish() {
   request.post = post_;
   request.recordKey = key.recordKey;
   request.mayExist = key.mayExist;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run(
       [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {

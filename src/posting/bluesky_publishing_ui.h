@@ -24,9 +24,9 @@ namespace quillbay {
 // file, the desktop's keyring and the history in the user's data folder;
 // tests pass temporary ones.
 struct BlueskyPublishingServices {
-  AccountStore* accounts = nullptr;  // none: no account is kept between starts
-  SecretStore* secrets = nullptr;    // none: no account can be connected
-  std::string historyFile = {};      // "": no history is kept
+  AccountStore* accounts = nullptr;      // none: no account is kept between starts
+  std::shared_ptr<SecretStore> secrets;  // none: no account can be connected
+  std::string historyFile = {};          // "": no history is kept
   // The service's share page with the window's texts, as without an account.
   std::function<void(const CatalogueService& service)> openSharePage = {};
   // An outcome of a post went into the history: the ticks are shown anew.

@@ -171,7 +171,7 @@ void MastodonPublishing::SignIn(const std::string& typedServer) {
   registering_ = true;
   accountsPanel_->ShowSigningIn();
   accountsPanel_->Tell("Связываюсь с сервером " + HostOf(*server) + "…");
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run(
       [this, alive, secrets, server = *server](HttpExchanger& http) -> std::function<void()> {
@@ -230,7 +230,7 @@ void MastodonPublishing::OnRedirect(const std::string& address) {
   }
   exchanging_ = true;
   if (accountsPanel_) accountsPanel_->Tell("Доступ разрешён, завершаю вход…");
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, signIn,
                code = redirect.code](HttpExchanger& http) -> std::function<void()> {
@@ -296,7 +296,7 @@ void MastodonPublishing::SignOut() {
   }
   if (preview_) preview_->Hide();
   if (!services_.secrets) return;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   // The server takes the token back first, while it is still at hand; the
   // token leaves the keyring whatever the server said.
@@ -408,7 +408,7 @@ void MastodonPublishing::CheckAccount(bool withLimits,
                                       std::function<void(const MastodonAccountCheck&)> then) {
   if (!account_ || !services_.secrets) return;
   const KeptAccount account = *account_;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, account, withLimits,
                then](HttpExchanger& http) -> std::function<void()> {
@@ -507,7 +507,7 @@ void MastodonPublishing::LookUpThenSend(const std::string& key, std::int64_t sen
   preview_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
   MastodonLookUpRequest request{account_->server, account_->handle, texts_.url, texts_.title,
                                 std::chrono::system_clock::from_time_t(sentAt)};
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, request, postId = *postId,
                key](HttpExchanger& http) -> std::function<void()> {
@@ -569,7 +569,7 @@ void MastodonPublishing::Send(const std::string& key, std::int64_t firstSent) {
   preview_->Tell("Публикую в Mastodon…");
 
   MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_, key};
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run(
       [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {

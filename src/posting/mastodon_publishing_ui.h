@@ -27,9 +27,9 @@ namespace quillbay {
 // settings file, the desktop's keyring, the history of posts and the main
 // window's view; tests pass temporary ones.
 struct MastodonPublishingServices {
-  AccountStore* accounts = nullptr;  // none: no account is kept between starts
-  SecretStore* secrets = nullptr;    // none: no account can be signed in
-  PostHistory* history = nullptr;    // none: no history is kept
+  AccountStore* accounts = nullptr;      // none: no account is kept between starts
+  std::shared_ptr<SecretStore> secrets;  // none: no account can be signed in
+  PostHistory* history = nullptr;        // none: no history is kept
   // The server typed in "сервисы", offered for the sign-in.
   std::function<std::string()> typedServer = {};
   // The view shows the server's authorize page; the redirect to

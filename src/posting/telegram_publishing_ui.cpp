@@ -94,7 +94,7 @@ void TelegramPublishing::Connect(const std::string& botToken, const std::string&
   }
   connecting_ = true;
   panel_->ShowConnecting();
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, api = services_.api, botToken,
                channel](HttpExchanger& http) -> std::function<void()> {
@@ -150,7 +150,7 @@ void TelegramPublishing::Disconnect() {
   if (preview_) preview_->Hide();
   if (services_.historyChanged) services_.historyChanged();
   if (!services_.secrets) return;
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   ForgetSecret(
       worker_, alive_, [secrets, channel] { DisconnectTelegramChannel(*secrets, channel); },
       "Ключ бота Telegram", "ключ остался в ней",
@@ -281,7 +281,7 @@ void TelegramPublishing::Publish() {
   preview_->AllowPublishing(false);
   Tell("Отправляю в канал " + *channel_ + "…");
 
-  SecretStore* secrets = services_.secrets;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, api = services_.api, channel = *channel_, post = post_,
                postId](HttpExchanger& http) -> std::function<void()> {

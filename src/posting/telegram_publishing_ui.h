@@ -29,7 +29,7 @@ namespace quillbay {
 // address; tests pass temporary ones and a server of their own.
 struct TelegramPublishingServices {
   TelegramChannelStore* channels = nullptr;  // none: no channel is kept between starts
-  SecretStore* secrets = nullptr;            // none: no channel can be connected
+  std::shared_ptr<SecretStore> secrets;      // none: no channel can be connected
   PostHistory* history = nullptr;            // none: no history is kept
   std::string api = kTelegramApi;
   // The service's share page with the window's texts, as without a channel.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/product.h"
+#include "publishing/keyring_call.h"
 
 namespace quillbay {
 namespace {
@@ -36,6 +37,14 @@ struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
 
+struct VariantUnref {
+  void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+
+struct ItemsFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+
 std::string Message(GError* error) { return error && error->message ? error->message : "unknown"; }
 
 [[noreturn]] void Unavailable(SecretStoreUnavailable::Why why, const std::string& detail) {
@@ -43,49 +52,53 @@ std::string Message(GError* error) { return error && error->message ? error->mes
 }
 
 // The service, or SecretStoreUnavailable.
-Object<SecretService> Service() {
+Object<SecretService> Service(const KeyringCall& call) {
   GError* error = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, call.Cancellable(), &error);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  Object<SecretService> held(service);
+  call.ThrowIfCancelled();
   if (!service)
     Unavailable(SecretStoreUnavailable::Why::kNoService, "no Secret Service: " + Message(error));
-  return Object<SecretService>(service);
+  return held;
 }
 
 // The object's "Locked" property as the service says it now: the proxy's
 // cached copy follows the service's signals only while a main loop runs.
-bool LockedNow(gpointer object, const char* interface) {
+bool LockedNow(gpointer object, const char* interface, const KeyringCall& call) {
   auto* proxy = G_DBUS_PROXY(object);
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
       g_dbus_proxy_get_object_path(proxy), "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", interface, "Locked"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-      10000, nullptr, &error);
+      10000, call.Cancellable(), &error);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  const std::unique_ptr<GVariant, VariantUnref> heldReply(reply);
+  call.ThrowIfCancelled();
   if (!reply) return true;  // unknown counts as locked: nothing is risked
   GVariant* boxed = nullptr;
   g_variant_get(reply, "(v)", &boxed);
   const bool locked =
       g_variant_is_of_type(boxed, G_VARIANT_TYPE_BOOLEAN) ? g_variant_get_boolean(boxed) : true;
   g_variant_unref(boxed);
-  g_variant_unref(reply);
   return locked;
 }
 
 // The default collection, checked to be there and unlocked, so that no call
 // below leads the service to ask the user for the keyring's password.
-void RequireUnlockedDefault(SecretService* service) {
+void RequireUnlockedDefault(SecretService* service, const KeyringCall& call) {
   GError* error = nullptr;
   SecretCollection* collection = secret_collection_for_alias_sync(
-      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, call.Cancellable(), &error);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  const Object<SecretCollection> held(collection);
+  call.ThrowIfCancelled();
   if (!collection)
     Unavailable(SecretStoreUnavailable::Why::kNoService,
                 error ? "the Secret Service did not answer: " + Message(error)
                       : "the Secret Service has no default keyring");
-  const Object<SecretCollection> held(collection);
-  if (LockedNow(collection, "org.freedesktop.Secret.Collection"))
+  if (LockedNow(collection, "org.freedesktop.Secret.Collection", call))
     Unavailable(SecretStoreUnavailable::Why::kLocked, "the keyring is locked");
 }
 
@@ -102,10 +115,14 @@ struct HashTableUnref {
 
 const char* SecretSchemaName() { return Schema()->name; }
 
+KeyringSecretStore::KeyringSecretStore(std::chrono::milliseconds answerLimit)
+    : answerLimit_(answerLimit) {}
+
 void KeyringSecretStore::Store(std::string_view service, std::string_view account,
                                std::string_view label, std::string_view secret) {
-  const auto secretService = Service();
-  RequireUnlockedDefault(secretService.get());
+  const KeyringCall call(answerLimit_);
+  const auto secretService = Service(call);
+  RequireUnlockedDefault(secretService.get(), call);
   const std::unique_ptr<GHashTable, HashTableUnref> attributes(
       Attributes(std::string(service), std::string(account)));
   const std::string text(secret);
@@ -114,9 +131,10 @@ void KeyringSecretStore::Store(std::string_view service, std::string_view accoun
   GError* error = nullptr;
   const gboolean stored = secret_service_store_sync(
       secretService.get(), Schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-      std::string(label).c_str(), value, nullptr, &error);
+      std::string(label).c_str(), value, call.Cancellable(), &error);
   secret_value_unref(value);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  call.ThrowIfCancelled();
   if (!stored)
     Unavailable(SecretStoreUnavailable::Why::kNoService,
                 "the Secret Service did not keep the secret: " + Message(error));
@@ -124,7 +142,8 @@ void KeyringSecretStore::Store(std::string_view service, std::string_view accoun
 
 std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
                                                       std::string_view account) {
-  const auto secretService = Service();
+  const KeyringCall call(answerLimit_);
+  const auto secretService = Service(call);
   const std::unique_ptr<GHashTable, HashTableUnref> attributes(
       Attributes(std::string(service), std::string(account)));
   GError* error = nullptr;
@@ -132,8 +151,10 @@ std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
   // secret rather than with a prompt.
   GList* items = secret_service_search_sync(
       secretService.get(), Schema(), attributes.get(),
-      static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
+      static_cast<SecretSearchFlags>(SECRET_SEARCH_LOAD_SECRETS), call.Cancellable(), &error);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  const std::unique_ptr<GList, ItemsFree> heldItems(items);
+  call.ThrowIfCancelled();
   if (error)
     Unavailable(SecretStoreUnavailable::Why::kNoService,
                 "the Secret Service did not answer: " + Message(error));
@@ -141,7 +162,7 @@ std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
   bool locked = false;
   for (GList* it = items; it != nullptr; it = it->next) {
     auto* item = static_cast<SecretItem*>(it->data);
-    if (LockedNow(item, "org.freedesktop.Secret.Item")) {
+    if (LockedNow(item, "org.freedesktop.Secret.Item", call)) {
       locked = true;
       continue;
     }
@@ -153,19 +174,21 @@ std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
     }
     if (value) secret_value_unref(value);
   }
-  g_list_free_full(items, g_object_unref);
   if (!found && locked) Unavailable(SecretStoreUnavailable::Why::kLocked, "the keyring is locked");
   return found;
 }
 
 void KeyringSecretStore::Remove(std::string_view service, std::string_view account) {
-  const auto secretService = Service();
-  RequireUnlockedDefault(secretService.get());
+  const KeyringCall call(answerLimit_);
+  const auto secretService = Service(call);
+  RequireUnlockedDefault(secretService.get(), call);
   const std::unique_ptr<GHashTable, HashTableUnref> attributes(
       Attributes(std::string(service), std::string(account)));
   GError* error = nullptr;
-  secret_service_clear_sync(secretService.get(), Schema(), attributes.get(), nullptr, &error);
+  secret_service_clear_sync(secretService.get(), Schema(), attributes.get(), call.Cancellable(),
+                            &error);
   const std::unique_ptr<GError, ErrorFree> owned(error);
+  call.ThrowIfCancelled();
   if (error)
     Unavailable(SecretStoreUnavailable::Why::kNoService,
                 "the Secret Service did not remove the secret: " + Message(error));

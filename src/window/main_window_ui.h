@@ -71,8 +71,10 @@ struct MainWindowServices {
   std::function<void(const std::string& folder)> folderOpener = {};
   // The connected accounts' handles and servers; none: not kept.
   AccountStore* accounts = nullptr;
-  // The accounts' secrets; none: no account can be connected.
-  SecretStore* secrets = nullptr;
+  // The accounts' secrets; none: no account can be connected. Shared with
+  // the jobs on worker threads, which may outlive the window and the
+  // application object.
+  std::shared_ptr<SecretStore> secrets = {};
   // The history of posts; "": not kept.
   std::string historyFile = {};
   // The connected Telegram channel; none: not kept.

@@ -277,8 +277,9 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogOpensAtTheFirstNetworkNotConnectedYet
 
 TEST_F(BlueskyWindowTest,
        AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
-  FailingSecretStore failing;
-  secrets_ = &failing;
+  auto failingStore = std::make_shared<FailingSecretStore>();
+  FailingSecretStore& failing = *failingStore;
+  secrets_ = failingStore;
   StartWith(true);
   SetTexts(kUrl, "Заголовок", "", "");
   ClickInColumn(Bluesky());

@@ -59,13 +59,13 @@ class MastodonWindowTest : public MainWindowFixture {
     // The engine asks the server for its own addresses, as it would a real
     // one's; the service pages' stand-in is not needed here.
     WebKitBrowserHost::UseHttpProxyForAllViews(server_->BaseUrl());
-    secrets_ = &keyring_;
+    secrets_ = keyring_;
   }
 
   void TearDown() override {
     MainWindowFixture::TearDown();
-    keyring_.Remove(kMastodonAppServiceId, server_->BaseUrl());
-    DisconnectMastodonAccount(keyring_, server_->BaseUrl(), Name());
+    keyring_->Remove(kMastodonAppServiceId, server_->BaseUrl());
+    DisconnectMastodonAccount(*keyring_, server_->BaseUrl(), Name());
   }
 
   void StartWindow() {
@@ -100,7 +100,7 @@ class MastodonWindowTest : public MainWindowFixture {
 
   std::optional<std::string> KeptToken() {
     const auto kept =
-        keyring_.Lookup(kMastodonServiceId, MastodonKeyringAccount(server_->BaseUrl(), Name()));
+        keyring_->Lookup(kMastodonServiceId, MastodonKeyringAccount(server_->BaseUrl(), Name()));
     if (!kept) return std::nullopt;
     return json::parse(*kept).value("access_token", "");
   }
@@ -215,7 +215,7 @@ class MastodonWindowTest : public MainWindowFixture {
     return Preview()->NoticeText();
   }
 
-  KeyringSecretStore keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
   std::unique_ptr<FixtureServer> server_;
 };
 
@@ -758,8 +758,9 @@ TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUn
 
 TEST_F(MastodonWindowTest,
        AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
-  FailingSecretStore failing;
-  secrets_ = &failing;
+  auto failingStore = std::make_shared<FailingSecretStore>();
+  FailingSecretStore& failing = *failingStore;
+  secrets_ = failingStore;
   ASSERT_TRUE(accounts_->SaveMastodon(KeptAccount{Name(), server_->BaseUrl()}));
   StartWindow();
   Type(Article());

@@ -54,14 +54,14 @@ class TelegramWindowTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     telegramApi_ = server_.BaseUrl();
-    secrets_ = &keyring_;
+    secrets_ = keyring_;
   }
 
   void TearDown() override {
     MainWindowFixture::TearDown();
     for (const char* channel :
          {"@quillbay_news", "@quillbay_other", "-1001000000003", "@quillbay_hidden"})
-      keyring_.Remove(kTelegramServiceId, channel);
+      keyring_->Remove(kTelegramServiceId, channel);
   }
 
   void StartWindow() {
@@ -74,7 +74,7 @@ class TelegramWindowTest : public MainWindowFixture {
   // connecting finds it.
   void Connected(const std::string& channel = kChannel) {
     CurlExchanger http;
-    ConnectTelegramChannel(http, keyring_, server_.BaseUrl(), kToken, channel);
+    ConnectTelegramChannel(http, *keyring_, server_.BaseUrl(), kToken, channel);
     ASSERT_TRUE(telegramChannels_->Save(channel));
   }
 
@@ -153,7 +153,7 @@ class TelegramWindowTest : public MainWindowFixture {
   }
 
   FixtureServer server_{"telegram_server.py", {kToken}};
-  KeyringSecretStore keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
 };
 
 TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIsSaidPlainly) {
@@ -201,10 +201,10 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   // The channel in the settings, the token in the keyring only.
   EXPECT_EQ(telegramChannels_->Load().channel, kChannel);
   EXPECT_NE(SettingsText().find("TelegramChannel=@quillbay_news"), std::string::npos);
-  const auto kept = keyring_.Lookup(kTelegramServiceId, kChannel);
+  const auto kept = keyring_->Lookup(kTelegramServiceId, kChannel);
   ASSERT_TRUE(kept);
   EXPECT_EQ(json::parse(*kept).value("bot_token", ""), kToken);
-  EXPECT_FALSE(keyring_.Lookup(kTelegramServiceId, "@quillbay_other"));
+  EXPECT_FALSE(keyring_->Lookup(kTelegramServiceId, "@quillbay_other"));
   EXPECT_TRUE(FilesHolding(kToken).empty());
   EXPECT_TRUE(Publishing().AccountPanel()->TokenField()->GetValue().empty());
 
@@ -216,7 +216,8 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
 
   // A bot that lost its rights later: Telegram's own words when posting,
   // with "учётные записи" offered.
-  keyring_.Store(kTelegramServiceId, "@quillbay_other", "test", json{{"bot_token", kToken}}.dump());
+  keyring_->Store(kTelegramServiceId, "@quillbay_other", "test",
+                  json{{"bot_token", kToken}}.dump());
   Preview()->Hide();
   ASSERT_TRUE(telegramChannels_->Save(std::string("@quillbay_other")));
   window_->Destroy();
@@ -239,7 +240,7 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   // "отключить": the token leaves the keyring, the channel the settings.
   OpenAccounts();
   Click(Publishing().AccountPanel()->DisconnectButton());
-  ASSERT_TRUE(PumpUntil([&] { return !keyring_.Lookup(kTelegramServiceId, "@quillbay_other"); }));
+  ASSERT_TRUE(PumpUntil([&] { return !keyring_->Lookup(kTelegramServiceId, "@quillbay_other"); }));
   EXPECT_FALSE(Publishing().Connected());
   EXPECT_EQ(SettingsText().find("TelegramChannel"), std::string::npos);
 }
@@ -501,8 +502,9 @@ TEST_F(TelegramWindowTest, AMessageLeftSendingByAnEndedProgramIsSaidToBeInterrup
 
 TEST_F(TelegramWindowTest,
        AFailureTheProgramDidNotForeseeIsToldInRussianAndItsDetailGoesToStandardError) {
-  FailingSecretStore failing;
-  secrets_ = &failing;
+  auto failingStore = std::make_shared<FailingSecretStore>();
+  FailingSecretStore& failing = *failingStore;
+  secrets_ = failingStore;
   ASSERT_TRUE(telegramChannels_->Save(std::string(kChannel)));
   StartWindow();
   ShowOnlyTelegram();

@@ -43,7 +43,7 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
     proxy_ =
         std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
-    secrets_ = &keyring_;
+    secrets_ = keyring_;
   }
 
   void StartWindow() {
@@ -72,8 +72,8 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
   }
 
   std::optional<std::string> Kept(const PdsAccount& account) {
-    return keyring_.Lookup(kBlueskyServiceId,
-                           KeyringAccountName(proxy_->BaseUrl(), account.handle));
+    return keyring_->Lookup(kBlueskyServiceId,
+                            KeyringAccountName(proxy_->BaseUrl(), account.handle));
   }
 
   int Requests(const std::string& method) {
@@ -101,7 +101,7 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
 
-  KeyringSecretStore keyring_;
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
   std::unique_ptr<FixtureServer> proxy_;
 };
 
@@ -230,7 +230,7 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   // the history keeps the key as "sending", and the repository has the post.
   const PdsAccount account = MakeAccount("restart");
   CurlExchanger http;
-  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
   ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
   const PostTexts texts = Article();
   PublishRequest request;
@@ -239,7 +239,7 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   request.post = BuildBlueskyPost(ShippedService("bluesky"), texts);
   request.recordKey = NewRecordKey();
   request.withThumbnail = false;
-  PublishToBluesky(http, keyring_, request, std::chrono::system_clock::now());
+  PublishToBluesky(http, *keyring_, request, std::chrono::system_clock::now());
   {
     std::string setAside;
     auto history = PostHistory::Open(historyFile_, &setAside);
@@ -279,7 +279,7 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
 TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
   const PdsAccount account = MakeAccount("refused");
   CurlExchanger http;
-  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
   ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
   StartWindow();
   struct Case {
@@ -378,8 +378,8 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   // while: a refresh and a new login with the kept password are refused.
   json secret = json::parse(*Kept(account));
   secret["accessJwt"] = "expired.access.token";
-  keyring_.Store(kBlueskyServiceId, KeyringAccountName(proxy_->BaseUrl(), account.handle), "test",
-                 secret.dump());
+  keyring_->Store(kBlueskyServiceId, KeyringAccountName(proxy_->BaseUrl(), account.handle), "test",
+                  secret.dump());
 
   ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
@@ -403,8 +403,9 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
 
 TEST_F(BlueskyWindowPdsTest, AKeyringFailureTheProgramDidNotForeseeIsToldInRussian) {
   const PdsAccount account = MakeAccount("boom");
-  FailingSecretStore failing;
-  secrets_ = &failing;
+  auto failingStore = std::make_shared<FailingSecretStore>();
+  FailingSecretStore& failing = *failingStore;
+  secrets_ = failingStore;
   StartWindow();
   testing::internal::CaptureStderr();
   const std::string status = ConnectInDialog(account, account.appPassword);
@@ -450,7 +451,7 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
   }
   const PdsAccount account = MakeAccount("locked");
   CurlExchanger http;
-  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
   ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
   StartWindow();
   ShowOnlyBluesky();
@@ -494,7 +495,7 @@ TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
   historyFile_ = blocked + "/history.sqlite";
   const PdsAccount account = MakeAccount("nohistory");
   CurlExchanger http;
-  ConnectBlueskyAccount(http, keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
   ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
   StartWindow();
   ShowOnlyBluesky();

@@ -3,7 +3,8 @@
 # program in a D-Bus session of its own. By default the session has a
 # gnome-keyring-daemon of its own (secrets only) whose login keyring is
 # made and unlocked with a password of this run's own, in a temporary home
-# that is removed at the end; the daemon is ended by its id. With
+# that is removed at the end; the daemon is ended by its id (given to the
+# program as QB_KEYRING_DAEMON_PID), stopped or not. With
 # --no-secret-service the session has no Secret Service at all and none can
 # be started on demand.
 set -euo pipefail
@@ -29,7 +30,10 @@ home="$(mktemp -d "${TMPDIR:-/tmp}/quillbay-keyring.XXXXXX")"
 daemon=""
 finish() {
   if [ -n "$daemon" ]; then
+    # A test may have stopped it (SIGSTOP) to play a keyring that does not
+    # answer; stopped, it would never take the SIGTERM.
     kill "$daemon" 2>/dev/null || true
+    kill -CONT "$daemon" 2>/dev/null || true
     wait "$daemon" 2>/dev/null || true
   fi
   rm -rf "$home"
@@ -43,6 +47,8 @@ password="$(head -c 18 /dev/urandom | base64)"
 printf '%s' "$password" | gnome-keyring-daemon --foreground --unlock --components=secrets \
   >"$home/daemon.log" 2>&1 &
 daemon=$!
+# For the tests that stop it, by its id.
+export QB_KEYRING_DAEMON_PID=$daemon
 
 # Ready when the service's name is on the bus.
 for _ in $(seq 1 100); do

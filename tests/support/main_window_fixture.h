@@ -191,7 +191,7 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::string telegramApi_;  // "": Telegram's own, never reached without a channel
   std::string historyFile_;
-  SecretStore* secrets_ = nullptr;  // none: no account can be connected
+  std::shared_ptr<SecretStore> secrets_;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a
   // loaded machine.

@@ -44,6 +44,10 @@ TEST(NetworkNotices, EachFailureHasANoticeOfItsOwnNamingItsNetwork) {
                 .find("заблокирована, учётная запись Mastodon не сохранена. Разблокируйте"),
             std::string::npos);
   EXPECT_EQ(KeyringNotice(locked), KeyringNotice(locked, "учётная запись Bluesky не сохранена"));
+  const SecretStoreUnavailable silent(SecretStoreUnavailable::Why::kNoAnswer, "no answer");
+  EXPECT_EQ(KeyringNotice(silent, "пароль остался в ней"),
+            "Связка ключей рабочего стола не отвечает, пароль остался в ней. Попробуйте ещё раз "
+            "через минуту; страница «поделиться» работает как прежде");
 }
 
 // A moment of 16.12.2026 in local time.
