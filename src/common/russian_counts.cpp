@@ -60,7 +60,8 @@ std::string CountDigits(double count, int fractionDigits) {
 }
 
 std::string Counted(double count, const WordForms& word, int fractionDigits) {
-  return CountDigits(count, fractionDigits) + " " + std::string(FormFor(count, word, fractionDigits));
+  return CountDigits(count, fractionDigits) + " " +
+         std::string(FormFor(count, word, fractionDigits));
 }
 
 }  // namespace quillbay
