@@ -78,9 +78,9 @@ TEST_F(PreviewPlaceTest, ThePreviewOpensClearOfTheFieldsAndWhereItWasLeftWhenMad
   ASSERT_TRUE(fields.Contains(url));
   const wxRect first = OpenPreview();
   ASSERT_FALSE(first.IsEmpty());
-  EXPECT_FALSE(first.Intersects(url)) << first.x << "," << first.y << " " << first.width << "x"
-                                      << first.height << " over the address at " << url.x << ","
-                                      << url.y;
+  EXPECT_FALSE(first.Intersects(url))
+      << first.x << "," << first.y << " " << first.width << "x" << first.height
+      << " over the address at " << url.x << "," << url.y;
   EXPECT_FALSE(first.Intersects(fields));
 
   // Moved by the user and closed with "Закрыть"; then the window made anew

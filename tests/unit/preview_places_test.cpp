@@ -19,20 +19,41 @@ TEST(PreviewPlaces, APreviewOpensBesideTheWindowOrElseClearOfTheFields) {
     ScreenRect place;
   };
   const Case cases[] = {
-      {"room on the right", {400, 100, 900, 700}, {420, 600, 600, 150}, {0, 0, 1920, 1080},
+      {"room on the right",
+       {400, 100, 900, 700},
+       {420, 600, 600, 150},
+       {0, 0, 1920, 1080},
        {1308, 100, 540, 600}},
-      {"room on the left only", {700, 100, 900, 700}, {720, 600, 600, 150}, {0, 0, 1920, 1080},
+      {"room on the left only",
+       {700, 100, 900, 700},
+       {720, 600, 600, 150},
+       {0, 0, 1920, 1080},
        {152, 100, 540, 600}},
-      {"a second screen to the right", {2000, 600, 900, 700}, {2020, 1100, 600, 150},
-       {1920, 0, 2560, 1440}, {2908, 600, 540, 600}},
-      {"beside it, but lifted onto the screen", {400, 700, 900, 700}, {420, 1200, 600, 150},
-       {0, 0, 1920, 1440}, {1308, 700, 540, 600}},
-      {"no room beside: over the window above the fields", {295, 100, 690, 824},
-       {368, 715, 329, 165}, {0, 0, 1280, 1024}, {445, 107, 540, 600}},
-      {"no room above the fields: below them", {190, 40, 900, 940}, {210, 60, 600, 100},
-       {0, 0, 1280, 1024}, {550, 168, 540, 600}},
-      {"fields at the window's right, tall: to their left", {0, 0, 1280, 1024},
-       {600, 300, 600, 500}, {0, 0, 1280, 1024}, {52, 0, 540, 600}},
+      {"a second screen to the right",
+       {2000, 600, 900, 700},
+       {2020, 1100, 600, 150},
+       {1920, 0, 2560, 1440},
+       {2908, 600, 540, 600}},
+      {"beside it, but lifted onto the screen",
+       {400, 700, 900, 700},
+       {420, 1200, 600, 150},
+       {0, 0, 1920, 1440},
+       {1308, 700, 540, 600}},
+      {"no room beside: over the window above the fields",
+       {295, 100, 690, 824},
+       {368, 715, 329, 165},
+       {0, 0, 1280, 1024},
+       {445, 107, 540, 600}},
+      {"no room above the fields: below them",
+       {190, 40, 900, 940},
+       {210, 60, 600, 100},
+       {0, 0, 1280, 1024},
+       {550, 168, 540, 600}},
+      {"fields at the window's right, tall: to their left",
+       {0, 0, 1280, 1024},
+       {600, 300, 600, 500},
+       {0, 0, 1280, 1024},
+       {52, 0, 540, 600}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,10 +76,8 @@ TEST(PreviewPlaces, AKeptPlaceComesBackOntoTheScreen) {
     ScreenRect within;
   };
   const Case cases[] = {
-      {{100, 200, 540, 600}, {100, 200, 540, 600}},
-      {{2500, 100, 540, 600}, {1380, 100, 540, 600}},
-      {{-300, -40, 540, 600}, {0, 0, 540, 600}},
-      {{1000, 900, 540, 600}, {1000, 480, 540, 600}},
+      {{100, 200, 540, 600}, {100, 200, 540, 600}}, {{2500, 100, 540, 600}, {1380, 100, 540, 600}},
+      {{-300, -40, 540, 600}, {0, 0, 540, 600}},    {{1000, 900, 540, 600}, {1000, 480, 540, 600}},
       {{-50, -50, 2000, 1200}, {0, 0, 1920, 1080}},
   };
   for (const Case& c : cases) EXPECT_EQ(WithinScreen(c.kept, screen), c.within) << c.kept.x;
