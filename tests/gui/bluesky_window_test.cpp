@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/listbook.h>
 #include <wx/menu.h>
-#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 

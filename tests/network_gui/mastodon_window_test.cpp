@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/notebook.h>
+#include <wx/listbook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 

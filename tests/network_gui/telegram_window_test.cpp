@@ -8,7 +8,7 @@
 // made anew.
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/notebook.h>
+#include <wx/listbook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
