@@ -79,10 +79,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QB_HOMEPAGE})
 # Library packages come from dpkg-shlibdeps, named per release; the fonts of
 # the window and of the engine's font families (browser/program_fonts_ui.h)
-# are not linked, so their package is named here. The font test runs with
+# are not linked, so their package is named here, and so is the colour emoji
+# font that draws an emoji in a field or a preview (no Liberation face has
+# one; without it each code point shows as a box). The font test runs with
 # exactly these packages' fonts, and scripts/ensure-deps installs them.
 # Links open in the desktop's browser through xdg-open.
-set(QB_FONT_PACKAGES fonts-liberation)
+set(QB_FONT_PACKAGES fonts-liberation fonts-noto-color-emoji)
 # The toolkit draws the ticks of check boxes (the "сервисы" dialog's rows)
 # from SVG pictures of its theme, which need the picture loader for SVG;
 # without it a check box shows no tick, and nothing links it.

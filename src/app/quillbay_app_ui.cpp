@@ -24,6 +24,7 @@
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
+#include "profile/preview_places.h"
 #include "profile/service_choices_store.h"
 #include "profile/telegram_channel_store.h"
 #include "publishing/secret_store.h"
@@ -131,6 +132,8 @@ bool QuillbayApp::OnInit() {
   services.accounts = accounts_.get();
   telegramChannels_ = std::make_unique<TelegramChannelStore>(nameStore_->SettingsFile());
   services.telegramChannels = telegramChannels_.get();
+  previewPlaces_ = std::make_unique<PreviewPlaceStore>(nameStore_->SettingsFile());
+  services.previewPlaces = previewPlaces_.get();
   services.secrets = keyring_;
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";

@@ -12,6 +12,7 @@ namespace quillbay {
 
 class AccountStore;
 class TelegramChannelStore;
+class PreviewPlaceStore;
 class DesktopLinkOpener;
 class KeyringSecretStore;
 class FileNameStore;
@@ -56,6 +57,7 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<DesktopLinkOpener> opener_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<TelegramChannelStore> telegramChannels_;
+  std::unique_ptr<PreviewPlaceStore> previewPlaces_;
   std::shared_ptr<KeyringSecretStore> keyring_;
 };
 

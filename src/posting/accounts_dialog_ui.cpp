@@ -1,6 +1,6 @@
 #include "posting/accounts_dialog_ui.h"
 
-#include <wx/notebook.h>
+#include <wx/listbook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,7 +15,12 @@ AccountsDialog::AccountsDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, Utf8("учётные записи"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "AccountsDialog") {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  pages_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "AccountPages");
+  // The networks are a list beside the pages, not a GTK notebook's tabs:
+  // a screen reader's questions about the tabs of a notebook that wx fills
+  // met criticals of GTK's ("gtk_notebook_get_tab_label: assertion 'list
+  // != NULL' failed", once per page) as soon as the dialog came up.
+  pages_ =
+      new wxListbook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT, "AccountPages");
   column->Add(pages_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   AddCloseButton(*this, *buttons);

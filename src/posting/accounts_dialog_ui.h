@@ -3,14 +3,15 @@
 
 #include <string>
 
-class wxNotebook;
+class wxListbook;
 class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 
 namespace quillbay {
 
-// The "учётные записи" dialog: a page per network, each a panel of its own
+// The "учётные записи" dialog: a page per network, chosen in the list of
+// networks on its left, each a panel of its own
 // that its network's part makes and answers (BlueskyAccountPanel,
 // MastodonAccountPanel, and the like). It is not modal, and it only hides
 // when closed: the parts keep their pages' state.
@@ -27,10 +28,10 @@ class AccountsDialog : public wxDialog {
   // A page's content changed size: the dialog fits it.
   void FitPages();
 
-  wxNotebook* Pages() const { return pages_; }
+  wxListbook* Pages() const { return pages_; }
 
  private:
-  wxNotebook* pages_ = nullptr;
+  wxListbook* pages_ = nullptr;
 };
 
 // What every network's page is made of: its text width, a caption, a field

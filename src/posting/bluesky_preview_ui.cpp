@@ -1,16 +1,19 @@
 #include "posting/bluesky_preview_ui.h"
 
+#include "common/russian_counts.h"
 #include "publishing/bluesky_post.h"
 
 namespace quillbay {
 
 std::string CountText(const BlueskyPost& post) {
   const auto left = static_cast<long>(kPostGraphemeLimit) - static_cast<long>(post.graphemes);
-  std::string text = left >= 0 ? "Осталось " + std::to_string(left) + " знаков из " +
-                                     std::to_string(kPostGraphemeLimit)
-                               : "Лишних знаков: " + std::to_string(-left) + " (можно " +
-                                     std::to_string(kPostGraphemeLimit) + ")";
-  text += "; " + std::to_string(post.bytes) + " байт из " + std::to_string(kPostByteLimit) + ".";
+  std::string text = left >= 0
+                         ? std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) +
+                               " из " + std::to_string(kPostGraphemeLimit)
+                         : "Лишних знаков: " + std::to_string(-left) + " (можно " +
+                               std::to_string(kPostGraphemeLimit) + ")";
+  text += "; " + Counted(static_cast<double>(post.bytes), kByteWord) + " из " +
+          std::to_string(kPostByteLimit) + ".";
   if (!post.tags.empty()) {
     text += " Теги, не вошедшие в текст, уходят с постом отдельно:";
     for (const std::string& tag : post.tags) text += " " + tag + ";";

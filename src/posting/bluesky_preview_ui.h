@@ -12,7 +12,7 @@ PreviewLook BlueskyPreviewLook();
 // What the preview shows of a Bluesky post from `handle`.
 PreviewContent BlueskyPreviewContent(const BlueskyPost& post, const std::string& handle);
 
-// "осталось 120 знаков из 300; 400 байт из 3000", or what is over.
+// "Осталось 120 знаков из 300; 400 байт из 3000.", or what is over.
 std::string CountText(const BlueskyPost& post);
 // The link card's lines: address, title, description.
 std::string CardText(const BlueskyPost& post);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "common/russian_counts.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
 #include "posting/post_preview_ui.h"
@@ -52,16 +53,18 @@ std::string LowerCase(std::string_view text) {
   return lower;
 }
 
-// "Осталось 412 знаков из 500; каждый адрес считается за 23 знака.", or
+// "Осталось 415 знаков из 500; каждый адрес считается за 23 знака.", or
 // what is over.
 std::string CountText(const MastodonStatusText& status, const MastodonLimits& limits,
                       bool limitsKnown) {
   const auto left = static_cast<long>(status.limit) - static_cast<long>(status.counted);
-  std::string text =
-      left >= 0 ? "Осталось " + std::to_string(left) + " знаков из " + std::to_string(status.limit)
-                : "Лишних знаков: " + std::to_string(-left) + " (можно " +
-                      std::to_string(status.limit) + ")";
-  text += "; каждый адрес считается за " + std::to_string(limits.charactersPerUrl) + " знака.";
+  std::string text = left >= 0
+                         ? std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) +
+                               " из " + std::to_string(status.limit)
+                         : "Лишних знаков: " + std::to_string(-left) + " (можно " +
+                               std::to_string(status.limit) + ")";
+  text += "; каждый адрес считается за " +
+          Counted(static_cast<double>(limits.charactersPerUrl), kSignWord) + ".";
   if (!limitsKnown) text += " Сервер ещё не сообщил своих пределов: жду его ответа…";
   return text;
 }

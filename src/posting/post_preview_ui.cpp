@@ -2,9 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include "look/window_style_ui.h"
 #include "widgets/accessibility_ui.h"
@@ -25,6 +28,15 @@ void SetLine(wxStaticText* line, const std::string& text) {
   line->SetLabelText(Utf8(text));
   line->Wrap(kWidth);
   line->Show(!text.empty());
+}
+
+ScreenRect ToScreenRect(const wxRect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The usable part of the screen that shows `point`; the first screen's when
+// none does (a place kept from a monitor that is gone).
+wxRect ScreenArea(const wxPoint& point) {
+  const int display = wxDisplay::GetFromPoint(point);
+  return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
 }
 
 }  // namespace
@@ -87,6 +99,65 @@ PostPreview::PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewA
   AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
   SetSizerAndFit(column);
+  fitted_ = GetSize();
+  // Asked now: the owner is gone by the time its previews are destroyed with
+  // it.
+  if (const auto* owner = dynamic_cast<const PreviewOwner*>(parent))
+    places_ = owner->PreviewPlaces();
+  if (places_) kept_ = places_->Load(look.name);
+}
+
+PostPreview::~PostPreview() {
+  // Closing the main window takes its previews with it.
+  if (IsShown()) Remember();
+}
+
+bool PostPreview::Show(bool show) {
+  if (show && !IsShown()) Place();
+  if (!show && IsShown()) Remember();
+  return wxDialog::Show(show);
+}
+
+void PostPreview::Place() {
+  wxRect place;
+  if (kept_) {
+    const wxSize best = GetBestSize();
+    place = wxRect(kept_->x, kept_->y, std::max(kept_->width.value_or(0), best.x),
+                   std::max(kept_->height.value_or(0), best.y));
+    if (!kept_->width) place.SetSize(fitted_);
+    const ScreenRect within = WithinScreen(
+        ToScreenRect(place), ToScreenRect(ScreenArea(place.GetPosition() + place.GetSize() / 2)));
+    place = wxRect(within.x, within.y, within.width, within.height);
+  } else {
+    wxWindow* parent = GetParent();
+    if (!parent) return;
+    const wxRect window = parent->GetScreenRect();
+    const auto* owner = dynamic_cast<const PreviewOwner*>(parent);
+    // Without an owner to say where its fields are, the whole window is
+    // what the preview leaves uncovered.
+    const wxRect fields = owner ? owner->FieldsScreenRect() : window;
+    const wxSize size = GetSize();
+    const ScreenRect beside = PlaceBesideWindow(
+        ToScreenRect(window), ToScreenRect(fields),
+        ToScreenRect(ScreenArea(window.GetPosition() + window.GetSize() / 2)), size.x, size.y);
+    place = wxRect(beside.x, beside.y, beside.width, beside.height);
+  }
+  SetSize(place);
+}
+
+void PostPreview::Remember() {
+  const wxRect now = GetRect();
+  PreviewPlace place{now.x, now.y};
+  // A size other than the content's own is the user's: it is kept too.
+  if (now.GetSize() != fitted_) {
+    place.width = now.width;
+    place.height = now.height;
+  } else if (kept_ && kept_->width) {
+    place.width = kept_->width;
+    place.height = kept_->height;
+  }
+  kept_ = place;
+  if (places_) places_->Save(GetName().utf8_string(), place);
 }
 
 void PostPreview::ShowPost(const PreviewContent& content) {
@@ -159,8 +230,26 @@ void PostPreview::ShowButton(wxButton* button, bool shown) {
 }
 
 void PostPreview::Refit() {
+  const wxRect before = GetRect();
   Layout();
-  Fit();
+  if (kept_ && kept_->width) {
+    // The size the user gave it stays, as long as the content fits in it.
+    const wxSize best = GetBestSize();
+    SetSize(std::max(*kept_->width, best.x), std::max(*kept_->height, best.y));
+  } else {
+    Fit();
+  }
+  fitted_ = GetSize();
+  // A preview above the fields grows downwards as its lines come (the card's
+  // picture found or not): it grows upwards instead, to stay clear of them.
+  const auto* owner = dynamic_cast<const PreviewOwner*>(GetParent());
+  const int growth = fitted_.y - before.height;
+  if (!IsShown() || !owner || growth <= 0) return;
+  const wxRect fields = owner->FieldsScreenRect();
+  const wxRect after = GetRect();
+  if (before.Intersects(fields) || !after.Intersects(fields)) return;
+  const wxRect screen = ScreenArea(after.GetPosition());
+  Move(after.x, std::max(screen.y, after.y - growth));
 }
 
 }  // namespace quillbay

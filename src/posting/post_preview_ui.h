@@ -2,8 +2,11 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "profile/preview_places.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -40,15 +43,32 @@ struct PreviewLook {
   std::string shareTip;  // the tooltip of "открыть страницу"
 };
 
+// The window a preview belongs to, as the preview asks it where to open: the
+// four fields it must leave uncovered, and where the previews' places are
+// kept (none: for this run only).
+class PreviewOwner {
+ public:
+  virtual wxRect FieldsScreenRect() const = 0;
+  virtual const PreviewPlaceStore* PreviewPlaces() const = 0;
+
+ protected:
+  ~PreviewOwner() = default;
+};
+
 // The preview of a post to a network: exactly the text that goes, what is
 // left of the limits, the link card and its picture, an optional choice (a
 // Mastodon status's visibility), a line that says what came of it,
 // "опубликовать", "открыть страницу" and, when a notice asks for it,
 // "учётные записи". It is not modal: the window goes on working while it is
-// up.
+// up. It opens beside its owner, or where the user left it last (kept by the
+// owner's store under the preview's name), and never over the four fields
+// unless the screen leaves no other place.
 class PostPreview : public wxDialog {
  public:
   PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewActions actions);
+  ~PostPreview() override;
+
+  bool Show(bool show = true) override;
 
   // A new post to show; the line starts afresh.
   void ShowPost(const PreviewContent& content);
@@ -83,6 +103,10 @@ class PostPreview : public wxDialog {
 
  private:
   void Refit();
+  // Moves (and sizes) the preview to where it opens.
+  void Place();
+  // Keeps where the preview is now, for its next opening.
+  void Remember();
 
   PostPreviewActions actions_;
   wxStaticText* account_ = nullptr;
@@ -99,6 +123,9 @@ class PostPreview : public wxDialog {
   wxBoxSizer* buttons_ = nullptr;
   std::string noticeText_;
   bool fits_ = false;
+  const PreviewPlaceStore* places_ = nullptr;
+  std::optional<PreviewPlace> kept_;
+  wxSize fitted_;  // the size its content asked for when it was last fitted
 };
 
 }  // namespace quillbay

@@ -2,6 +2,7 @@
 
 #include <wx/textctrl.h>
 
+#include "common/russian_counts.h"
 #include "look/window_style_ui.h"
 #include "publishing/telegram_post.h"
 
@@ -22,7 +23,8 @@ std::string TelegramCountText(const TelegramPost& post) {
   const auto left = limit - static_cast<long>(post.length);
   const std::string how = " (Telegram считает текст без разметки, в единицах UTF-16).";
   if (left >= 0)
-    return "Осталось " + std::to_string(left) + " знаков из " + std::to_string(limit) + how;
+    return std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) + " из " +
+           std::to_string(limit) + how;
   return "Лишних знаков: " + std::to_string(-left) + ", можно " + std::to_string(limit) + how;
 }
 

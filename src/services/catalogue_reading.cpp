@@ -8,6 +8,7 @@
 
 #include "common/embedded_resources.h"
 #include "common/file_replacement.h"
+#include "common/russian_counts.h"
 #include "common/text.h"
 #include "services/bookmark_services.h"
 #include "services/share_address.h"
@@ -74,16 +75,18 @@ class EntryReader {
     if (!IsServiceId(service.id))
       throw BadEntry{"\"id\" must be 1 to " + std::to_string(kMaxServiceIdLength) +
                          " of a-z, 0-9, \"_\" and \"-\"",
-                     "«id» — от 1 до " + std::to_string(kMaxServiceIdLength) +
-                         " знаков из a-z, 0-9, «_» и «-»"};
+                     "«id» — от 1 до " +
+                         Counted(static_cast<double>(kMaxServiceIdLength), kSignWordGenitive) +
+                         " из a-z, 0-9, «_» и «-»"};
     where_ += " \"" + service.id + "\"";
     if (FindService(service.id))
       throw BadEntry{"has the id of one of the thirteen services, which stay as they are",
                      "это id одного из тринадцати сервисов, а они остаются как есть"};
     service.name = RequiredText("name");
     if (CodePointCount(service.name) > kMaxNameLength)
-      throw BadEntry{"\"name\" is longer than " + std::to_string(kMaxNameLength) + " characters",
-                     "название длиннее " + std::to_string(kMaxNameLength) + " знаков"};
+      throw BadEntry{
+          "\"name\" is longer than " + std::to_string(kMaxNameLength) + " characters",
+          "название длиннее " + Counted(static_cast<double>(kMaxNameLength), kSignWordGenitive)};
     if (const json* colour = Find("colour")) {
       const auto value =
           colour->is_string() ? ParseColour(colour->get<std::string>()) : std::nullopt;

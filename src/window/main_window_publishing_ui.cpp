@@ -2,6 +2,8 @@
 // of the networks, the one "учётные записи" dialog that each has a page in,
 // the view lent to a server's sign-in page, and the column's questions put
 // to the part of the service's network.
+#include <wx/textctrl.h>
+
 #include "posting/accounts_dialog_ui.h"
 #include "posting/bluesky_publishing_ui.h"
 #include "posting/mastodon_publishing_ui.h"
@@ -45,6 +47,13 @@ void MainWindow::CreatePublishing() {
   telegram.historyChanged = [this] { OnHistoryChanged(); };
   telegram.accountsDialog = [this] { return AccountsWindow(); };
   telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
+}
+
+wxRect MainWindow::FieldsScreenRect() const {
+  wxRect fields = ui_.urlField->GetScreenRect();
+  for (const wxWindow* field : {ui_.titleField, ui_.descriptionField, ui_.tagsField})
+    fields.Union(field->GetScreenRect());
+  return fields;
 }
 
 AccountsDialog* MainWindow::AccountsWindow() {

@@ -14,8 +14,10 @@
 #include "browser/navigator.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "common/link_opener.h"
+#include "posting/post_preview_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
+#include "profile/preview_places.h"
 #include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
 #include "publishing/post_history.h"
@@ -82,6 +84,8 @@ struct MainWindowServices {
   // The Bot API's address ("": Telegram's own); tests give a server of
   // their own.
   std::string telegramApi = {};
+  // Where the previews were left; none: for this run only.
+  PreviewPlaceStore* previewPlaces = nullptr;
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -141,10 +145,14 @@ struct MainWindowControls {
 // their events to the parts that own the program's state: the navigator
 // (navigation and built-in pages), the profile (the name), the advert feed,
 // the fill command and the round through the services.
-class MainWindow : public wxFrame {
+class MainWindow : public wxFrame, public PreviewOwner {
  public:
   explicit MainWindow(MainWindowServices services);
   ~MainWindow() override;
+
+  // The four fields' rectangle on the screen, which previews leave uncovered.
+  wxRect FieldsScreenRect() const override;
+  const PreviewPlaceStore* PreviewPlaces() const override { return services_.previewPlaces; }
 
   // The name dialog, created by the program entry after this window.
   void SetNameDialog(NameDialog* dialog) { nameDialog_ = dialog; }

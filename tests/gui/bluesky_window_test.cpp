@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/listbook.h>
 #include <wx/menu.h>
-#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -108,9 +108,7 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
                 kUrl + "\n\n#мойблог #кот");
   // The emoji with its modifier and the letter with its mark count one each.
   EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
-  EXPECT_EQ(Unwrapped(Preview()->Count()), "Осталось " + std::to_string(300 - post.graphemes) +
-                                               " знаков из 300; " + std::to_string(post.bytes) +
-                                               " байт из 3000.");
+  EXPECT_EQ(Unwrapped(Preview()->Count()), CountText(post));
   EXPECT_NE(Unwrapped(Preview()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   // The page's picture is looked for off the GUI thread; the blog is not

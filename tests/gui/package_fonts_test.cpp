@@ -1,11 +1,15 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "posting/post_preview_ui.h"
 #include "support/browser_fixture.h"
 
 // Runs through a CTest entry of its own (with_package_fonts.sh) whose font
@@ -31,7 +35,59 @@ std::vector<std::string> OfferedFontFiles() {
   return files;
 }
 
+// The pixels of the screen's rectangle, and how many of them are of the
+// text's ink and how many of a colour: a glyph's box is drawn in the text's
+// grey, an emoji in its own colours.
+struct InkCount {
+  int ink = 0;
+  int coloured = 0;
+};
+
+InkCount CountInk(const wxRect& r) {
+  InkCount count;
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+  if (!pixbuf) return count;
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+  for (int y = 0; y < gdk_pixbuf_get_height(pixbuf); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(pixbuf); ++x) {
+      const guchar* p = data + y * stride + x * channels;
+      const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+      if (low < 200) ++count.ink;
+      if (high - low > 60) ++count.coloured;
+    }
+  g_object_unref(pixbuf);
+  return count;
+}
+
 using PackageFontsTest = BrowserFixture;
+
+// The preview shows exactly the text that goes; an emoji with its skin tone
+// there is one picture in colour, not the boxes of a glyph no font has.
+TEST_F(PackageFontsTest, AnEmojiInThePreviewIsDrawnInColour) {
+  ASSERT_NE(std::getenv("QB_TEST_FONT_FOLDER"), nullptr)
+      << "needs the package's fonts alone: run it through its own CTest entry";
+  auto* preview = new PostPreview(frame_, {"Bluesky: пост", "BlueskyPreview", ""}, {});
+  PreviewContent content;
+  content.text = "\U0001F44D\U0001F3FD";
+  preview->ShowPost(content);
+  preview->Show();
+  // The text's first line, from its left edge, where the emoji stands,
+  // inside the field's frame.
+  const wxRect field = preview->Text()->GetScreenRect();
+  const wxRect line(field.x + 3, field.y + 3, std::min(field.width - 6, 120),
+                    std::min(field.height - 6, 40));
+  InkCount count;
+  EXPECT_TRUE(PumpUntil([&] {
+    count = CountInk(line);
+    return count.coloured > 20;
+  })) << count.ink
+      << " pixels of ink, " << count.coloured << " of a colour: drawn as boxes";
+  EXPECT_GT(count.ink, 20) << "nothing drawn in the preview's text";
+  preview->Destroy();
+}
 
 TEST_F(PackageFontsTest, InlineLinksInTheGenericFamiliesTakeAPointerClick) {
   const char* folder = std::getenv("QB_TEST_FONT_FOLDER");

@@ -14,7 +14,7 @@
 #include <sqlite3.h>
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/notebook.h>
+#include <wx/listbook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -25,6 +25,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "common/russian_counts.h"
 #include "network/network_support.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/mastodon_account_panel_ui.h"
@@ -373,18 +374,20 @@ TEST_F(MastodonWindowTest,
   StartWindow();
   ASSERT_NO_FATAL_FAILURE(SignIn());
   wxGetTopLevelParent(Panel())->Hide();
-  server_->Control("/_control/limits?max=300&per_url=23");
+  // 25 a link: "за 25 знаков", not the "знака" of 23.
+  server_->Control("/_control/limits?max=300&per_url=25");
   const PostTexts texts = Article();
   Type(texts);
   ASSERT_NO_FATAL_FAILURE(OpenPreview());
   const MastodonStatusText expected =
-      BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{300, 23});
+      BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{300, 25});
   EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), expected.text);
   EXPECT_EQ(expected.text, texts.title + "\n\n" + texts.description + "\n\n" + texts.url +
                                "\n\n#мойблог #ПутешествияпоРоссии");
   EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(),
-            "Осталось " + std::to_string(300 - expected.counted) +
-                " знаков из 300; каждый адрес считается за 23 знака.");
+            std::string(FormFor(300.0 - static_cast<double>(expected.counted), kLeftVerb)) + " " +
+                Counted(300.0 - static_cast<double>(expected.counted), kSignWord) +
+                " из 300; каждый адрес считается за 25 знаков.");
   EXPECT_EQ(Preview()->Choice()->GetSelection(), 0) << "public at first";
   if (ShotsFolder()) SaveShot(Preview(), std::string(ShotsFolder()) + "/mastodon-preview.png");
   Choose(2);

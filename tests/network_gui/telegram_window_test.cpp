@@ -8,7 +8,7 @@
 // made anew.
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/notebook.h>
+#include <wx/listbook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -18,6 +18,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "common/russian_counts.h"
 #include "network/network_support.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_preview_ui.h"
@@ -262,9 +263,11 @@ TEST_F(TelegramWindowTest,
   const TelegramPost post = BuildTelegramPost(texts);
   EXPECT_EQ(post.length, wxString::FromUTF8(plain).length());
   EXPECT_EQ(Unwrapped(Preview()->Count()), TelegramCountText(post));
-  EXPECT_EQ(TelegramCountText(post).rfind(
-                "Осталось " + std::to_string(4096 - post.length) + " знаков из 4096", 0),
-            0u);
+  const double left = 4096.0 - static_cast<double>(post.length);
+  EXPECT_EQ(
+      TelegramCountText(post).rfind(
+          std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) + " из 4096", 0),
+      0u);
   EXPECT_NE(Unwrapped(Preview()->Card()).find(texts.url), std::string::npos);
   EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent before the press";

@@ -53,6 +53,7 @@ class MainWindowFixture : public ::testing::Test {
     servicesFile_ = store_->Folder() + "/services.json";
     accounts_ = std::make_unique<AccountStore>(store_->SettingsFile());
     telegramChannels_ = std::make_unique<TelegramChannelStore>(store_->SettingsFile());
+    previewPlaces_ = std::make_unique<PreviewPlaceStore>(store_->SettingsFile());
     historyFile_ = MakeTempDir("data") + "/history.sqlite";
     SetMessageBoxHook([this](BoxKind kind, const std::string& caption, const std::string& text) {
       boxes_.push_back({kind, caption, text});
@@ -92,6 +93,7 @@ class MainWindowFixture : public ::testing::Test {
     services.historyFile = historyFile_;
     services.telegramChannels = telegramChannels_.get();
     services.telegramApi = telegramApi_;
+    services.previewPlaces = previewPlaces_.get();
     window_ = new MainWindow(services);
   }
 
@@ -188,6 +190,7 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::string servicesFile_;  // the user's services catalogue; none until a test writes it
   std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<PreviewPlaceStore> previewPlaces_;
   std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::string telegramApi_;  // "": Telegram's own, never reached without a channel
   std::string historyFile_;
