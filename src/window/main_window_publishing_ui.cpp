@@ -2,12 +2,12 @@
 // of the networks, the one "учётные записи" dialog that each has a page in,
 // the view lent to a server's sign-in page, and the column's questions put
 // to the part of the service's network.
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/mastodon/mastodon_client.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
-#include "publishing/bluesky_account.h"
-#include "publishing/mastodon_client.h"
 #include "services/share_address.h"
 #include "window/main_window_ui.h"
 

@@ -11,13 +11,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/bluesky_account_panel_ui.h"
-#include "posting/bluesky_preview_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
-#include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"

@@ -14,10 +14,10 @@
 
 #include "network/network_support.h"
 #include "network/stopped_keyring.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/post_preview_ui.h"
-#include "posting/telegram_publishing_ui.h"
 #include "publishing/secret_store.h"
-#include "publishing/telegram_channel.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 

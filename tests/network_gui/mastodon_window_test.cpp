@@ -26,13 +26,13 @@
 #include <nlohmann/json.hpp>
 
 #include "network/network_support.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/mastodon/mastodon_notices.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/mastodon_account_panel_ui.h"
-#include "posting/mastodon_publishing_ui.h"
 #include "posting/post_preview_ui.h"
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_notices.h"
-#include "publishing/mastodon_status.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
 #include "support/failing_secret_store.h"

@@ -17,13 +17,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/bluesky/record_key.h"
 #include "pds_support.h"
-#include "posting/bluesky_account_panel_ui.h"
-#include "posting/bluesky_preview_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
-#include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"

@@ -10,11 +10,11 @@
 
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
-#include "profile/account_store.h"
+#include "networks/account_store.h"
+#include "networks/telegram/telegram_channel_store.h"
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
-#include "profile/telegram_channel_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/recording_link_opener.h"
