@@ -20,8 +20,6 @@
 #include "common/start_trace.h"
 #include "instance/single_instance_ui.h"
 #include "instance/window_activation_ui.h"
-#include "networks/account_store.h"
-#include "networks/telegram/telegram_channel_store.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
@@ -126,11 +124,8 @@ bool QuillbayApp::OnInit() {
   services.serviceChoices = serviceChoices_.get();
   if (!nameStore_->Folder().empty())
     services.servicesFile = nameStore_->Folder() + "/" + kServicesFileName;
-  accounts_ = std::make_unique<AccountStore>(nameStore_->SettingsFile());
   keyring_ = std::make_shared<KeyringSecretStore>();
-  services.accounts = accounts_.get();
-  telegramChannels_ = std::make_unique<TelegramChannelStore>(nameStore_->SettingsFile());
-  services.telegramChannels = telegramChannels_.get();
+  services.accountsFile = nameStore_->SettingsFile();
   services.secrets = keyring_;
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";

@@ -10,8 +10,6 @@
 
 namespace quillbay {
 
-class AccountStore;
-class TelegramChannelStore;
 class DesktopLinkOpener;
 class KeyringSecretStore;
 class FileNameStore;
@@ -54,8 +52,6 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
-  std::unique_ptr<AccountStore> accounts_;
-  std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::shared_ptr<KeyringSecretStore> keyring_;
 };
 

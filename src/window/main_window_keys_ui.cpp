@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "look/window_style_ui.h"
-#include "networks/bluesky/bluesky_publishing_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "services/bookmark_services.h"
 #include "widgets/flat_button_ui.h"

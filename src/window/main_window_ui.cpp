@@ -16,11 +16,6 @@
 #include "common/failure_report.h"
 #include "common/start_trace.h"
 #include "look/window_style_ui.h"
-#include "networks/bluesky/bluesky_account.h"
-#include "networks/bluesky/bluesky_publishing_ui.h"
-#include "networks/mastodon/mastodon_publishing_ui.h"
-#include "networks/mastodon/mastodon_status.h"
-#include "networks/telegram/telegram_publishing_ui.h"
 #include "page_reading/post_reading_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/bookmark_services.h"
@@ -139,8 +134,9 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
   }
   // Posted through a network's API: the button opens the published post.
   // With an account connected it opens the preview; otherwise the share
-  // page, as ever. A message in a private Telegram channel has no link to
-  // open: its preview says it went, and does not send it again.
+  // page, as ever. A post with no link of its own (a message in a private
+  // channel) opens the preview, which says it went and does not send it
+  // again.
   if (const auto posted = Published(service.id, CurrentTexts().url);
       posted && !posted->link.empty()) {
     browser_->Navigate(posted->link);
@@ -300,19 +296,16 @@ void MainWindow::KeepTypedChoices() {
 
 void MainWindow::OnServicesFieldsLeft() {
   // The server given is asked for its limits once it is typed in full.
-  if (typedChoicesUnkept_ && mastodon_ && !choices_.mastodonInstance.empty())
-    mastodon_->LearnShareLimits(choices_.mastodonInstance);
+  if (typedChoicesUnkept_ && !choices_.mastodonInstance.empty())
+    for (const auto& network : networks_) network->ShareServerGiven(choices_.mastodonInstance);
   KeepTypedChoices();
 }
 
 CatalogueService MainWindow::AtInstanceLimits(const CatalogueService& service) {
-  if (!mastodon_ || choices_.mastodonInstance.empty() || !FollowsServerLimits(service))
-    return service;
-  if (const auto limits = mastodon_->ShareLimits(choices_.mastodonInstance))
-    return AtServerLimits(service, *limits);
-  // Not known yet: the catalogue's figures this time, the server's next.
-  mastodon_->LearnShareLimits(choices_.mastodonInstance);
-  return service;
+  CatalogueService shown = service;
+  for (const auto& network : networks_)
+    shown = network->AtShareServer(shown, choices_.mastodonInstance);
+  return shown;
 }
 
 void MainWindow::OpenServicesFolder() {

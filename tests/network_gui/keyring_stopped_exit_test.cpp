@@ -56,7 +56,7 @@ class KeyringStopped : public MainWindowFixture {
         << "the worker asks the keyring for the token";
   }
 
-  TelegramPublishing& Telegram() const { return window_->Telegram(); }
+  TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
   PostPreview* Preview() const { return Telegram().Preview(); }
   int Requests(const std::string& method) const {
     return ControlJson(server_, "/_control/requests").value(method, 0);

@@ -82,7 +82,7 @@ class MastodonWindowTest : public MainWindowFixture {
   }
 
   std::string Name() const { return "alice@127.0.0.1:" + std::to_string(server_->port()); }
-  MastodonPublishing& Mastodon() const { return window_->Mastodon(); }
+  MastodonPublishing& Mastodon() const { return window_->Network<MastodonPublishing>(); }
   MastodonAccountPanel* Panel() const { return Mastodon().AccountsPanel(); }
   PostPreview* Preview() const { return Mastodon().Preview(); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }

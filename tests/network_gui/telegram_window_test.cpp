@@ -114,7 +114,7 @@ class TelegramWindowTest : public MainWindowFixture {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
 
-  TelegramPublishing& Publishing() const { return window_->Telegram(); }
+  TelegramPublishing& Publishing() const { return window_->Network<TelegramPublishing>(); }
   PostPreview* Preview() const { return Publishing().Preview(); }
   FlatButton* Button() const { return window_->ServiceButton("telegram"); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "networks/account_store.h"
+#include "support/account_store.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 

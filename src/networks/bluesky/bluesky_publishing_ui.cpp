@@ -10,6 +10,7 @@
 #include "look/window_style_ui.h"
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_account_store.h"
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_preview_ui.h"
 #include "posting/accounts_dialog_ui.h"
@@ -56,30 +57,25 @@ bool OffersAccounts(Kind kind) {
 }  // namespace
 
 BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services)
-    : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
-  if (services_.accounts) {
-    AccountStore::Loaded loaded = services_.accounts->Load();
+    : frame_(frame),
+      services_(std::move(services)),
+      history_(services_.history),
+      worker_(&PostToGuiThread) {
+  if (services_.settingsFile) {
+    accounts_.emplace(BlueskyAccountStore(*services_.settingsFile));
+    KeptAccountStore::Loaded loaded = accounts_->Load();
     for (const std::string& note : loaded.notes) std::cerr << note << '\n';
-    account_ = loaded.bluesky;
+    account_ = loaded.account;
   }
-  if (!services_.historyFile.empty()) {
-    std::string setAside;
-    history_ = PostHistory::Open(services_.historyFile, &setAside);
-    if (!history_) std::cerr << services_.historyFile << ": the history of posts cannot be kept\n";
-    if (!setAside.empty()) {
-      const std::string notice =
-          "Историю публикаций не удалось прочитать; прежний файл сохранён как " + setAside +
-          ", начата новая история.";
-      // Once the window's start-up has gone on.
-      PostToGuiThread([notice] { ShowNoticeBox(notice); });
-    }
+  if (!history_) {
+    historyInMemory_ = PostHistory::OpenInMemory();
+    history_ = historyInMemory_.get();
   }
-  // Without a file the run still remembers what it sent: a lost answer and
-  // the press after it go under one key, for every network.
-  if (!history_) history_ = PostHistory::OpenInMemory();
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
+
+std::string_view BlueskyPublishing::Id() const { return kBlueskyServiceId; }
 
 // ---- the account ------------------------------------------------------------------
 
@@ -161,8 +157,8 @@ void BlueskyPublishing::OnConnected(const std::string& server, const std::string
                                     const std::string& did) {
   connecting_ = false;
   account_ = KeptAccount{handle, server};
-  if (services_.accounts && !services_.accounts->Save(account_))
-    std::cerr << services_.accounts->SettingsFile() << ": the account could not be saved\n";
+  if (accounts_ && !accounts_->Save(account_))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be saved\n";
   if (accountsPanel_) accountsPanel_->ShowConnected(server, handle, did);
 }
 
@@ -177,8 +173,8 @@ void BlueskyPublishing::Disconnect() {
   if (!account_ || sending_) return;
   const KeptAccount account = *account_;
   account_.reset();
-  if (services_.accounts && !services_.accounts->Save(std::nullopt))
-    std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
+  if (accounts_ && !accounts_->Save(std::nullopt))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be removed\n";
   if (accountsPanel_) {
     accountsPanel_->ShowDisconnected(account.server);
     accountsPanel_->Tell("Учётная запись " + account.handle + " отключена.");

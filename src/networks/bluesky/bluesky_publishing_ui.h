@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "networks/account_store.h"
 #include "networks/bluesky/bluesky_account_panel_ui.h"
 #include "networks/bluesky/bluesky_post.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/network_part_ui.h"
 #include "posting/post_preview_ui.h"
+#include "profile/kept_account.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
@@ -24,9 +25,9 @@ namespace quillbay {
 // file, the desktop's keyring and the history in the user's data folder;
 // tests pass temporary ones.
 struct BlueskyPublishingServices {
-  AccountStore* accounts = nullptr;      // none: no account is kept between starts
-  std::shared_ptr<SecretStore> secrets;  // none: no account can be connected
-  std::string historyFile = {};          // "": no history is kept
+  std::optional<std::string> settingsFile;  // none: no account is kept between starts
+  std::shared_ptr<SecretStore> secrets;     // none: no account can be connected
+  PostHistory* history = nullptr;           // none: one in memory for this run
   // The service's share page with the window's texts, as without an account.
   std::function<void(const CatalogueService& service)> openSharePage = {};
   // An outcome of a post went into the history: the ticks are shown anew.
@@ -40,21 +41,24 @@ struct BlueskyPublishingServices {
 // "учётные записи" dialog), the preview with "опубликовать", the requests
 // on a worker thread, and the history of what was posted. The window hands
 // it the Bluesky button's press and asks it for the ticks.
-class BlueskyPublishing {
+class BlueskyPublishing : public NetworkPart {
  public:
   BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services);
-  ~BlueskyPublishing();
+  ~BlueskyPublishing() override;
   BlueskyPublishing(const BlueskyPublishing&) = delete;
   BlueskyPublishing& operator=(const BlueskyPublishing&) = delete;
 
+  std::string_view Id() const override;
+  std::string_view Name() const override { return "Bluesky"; }
+
   // An account is connected: the Bluesky button opens the preview.
-  bool Connected() const { return account_.has_value(); }
+  bool Connected() const override { return account_.has_value(); }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Bluesky page.
-  void ShowAccountsDialog();
+  void ShowAccountsDialog() override;
   // The Bluesky page, made in `dialog`.
-  void AddAccountPage(AccountsDialog& dialog);
+  void AddAccountPage(AccountsDialog& dialog) override;
   void Connect(const std::string& server, const std::string& handle,
                const std::string& appPassword);
   void Disconnect();
@@ -62,19 +66,17 @@ class BlueskyPublishing {
   // The Bluesky button with an account connected: the preview of the post
   // made from `texts` with the service's template. False without an
   // account: the caller opens the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts);
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
   // "опубликовать": the post shown, once.
   void Publish();
 
   // The published post of this address, from the history.
-  std::optional<ServiceOutcome> Published(std::string_view url) const;
+  std::optional<ServiceOutcome> Published(std::string_view url) const override;
 
   BlueskyAccountPanel* AccountsPanel() const { return accountsPanel_; }
   PostPreview* Preview() const { return preview_; }
   bool Sending() const { return sending_; }
   bool ConnectingNow() const { return connecting_; }
-  // Never null: in memory when no file could be kept.
-  PostHistory* History() const { return history_.get(); }
 
  private:
   void OnConnected(const std::string& server, const std::string& handle, const std::string& did);
@@ -90,8 +92,10 @@ class BlueskyPublishing {
 
   wxFrame* frame_;
   BlueskyPublishingServices services_;
+  std::optional<KeptAccountStore> accounts_;
   std::optional<KeptAccount> account_;
-  std::unique_ptr<PostHistory> history_;
+  std::unique_ptr<PostHistory> historyInMemory_;  // when it was given none
+  PostHistory* history_;                          // never null
   PublishingWorker worker_;
   // Cleared by wx when they go with the window.
   wxWeakRef<BlueskyAccountPanel> accountsPanel_;

@@ -95,13 +95,23 @@ std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignI
 
 MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingServices services)
     : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
-  if (services_.accounts) {
-    AccountStore::Loaded loaded = services_.accounts->Load();
-    account_ = loaded.mastodon;
+  if (services_.settingsFile) {
+    accounts_.emplace(*services_.settingsFile);
+    account_ = accounts_->Load().account;
   }
   // A token revoked since the last run shows on the account's page and in
   // "учётные записи" before a post meets it.
   CheckAccount(false, {});
+  // The share page counts as the user's server does: a server given in an
+  // earlier run whose figures are not known yet is asked now.
+  if (const std::string server = TypedServer(); !server.empty() && !ShareLimits(server))
+    LearnShareLimits(server);
+  // The server sends the view back to the program's own address whenever it
+  // likes: it is caught always, and only a sign-in under way answers it.
+  if (services_.catchAddress)
+    services_.catchAddress(kMastodonRedirect, [this, alive = alive_](const std::string& address) {
+      if (*alive) OnRedirect(address);
+    });
 }
 
 MastodonPublishing::~MastodonPublishing() { *alive_ = false; }
@@ -273,8 +283,8 @@ void MastodonPublishing::OnSignedIn(const MastodonAccount& account) {
   exchanging_ = false;
   signInNeeded_ = false;
   account_ = KeptAccount{account.name, account.server};
-  if (services_.accounts && !services_.accounts->SaveMastodon(account_))
-    std::cerr << services_.accounts->SettingsFile() << ": the account could not be saved\n";
+  if (accounts_ && !accounts_->Save(account_))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be saved\n";
   if (accountsPanel_) {
     accountsPanel_->ShowSignedIn(account.server, account.name, account.displayName);
     ShowAccountsDialog();
@@ -287,8 +297,8 @@ void MastodonPublishing::SignOut() {
   const KeptAccount account = *account_;
   account_.reset();
   signInNeeded_ = false;
-  if (services_.accounts && !services_.accounts->SaveMastodon(std::nullopt))
-    std::cerr << services_.accounts->SettingsFile() << ": the account could not be removed\n";
+  if (accounts_ && !accounts_->Save(std::nullopt))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be removed\n";
   if (accountsPanel_) {
     accountsPanel_->ShowSignedOut(OfferedServer(account.server));
     accountsPanel_->Tell("Выход выполнен: " + account.handle +
@@ -345,8 +355,8 @@ bool MastodonPublishing::OpenPreview(const CatalogueService& service, const Post
     posted_ = false;
     pendingKey_.clear();
     visibility_ = MastodonVisibility::kPublic;
-    if (services_.accounts)
-      if (const auto kept = services_.accounts->MastodonVisibility(*account_))
+    if (accounts_)
+      if (const auto kept = accounts_->Visibility(*account_))
         if (const auto visibility = VisibilityFromName(*kept)) visibility_ = *visibility;
     ShowStatus();
   }
@@ -454,10 +464,9 @@ void MastodonPublishing::FetchLimits(const std::string& server) {
 void MastodonPublishing::OnChosen(int index) {
   if (index < 0 || index >= 3 || sending_) return;
   visibility_ = kVisibilities[index];
-  if (services_.accounts && account_ &&
-      !services_.accounts->SaveMastodonVisibility(*account_,
-                                                  std::string(VisibilityName(visibility_))))
-    std::cerr << services_.accounts->SettingsFile() << ": the visibility could not be saved\n";
+  if (accounts_ && account_ &&
+      !accounts_->SaveVisibility(*account_, std::string(VisibilityName(visibility_))))
+    std::cerr << accounts_->SettingsFile() << ": the visibility could not be saved\n";
 }
 
 void MastodonPublishing::Publish() {
@@ -662,9 +671,8 @@ std::optional<MastodonLimits> MastodonPublishing::ShareLimits(std::string_view i
   const std::string host = LowerCase(instance);
   if (const auto known = shareLimits_.find(host); known != shareLimits_.end()) return known->second;
   // The file is edited by hand at times: it is held to what a server may say.
-  if (services_.accounts)
-    if (const auto kept = services_.accounts->MastodonServerLimits(host))
-      return SaneShareLimits(*kept);
+  if (accounts_)
+    if (const auto kept = accounts_->ServerLimits(host)) return SaneShareLimits(*kept);
   return std::nullopt;
 }
 
@@ -680,13 +688,22 @@ void MastodonPublishing::LearnShareLimits(const std::string& instance) {
   });
 }
 
+CatalogueService MastodonPublishing::AtShareServer(const CatalogueService& service,
+                                                   const std::string& server) {
+  if (server.empty() || !FollowsServerLimits(service)) return service;
+  if (const auto limits = ShareLimits(server)) return AtServerLimits(service, *limits);
+  // Not known yet: the catalogue's figures this time, the server's next.
+  LearnShareLimits(server);
+  return service;
+}
+
 void MastodonPublishing::KeepShareLimits(const std::string& host, const MastodonLimits& limits) {
   const auto sane = SaneShareLimits(limits);
   if (!sane) return;
   const std::string key = LowerCase(host);
   shareLimits_[key] = *sane;
-  if (services_.accounts && !services_.accounts->SaveMastodonServerLimits(key, *sane))
-    std::cerr << services_.accounts->SettingsFile() << ": the server's limits could not be saved\n";
+  if (accounts_ && !accounts_->SaveServerLimits(key, *sane))
+    std::cerr << accounts_->SettingsFile() << ": the server's limits could not be saved\n";
 }
 
 }  // namespace quillbay

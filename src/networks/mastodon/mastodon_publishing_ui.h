@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "networks/account_store.h"
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/mastodon/mastodon_account_store.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/network_part_ui.h"
 #include "posting/post_preview_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -27,9 +28,9 @@ namespace quillbay {
 // settings file, the desktop's keyring, the history of posts and the main
 // window's view; tests pass temporary ones.
 struct MastodonPublishingServices {
-  AccountStore* accounts = nullptr;      // none: no account is kept between starts
-  std::shared_ptr<SecretStore> secrets;  // none: no account can be signed in
-  PostHistory* history = nullptr;        // none: no history is kept
+  std::optional<std::string> settingsFile;  // none: no account is kept between starts
+  std::shared_ptr<SecretStore> secrets;     // none: no account can be signed in
+  PostHistory* history = nullptr;           // none: no history is kept
   // The server typed in "сервисы", offered for the sign-in.
   std::function<std::string()> typedServer = {};
   // The view shows the server's authorize page; the redirect to
@@ -37,6 +38,10 @@ struct MastodonPublishingServices {
   std::function<void(const std::string& authorizeUrl)> openSignInPage = {};
   // The sign-in's page is done with: the view goes back to what it showed.
   std::function<void()> signInPageDone = {};
+  // Sends the view's addresses that start with the prefix to the handler
+  // instead of loading them.
+  std::function<void(std::string prefix, std::function<void(const std::string&)> caught)>
+      catchAddress = {};
   std::function<void(const CatalogueService& service)> openSharePage = {};
   std::function<void()> historyChanged = {};
   // The window's "учётные записи"; none: this part makes a dialog of its own.
@@ -48,20 +53,23 @@ struct MastodonPublishingServices {
 // a state; the token in the keyring), the preview with the status counted
 // as the server counts it and its visibility, the post under an
 // Idempotency-Key kept before the request, and its outcome in the history.
-class MastodonPublishing {
+class MastodonPublishing : public NetworkPart {
  public:
   MastodonPublishing(wxFrame* frame, MastodonPublishingServices services);
-  ~MastodonPublishing();
+  ~MastodonPublishing() override;
   MastodonPublishing(const MastodonPublishing&) = delete;
   MastodonPublishing& operator=(const MastodonPublishing&) = delete;
 
+  std::string_view Id() const override { return kMastodonServiceId; }
+  std::string_view Name() const override { return "Mastodon"; }
+
   // An account whose token the server still takes, as far as is known.
-  bool Connected() const { return account_.has_value() && !signInNeeded_; }
+  bool Connected() const override { return account_.has_value() && !signInNeeded_; }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Mastodon page.
-  void ShowAccountsDialog();
-  void AddAccountPage(AccountsDialog& dialog);
+  void ShowAccountsDialog() override;
+  void AddAccountPage(AccountsDialog& dialog) override;
   // "войти": registers the program with the server if need be, then opens
   // the server's authorize page in the view.
   void SignIn(const std::string& typedServer);
@@ -71,12 +79,12 @@ class MastodonPublishing {
 
   // The Mastodon button with an account: the preview of the status made
   // from `texts`. False without one: the caller opens the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts);
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
   // "опубликовать": the status shown, once.
   void Publish();
 
   // The published status of this address, from the history.
-  std::optional<ServiceOutcome> Published(std::string_view url) const;
+  std::optional<ServiceOutcome> Published(std::string_view url) const override;
 
   // The share page's figures for the server at `instance` (the host typed
   // in "сервисы"): those it last told, here or in an earlier run; nullopt
@@ -85,6 +93,12 @@ class MastodonPublishing {
   // Asks the server at `instance` for its figures on the worker, unless a
   // question to it is under way.
   void LearnShareLimits(const std::string& instance);
+  // A share template that follows the server's limits, at those of the
+  // server at `server`, once it has told them; until then the catalogue's,
+  // and the server is asked.
+  CatalogueService AtShareServer(const CatalogueService& service,
+                                 const std::string& server) override;
+  void ShareServerGiven(const std::string& server) override { LearnShareLimits(server); }
 
   MastodonAccountPanel* AccountsPanel() const { return accountsPanel_; }
   PostPreview* Preview() const { return preview_; }
@@ -133,6 +147,7 @@ class MastodonPublishing {
 
   wxFrame* frame_;
   MastodonPublishingServices services_;
+  std::optional<MastodonAccountStore> accounts_;
   std::optional<KeptAccount> account_;  // handle: "<username>@<host>"
   bool signInNeeded_ = false;           // the server no longer takes the token
   std::string whyNoAccess_;             // and why, for the account's page

@@ -40,8 +40,9 @@ TelegramPublishing::TelegramPublishing(wxFrame* frame, TelegramPublishingService
     historyInMemory_ = PostHistory::OpenInMemory();
     services_.history = historyInMemory_.get();
   }
-  if (services_.channels) {
-    TelegramChannelStore::Loaded loaded = services_.channels->Load();
+  if (services_.settingsFile) {
+    channels_.emplace(*services_.settingsFile);
+    TelegramChannelStore::Loaded loaded = channels_->Load();
     for (const std::string& note : loaded.notes) std::cerr << note << '\n';
     channel_ = loaded.channel;
   }
@@ -122,8 +123,8 @@ void TelegramPublishing::Connect(const std::string& botToken, const std::string&
 void TelegramPublishing::OnConnected(const TelegramChannel& channel) {
   connecting_ = false;
   channel_ = channel.channel;
-  if (services_.channels && !services_.channels->Save(channel_))
-    std::cerr << services_.channels->SettingsFile() << ": the channel could not be saved\n";
+  if (channels_ && !channels_->Save(channel_))
+    std::cerr << channels_->SettingsFile() << ": the channel could not be saved\n";
   if (panel_)
     panel_->ShowConnected(channel.channel, "«" + channel.title + "», бот @" + channel.botName);
   // The channel's posts in the history tick its button.
@@ -141,8 +142,8 @@ void TelegramPublishing::Disconnect() {
   if (!channel_ || sending_) return;
   const std::string channel = *channel_;
   channel_.reset();
-  if (services_.channels && !services_.channels->Save(std::nullopt))
-    std::cerr << services_.channels->SettingsFile() << ": the channel could not be removed\n";
+  if (channels_ && !channels_->Save(std::nullopt))
+    std::cerr << channels_->SettingsFile() << ": the channel could not be removed\n";
   if (panel_) {
     panel_->ShowDisconnected();
     panel_->Tell("Канал " + channel + " отключён, ключ бота удалён из связки ключей.");

@@ -14,6 +14,7 @@
 #include "networks/telegram/telegram_channel_store.h"
 #include "networks/telegram/telegram_post.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/network_part_ui.h"
 #include "posting/post_preview_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -28,9 +29,9 @@ namespace quillbay {
 // the settings file, the desktop's keyring, the history and Telegram's
 // address; tests pass temporary ones and a server of their own.
 struct TelegramPublishingServices {
-  TelegramChannelStore* channels = nullptr;  // none: no channel is kept between starts
-  std::shared_ptr<SecretStore> secrets;      // none: no channel can be connected
-  PostHistory* history = nullptr;            // none: no history is kept
+  std::optional<std::string> settingsFile;  // none: no channel is kept between starts
+  std::shared_ptr<SecretStore> secrets;     // none: no channel can be connected
+  PostHistory* history = nullptr;           // none: no history is kept
   std::string api = kTelegramApi;
   // The service's share page with the window's texts, as without a channel.
   std::function<void(const CatalogueService& service)> openSharePage = {};
@@ -48,28 +49,31 @@ struct TelegramPublishingServices {
 // request on a worker thread, and the history. Telegram has no idempotency
 // key: a message whose answer was lost is "uncertain" and is sent again only
 // when the user, having looked at the channel, says so.
-class TelegramPublishing {
+class TelegramPublishing : public NetworkPart {
  public:
   TelegramPublishing(wxFrame* frame, TelegramPublishingServices services);
-  ~TelegramPublishing();
+  ~TelegramPublishing() override;
   TelegramPublishing(const TelegramPublishing&) = delete;
   TelegramPublishing& operator=(const TelegramPublishing&) = delete;
 
+  std::string_view Id() const override { return kTelegramServiceId; }
+  std::string_view Name() const override { return "Telegram"; }
+
   // A channel is connected: the Telegram button opens the preview.
-  bool Connected() const { return channel_.has_value(); }
+  bool Connected() const override { return channel_.has_value(); }
   const std::optional<std::string>& Channel() const { return channel_; }
 
   // "учётные записи" at the Telegram page.
-  void ShowAccountsDialog();
+  void ShowAccountsDialog() override;
   // The Telegram page, made in `dialog`.
-  void AddAccountPage(AccountsDialog& dialog);
+  void AddAccountPage(AccountsDialog& dialog) override;
   void Connect(const std::string& botToken, const std::string& channel);
   void Disconnect();
 
   // The Telegram button with a channel connected: the preview of the
   // message made from `texts`. False without a channel: the caller opens
   // the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts);
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
   // "опубликовать": the message shown, once. After a lost answer it is sent
   // again only when the user confirms it.
   void Publish();
@@ -81,7 +85,7 @@ class TelegramPublishing {
 
   // The message posted for this address to the connected channel, from the
   // history.
-  std::optional<ServiceOutcome> Published(std::string_view url) const;
+  std::optional<ServiceOutcome> Published(std::string_view url) const override;
   // The latest message for this address went out without an answer.
   bool MayBeOut(std::string_view url) const;
 
@@ -111,6 +115,7 @@ class TelegramPublishing {
 
   wxFrame* frame_;
   TelegramPublishingServices services_;
+  std::optional<TelegramChannelStore> channels_;
   std::unique_ptr<PostHistory> historyInMemory_;  // when it was given none
   std::optional<std::string> channel_;
   PublishingWorker worker_;

@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "posting/network_part_ui.h"
+
+namespace quillbay {
+
+// The part of every network that posts through its API, in the column's
+// order; the only place outside the networks' folders that names them.
+std::vector<std::unique_ptr<NetworkPart>> MakeNetworkParts(const NetworkPartServices& services);
+
+}  // namespace quillbay
