@@ -11,8 +11,7 @@ class wxTextCtrl;
 namespace quillbay {
 
 // The "учётные записи" dialog: a page per network, each a panel of its own
-// that its network's part makes and answers (BlueskyAccountPanel,
-// MastodonAccountPanel, and the like). It is not modal, and it only hides
+// that its network's part makes and answers. It is not modal, and it only hides
 // when closed: the parts keep their pages' state.
 class AccountsDialog : public wxDialog {
  public:
