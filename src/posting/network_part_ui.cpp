@@ -1,11 +1,27 @@
 #include "posting/network_part_ui.h"
 
+#include <wx/toplevel.h>
+
 #include <iostream>
 
 #include "widgets/event_loop_ui.h"
 #include "widgets/message_boxes_ui.h"
 
 namespace quillbay {
+
+void ShowAccountPage(wxFrame* frame, const NetworkPartServices& services, NetworkPart& part,
+                     const std::function<wxWindow*()>& page) {
+  AccountsDialog* dialog = nullptr;
+  if (services.accountsDialog)
+    dialog = services.accountsDialog();
+  else if (wxWindow* made = page())
+    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(made));
+  else
+    dialog = new AccountsDialog(frame);
+  if (!dialog) return;
+  if (!page()) part.AddAccountPage(*dialog);
+  dialog->ShowPage(page());
+}
 
 std::unique_ptr<PostHistory> OpenSharedHistory(const std::string& historyFile) {
   std::unique_ptr<PostHistory> history;

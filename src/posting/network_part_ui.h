@@ -21,7 +21,6 @@ namespace quillbay {
 // folder and its own view; tests pass temporary ones and servers of their
 // own.
 struct NetworkPartServices {
-  wxFrame* frame = nullptr;
   // The file the networks keep their accounts in; none: no account is kept
   // between starts.
   std::optional<std::string> settingsFile = {};
@@ -47,7 +46,7 @@ struct NetworkPartServices {
   // An outcome of a post went into the history: the ticks are shown anew.
   std::function<void()> historyChanged = {};
   // The window's "учётные записи", made on first use with every network's
-  // page.
+  // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};
 };
 
@@ -87,6 +86,12 @@ class NetworkPart {
   // The user's share server was typed in full.
   virtual void ShareServerGiven(const std::string& server) { (void)server; }
 };
+
+// "учётные записи" at the part's page (`page`, null until the part has made
+// it): the window's dialog, or, without one, the dialog the page is in or a
+// new one over `frame`.
+void ShowAccountPage(wxFrame* frame, const NetworkPartServices& services, NetworkPart& part,
+                     const std::function<wxWindow*()>& page);
 
 // The history of posts every network writes to and the ticks are read from:
 // the file, or, when none is given or it cannot be opened, one in memory, so

@@ -13,7 +13,6 @@ void MainWindow::CreatePublishing() {
   // One history of posts for every network.
   history_ = OpenSharedHistory(services_.historyFile);
   NetworkPartServices shared;
-  shared.frame = this;
   shared.settingsFile = services_.accountsFile;
   shared.secrets = services_.secrets;
   shared.history = history_.get();
@@ -28,7 +27,7 @@ void MainWindow::CreatePublishing() {
   shared.shareServer = [this] { return choices_.mastodonInstance; };
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
-  networks_ = MakeNetworkParts(shared);
+  networks_ = MakeNetworkParts(this, shared);
 }
 
 AccountsDialog* MainWindow::AccountsWindow() {

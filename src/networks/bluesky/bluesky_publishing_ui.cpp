@@ -56,7 +56,7 @@ bool OffersAccounts(Kind kind) {
 
 }  // namespace
 
-BlueskyPublishing::BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services)
+BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices services)
     : frame_(frame),
       services_(std::move(services)),
       history_(services_.history),
@@ -80,17 +80,7 @@ std::string_view BlueskyPublishing::Id() const { return kBlueskyServiceId; }
 // ---- the account ------------------------------------------------------------------
 
 void BlueskyPublishing::ShowAccountsDialog() {
-  AccountsDialog* dialog = nullptr;
-  if (services_.accountsDialog) {
-    dialog = services_.accountsDialog();
-  } else if (accountsPanel_) {
-    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(accountsPanel_));
-  } else {
-    dialog = new AccountsDialog(frame_);
-  }
-  if (!dialog) return;
-  if (!accountsPanel_) AddAccountPage(*dialog);
-  dialog->ShowPage(accountsPanel_);
+  ShowAccountPage(frame_, services_, *this, [this]() -> wxWindow* { return accountsPanel_; });
 }
 
 void BlueskyPublishing::AddAccountPage(AccountsDialog& dialog) {

@@ -21,29 +21,13 @@
 
 namespace quillbay {
 
-// What posting to Bluesky works with: the real program passes the settings
-// file, the desktop's keyring and the history in the user's data folder;
-// tests pass temporary ones.
-struct BlueskyPublishingServices {
-  std::optional<std::string> settingsFile;  // none: no account is kept between starts
-  std::shared_ptr<SecretStore> secrets;     // none: no account can be connected
-  PostHistory* history = nullptr;           // none: one in memory for this run
-  // The service's share page with the window's texts, as without an account.
-  std::function<void(const CatalogueService& service)> openSharePage = {};
-  // An outcome of a post went into the history: the ticks are shown anew.
-  std::function<void()> historyChanged = {};
-  // The window's "учётные записи", made on first use with every network's
-  // page; none: this part makes a dialog of its own.
-  std::function<AccountsDialog*()> accountsDialog = {};
-};
-
 // Posting to Bluesky through its API: the connected account (the
 // "учётные записи" dialog), the preview with "опубликовать", the requests
 // on a worker thread, and the history of what was posted. The window hands
 // it the Bluesky button's press and asks it for the ticks.
 class BlueskyPublishing : public NetworkPart {
  public:
-  BlueskyPublishing(wxFrame* frame, BlueskyPublishingServices services);
+  BlueskyPublishing(wxFrame* frame, NetworkPartServices services);
   ~BlueskyPublishing() override;
   BlueskyPublishing(const BlueskyPublishing&) = delete;
   BlueskyPublishing& operator=(const BlueskyPublishing&) = delete;
@@ -91,7 +75,7 @@ class BlueskyPublishing : public NetworkPart {
   void Record(std::int64_t postId, const ServiceOutcome& outcome);
 
   wxFrame* frame_;
-  BlueskyPublishingServices services_;
+  NetworkPartServices services_;
   std::optional<KeptAccountStore> accounts_;
   std::optional<KeptAccount> account_;
   std::unique_ptr<PostHistory> historyInMemory_;  // when it was given none

@@ -93,7 +93,7 @@ std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignI
 
 }  // namespace
 
-MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingServices services)
+MastodonPublishing::MastodonPublishing(wxFrame* frame, NetworkPartServices services)
     : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
   if (services_.settingsFile) {
     accounts_.emplace(*services_.settingsFile);
@@ -117,22 +117,13 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, MastodonPublishingService
 MastodonPublishing::~MastodonPublishing() { *alive_ = false; }
 
 std::string MastodonPublishing::TypedServer() const {
-  return services_.typedServer ? services_.typedServer() : std::string();
+  return services_.shareServer ? services_.shareServer() : std::string();
 }
 
 // ---- the account ------------------------------------------------------------------
 
 void MastodonPublishing::ShowAccountsDialog() {
-  AccountsDialog* dialog = nullptr;
-  if (services_.accountsDialog)
-    dialog = services_.accountsDialog();
-  else if (accountsPanel_)
-    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(accountsPanel_));
-  else
-    dialog = new AccountsDialog(frame_);
-  if (!dialog) return;
-  if (!accountsPanel_) AddAccountPage(*dialog);
-  dialog->ShowPage(accountsPanel_);
+  ShowAccountPage(frame_, services_, *this, [this]() -> wxWindow* { return accountsPanel_; });
 }
 
 void MastodonPublishing::AddAccountPage(AccountsDialog& dialog) {

@@ -24,30 +24,6 @@
 
 namespace quillbay {
 
-// What posting to Mastodon works with: the real program passes the
-// settings file, the desktop's keyring, the history of posts and the main
-// window's view; tests pass temporary ones.
-struct MastodonPublishingServices {
-  std::optional<std::string> settingsFile;  // none: no account is kept between starts
-  std::shared_ptr<SecretStore> secrets;     // none: no account can be signed in
-  PostHistory* history = nullptr;           // none: no history is kept
-  // The server typed in "сервисы", offered for the sign-in.
-  std::function<std::string()> typedServer = {};
-  // The view shows the server's authorize page; the redirect to
-  // kMastodonRedirect comes back through OnRedirect.
-  std::function<void(const std::string& authorizeUrl)> openSignInPage = {};
-  // The sign-in's page is done with: the view goes back to what it showed.
-  std::function<void()> signInPageDone = {};
-  // Sends the view's addresses that start with the prefix to the handler
-  // instead of loading them.
-  std::function<void(std::string prefix, std::function<void(const std::string&)> caught)>
-      catchAddress = {};
-  std::function<void(const CatalogueService& service)> openSharePage = {};
-  std::function<void()> historyChanged = {};
-  // The window's "учётные записи"; none: this part makes a dialog of its own.
-  std::function<AccountsDialog*()> accountsDialog = {};
-};
-
 // Posting to Mastodon through its API: the account signed in with the
 // server's own page in the program's view (authorization code with PKCE and
 // a state; the token in the keyring), the preview with the status counted
@@ -55,7 +31,7 @@ struct MastodonPublishingServices {
 // Idempotency-Key kept before the request, and its outcome in the history.
 class MastodonPublishing : public NetworkPart {
  public:
-  MastodonPublishing(wxFrame* frame, MastodonPublishingServices services);
+  MastodonPublishing(wxFrame* frame, NetworkPartServices services);
   ~MastodonPublishing() override;
   MastodonPublishing(const MastodonPublishing&) = delete;
   MastodonPublishing& operator=(const MastodonPublishing&) = delete;
@@ -146,7 +122,7 @@ class MastodonPublishing : public NetworkPart {
   std::string TypedServer() const;
 
   wxFrame* frame_;
-  MastodonPublishingServices services_;
+  NetworkPartServices services_;
   std::optional<MastodonAccountStore> accounts_;
   std::optional<KeptAccount> account_;  // handle: "<username>@<host>"
   bool signInNeeded_ = false;           // the server no longer takes the token

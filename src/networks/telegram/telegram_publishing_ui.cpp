@@ -31,10 +31,19 @@ bool OffersAccounts(Kind kind) {
          kind == Kind::kChatNotFound || kind == Kind::kBadChannel;
 }
 
+TelegramPublishingServices WithApi(NetworkPartServices services) {
+  TelegramPublishingServices withApi;
+  static_cast<NetworkPartServices&>(withApi) = std::move(services);
+  if (const auto given = withApi.apis.find(kTelegramServiceId);
+      given != withApi.apis.end() && !given->second.empty())
+    withApi.api = given->second;
+  return withApi;
+}
+
 }  // namespace
 
-TelegramPublishing::TelegramPublishing(wxFrame* frame, TelegramPublishingServices services)
-    : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+TelegramPublishing::TelegramPublishing(wxFrame* frame, NetworkPartServices services)
+    : frame_(frame), services_(WithApi(std::move(services))), worker_(&PostToGuiThread) {
   // A message that may be out is known at least for the run.
   if (!services_.history) {
     historyInMemory_ = PostHistory::OpenInMemory();
@@ -58,16 +67,7 @@ std::string TelegramPublishing::ChannelAddress() const {
 // ---- the channel -----------------------------------------------------------------
 
 void TelegramPublishing::ShowAccountsDialog() {
-  AccountsDialog* dialog = nullptr;
-  if (services_.accountsDialog)
-    dialog = services_.accountsDialog();
-  else if (panel_)
-    dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(panel_));
-  else
-    dialog = new AccountsDialog(frame_);
-  if (!dialog) return;
-  if (!panel_) AddAccountPage(*dialog);
-  dialog->ShowPage(panel_);
+  ShowAccountPage(frame_, services_, *this, [this]() -> wxWindow* { return panel_; });
 }
 
 void TelegramPublishing::AddAccountPage(AccountsDialog& dialog) {

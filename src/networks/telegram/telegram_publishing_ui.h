@@ -25,23 +25,11 @@ class wxButton;
 
 namespace quillbay {
 
-// What posting to a Telegram channel works with: the real program passes
-// the settings file, the desktop's keyring, the history and Telegram's
-// address; tests pass temporary ones and a server of their own.
-struct TelegramPublishingServices {
-  std::optional<std::string> settingsFile;  // none: no channel is kept between starts
-  std::shared_ptr<SecretStore> secrets;     // none: no channel can be connected
-  PostHistory* history = nullptr;           // none: no history is kept
+// What posting to a Telegram channel works with: the window's services and
+// the Bot API's address, Telegram's own unless the window's `apis` give
+// another (a test's server).
+struct TelegramPublishingServices : NetworkPartServices {
   std::string api = kTelegramApi;
-  // The service's share page with the window's texts, as without a channel.
-  std::function<void(const CatalogueService& service)> openSharePage = {};
-  // A web address to show in the program's view: the channel, to look at.
-  std::function<void(const std::string& address)> openInView = {};
-  // An outcome of a post went into the history: the ticks are shown anew.
-  std::function<void()> historyChanged = {};
-  // The window's "учётные записи", made on first use with every network's
-  // page; none: this part makes a dialog of its own.
-  std::function<AccountsDialog*()> accountsDialog = {};
 };
 
 // Posting to a Telegram channel through the user's bot: the channel
@@ -51,7 +39,7 @@ struct TelegramPublishingServices {
 // when the user, having looked at the channel, says so.
 class TelegramPublishing : public NetworkPart {
  public:
-  TelegramPublishing(wxFrame* frame, TelegramPublishingServices services);
+  TelegramPublishing(wxFrame* frame, NetworkPartServices services);
   ~TelegramPublishing() override;
   TelegramPublishing(const TelegramPublishing&) = delete;
   TelegramPublishing& operator=(const TelegramPublishing&) = delete;
