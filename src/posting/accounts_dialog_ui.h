@@ -1,8 +1,10 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 
+class wxButton;
 class wxNotebook;
 class wxSizer;
 class wxStaticText;
@@ -41,5 +43,23 @@ wxStaticText* AccountCaption(wxWindow* page, const char* text);
 wxTextCtrl* AddAccountField(wxWindow* page, wxSizer& column, const char* caption, const char* name,
                             long style = 0, const char* spokenName = nullptr);
 void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, const char* advice);
+
+// The page's line that says what came of its last step, and its two buttons
+// side by side (`flags`: the row's borders in the column).
+wxStaticText* AddAccountStatus(wxWindow* page, wxSizer& column, const char* name);
+struct AccountButton {
+  const char* label;
+  const char* name;
+  std::function<void()> pressed;
+};
+struct AccountButtons {
+  wxButton* first;
+  wxButton* second;
+};
+AccountButtons AddAccountButtons(wxWindow* page, wxSizer& column, AccountButton first,
+                                 AccountButton second, int flags);
+// Says `text` on the page's status line and to a screen reader, and fits
+// the dialog to the line.
+void TellOnAccountPage(wxWindow* page, wxStaticText* status, const std::string& text);
 
 }  // namespace quillbay

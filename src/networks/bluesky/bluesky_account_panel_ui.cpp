@@ -28,22 +28,16 @@ BlueskyAccountPanel::BlueskyAccountPanel(wxWindow* parent, BlueskyAccountActions
   password_ =
       AddAccountField(this, *column, "Пароль приложения:", "BlueskyAppPassword", wxTE_PASSWORD);
 
-  status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             "AccountStatus");
-  column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  connect_ = new wxButton(this, wxID_ANY, Utf8("подключить"), wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, "ConnectAccount");
-  connect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConnect(); });
-  disconnect_ = new wxButton(this, wxID_ANY, Utf8("отключить"), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "DisconnectAccount");
-  disconnect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.disconnect) actions_.disconnect();
-  });
-  buttons->Add(connect_, 0, wxRIGHT, 8);
-  buttons->Add(disconnect_, 0, wxRIGHT, 8);
-  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  status_ = AddAccountStatus(this, *column, "AccountStatus");
+  const AccountButtons buttons =
+      AddAccountButtons(this, *column, {"подключить", "ConnectAccount", [this] { OnConnect(); }},
+                        {"отключить", "DisconnectAccount",
+                         [this] {
+                           if (actions_.disconnect) actions_.disconnect();
+                         }},
+                        wxEXPAND | wxALL);
+  connect_ = buttons.first;
+  disconnect_ = buttons.second;
   SetSizerAndFit(column);
 }
 
@@ -80,11 +74,7 @@ void BlueskyAccountPanel::ShowConnecting() {
 
 void BlueskyAccountPanel::Tell(const std::string& text) {
   statusText_ = text;
-  status_->SetLabelText(Utf8(text));
-  status_->Wrap(kAccountPageTextWidth);
-  Announce(wxGetTopLevelParent(this), Utf8(text));
-  Layout();
-  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();
+  TellOnAccountPage(this, status_, text);
 }
 
 }  // namespace quillbay

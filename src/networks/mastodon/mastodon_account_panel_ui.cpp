@@ -23,24 +23,21 @@ MastodonAccountPanel::MastodonAccountPanel(wxWindow* parent, MastodonAccountActi
   server_ = AddAccountField(this, *column, "Сервер (например, mastodon.social):", "MastodonServer",
                             0, "Сервер Mastodon");
 
-  status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             "MastodonAccountStatus");
-  column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  signIn_ = new wxButton(this, wxID_ANY, Utf8("войти"), wxDefaultPosition, wxDefaultSize, 0,
-                         wxDefaultValidator, "SignInMastodon");
-  signIn_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.signIn) actions_.signIn(server_->GetValue().Strip(wxString::both).utf8_string());
-  });
-  signOut_ = new wxButton(this, wxID_ANY, Utf8("выйти"), wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, "SignOutMastodon");
-  signOut_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.signOut) actions_.signOut();
-  });
-  buttons->Add(signIn_, 0, wxRIGHT, 8);
-  buttons->Add(signOut_, 0, wxRIGHT, 8);
-  column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  status_ = AddAccountStatus(this, *column, "MastodonAccountStatus");
+  const AccountButtons buttons = AddAccountButtons(
+      this, *column,
+      {"войти", "SignInMastodon",
+       [this] {
+         if (actions_.signIn)
+           actions_.signIn(server_->GetValue().Strip(wxString::both).utf8_string());
+       }},
+      {"выйти", "SignOutMastodon",
+       [this] {
+         if (actions_.signOut) actions_.signOut();
+       }},
+      wxEXPAND | wxALL);
+  signIn_ = buttons.first;
+  signOut_ = buttons.second;
   SetSizerAndFit(column);
 }
 
@@ -75,11 +72,7 @@ void MastodonAccountPanel::ShowSigningIn() {
 
 void MastodonAccountPanel::Tell(const std::string& text) {
   statusText_ = text;
-  status_->SetLabelText(Utf8(text));
-  status_->Wrap(kAccountPageTextWidth);
-  Announce(wxGetTopLevelParent(this), Utf8(text));
-  Layout();
-  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(this))) dialog->FitPages();
+  TellOnAccountPage(this, status_, text);
 }
 
 }  // namespace quillbay

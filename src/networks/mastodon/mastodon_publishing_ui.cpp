@@ -97,7 +97,9 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, NetworkPartServices servi
     : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
   if (services_.settingsFile) {
     accounts_.emplace(*services_.settingsFile);
-    account_ = accounts_->Load().account;
+    KeptAccountStore::Loaded loaded = accounts_->Load();
+    for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+    account_ = loaded.account;
   }
   // A token revoked since the last run shows on the account's page and in
   // "учётные записи" before a post meets it.

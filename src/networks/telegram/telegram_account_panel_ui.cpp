@@ -28,26 +28,22 @@ TelegramAccountPanel::TelegramAccountPanel(wxWindow* parent, TelegramAccountActi
   channel_ = AddAccountField(
       this, *column, "Канал (@имя, t.me/имя или числовой номер канала):", "TelegramChannel");
 
-  status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             "TelegramStatus");
-  column->Add(status_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  connect_ = new wxButton(this, wxID_ANY, Utf8("подключить"), wxDefaultPosition, wxDefaultSize, 0,
-                          wxDefaultValidator, "ConnectTelegram");
-  connect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.connect)
-      actions_.connect(token_->GetValue().Strip(wxString::both).utf8_string(),
-                       channel_->GetValue().Strip(wxString::both).utf8_string());
-  });
-  disconnect_ = new wxButton(this, wxID_ANY, Utf8("отключить"), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, "DisconnectTelegram");
-  disconnect_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (actions_.disconnect) actions_.disconnect();
-  });
-  buttons->Add(connect_, 0, wxRIGHT, 8);
-  buttons->Add(disconnect_, 0, wxRIGHT, 8);
-  column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  status_ = AddAccountStatus(this, *column, "TelegramStatus");
+  const AccountButtons buttons = AddAccountButtons(
+      this, *column,
+      {"подключить", "ConnectTelegram",
+       [this] {
+         if (actions_.connect)
+           actions_.connect(token_->GetValue().Strip(wxString::both).utf8_string(),
+                            channel_->GetValue().Strip(wxString::both).utf8_string());
+       }},
+      {"отключить", "DisconnectTelegram",
+       [this] {
+         if (actions_.disconnect) actions_.disconnect();
+       }},
+      wxEXPAND | wxLEFT | wxRIGHT | wxTOP);
+  connect_ = buttons.first;
+  disconnect_ = buttons.second;
   // No fixed least size: the panel grows with its line in the dialog.
   SetSizer(column);
   Fit();
