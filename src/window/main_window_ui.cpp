@@ -149,7 +149,7 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
 void MainWindow::OpenSharePage(const CatalogueService& service) {
   const auto index = round_.IndexOf(service.id);
   const auto address =
-      ExpandShareAddress(AtInstanceLimits(service), CurrentTexts(), choices_.mastodonInstance);
+      ExpandShareAddress(AtShareServer(service), CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
     // The next-service key goes on past it until a server is given.
     if (index) round_.CannotOpen(*index);
@@ -301,7 +301,7 @@ void MainWindow::OnServicesFieldsLeft() {
   KeepTypedChoices();
 }
 
-CatalogueService MainWindow::AtInstanceLimits(const CatalogueService& service) {
+CatalogueService MainWindow::AtShareServer(const CatalogueService& service) {
   CatalogueService shown = service;
   for (const auto& network : networks_)
     shown = network->AtShareServer(shown, choices_.mastodonInstance);

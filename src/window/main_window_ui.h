@@ -266,7 +266,7 @@ class MainWindow : public wxFrame {
   void OnServicesFieldsLeft();
   // The entry as the user's share server counts it, once its figures are
   // known.
-  CatalogueService AtInstanceLimits(const CatalogueService& service);
+  CatalogueService AtShareServer(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
   // The round marks a network's service when the history has its post of
