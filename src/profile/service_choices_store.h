@@ -23,7 +23,7 @@ struct ServiceChoices {
 //   [Services]
 //   Hidden=facebook,memori
 //   MastodonInstance=mastodon.social
-//   Order=telegram,vk,memori
+//   Order=reddit,vk,memori
 //   BlogAddress=https://blog.example/
 class ServiceChoicesStore {
  public:
