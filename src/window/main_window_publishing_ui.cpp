@@ -42,9 +42,13 @@ void MainWindow::ShowAccountsDialog() {
   if (networks_.empty()) return;
   // At the first network not connected yet, which is what the user most
   // likely comes to do; with every one connected, at the first.
+  NetworkPart* shown = networks_.front().get();
   for (const auto& network : networks_)
-    if (!network->Connected()) return network->ShowAccountsDialog();
-  networks_.front()->ShowAccountsDialog();
+    if (!network->Connected()) {
+      shown = network.get();
+      break;
+    }
+  shown->ShowAccountsDialog();
 }
 
 NetworkPart* MainWindow::NetworkOf(std::string_view serviceId) const {
