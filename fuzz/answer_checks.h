@@ -4,7 +4,7 @@
 // reason longer than the readers promise.
 #include <string_view>
 
-#include "publishing/pds_answers.h"
+#include "publishing/answer_fields.h"
 
 namespace quillbay::fuzz {
 

@@ -10,12 +10,12 @@
 
 #include "answer_checks.h"
 #include "fuzz_check.h"
-#include "publishing/mastodon_answers.h"
-#include "publishing/mastodon_client.h"
-#include "publishing/mastodon_lookup.h"
-#include "publishing/mastodon_sign_in.h"
-#include "publishing/mastodon_status.h"
-#include "publishing/pds_answers.h"
+#include "networks/bluesky/pds_answers.h"
+#include "networks/mastodon/mastodon_answers.h"
+#include "networks/mastodon/mastodon_client.h"
+#include "networks/mastodon/mastodon_lookup.h"
+#include "networks/mastodon/mastodon_sign_in.h"
+#include "networks/mastodon/mastodon_status.h"
 #include "services/share_address.h"
 
 namespace {

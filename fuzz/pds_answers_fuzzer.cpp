@@ -9,9 +9,9 @@
 
 #include "answer_checks.h"
 #include "fuzz_check.h"
+#include "networks/bluesky/pds_answers.h"
+#include "networks/bluesky/record_key.h"
 #include "publishing/graphemes.h"
-#include "publishing/pds_answers.h"
-#include "publishing/record_key.h"
 
 namespace {
 

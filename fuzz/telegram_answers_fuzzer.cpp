@@ -9,10 +9,10 @@
 
 #include "answer_checks.h"
 #include "fuzz_check.h"
-#include "publishing/pds_answers.h"
-#include "publishing/telegram_answers.h"
-#include "publishing/telegram_channel.h"
-#include "publishing/telegram_post.h"
+#include "networks/bluesky/pds_answers.h"
+#include "networks/telegram/telegram_answers.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_post.h"
 
 namespace {
 

@@ -20,13 +20,11 @@
 #include "common/start_trace.h"
 #include "instance/single_instance_ui.h"
 #include "instance/window_activation_ui.h"
-#include "profile/account_store.h"
 #include "profile/file_name_store.h"
 #include "profile/name_dialog_ui.h"
 #include "profile/post_draft_store.h"
 #include "profile/preview_places.h"
 #include "profile/service_choices_store.h"
-#include "profile/telegram_channel_store.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
@@ -127,11 +125,8 @@ bool QuillbayApp::OnInit() {
   services.serviceChoices = serviceChoices_.get();
   if (!nameStore_->Folder().empty())
     services.servicesFile = nameStore_->Folder() + "/" + kServicesFileName;
-  accounts_ = std::make_unique<AccountStore>(nameStore_->SettingsFile());
   keyring_ = std::make_shared<KeyringSecretStore>();
-  services.accounts = accounts_.get();
-  telegramChannels_ = std::make_unique<TelegramChannelStore>(nameStore_->SettingsFile());
-  services.telegramChannels = telegramChannels_.get();
+  services.accountsFile = nameStore_->SettingsFile();
   previewPlaces_ = std::make_unique<PreviewPlaceStore>(nameStore_->SettingsFile());
   services.previewPlaces = previewPlaces_.get();
   services.secrets = keyring_;

@@ -10,8 +10,6 @@
 
 namespace quillbay {
 
-class AccountStore;
-class TelegramChannelStore;
 class PreviewPlaceStore;
 class DesktopLinkOpener;
 class KeyringSecretStore;
@@ -55,8 +53,6 @@ class QuillbayApp : public wxApp {
   std::unique_ptr<PostDraftStore> drafts_;
   std::unique_ptr<ServiceChoicesStore> serviceChoices_;
   std::unique_ptr<DesktopLinkOpener> opener_;
-  std::unique_ptr<AccountStore> accounts_;
-  std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::unique_ptr<PreviewPlaceStore> previewPlaces_;
   std::shared_ptr<KeyringSecretStore> keyring_;
 };

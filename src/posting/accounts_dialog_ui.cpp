@@ -1,5 +1,6 @@
 #include "posting/accounts_dialog_ui.h"
 
+#include <wx/button.h>
 #include <wx/listbook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -70,6 +71,37 @@ void AddAccountHeading(wxWindow* page, wxSizer& column, const char* network, con
   auto* text = AccountCaption(page, advice);
   text->Wrap(kAccountPageTextWidth);
   column.Add(text, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+}
+
+wxStaticText* AddAccountStatus(wxWindow* page, wxSizer& column, const char* name) {
+  auto* status =
+      new wxStaticText(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, name);
+  column.Add(status, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  return status;
+}
+
+AccountButtons AddAccountButtons(wxWindow* page, wxSizer& column, AccountButton first,
+                                 AccountButton second, int flags) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  AccountButtons made{};
+  for (AccountButton* button : {&first, &second}) {
+    auto* created = new wxButton(page, wxID_ANY, Utf8(button->label), wxDefaultPosition,
+                                 wxDefaultSize, 0, wxDefaultValidator, button->name);
+    created->Bind(wxEVT_BUTTON,
+                  [pressed = std::move(button->pressed)](wxCommandEvent&) { pressed(); });
+    row->Add(created, 0, wxRIGHT, 8);
+    (button == &first ? made.first : made.second) = created;
+  }
+  column.Add(row, 0, flags, 8);
+  return made;
+}
+
+void TellOnAccountPage(wxWindow* page, wxStaticText* status, const std::string& text) {
+  status->SetLabelText(Utf8(text));
+  status->Wrap(kAccountPageTextWidth);
+  Announce(wxGetTopLevelParent(page), Utf8(text));
+  page->Layout();
+  if (auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(page))) dialog->FitPages();
 }
 
 }  // namespace quillbay

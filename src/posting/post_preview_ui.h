@@ -38,8 +38,8 @@ struct PreviewContent {
 
 // How the preview is called and named for a network.
 struct PreviewLook {
-  std::string title;     // "Bluesky: пост"
-  std::string name;      // the window's name: "BlueskyPreview"
+  std::string title;     // "<network>: пост"
+  std::string name;      // the window's name: "<network>Preview"
   std::string shareTip;  // the tooltip of "открыть страницу"
 };
 
@@ -56,8 +56,8 @@ class PreviewOwner {
 };
 
 // The preview of a post to a network: exactly the text that goes, what is
-// left of the limits, the link card and its picture, an optional choice (a
-// Mastodon status's visibility), a line that says what came of it,
+// left of the limits, the link card and its picture, an optional choice (who
+// may see the post, on a network that asks), a line that says what came of it,
 // "опубликовать", "открыть страницу" and, when a notice asks for it,
 // "учётные записи". It is not modal: the window goes on working while it is
 // up. It opens beside its owner, or where the user left it last (kept by the
@@ -85,7 +85,7 @@ class PostPreview : public wxDialog {
   // "учётные записи" is offered beside it.
   void Tell(const std::string& text, bool accounts = false);
   // A button of the network's own after "открыть страницу", hidden until
-  // ShowButton shows it (Telegram's "посмотреть канал").
+  // ShowButton shows it (a channel to look at after a lost answer).
   wxButton* AddButton(const std::string& label, const std::string& name, const std::string& tooltip,
                       std::function<void()> action);
   void ShowButton(wxButton* button, bool shown);

@@ -5,8 +5,9 @@
 
 namespace quillbay {
 
-// Which services the blogger hides, the server of their Mastodon account, the
-// order of the service column, and the address of the blog the posts are on.
+// Which services the blogger hides, their server for the share templates
+// that need one (Mastodon's share page), the order of the service column, and the address of the
+// blog the posts are on.
 struct ServiceChoices {
   std::vector<std::string> hidden;      // service ids
   std::string mastodonInstance;         // a host name with an optional port, or ""
@@ -22,7 +23,7 @@ struct ServiceChoices {
 //   [Services]
 //   Hidden=facebook,memori
 //   MastodonInstance=mastodon.social
-//   Order=telegram,vk,memori
+//   Order=reddit,vk,memori
 //   BlogAddress=https://blog.example/
 class ServiceChoicesStore {
  public:

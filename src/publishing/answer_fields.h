@@ -10,6 +10,8 @@
 // string members checked for their type and length.
 namespace quillbay {
 
+inline constexpr std::size_t kMaxShownReason = 300;
+
 // The text as a JSON object; nullopt when it is not JSON or not an object.
 std::optional<nlohmann::json> ParsedObject(std::string_view text);
 
@@ -19,5 +21,9 @@ std::optional<std::string> StringField(const nlohmann::json& object, const char*
 
 // A string member, or "" when it is absent or not a string.
 std::string StringOrEmpty(const nlohmann::json& object, const char* name);
+
+// An untrusted text kept for display: ill-formed UTF-8 replaced, control
+// characters dropped, cut to `maxBytes` on a whole grapheme.
+std::string ShownText(std::string_view untrusted, std::size_t maxBytes = kMaxShownReason);
 
 }  // namespace quillbay

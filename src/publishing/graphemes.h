@@ -6,7 +6,8 @@
 // User-perceived characters (extended grapheme clusters) of UTF-8 text, as
 // ICU's character break iterator finds them: an emoji with its skin-tone
 // modifier or a joined emoji family, a letter with its combining marks, and
-// CR LF each count as one, as Bluesky counts a post's length.
+// CR LF each count as one, as a network that counts graphemes counts a
+// post's length.
 namespace quillbay {
 
 std::size_t GraphemeCount(std::string_view utf8);

@@ -10,7 +10,7 @@
 namespace quillbay {
 
 // The notice for a keyring that could not be used, in the program's
-// language: `notKept` says what was not kept ("учётная запись Mastodon не
+// language: `notKept` says what was not kept ("учётная запись <сети> не
 // сохранена").
 std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept);
 

@@ -24,7 +24,7 @@ enum class OutcomeState {
   kPosted,   // published; `link` is the published post
   kFailed,   // `reason` says why
   // The request went out and its answer was lost, on a network without an
-  // idempotency key (Telegram): the post may be there. Never sent again
+  // idempotency key: the post may be there. Never sent again
   // without the user's word.
   kUncertain,
 };

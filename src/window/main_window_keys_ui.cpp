@@ -7,7 +7,6 @@
 
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
-#include "posting/bluesky_publishing_ui.h"
 #include "services/bookmark_services.h"
 #include "widgets/flat_button_ui.h"
 #include "widgets/guarded_ui.h"

@@ -15,9 +15,6 @@
 #include "common/product.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
 #include "services/bookmark_services.h"
 #include "teaching/teach_bar_ui.h"
 #include "teaching/teach_dialog_ui.h"
@@ -138,9 +135,7 @@ MainWindow::MainWindow(MainWindowServices services)
 MainWindow::~MainWindow() {
   teaching_.reset();
   // Requests under way are abandoned; their answers find nobody.
-  telegram_.reset();
-  mastodon_.reset();
-  publishing_.reset();
+  while (!networks_.empty()) networks_.pop_back();
   // The browser's engine view goes before the windows that hold it.
   browser_.reset();
 }

@@ -4,49 +4,32 @@
 // to the part of the service's network.
 #include <wx/textctrl.h>
 
+#include "networks/registry_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
-#include "publishing/bluesky_account.h"
-#include "publishing/mastodon_client.h"
 #include "services/share_address.h"
 #include "window/main_window_ui.h"
 
 namespace quillbay {
 
 void MainWindow::CreatePublishing() {
-  publishing_ = std::make_unique<BlueskyPublishing>(
-      this, BlueskyPublishingServices{
-                services_.accounts, services_.secrets, services_.historyFile,
-                [this](const CatalogueService& service) { OpenSharePage(service); },
-                [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
   // One history of posts for every network.
-  mastodon_ = std::make_unique<MastodonPublishing>(
-      this, MastodonPublishingServices{
-                services_.accounts, services_.secrets, publishing_->History(),
-                [this] { return choices_.mastodonInstance; },
-                [this](const std::string& address) { OpenSignInPage(address); },
-                [this] { LeaveSignInPage(); },
-                [this](const CatalogueService& service) { OpenSharePage(service); },
-                [this] { OnHistoryChanged(); }, [this] { return AccountsWindow(); }});
-  // The server sends the view back to the program's own address whenever it
-  // likes: it is caught always, and only a sign-in under way answers it.
-  // The share page counts as the user's server does: a server given in an
-  // earlier run whose figures are not known yet is asked now.
-  if (!choices_.mastodonInstance.empty() && !mastodon_->ShareLimits(choices_.mastodonInstance))
-    mastodon_->LearnShareLimits(choices_.mastodonInstance);
-  browser_->SetCaughtAddress(kMastodonRedirect, [this](const std::string& address) {
-    if (mastodon_) mastodon_->OnRedirect(address);
-  });
-  TelegramPublishingServices telegram{services_.telegramChannels, services_.secrets,
-                                      publishing_->History()};
-  if (!services_.telegramApi.empty()) telegram.api = services_.telegramApi;
-  telegram.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
-  telegram.openInView = [this](const std::string& address) { browser_->Navigate(address); };
-  telegram.historyChanged = [this] { OnHistoryChanged(); };
-  telegram.accountsDialog = [this] { return AccountsWindow(); };
-  telegram_ = std::make_unique<TelegramPublishing>(this, std::move(telegram));
+  history_ = OpenSharedHistory(services_.historyFile);
+  NetworkPartServices shared;
+  shared.settingsFile = services_.accountsFile;
+  shared.secrets = services_.secrets;
+  shared.history = history_.get();
+  shared.apis = services_.networkApis;
+  shared.openSharePage = [this](const CatalogueService& service) { OpenSharePage(service); };
+  shared.openInView = [this](const std::string& address) { browser_->Navigate(address); };
+  shared.openSignInPage = [this](const std::string& address) { OpenSignInPage(address); };
+  shared.signInPageDone = [this] { LeaveSignInPage(); };
+  shared.catchAddress = [this](std::string prefix, std::function<void(const std::string&)> caught) {
+    browser_->SetCaughtAddress(std::move(prefix), std::move(caught));
+  };
+  shared.shareServer = [this] { return choices_.mastodonInstance; };
+  shared.historyChanged = [this] { OnHistoryChanged(); };
+  shared.accountsDialog = [this] { return AccountsWindow(); };
+  networks_ = MakeNetworkParts(this, shared);
 }
 
 wxRect MainWindow::FieldsScreenRect() const {
@@ -60,23 +43,27 @@ AccountsDialog* MainWindow::AccountsWindow() {
   if (accountsDialog_) return accountsDialog_;
   accountsDialog_ = new AccountsDialog(this);
   // One page per network, in the order of the dialog's tabs.
-  publishing_->AddAccountPage(*accountsDialog_);
-  mastodon_->AddAccountPage(*accountsDialog_);
-  telegram_->AddAccountPage(*accountsDialog_);
+  for (const auto& network : networks_) network->AddAccountPage(*accountsDialog_);
   return accountsDialog_;
 }
 
 void MainWindow::ShowAccountsDialog() {
+  if (networks_.empty()) return;
   // At the first network not connected yet, which is what the user most
   // likely comes to do; with every one connected, at the first.
-  if (!publishing_->Connected())
-    publishing_->ShowAccountsDialog();
-  else if (!mastodon_->Connected())
-    mastodon_->ShowAccountsDialog();
-  else if (!telegram_->Connected())
-    telegram_->ShowAccountsDialog();
-  else
-    publishing_->ShowAccountsDialog();
+  NetworkPart* shown = networks_.front().get();
+  for (const auto& network : networks_)
+    if (!network->Connected()) {
+      shown = network.get();
+      break;
+    }
+  shown->ShowAccountsDialog();
+}
+
+NetworkPart* MainWindow::NetworkOf(std::string_view serviceId) const {
+  for (const auto& network : networks_)
+    if (network->Id() == serviceId) return network.get();
+  return nullptr;
 }
 
 void MainWindow::OpenSignInPage(const std::string& address) {
@@ -100,27 +87,20 @@ void MainWindow::LeaveSignInPage() {
 
 std::optional<ServiceOutcome> MainWindow::Published(std::string_view serviceId,
                                                     std::string_view url) const {
-  if (serviceId == kBlueskyServiceId && publishing_) return publishing_->Published(url);
-  if (serviceId == kMastodonServiceId && mastodon_) return mastodon_->Published(url);
-  if (serviceId == kTelegramServiceId && telegram_) return telegram_->Published(url);
-  return std::nullopt;
+  const NetworkPart* network = NetworkOf(serviceId);
+  return network ? network->Published(url) : std::nullopt;
 }
 
 bool MainWindow::OpenPreview(const CatalogueService& service) {
-  if (service.id == kBlueskyServiceId && publishing_)
-    return publishing_->OpenPreview(service, CurrentTexts());
-  if (service.id == kMastodonServiceId && mastodon_)
-    return mastodon_->OpenPreview(service, CurrentTexts());
-  if (service.id == kTelegramServiceId && telegram_)
-    return telegram_->OpenPreview(service, CurrentTexts());
-  return false;
+  NetworkPart* network = NetworkOf(service.id);
+  return network && network->OpenPreview(service, CurrentTexts());
 }
 
 void MainWindow::MarkPublished() {
   // Published: the next-service key passes it by, as a service opened.
-  for (const char* id : {kBlueskyServiceId, kMastodonServiceId, kTelegramServiceId})
-    if (Published(id, round_.Url()))
-      if (const auto index = round_.IndexOf(id)) round_.Mark(*index);
+  for (const auto& network : networks_)
+    if (network->Published(round_.Url()))
+      if (const auto index = round_.IndexOf(network->Id())) round_.Mark(*index);
 }
 
 }  // namespace quillbay

@@ -17,12 +17,7 @@
 #include "common/start_trace.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
 #include "profile/name_dialog_ui.h"
-#include "publishing/bluesky_account.h"
-#include "publishing/mastodon_status.h"
 #include "services/bookmark_services.h"
 #include "services/catalogue_writing.h"
 #include "services/form_fill.h"
@@ -139,8 +134,9 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
   }
   // Posted through a network's API: the button opens the published post.
   // With an account connected it opens the preview; otherwise the share
-  // page, as ever. A message in a private Telegram channel has no link to
-  // open: its preview says it went, and does not send it again.
+  // page, as ever. A post with no link of its own (a message in a private
+  // channel) opens the preview, which says it went and does not send it
+  // again.
   if (const auto posted = Published(service.id, CurrentTexts().url);
       posted && !posted->link.empty()) {
     browser_->Navigate(posted->link);
@@ -153,7 +149,7 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
 void MainWindow::OpenSharePage(const CatalogueService& service) {
   const auto index = round_.IndexOf(service.id);
   const auto address =
-      ExpandShareAddress(AtInstanceLimits(service), CurrentTexts(), choices_.mastodonInstance);
+      ExpandShareAddress(AtShareServer(service), CurrentTexts(), choices_.mastodonInstance);
   if (!address) {
     // The next-service key goes on past it until a server is given.
     if (index) round_.CannotOpen(*index);
@@ -300,19 +296,16 @@ void MainWindow::KeepTypedChoices() {
 
 void MainWindow::OnServicesFieldsLeft() {
   // The server given is asked for its limits once it is typed in full.
-  if (typedChoicesUnkept_ && mastodon_ && !choices_.mastodonInstance.empty())
-    mastodon_->LearnShareLimits(choices_.mastodonInstance);
+  if (typedChoicesUnkept_ && !choices_.mastodonInstance.empty())
+    for (const auto& network : networks_) network->ShareServerGiven(choices_.mastodonInstance);
   KeepTypedChoices();
 }
 
-CatalogueService MainWindow::AtInstanceLimits(const CatalogueService& service) {
-  if (!mastodon_ || choices_.mastodonInstance.empty() || !FollowsServerLimits(service))
-    return service;
-  if (const auto limits = mastodon_->ShareLimits(choices_.mastodonInstance))
-    return AtServerLimits(service, *limits);
-  // Not known yet: the catalogue's figures this time, the server's next.
-  mastodon_->LearnShareLimits(choices_.mastodonInstance);
-  return service;
+CatalogueService MainWindow::AtShareServer(const CatalogueService& service) {
+  CatalogueService shown = service;
+  for (const auto& network : networks_)
+    shown = network->AtShareServer(shown, choices_.mastodonInstance);
+  return shown;
 }
 
 void MainWindow::OpenServicesFolder() {

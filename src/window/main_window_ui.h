@@ -5,8 +5,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "browser/navigator.h"
 #include "browser/webkit_browser_host_ui.h"
 #include "common/link_opener.h"
+#include "posting/network_part_ui.h"
 #include "posting/post_preview_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
@@ -34,15 +37,10 @@ class wxTextCtrl;
 
 namespace quillbay {
 
-class AccountStore;
 class AccountsDialog;
-class BlueskyPublishing;
-class MastodonPublishing;
 class DockSplitter;
 class SecretStore;
 struct ServiceOutcome;
-class TelegramChannelStore;
-class TelegramPublishing;
 class FlatButton;
 class TextLabel;
 class NameDialog;
@@ -65,25 +63,24 @@ struct MainWindowServices {
   std::string authorBlogAddress;
   // Where the four texts and the marks are kept; none: they are not kept.
   PostDraftStore* drafts = nullptr;
-  // Which services are hidden and the Mastodon server; none: not kept.
+  // Which services are hidden and the user's server for share templates
+  // that need one; none: not kept.
   ServiceChoicesStore* serviceChoices = nullptr;
   // The user's services catalogue; "": only the shipped one.
   std::string servicesFile = {};
   // Shows a folder in the desktop's file manager; none: nothing happens.
   std::function<void(const std::string& folder)> folderOpener = {};
-  // The connected accounts' handles and servers; none: not kept.
-  AccountStore* accounts = nullptr;
+  // The settings file the networks keep their accounts in; none: not kept.
+  std::optional<std::string> accountsFile = {};
   // The accounts' secrets; none: no account can be connected. Shared with
   // the jobs on worker threads, which may outlive the window and the
   // application object.
   std::shared_ptr<SecretStore> secrets = {};
   // The history of posts; "": not kept.
   std::string historyFile = {};
-  // The connected Telegram channel; none: not kept.
-  TelegramChannelStore* telegramChannels = nullptr;
-  // The Bot API's address ("": Telegram's own); tests give a server of
-  // their own.
-  std::string telegramApi = {};
+  // A network's API address by its service id; absent: the network's own.
+  // Tests give servers of their own.
+  std::map<std::string, std::string, std::less<>> networkApis = {};
   // Where the previews were left; none: for this run only.
   PreviewPlaceStore* previewPlaces = nullptr;
 };
@@ -191,16 +188,20 @@ class MainWindow : public wxFrame, public PreviewOwner {
   TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
   // The post's texts taken from its page, and the blog's latest posts.
   PostReading& PageReading() const { return *postReading_; }
-  // Posting to Bluesky: the account, the preview, the history.
-  BlueskyPublishing& Publishing() const { return *publishing_; }
-  // Posting to Mastodon: the account signed in in the view, the preview.
-  MastodonPublishing& Mastodon() const { return *mastodon_; }
-  // Posting to a Telegram channel: the channel, the preview.
-  TelegramPublishing& Telegram() const { return *telegram_; }
+  // The parts of the networks that post through their APIs, in the
+  // column's order.
+  const std::vector<std::unique_ptr<NetworkPart>>& Networks() const { return networks_; }
+  // The network's part of that type (the window never asks it by name).
+  template <class Part>
+  Part& Network() const {
+    for (const auto& network : networks_)
+      if (auto* part = dynamic_cast<Part*>(network.get())) return *part;
+    throw std::logic_error("no such network");
+  }
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
   // "учётные записи" from the menu or "сервисы": at the page of the first
-  // network not connected yet, or Bluesky's when all are.
+  // network not connected yet, or the first's when all are.
   void ShowAccountsDialog();
 
   // What the controls do; each handler is one call into the part concerned.
@@ -271,8 +272,9 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void OpenSharePage(const CatalogueService& service);
   // The services dialog's fields gave up the keyboard, or it closed.
   void OnServicesFieldsLeft();
-  // The entry with the figures of the Mastodon server given, once known.
-  CatalogueService AtInstanceLimits(const CatalogueService& service);
+  // The entry as the user's share server counts it, once its figures are
+  // known.
+  CatalogueService AtShareServer(const CatalogueService& service);
   // A post's outcome went into the history: the ticks follow it.
   void OnHistoryChanged();
   // The round marks a network's service when the history has its post of
@@ -284,9 +286,9 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // The preview of the service's network when its account is connected;
   // false otherwise, and for services without an API.
   bool OpenPreview(const CatalogueService& service);
-  // The parts that post through the networks' APIs, after the history's
-  // owner.
+  // The history of posts and the parts that post through the networks' APIs.
   void CreatePublishing();
+  NetworkPart* NetworkOf(std::string_view serviceId) const;
   // A server's sign-in page in the view, and back to what it showed.
   void OpenSignInPage(const std::string& address);
   void LeaveSignInPage();
@@ -336,9 +338,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   bool nextServiceAfterFill_ = false;  // the next-service key
   bool teachAfterLoad_ = false;        // the page typed in the teaching bar is on its way
   std::unique_ptr<PostReading> postReading_;
-  std::unique_ptr<BlueskyPublishing> publishing_;
-  std::unique_ptr<MastodonPublishing> mastodon_;
-  std::unique_ptr<TelegramPublishing> telegram_;
+  std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
+  std::vector<std::unique_ptr<NetworkPart>> networks_;
   wxWeakRef<AccountsDialog> accountsDialog_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;

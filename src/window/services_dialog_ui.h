@@ -39,9 +39,9 @@ struct ServicesDialogActions {
 // The "сервисы" dialog: a check box per service (the thirteen included), in
 // the column's order, to show or hide its button; "выше" and "ниже" (and
 // Alt+Up, Alt+Down) move the selected service, "по умолчанию" brings back
-// the catalogue's order; the server of the blogger's Mastodon account, the
-// blog's address, and a button that opens the folder of services.json. It is
-// not modal: the window behind it takes each change as it is made.
+// the catalogue's order; the user's server for the share templates that
+// need one (Mastodon's share page), the blog's address, and a button that opens the folder of
+// services.json. It is not modal: the window behind it takes each change as it is made.
 class ServicesDialog : public wxDialog {
  public:
   // The lineup is the window's, and outlives the dialog.

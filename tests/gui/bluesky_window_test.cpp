@@ -11,13 +11,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/bluesky_account_panel_ui.h"
-#include "posting/bluesky_preview_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "posting/mastodon_publishing_ui.h"
-#include "posting/telegram_publishing_ui.h"
-#include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"
@@ -43,7 +43,7 @@ class BlueskyWindowTest : public MainWindowFixture {
   }
 
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
-  PostPreview* Preview() const { return window_->Publishing().Preview(); }
+  PostPreview* Preview() const { return window_->Network<BlueskyPublishing>().Preview(); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
   bool AtSharePage() const {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
@@ -197,7 +197,7 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog)
   const int accountsItem = MenuItem("учётные записи…");
   ASSERT_NE(accountsItem, wxNOT_FOUND);
   SendMenuCommand(accountsItem);
-  BlueskyAccountPanel* dialog = window_->Publishing().AccountsPanel();
+  BlueskyAccountPanel* dialog = window_->Network<BlueskyPublishing>().AccountsPanel();
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
   EXPECT_EQ(dialog->ServerField()->GetValue().utf8_string(), "https://bsky.social");
@@ -219,8 +219,8 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog)
   Click(dialog->ConnectButton());
   ASSERT_TRUE(PumpUntil([&] { return !dialog->StatusText().empty(); }));
   EXPECT_EQ(dialog->StatusText().rfind("Адрес сервера не подходит", 0), 0u) << dialog->StatusText();
-  EXPECT_FALSE(window_->Publishing().ConnectingNow());
-  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().ConnectingNow());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().Connected());
 }
 
 // Both ways in open the dialog where the user most likely goes: the first
@@ -252,9 +252,9 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogOpensAtTheFirstNetworkNotConnectedYet
       PumpFor(100);
     }
     StartWith(false);
-    ASSERT_EQ(window_->Publishing().Connected(), c.bluesky);
-    ASSERT_EQ(window_->Mastodon().Connected(), c.mastodon);
-    ASSERT_EQ(window_->Telegram().Connected(), c.telegram);
+    ASSERT_EQ(window_->Network<BlueskyPublishing>().Connected(), c.bluesky);
+    ASSERT_EQ(window_->Network<MastodonPublishing>().Connected(), c.mastodon);
+    ASSERT_EQ(window_->Network<TelegramPublishing>().Connected(), c.telegram);
 
     const int item = MenuItem("учётные записи…");
     ASSERT_NE(item, wxNOT_FOUND);
@@ -286,14 +286,14 @@ TEST_F(BlueskyWindowTest,
   const std::string before = Preview()->NoticeText();
   testing::internal::CaptureStderr();
   Click(Preview()->PublishButton());
-  EXPECT_TRUE(window_->Publishing().Sending() || Preview()->NoticeText() != before)
+  EXPECT_TRUE(window_->Network<BlueskyPublishing>().Sending() || Preview()->NoticeText() != before)
       << "the press arrived";
-  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 20000));
   const std::string published = Preview()->NoticeText();
 
   // "отключить": the secret's removal fails the same way.
-  window_->Publishing().ShowAccountsDialog();
-  BlueskyAccountPanel* panel = window_->Publishing().AccountsPanel();
+  window_->Network<BlueskyPublishing>().ShowAccountsDialog();
+  BlueskyAccountPanel* panel = window_->Network<BlueskyPublishing>().AccountsPanel();
   ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
   Click(panel->DisconnectButton());
   ASSERT_TRUE(PumpUntil([&] {

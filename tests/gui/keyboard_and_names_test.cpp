@@ -8,9 +8,9 @@
 #include <wx/tooltip.h>
 
 #include "look/window_tables.h"
-#include "posting/bluesky_account_panel_ui.h"
-#include "posting/mastodon_account_panel_ui.h"
-#include "posting/telegram_account_panel_ui.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/telegram/telegram_account_panel_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/bookmark_services.h"
 #include "support/main_window_fixture.h"

@@ -2,10 +2,10 @@
 // number left, and the bytes with theirs.
 #include <gtest/gtest.h>
 
-#include "posting/bluesky_preview_ui.h"
-#include "posting/telegram_preview_ui.h"
-#include "publishing/bluesky_post.h"
-#include "publishing/telegram_post.h"
+#include "networks/bluesky/bluesky_post.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/telegram/telegram_post.h"
+#include "networks/telegram/telegram_preview_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <gtk/gtk.h>
 #include <wx/textctrl.h>
 
-#include "posting/bluesky_publishing_ui.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
 #include "posting/post_preview_ui.h"
-#include "profile/account_store.h"
+#include "support/account_store.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -32,7 +32,7 @@ class PreviewPlaceTest : public MainWindowFixture {
              "путешествия, кот");
   }
 
-  PostPreview* Preview() const { return window_->Publishing().Preview(); }
+  PostPreview* Preview() const { return window_->Network<BlueskyPublishing>().Preview(); }
 
   // Where the X server has the preview: the window system's own answer, not
   // what the toolkit asked for.

@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "network/network_support.h"
-#include "publishing/bluesky_notices.h"
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_notices.h"
+#include "networks/bluesky/bluesky_notices.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_notices.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"

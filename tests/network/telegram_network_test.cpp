@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "network/network_support.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_notices.h"
 #include "publishing/post_history.h"
-#include "publishing/telegram_channel.h"
-#include "publishing/telegram_notices.h"
 
 namespace quillbay {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "network/network_support.h"
 #include "network/stopped_keyring.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/post_preview_ui.h"
-#include "posting/telegram_publishing_ui.h"
 #include "publishing/secret_store.h"
-#include "publishing/telegram_channel.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
 
@@ -56,7 +56,7 @@ class KeyringStopped : public MainWindowFixture {
         << "the worker asks the keyring for the token";
   }
 
-  TelegramPublishing& Telegram() const { return window_->Telegram(); }
+  TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
   PostPreview* Preview() const { return Telegram().Preview(); }
   int Requests(const std::string& method) const {
     return ControlJson(server_, "/_control/requests").value(method, 0);

@@ -27,13 +27,13 @@
 
 #include "common/russian_counts.h"
 #include "network/network_support.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/mastodon/mastodon_notices.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/mastodon_account_panel_ui.h"
-#include "posting/mastodon_publishing_ui.h"
 #include "posting/post_preview_ui.h"
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_notices.h"
-#include "publishing/mastodon_status.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
 #include "support/failing_secret_store.h"
@@ -83,7 +83,7 @@ class MastodonWindowTest : public MainWindowFixture {
   }
 
   std::string Name() const { return "alice@127.0.0.1:" + std::to_string(server_->port()); }
-  MastodonPublishing& Mastodon() const { return window_->Mastodon(); }
+  MastodonPublishing& Mastodon() const { return window_->Network<MastodonPublishing>(); }
   MastodonAccountPanel* Panel() const { return Mastodon().AccountsPanel(); }
   PostPreview* Preview() const { return Mastodon().Preview(); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }

@@ -20,14 +20,14 @@
 
 #include "common/russian_counts.h"
 #include "network/network_support.h"
+#include "networks/telegram/telegram_account_panel_ui.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_post.h"
+#include "networks/telegram/telegram_preview_ui.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_preview_ui.h"
-#include "posting/telegram_account_panel_ui.h"
-#include "posting/telegram_preview_ui.h"
-#include "posting/telegram_publishing_ui.h"
 #include "publishing/post_history.h"
-#include "publishing/telegram_channel.h"
-#include "publishing/telegram_post.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
 #include "support/main_window_fixture.h"
@@ -115,7 +115,7 @@ class TelegramWindowTest : public MainWindowFixture {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
 
-  TelegramPublishing& Publishing() const { return window_->Telegram(); }
+  TelegramPublishing& Publishing() const { return window_->Network<TelegramPublishing>(); }
   PostPreview* Preview() const { return Publishing().Preview(); }
   FlatButton* Button() const { return window_->ServiceButton("telegram"); }
   bool PreviewShown() const { return Preview() && Preview()->IsShown(); }

@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/record_key.h"
 #include "pds_support.h"
-#include "publishing/bluesky_account.h"
 #include "publishing/graphemes.h"
 #include "publishing/link_card.h"
 #include "publishing/publishing_worker.h"
-#include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/fixture_server.h"
 #include "support/refusing_port.h"

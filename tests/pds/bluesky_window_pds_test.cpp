@@ -17,13 +17,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/bluesky/record_key.h"
 #include "pds_support.h"
-#include "posting/bluesky_account_panel_ui.h"
-#include "posting/bluesky_preview_ui.h"
-#include "posting/bluesky_publishing_ui.h"
-#include "publishing/bluesky_account.h"
 #include "publishing/post_history.h"
-#include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
@@ -52,14 +52,16 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
     ASSERT_TRUE(WaitForPageText("Анна"));
   }
 
-  BlueskyAccountPanel* Dialog() const { return window_->Publishing().AccountsPanel(); }
-  PostPreview* Preview() const { return window_->Publishing().Preview(); }
+  BlueskyAccountPanel* Dialog() const {
+    return window_->Network<BlueskyPublishing>().AccountsPanel();
+  }
+  PostPreview* Preview() const { return window_->Network<BlueskyPublishing>().Preview(); }
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
   std::string Status() const { return Dialog() ? Dialog()->StatusText() : std::string(); }
 
   // Through the dialog, as a blogger does it; the answer of the connection.
   std::string ConnectInDialog(const PdsAccount& account, const std::string& password) {
-    window_->Publishing().ShowAccountsDialog();
+    window_->Network<BlueskyPublishing>().ShowAccountsDialog();
     EXPECT_TRUE(PumpUntil([&] { return Dialog() && Dialog()->IsShownOnScreen(); }));
     EXPECT_EQ(Dialog()->ServerField()->GetValue(), "https://bsky.social");
     Dialog()->ServerField()->SetValue(wxString::FromUTF8(proxy_->BaseUrl()));
@@ -156,14 +158,14 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   proxy_->Control("/_control/swallow-create");
   proxy_->Control("/_control/hold-create");
   Click(Preview()->PublishButton());
-  ASSERT_TRUE(window_->Publishing().Sending());
-  window_->Publishing().Publish();
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().Sending());
+  window_->Network<BlueskyPublishing>().Publish();
   Preview()->Hide();
   PressF3();
   ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); })) << "F3 arrived";
-  EXPECT_TRUE(window_->Publishing().Sending());
+  EXPECT_TRUE(window_->Network<BlueskyPublishing>().Sending());
   proxy_->Control("/_control/release");
-  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 60000));
   const std::string notice = Preview()->NoticeText();
   ASSERT_EQ(notice.rfind("Опубликовано", 0), 0u) << notice;
   EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
@@ -172,7 +174,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   const json posts = ListPosts(account.did);
   ASSERT_EQ(posts.size(), 1u);
-  const std::string link = window_->Publishing().Published(texts.url)->link;
+  const std::string link = window_->Network<BlueskyPublishing>().Published(texts.url)->link;
   const std::string prefix = "https://bsky.app/profile/" + account.handle + "/post/";
   ASSERT_EQ(link.rfind(prefix, 0), 0u) << link;
   EXPECT_NE(notice.find(link), std::string::npos);
@@ -199,7 +201,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   PumpFor(100);
   StartWindow();
   ASSERT_EQ(window_->Controls().urlField->GetValue().utf8_string(), texts.url);
-  ASSERT_TRUE(window_->Publishing().Connected());
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().Connected());
   EXPECT_TRUE(Bluesky()->IsTicked());
   const std::string tooltip = Bluesky()->GetToolTipText().utf8_string();
   EXPECT_NE(tooltip.find("опубликовано"), std::string::npos) << tooltip;
@@ -302,7 +304,7 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
     Click(Preview()->PublishButton());
     ASSERT_TRUE(PumpUntil(
         [&] {
-          return !window_->Publishing().Sending() &&
+          return !window_->Network<BlueskyPublishing>().Sending() &&
                  Requests("com.atproto.repo.createRecord") > sent;
         },
         60000))
@@ -315,7 +317,7 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
       return history->LatestForAddress(texts.url).at(kBlueskyServiceId);
     };
     if (c.made) {
-      const auto published = window_->Publishing().Published(texts.url);
+      const auto published = window_->Network<BlueskyPublishing>().Published(texts.url);
       ASSERT_TRUE(published) << notice;
       EXPECT_EQ(notice, "Опубликовано (ответ сервера потерялся, пост найден в Bluesky): " +
                             published->link);
@@ -331,8 +333,8 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
     // The second press: a post found is not sent again; one refused goes
     // now, under a key of its own.
     const int creates = Requests("com.atproto.repo.createRecord");
-    window_->Publishing().Publish();
-    ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+    window_->Network<BlueskyPublishing>().Publish();
+    ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 60000));
     EXPECT_EQ(Requests("com.atproto.repo.createRecord"), creates + (c.made ? 0 : 1));
     EXPECT_EQ(outcome().state, OutcomeState::kPosted);
     ++records;
@@ -356,7 +358,7 @@ TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
   EXPECT_EQ(status.find("«учётные записи»"), std::string::npos) << status;
   EXPECT_NE(status.find("Ответ сервера: "), std::string::npos) << status;
   EXPECT_EQ(Requests("com.atproto.server.createSession"), 1);
-  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().Connected());
   EXPECT_FALSE(accounts_->Load().bluesky);
   EXPECT_FALSE(Kept(account));
   EXPECT_TRUE(Dialog()->ConnectButton()->IsEnabled());
@@ -386,7 +388,8 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
   Click(Preview()->PublishButton());
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return !window_->Publishing().Sending() && !Preview()->NoticeText().empty() &&
+        return !window_->Network<BlueskyPublishing>().Sending() &&
+               !Preview()->NoticeText().empty() &&
                Preview()->NoticeText().rfind("Публикую", 0) != 0;
       },
       60000));
@@ -416,7 +419,7 @@ TEST_F(BlueskyWindowPdsTest, AKeyringFailureTheProgramDidNotForeseeIsToldInRussi
             "Учётная запись Bluesky не подключена из-за непредвиденной ошибки программы. "
             "Попробуйте подключить её ещё раз.");
   EXPECT_EQ(FailuresTold(errors), 1u) << errors;
-  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().Connected());
   EXPECT_FALSE(accounts_->Load().bluesky);
 }
 
@@ -429,7 +432,7 @@ TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
   EXPECT_EQ(status.rfind("Нет службы хранения паролей рабочего стола (Secret Service)", 0), 0u)
       << status;
   EXPECT_EQ(Requests("com.atproto.server.createSession"), 1) << "the login itself went through";
-  EXPECT_FALSE(window_->Publishing().Connected());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().Connected());
   EXPECT_FALSE(accounts_->Load().bluesky);
 
   wxGetTopLevelParent(Dialog())->Hide();
@@ -466,7 +469,10 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
     const std::string before = Preview()->NoticeText();
     Click(Preview()->PublishButton());
     EXPECT_TRUE(PumpUntil(
-        [&] { return Preview()->NoticeText() != before && !window_->Publishing().Sending(); },
+        [&] {
+          return Preview()->NoticeText() != before &&
+                 !window_->Network<BlueskyPublishing>().Sending();
+        },
         30000))
         << "the press arrived";
     EXPECT_EQ(Preview()->NoticeText(),
@@ -510,11 +516,11 @@ TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
   proxy_->Control("/_control/swallow-create");
   proxy_->Control("/_control/hold-create");
   Click(Preview()->PublishButton());
-  ASSERT_TRUE(window_->Publishing().Sending()) << "the press arrived";
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().Sending()) << "the press arrived";
   ASSERT_TRUE(PumpUntil([&] { return Requests("com.atproto.repo.createRecord") == 1; }, 30000));
   proxy_->Control("/_control/limit?reset=" + std::to_string(std::time(nullptr) + 60));
   proxy_->Control("/_control/release");
-  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing().Sending(); }, 60000));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 60000));
   const std::string lost = Preview()->NoticeText();
   EXPECT_NE(lost.rfind("Опубликовано", 0), 0u) << lost;
   EXPECT_NE(lost.find(noHistory), std::string::npos) << lost;

@@ -10,11 +10,12 @@
 
 #include "browser/webkit_browser_host_ui.h"
 #include "common/cp1251.h"
-#include "profile/account_store.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_channel_store.h"
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
-#include "profile/telegram_channel_store.h"
+#include "support/account_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/recording_link_opener.h"
@@ -88,11 +89,10 @@ class MainWindowFixture : public ::testing::Test {
     services.serviceChoices = serviceChoices_.get();
     services.servicesFile = servicesFile_;
     services.folderOpener = [this](const std::string& folder) { openedFolders_.push_back(folder); };
-    services.accounts = accounts_.get();
+    services.accountsFile = store_->SettingsFile();
     services.secrets = secrets_;
     services.historyFile = historyFile_;
-    services.telegramChannels = telegramChannels_.get();
-    services.telegramApi = telegramApi_;
+    services.networkApis[kTelegramServiceId] = telegramApi_;
     services.previewPlaces = previewPlaces_.get();
     window_ = new MainWindow(services);
   }

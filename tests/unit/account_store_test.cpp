@@ -1,5 +1,5 @@
 // The connected account's handle and server in the settings file.
-#include "profile/account_store.h"
+#include "support/account_store.h"
 
 #include <gtest/gtest.h>
 

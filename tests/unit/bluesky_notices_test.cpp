@@ -1,6 +1,6 @@
 // The record key a post goes under after a lost answer or a restart, and
 // the notices that name Bluesky and what to do.
-#include "publishing/bluesky_notices.h"
+#include "networks/bluesky/bluesky_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <set>
 
-#include "publishing/record_key.h"
+#include "networks/bluesky/record_key.h"
 #include "support/test_environment.h"
 
 namespace quillbay {

@@ -1,15 +1,15 @@
 // The Bluesky post made from the post's texts: grapheme counts, the text as
 // the share page composes it, shortening, facets' byte ranges, record tags,
 // the record's JSON and record keys.
-#include "publishing/bluesky_post.h"
+#include "networks/bluesky/bluesky_post.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "networks/bluesky/record_key.h"
 #include "publishing/graphemes.h"
-#include "publishing/record_key.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"
 

@@ -2,7 +2,7 @@
 // loopback address only.
 #include <gtest/gtest.h>
 
-#include "publishing/bluesky_client.h"
+#include "networks/bluesky/bluesky_client.h"
 
 namespace quillbay {
 namespace {

@@ -1,14 +1,14 @@
 // Finding a status the account already made, for a post whose
 // Idempotency-Key the server no longer keeps: the kept key's age, the list's
 // reading, and the match of a status's HTML to the post.
-#include "publishing/mastodon_lookup.h"
+#include "networks/mastodon/mastodon_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_notices.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_notices.h"
 #include "publishing/post_history.h"
 #include "support/test_environment.h"
 

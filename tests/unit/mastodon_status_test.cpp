@@ -1,12 +1,12 @@
 // The Mastodon status made from the post's texts and counted as the server
 // counts it; the server's address as typed; the sign-in's PKCE challenge and
 // the check of the redirect the view catches; the readers' refusals.
-#include "publishing/mastodon_status.h"
+#include "networks/mastodon/mastodon_status.h"
 
 #include <gtest/gtest.h>
 
-#include "publishing/mastodon_client.h"
-#include "publishing/mastodon_sign_in.h"
+#include "networks/mastodon/mastodon_client.h"
+#include "networks/mastodon/mastodon_sign_in.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"
 #include "support/shipped_service.h"

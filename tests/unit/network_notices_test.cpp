@@ -8,9 +8,9 @@
 #include <ctime>
 #include <set>
 
-#include "publishing/bluesky_notices.h"
-#include "publishing/mastodon_notices.h"
-#include "publishing/telegram_notices.h"
+#include "networks/bluesky/bluesky_notices.h"
+#include "networks/mastodon/mastodon_notices.h"
+#include "networks/telegram/telegram_notices.h"
 
 namespace quillbay {
 namespace {

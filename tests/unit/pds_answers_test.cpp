@@ -1,6 +1,6 @@
 // The readers of a PDS's answers take only well-formed fields of the
 // lexicon's shape and refuse the rest whole.
-#include "publishing/pds_answers.h"
+#include "networks/bluesky/pds_answers.h"
 
 #include <gtest/gtest.h>
 

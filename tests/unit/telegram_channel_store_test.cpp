@@ -1,11 +1,11 @@
 // The connected Telegram channel in the settings file: kept beside the
 // Bluesky account and taken out without touching it; an entry edited into
 // another shape is passed over with a note.
-#include "profile/telegram_channel_store.h"
+#include "networks/telegram/telegram_channel_store.h"
 
 #include <gtest/gtest.h>
 
-#include "profile/account_store.h"
+#include "support/account_store.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 

@@ -1,12 +1,12 @@
 // The Telegram channel post: the exact HTML sent, its length as Telegram
 // counts it once the markup is parsed, the channel as typed, the bot token's
 // form and the readers' refusals.
-#include "publishing/telegram_post.h"
+#include "networks/telegram/telegram_post.h"
 
 #include <gtest/gtest.h>
 
-#include "publishing/telegram_answers.h"
-#include "publishing/telegram_channel.h"
+#include "networks/telegram/telegram_answers.h"
+#include "networks/telegram/telegram_channel.h"
 
 namespace quillbay {
 namespace {

@@ -1,0 +1,69 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "networks/bluesky/bluesky_client.h"
+#include "networks/bluesky/bluesky_post.h"
+#include "publishing/secret_store.h"
+
+// A connected Bluesky account: the handle and server in the settings, the
+// app password and the session tokens in the keyring (one item, service
+// "bluesky", account "<handle> <server>"). Every call blocks: run it on a
+// worker thread.
+namespace quillbay {
+
+inline constexpr const char* kBlueskyServiceId = "bluesky";
+
+struct BlueskyAccount {
+  std::string server;  // as CheckedServer gives it
+  std::string handle;
+  std::string did;
+};
+
+// The keyring's account attribute for an account.
+std::string KeyringAccountName(std::string_view server, std::string_view handle);
+
+// Logs in once with the app password and keeps it and the session in the
+// keyring. Throws BlueskyError (wrong password, network…) or
+// SecretStoreUnavailable; in both cases nothing is kept.
+BlueskyAccount ConnectBlueskyAccount(HttpExchanger& http, SecretStore& secrets,
+                                     std::string_view server, std::string_view handle,
+                                     std::string_view appPassword);
+
+// Removes the account's secret from the keyring.
+void DisconnectBlueskyAccount(SecretStore& secrets, std::string_view server,
+                              std::string_view handle);
+
+struct PublishRequest {
+  std::string server;
+  std::string handle;
+  BlueskyPost post;
+  std::string recordKey;  // made and kept in the history before this call
+  // A request with this key may have reached the server before (a lost
+  // answer, a restart): the repository is asked first.
+  bool mayExist = false;
+  bool withThumbnail = true;
+};
+
+struct PublishResult {
+  std::string uri;
+  std::string link;         // the published post on bsky.app
+  bool hadAlready = false;  // found under the key, not sent again
+  bool thumbnail = false;
+};
+
+// Publishes the post under its record key: a session from the keyring
+// (refreshed, or a new login with the kept app password when it ended), the
+// link card's picture uploaded when one can be had, the record made. An
+// answer lost on the way is looked up before anything is sent again, so the
+// repository never holds the post twice. Throws BlueskyError (a kept app
+// password that no longer works is kPasswordRevoked) or
+// SecretStoreUnavailable.
+PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
+                               const PublishRequest& request,
+                               std::chrono::system_clock::time_point now);
+
+}  // namespace quillbay

@@ -1,0 +1,48 @@
+#include "networks/bluesky/bluesky_preview_ui.h"
+
+#include "common/russian_counts.h"
+#include "networks/bluesky/bluesky_post.h"
+
+namespace quillbay {
+
+std::string CountText(const BlueskyPost& post) {
+  const auto left = static_cast<long>(kPostGraphemeLimit) - static_cast<long>(post.graphemes);
+  std::string text = left >= 0
+                         ? std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) +
+                               " из " + std::to_string(kPostGraphemeLimit)
+                         : "Лишних знаков: " + std::to_string(-left) + " (можно " +
+                               std::to_string(kPostGraphemeLimit) + ")";
+  text += "; " + Counted(static_cast<double>(post.bytes), kByteWord) + " из " +
+          std::to_string(kPostByteLimit) + ".";
+  if (!post.tags.empty()) {
+    text += " Теги, не вошедшие в текст, уходят с постом отдельно:";
+    for (const std::string& tag : post.tags) text += " " + tag + ";";
+    text.back() = '.';
+  }
+  return text;
+}
+
+std::string CardText(const BlueskyPost& post) {
+  if (post.card.url.empty()) return "Карточка ссылки: нет (в поле URL нет адреса).";
+  return "Карточка ссылки: " + post.card.url + "\nЗаголовок: " + post.card.title +
+         "\nОписание: " + post.card.description;
+}
+
+PreviewLook BlueskyPreviewLook() {
+  return {"Bluesky: пост", "BlueskyPreview",
+          "Страница «поделиться» Bluesky с этим текстом, как прежде"};
+}
+
+PreviewContent BlueskyPreviewContent(const BlueskyPost& post, const std::string& handle) {
+  PreviewContent content;
+  content.account = "Пост от " + handle + ", ровно такой текст:";
+  content.text = post.text;
+  content.count = CountText(post);
+  content.fits = post.Fits();
+  content.card = CardText(post);
+  content.picture = post.card.url.empty() ? "" : "Картинка карточки: ищу на странице записи…";
+  content.tooLong = "Текст длиннее, чем допускает Bluesky: сократите заголовок.";
+  return content;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,338 @@
+#include "networks/bluesky/bluesky_publishing_ui.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+
+#include "look/window_style_ui.h"
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_account_store.h"
+#include "networks/bluesky/bluesky_notices.h"
+#include "networks/bluesky/bluesky_preview_ui.h"
+#include "posting/accounts_dialog_ui.h"
+#include "publishing/link_card.h"
+#include "publishing/network_notices.h"
+#include "publishing/sending_record.h"
+#include "services/share_texts.h"
+#include "widgets/event_loop_ui.h"
+#include "widgets/guarded_ui.h"
+#include "widgets/message_boxes_ui.h"
+
+namespace quillbay {
+namespace {
+
+using Kind = BlueskyError::Kind;
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The notice with the server's own words where it gave a reason.
+std::string NoticeWithReason(const BlueskyError& error, const std::string& said) {
+  std::string notice = said + ".";
+  if (error.kind() == Kind::kWrongPassword || error.kind() == Kind::kPasswordRevoked ||
+      error.kind() == Kind::kRejected)
+    notice += " Ответ сервера: " + std::string(error.what()) + ".";
+  return notice;
+}
+
+// Whether the server surely made nothing: the answer said so (a refused
+// record only once the repository had none under its key). A lost answer
+// or a server failure may hide a post that was made.
+bool SurelyNotMade(Kind kind) {
+  return kind != Kind::kNetwork && kind != Kind::kServerFailed && kind != Kind::kBadAnswer;
+}
+
+bool OffersAccounts(Kind kind) {
+  return kind == Kind::kWrongPassword || kind == Kind::kPasswordRevoked ||
+         kind == Kind::kNotConnected || kind == Kind::kSessionEnded;
+}
+
+}  // namespace
+
+BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices services)
+    : frame_(frame),
+      services_(std::move(services)),
+      history_(services_.history),
+      worker_(&PostToGuiThread) {
+  if (services_.settingsFile) {
+    accounts_.emplace(BlueskyAccountStore(*services_.settingsFile));
+    KeptAccountStore::Loaded loaded = accounts_->Load();
+    for (const std::string& note : loaded.notes) std::cerr << note << '\n';
+    account_ = loaded.account;
+  }
+  if (!history_) {
+    historyInMemory_ = PostHistory::OpenInMemory();
+    history_ = historyInMemory_.get();
+  }
+}
+
+BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
+
+std::string_view BlueskyPublishing::Id() const { return kBlueskyServiceId; }
+
+// ---- the account ------------------------------------------------------------------
+
+void BlueskyPublishing::ShowAccountsDialog() {
+  ShowAccountPage(frame_, services_, *this, [this]() -> wxWindow* { return accountsPanel_; });
+}
+
+void BlueskyPublishing::AddAccountPage(AccountsDialog& dialog) {
+  BlueskyAccountActions actions{
+      [this](const std::string& server, const std::string& handle, const std::string& password) {
+        Connect(server, handle, password);
+      },
+      [this] { Disconnect(); }};
+  accountsPanel_ = new BlueskyAccountPanel(dialog.PageParent(), actions);
+  dialog.AddPage(accountsPanel_, "Bluesky");
+  if (account_)
+    accountsPanel_->ShowConnected(account_->server, account_->handle, "");
+  else
+    accountsPanel_->ShowDisconnected(kDefaultBlueskyServer);
+}
+
+void BlueskyPublishing::Connect(const std::string& server, const std::string& handle,
+                                const std::string& appPassword) {
+  if (connecting_ || !accountsPanel_) return;
+  const auto checked = CheckedServer(server.empty() ? kDefaultBlueskyServer : server);
+  if (!checked) {
+    accountsPanel_->Tell(
+        "Адрес сервера не подходит: нужен адрес https (http — только для адреса этого "
+        "компьютера, например http://127.0.0.1:2583), без пути.");
+    return;
+  }
+  if (handle.empty() || appPassword.empty()) {
+    accountsPanel_->Tell("Введите имя и пароль приложения.");
+    return;
+  }
+  if (!services_.secrets) {
+    accountsPanel_->Tell("Учётную запись Bluesky негде хранить: связка ключей недоступна.");
+    return;
+  }
+  connecting_ = true;
+  accountsPanel_->ShowConnecting();
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, server = *checked, handle,
+               appPassword](HttpExchanger& http) -> std::function<void()> {
+    std::string notice;
+    try {
+      const BlueskyAccount account =
+          ConnectBlueskyAccount(http, *secrets, server, handle, appPassword);
+      return [this, alive, account] {
+        if (!alive.expired())
+          Guarded([&] { OnConnected(account.server, account.handle, account.did); })();
+      };
+    } catch (const BlueskyError& e) {
+      notice = NoticeWithReason(e, BlueskyConnectNotice(e));
+    } catch (const SecretStoreUnavailable& e) {
+      notice = KeyringNotice(e) + ".";
+    } catch (const std::exception& e) {
+      notice = UnexpectedFailureNotice("Учётная запись Bluesky не подключена",
+                                       "Попробуйте подключить её ещё раз.", e);
+    }
+    return [this, alive, notice] {
+      if (!alive.expired()) Guarded([&] { OnConnectFailed(notice); })();
+    };
+  });
+}
+
+void BlueskyPublishing::OnConnected(const std::string& server, const std::string& handle,
+                                    const std::string& did) {
+  connecting_ = false;
+  account_ = KeptAccount{handle, server};
+  if (accounts_ && !accounts_->Save(account_))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be saved\n";
+  if (accountsPanel_) accountsPanel_->ShowConnected(server, handle, did);
+}
+
+void BlueskyPublishing::OnConnectFailed(const std::string& notice) {
+  connecting_ = false;
+  if (!accountsPanel_) return;
+  accountsPanel_->ShowDisconnected(kDefaultBlueskyServer);
+  accountsPanel_->Tell(notice);
+}
+
+void BlueskyPublishing::Disconnect() {
+  if (!account_ || sending_) return;
+  const KeptAccount account = *account_;
+  account_.reset();
+  if (accounts_ && !accounts_->Save(std::nullopt))
+    std::cerr << accounts_->SettingsFile() << ": the account could not be removed\n";
+  if (accountsPanel_) {
+    accountsPanel_->ShowDisconnected(account.server);
+    accountsPanel_->Tell("Учётная запись " + account.handle + " отключена.");
+  }
+  if (preview_) preview_->Hide();
+  if (!services_.secrets) return;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  ForgetSecret(
+      worker_, alive_,
+      [secrets, account] { DisconnectBlueskyAccount(*secrets, account.server, account.handle); },
+      "Пароль приложения Bluesky", "пароль остался в ней",
+      [this](const std::string& notice) {
+        if (accountsPanel_) accountsPanel_->Tell(notice);
+      });
+}
+
+// ---- the preview and the post ---------------------------------------------------------
+
+bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+  if (!account_) return false;
+  if (!preview_) {
+    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                                 if (service_ && services_.openSharePage)
+                                   services_.openSharePage(*service_);
+                               }),
+                               Guarded([this] { ShowAccountsDialog(); })};
+    preview_ = new PostPreview(frame_, BlueskyPreviewLook(), actions);
+  }
+  // While a post is under way the preview stays with it: a second press (or
+  // the next-service key) only brings it up.
+  if (!sending_) {
+    service_ = service;
+    texts_ = texts;
+    post_ = BuildBlueskyPost(service, texts);
+    posted_ = false;
+    ++generation_;
+    preview_->ShowPost(BlueskyPreviewContent(post_, account_->handle));
+    if (!history_->OnDisk() && preview_->NoticeText().empty()) preview_->Tell(kNoHistoryNotice);
+    FetchPicture();
+  }
+  preview_->Show();
+  preview_->Raise();
+  return true;
+}
+
+void BlueskyPublishing::FetchPicture() {
+  if (post_.card.url.empty()) return;
+  const unsigned generation = generation_;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, generation, url = post_.card.url](HttpExchanger& http) {
+    const CardPicture fetched = FetchThumbnail(http, url);
+    const auto& picture = fetched.thumbnail;
+    const std::string text =
+        picture ? "Картинка карточки: со страницы записи, " +
+                      std::to_string((picture->bytes.size() + 1023) / 1024) + " КБ (" +
+                      picture->mimeType + ")."
+                : "Картинка карточки: нет (" + fetched.missing + "); карточка уйдёт без неё.";
+    return std::function<void()>([this, alive, generation, text] {
+      if (!alive.expired() && generation == generation_ && preview_) preview_->ShowPicture(text);
+    });
+  });
+}
+
+void BlueskyPublishing::Publish() {
+  if (sending_ || posted_ || !account_ || !preview_ || !service_) return;
+  if (!post_.Fits()) {
+    preview_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
+    return;
+  }
+  // The key is kept before anything is sent: a lost answer or a restart
+  // finds it, and the repository is asked about it before a new request.
+  const PostKey key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
+  const auto written = WriteDownSending(
+      *history_, texts_, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+  if (!written) {
+    preview_->Tell(kHistoryNotWrittenNotice);
+    return;
+  }
+  const std::int64_t postId = *written;
+  sending_ = true;
+  preview_->AllowPublishing(false);
+  preview_->Tell(BlueskySendingNotice(key.mayExist));
+
+  PublishRequest request;
+  request.server = account_->server;
+  request.handle = account_->handle;
+  request.post = post_;
+  request.recordKey = key.recordKey;
+  request.mayExist = key.mayExist;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run(
+      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
+        std::string notice;
+        bool final = true, accounts = false;
+        try {
+          if (!secrets) throw BlueskyError(Kind::kNotConnected, "no keyring");
+          const PublishResult result =
+              PublishToBluesky(http, *secrets, request, std::chrono::system_clock::now());
+          return [this, alive, postId, request, result] {
+            if (!alive.expired())
+              Guarded([&] {
+                OnPublished(postId, request.recordKey, result.link, result.hadAlready,
+                            request.mayExist, result.thumbnail);
+              })();
+          };
+        } catch (const BlueskyError& e) {
+          notice = NoticeWithReason(e, BlueskyNotice(e));
+          final = SurelyNotMade(e.kind());
+          accounts = OffersAccounts(e.kind());
+        } catch (const SecretStoreUnavailable& e) {
+          notice = KeyringNotice(e) + ".";
+        } catch (const std::exception& e) {
+          notice = UnexpectedFailureNotice(
+              "Публикация в Bluesky не завершена",
+              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
+          final = false;
+        }
+        return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
+          if (!alive.expired())
+            Guarded([&] { OnPublishFailed(postId, key, notice, final, accounts); })();
+        };
+      });
+}
+
+void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& recordKey,
+                                    const std::string& link, bool hadAlready, bool resumed,
+                                    bool thumbnail) {
+  sending_ = false;
+  posted_ = true;
+  Record(postId, {kBlueskyServiceId, OutcomeState::kPosted, "", Now(), recordKey, link});
+  if (preview_) {
+    preview_->AllowPublishing(false);
+    // A lost answer (or a restart) found the post under its key: it was
+    // made once, and is not sent again.
+    preview_->Tell(BlueskyPublishedNotice(link, hadAlready, resumed, thumbnail));
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void BlueskyPublishing::OnPublishFailed(std::int64_t postId, const std::string& recordKey,
+                                        const std::string& notice, bool final, bool accounts) {
+  sending_ = false;
+  if (final)
+    Record(postId, {kBlueskyServiceId, OutcomeState::kFailed, notice, Now(), recordKey, ""});
+  if (preview_) {
+    preview_->AllowPublishing(true);
+    // Left under way: only this run knows to ask the repository first.
+    preview_->Tell(final || history_->OnDisk() ? notice : notice + " " + kNoHistoryNotice,
+                   accounts);
+  }
+  if (services_.historyChanged) services_.historyChanged();
+}
+
+void BlueskyPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
+  try {
+    history_->Record(postId, outcome);
+  } catch (const std::exception& e) {
+    std::cerr << history_->Path() << ": " << e.what() << '\n';
+  }
+}
+
+std::optional<ServiceOutcome> BlueskyPublishing::Published(std::string_view url) const {
+  if (url.empty()) return std::nullopt;
+  const auto latest = history_->LatestForAddress(url);
+  const auto it = latest.find(kBlueskyServiceId);
+  if (it == latest.end() || it->second.state != OutcomeState::kPosted) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace quillbay

@@ -1,0 +1,97 @@
+#pragma once
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "networks/bluesky/bluesky_account_panel_ui.h"
+#include "networks/bluesky/bluesky_post.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/network_part_ui.h"
+#include "posting/post_preview_ui.h"
+#include "profile/kept_account.h"
+#include "publishing/post_history.h"
+#include "publishing/publishing_worker.h"
+#include "publishing/secret_store.h"
+#include "services/catalogue_service.h"
+
+namespace quillbay {
+
+// Posting to Bluesky through its API: the connected account (the
+// "учётные записи" dialog), the preview with "опубликовать", the requests
+// on a worker thread, and the history of what was posted. The window hands
+// it the Bluesky button's press and asks it for the ticks.
+class BlueskyPublishing : public NetworkPart {
+ public:
+  BlueskyPublishing(wxFrame* frame, NetworkPartServices services);
+  ~BlueskyPublishing() override;
+  BlueskyPublishing(const BlueskyPublishing&) = delete;
+  BlueskyPublishing& operator=(const BlueskyPublishing&) = delete;
+
+  std::string_view Id() const override;
+  std::string_view Name() const override { return "Bluesky"; }
+
+  // An account is connected: the Bluesky button opens the preview.
+  bool Connected() const override { return account_.has_value(); }
+  const std::optional<KeptAccount>& Account() const { return account_; }
+
+  // "учётные записи" at the Bluesky page.
+  void ShowAccountsDialog() override;
+  // The Bluesky page, made in `dialog`.
+  void AddAccountPage(AccountsDialog& dialog) override;
+  void Connect(const std::string& server, const std::string& handle,
+               const std::string& appPassword);
+  void Disconnect();
+
+  // The Bluesky button with an account connected: the preview of the post
+  // made from `texts` with the service's template. False without an
+  // account: the caller opens the share page.
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
+  // "опубликовать": the post shown, once.
+  void Publish();
+
+  // The published post of this address, from the history.
+  std::optional<ServiceOutcome> Published(std::string_view url) const override;
+
+  BlueskyAccountPanel* AccountsPanel() const { return accountsPanel_; }
+  PostPreview* Preview() const { return preview_; }
+  bool Sending() const { return sending_; }
+  bool ConnectingNow() const { return connecting_; }
+
+ private:
+  void OnConnected(const std::string& server, const std::string& handle, const std::string& did);
+  void OnConnectFailed(const std::string& notice);
+  void FetchPicture();
+  void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
+                   bool hadAlready, bool resumed, bool thumbnail);
+  // `final`: the server surely made nothing, the outcome is "failed";
+  // otherwise the key stays kept for the next press to ask about first.
+  void OnPublishFailed(std::int64_t postId, const std::string& recordKey, const std::string& notice,
+                       bool final, bool accounts);
+  void Record(std::int64_t postId, const ServiceOutcome& outcome);
+
+  wxFrame* frame_;
+  NetworkPartServices services_;
+  std::optional<KeptAccountStore> accounts_;
+  std::optional<KeptAccount> account_;
+  std::unique_ptr<PostHistory> historyInMemory_;  // when it was given none
+  PostHistory* history_;                          // never null
+  PublishingWorker worker_;
+  // Cleared by wx when they go with the window.
+  wxWeakRef<BlueskyAccountPanel> accountsPanel_;
+  wxWeakRef<PostPreview> preview_;
+  std::optional<CatalogueService> service_;  // of the preview
+  PostTexts texts_;                          // of the preview
+  BlueskyPost post_;                         // shown in the preview
+  unsigned generation_ = 0;                  // of the post shown
+  bool sending_ = false;
+  bool posted_ = false;  // the post shown is published
+  bool connecting_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,154 @@
+#pragma once
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/mastodon/mastodon_account_store.h"
+#include "posting/accounts_dialog_ui.h"
+#include "posting/network_part_ui.h"
+#include "posting/post_preview_ui.h"
+#include "publishing/post_history.h"
+#include "publishing/publishing_worker.h"
+#include "publishing/secret_store.h"
+#include "services/catalogue_service.h"
+
+namespace quillbay {
+
+// Posting to Mastodon through its API: the account signed in with the
+// server's own page in the program's view (authorization code with PKCE and
+// a state; the token in the keyring), the preview with the status counted
+// as the server counts it and its visibility, the post under an
+// Idempotency-Key kept before the request, and its outcome in the history.
+class MastodonPublishing : public NetworkPart {
+ public:
+  MastodonPublishing(wxFrame* frame, NetworkPartServices services);
+  ~MastodonPublishing() override;
+  MastodonPublishing(const MastodonPublishing&) = delete;
+  MastodonPublishing& operator=(const MastodonPublishing&) = delete;
+
+  std::string_view Id() const override { return kMastodonServiceId; }
+  std::string_view Name() const override { return "Mastodon"; }
+
+  // An account whose token the server still takes, as far as is known.
+  bool Connected() const override { return account_.has_value() && !signInNeeded_; }
+  const std::optional<KeptAccount>& Account() const { return account_; }
+
+  // "учётные записи" at the Mastodon page.
+  void ShowAccountsDialog() override;
+  void AddAccountPage(AccountsDialog& dialog) override;
+  // "войти": registers the program with the server if need be, then opens
+  // the server's authorize page in the view.
+  void SignIn(const std::string& typedServer);
+  void SignOut();
+  // An address the view caught on its way to kMastodonRedirect.
+  void OnRedirect(const std::string& address);
+
+  // The Mastodon button with an account: the preview of the status made
+  // from `texts`. False without one: the caller opens the share page.
+  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
+  // "опубликовать": the status shown, once.
+  void Publish();
+
+  // The published status of this address, from the history.
+  std::optional<ServiceOutcome> Published(std::string_view url) const override;
+
+  // The share page's figures for the server at `instance` (the host typed
+  // in "сервисы"): those it last told, here or in an earlier run; nullopt
+  // until it has told sane ones.
+  std::optional<MastodonLimits> ShareLimits(std::string_view instance) const;
+  // Asks the server at `instance` for its figures on the worker, unless a
+  // question to it is under way.
+  void LearnShareLimits(const std::string& instance);
+  // A share template that follows the server's limits, at those of the
+  // server at `server`, once it has told them; until then the catalogue's,
+  // and the server is asked.
+  CatalogueService AtShareServer(const CatalogueService& service,
+                                 const std::string& server) override;
+  void ShareServerGiven(const std::string& server) override { LearnShareLimits(server); }
+
+  MastodonAccountPanel* AccountsPanel() const { return accountsPanel_; }
+  PostPreview* Preview() const { return preview_; }
+  bool SigningIn() const { return registering_ || signIn_.has_value() || exchanging_; }
+  bool Sending() const { return sending_; }
+  // Addresses of the program's own sent to the view during a sign-in with
+  // a state that is not its own, and dropped.
+  int RefusedRedirects() const { return refusedRedirects_; }
+  MastodonVisibility Visibility() const { return visibility_; }
+
+ private:
+  void OnRegistered(const std::string& server, const MastodonApp& app);
+  void OnSignInFailed(const std::string& notice);
+  void OnSignedIn(const MastodonAccount& account);
+  void EndSignInPage();
+  void ShowStatus();
+  // GET /api/v2/instance on the worker; `then` on the GUI thread, with
+  // nullopt when the server gave no usable answer.
+  void AskForLimits(const std::string& server,
+                    std::function<void(const std::optional<MastodonLimits>&)> then);
+  void FetchLimits(const std::string& server);
+  // Asks the server on the worker whether it still takes the account's
+  // token (and, `withLimits`, for its limits with it); a refusal marks the
+  // account as needing a new sign-in. `then` on the GUI thread.
+  void CheckAccount(bool withLimits, std::function<void(const MastodonAccountCheck&)> then);
+  void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
+  void OnChosen(int index);
+  // The post's "sending" outcome under `key`, first sent at `firstSent`:
+  // the post's id, 0 without a history; nullopt when the history would not
+  // take it, which the preview then says, and nothing may be sent.
+  std::optional<std::int64_t> WriteDown(const std::string& key, std::int64_t firstSent);
+  void Send(const std::string& key, std::int64_t firstSent);
+  void LookUpThenSend(const std::string& key, std::int64_t sentAt);
+  void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
+                  const std::string& key);
+  void OnLookUpFailed(const std::string& notice, const std::optional<std::string>& noAccess);
+  void OnPublished(std::int64_t postId, const std::string& key, const MastodonStatus& status,
+                   bool found = false);
+  void OnPublishFailed(std::int64_t postId, const std::string& key, const std::string& notice,
+                       bool final, const std::optional<std::string>& noAccess);
+  // The server no longer takes the account's token (`why`, for the page).
+  void OnTokenRefused(const std::string& why);
+  void ShowSignInNeeded();
+  void Record(std::int64_t postId, const ServiceOutcome& outcome);
+  std::string TypedServer() const;
+
+  wxFrame* frame_;
+  NetworkPartServices services_;
+  std::optional<MastodonAccountStore> accounts_;
+  std::optional<KeptAccount> account_;  // handle: "<username>@<host>"
+  bool signInNeeded_ = false;           // the server no longer takes the token
+  std::string whyNoAccess_;             // and why, for the account's page
+  PublishingWorker worker_;
+  wxWeakRef<MastodonAccountPanel> accountsPanel_;
+  wxWeakRef<PostPreview> preview_;
+  // The sign-in: the app being registered, the authorize page on show, the
+  // code being exchanged.
+  bool registering_ = false;
+  std::optional<MastodonSignIn> signIn_;
+  bool exchanging_ = false;
+  bool pageShown_ = false;
+  int refusedRedirects_ = 0;
+  std::map<std::string, MastodonLimits> limits_;  // per server, as it answered
+  // The share page's, per host in lower case, and the hosts being asked.
+  std::map<std::string, MastodonLimits> shareLimits_;
+  std::set<std::string> askingForLimits_;
+  std::optional<CatalogueService> service_;  // of the preview
+  PostTexts texts_;                          // of the preview
+  MastodonStatusText status_;                // shown in the preview
+  MastodonVisibility visibility_ = MastodonVisibility::kPublic;
+  std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
+  bool sending_ = false;
+  bool posted_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace quillbay

@@ -1,0 +1,103 @@
+#pragma once
+#include <wx/frame.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "posting/accounts_dialog_ui.h"
+#include "publishing/post_history.h"
+#include "publishing/secret_store.h"
+#include "services/catalogue_service.h"
+#include "services/share_address.h"
+
+namespace quillbay {
+
+// What the window lends every network's part: the real program passes the
+// settings file, the desktop's keyring, the history in the user's data
+// folder and its own view; tests pass temporary ones and servers of their
+// own.
+struct NetworkPartServices {
+  // The file the networks keep their accounts in; none: no account is kept
+  // between starts.
+  std::optional<std::string> settingsFile = {};
+  std::shared_ptr<SecretStore> secrets = {};  // none: no account can be connected
+  PostHistory* history = nullptr;             // one for every network
+  // A network's API address by its service id; absent: the network's own.
+  // Tests give servers of their own.
+  std::map<std::string, std::string, std::less<>> apis = {};
+  // The service's share page with the window's texts, as without an account.
+  std::function<void(const CatalogueService& service)> openSharePage = {};
+  // A web address shown in the program's view.
+  std::function<void(const std::string& address)> openInView = {};
+  // A server's sign-in page in the view, and back to what the view showed.
+  std::function<void(const std::string& address)> openSignInPage = {};
+  std::function<void()> signInPageDone = {};
+  // Addresses the view is sent to that start with `prefix` go to `caught`
+  // instead of loading.
+  std::function<void(std::string prefix, std::function<void(const std::string&)> caught)>
+      catchAddress = {};
+  // The user's server for share templates that need one, as typed in
+  // "сервисы".
+  std::function<std::string()> shareServer = {};
+  // An outcome of a post went into the history: the ticks are shown anew.
+  std::function<void()> historyChanged = {};
+  // The window's "учётные записи", made on first use with every network's
+  // page; none: the part makes a dialog of its own.
+  std::function<AccountsDialog*()> accountsDialog = {};
+};
+
+// A network that posts through its API, as the window sees it: the window
+// holds one per network, in the column's order, and asks each the same
+// questions without knowing which network it is.
+class NetworkPart {
+ public:
+  virtual ~NetworkPart() = default;
+
+  // The network's service in the catalogue, and its name for people.
+  virtual std::string_view Id() const = 0;
+  virtual std::string_view Name() const = 0;
+
+  // An account is connected, as far as is known: the service's button opens
+  // the preview.
+  virtual bool Connected() const = 0;
+  // The network's page in "учётные записи", made in `dialog`, and the dialog
+  // at that page.
+  virtual void AddAccountPage(AccountsDialog& dialog) = 0;
+  virtual void ShowAccountsDialog() = 0;
+
+  // The service's button with an account connected: the preview of the post
+  // made from `texts` with the service's template. False without an
+  // account: the caller opens the share page.
+  virtual bool OpenPreview(const CatalogueService& service, const PostTexts& texts) = 0;
+  // The published post of this address, from the history.
+  virtual std::optional<ServiceOutcome> Published(std::string_view url) const = 0;
+
+  // A share template as the user's share server counts it, for a template
+  // the network's server sets figures of; others as they are.
+  virtual CatalogueService AtShareServer(const CatalogueService& service,
+                                         const std::string& server) {
+    (void)server;
+    return service;
+  }
+  // The user's share server was typed in full.
+  virtual void ShareServerGiven(const std::string& server) { (void)server; }
+};
+
+// "учётные записи" at the part's page (`page`, null until the part has made
+// it): the window's dialog, or, without one, the dialog the page is in or a
+// new one over `frame`.
+void ShowAccountPage(wxFrame* frame, const NetworkPartServices& services, NetworkPart& part,
+                     const std::function<wxWindow*()>& page);
+
+// The history of posts every network writes to and the ticks are read from:
+// the file, or, when none is given or it cannot be opened, one in memory, so
+// that the run still remembers what it sent (a lost answer and the press
+// after it go under one key). A file that could not be read is set aside and
+// said so once the window's start-up has gone on. Never null.
+std::unique_ptr<PostHistory> OpenSharedHistory(const std::string& historyFile);
+
+}  // namespace quillbay
