@@ -1,0 +1,82 @@
+#include "publishing/bluesky_network.h"
+
+#include "publishing/bluesky_account.h"
+#include "publishing/bluesky_notices.h"
+#include "publishing/record_key.h"
+
+namespace quillbay {
+
+std::string_view BlueskyNetwork::Id() const { return kBlueskyServiceId; }
+
+NetworkPost BlueskyNetwork::MakePost(const CatalogueService& service,
+                                     const PostTexts& texts) const {
+  auto own = std::make_shared<BlueskyOwnPost>();
+  own->post = BuildBlueskyPost(service, texts);
+  NetworkPost post{texts, own->post.text, own->post.graphemes, kPostGraphemeLimit, {}, own};
+  if (!own->post.Fits()) post.problems.push_back(BlueskyNotice(BlueskyError(BlueskyErrorKind::kTooLong, "")));
+  return post;
+}
+
+std::string BlueskyNetwork::NewKey() const { return NewRecordKey(); }
+
+bool BlueskyNetwork::IsItsKey(std::string_view key) const { return IsRecordKey(key); }
+
+PublishedPost BlueskyNetwork::Publish(HttpExchanger& http, SecretStore& secrets,
+                                      const NetworkAccount& account, const NetworkPost& post,
+                                      const std::string& key, bool mayExist) const {
+  const auto* own = dynamic_cast<const BlueskyOwnPost*>(post.own.get());
+  if (!own) throw NetworkError(NetworkFailure::kRejected, false, "not a Bluesky post");
+  PublishRequest request;
+  request.server = account.server;
+  request.handle = account.name;
+  request.post = own->post;
+  request.recordKey = key;
+  request.mayExist = mayExist;
+  request.withThumbnail = own->withThumbnail;
+  try {
+    const PublishResult result =
+        PublishToBluesky(http, secrets, request, std::chrono::system_clock::now());
+    return {result.link, key, result.hadAlready, result.thumbnail};
+  } catch (const BlueskyError& e) {
+    throw AsNetworkError(e);
+  } catch (const SecretStoreUnavailable& e) {
+    throw NetworkError(NetworkFailure::kKeyring, false, e.what(), std::current_exception());
+  }
+}
+
+NetworkError AsNetworkError(const BlueskyError& error) {
+  using Kind = BlueskyErrorKind;
+  NetworkFailure kind = NetworkFailure::kRejected;
+  switch (error.kind()) {
+    case Kind::kWrongPassword:
+    case Kind::kPasswordRevoked:
+    case Kind::kNotConnected:
+    case Kind::kSessionEnded:
+      kind = NetworkFailure::kAuthentication;
+      break;
+    case Kind::kTooLong:
+      kind = NetworkFailure::kTooLong;
+      break;
+    case Kind::kRejected:
+      kind = NetworkFailure::kRejected;
+      break;
+    case Kind::kRateLimited:
+      kind = NetworkFailure::kRateLimited;
+      break;
+    case Kind::kServerFailed:
+    case Kind::kBadAnswer:
+      kind = NetworkFailure::kServer;
+      break;
+    case Kind::kNetwork:
+      kind = NetworkFailure::kCommunication;
+      break;
+  }
+  // A refusal the server answered made nothing; a lost or unreadable
+  // answer may have.
+  const bool mayBeMade = error.kind() == Kind::kNetwork || error.kind() == Kind::kServerFailed ||
+                         error.kind() == Kind::kBadAnswer;
+  return NetworkError(kind, mayBeMade, error.what(), std::make_exception_ptr(error),
+                      error.retryAt());
+}
+
+}  // namespace quillbay
