@@ -39,7 +39,10 @@ class NetworkError : public AppError {
   NetworkError(NetworkFailure kind, bool mayBeMade, const std::string& detail,
                std::exception_ptr own = nullptr,
                std::optional<std::chrono::system_clock::time_point> retryAt = std::nullopt)
-      : AppError(detail), kind_(kind), mayBeMade_(mayBeMade), own_(std::move(own)),
+      : AppError(detail),
+        kind_(kind),
+        mayBeMade_(mayBeMade),
+        own_(std::move(own)),
         retryAt_(retryAt) {}
   NetworkFailure kind() const { return kind_; }
   // The request may have reached the server and made the post: it must not

@@ -60,8 +60,8 @@ std::optional<std::int64_t> WriteDownSendingTo(PostHistory* history, const Netwo
   // key's first sending, not from the latest try.
   const std::int64_t time = key.reused && network.KeyKeptSeconds() ? key.sentAt : now;
   return WriteDownSending(*history, texts,
-                          {std::string(network.Id()), OutcomeState::kSending, "", time, key.key,
-                           "", network.HistoryAccount(account)});
+                          {std::string(network.Id()), OutcomeState::kSending, "", time, key.key, "",
+                           network.HistoryAccount(account)});
 }
 
 SendResult SendPost(HttpExchanger& http, SecretStore* secrets, const Network& network,
@@ -72,7 +72,7 @@ SendResult SendPost(HttpExchanger& http, SecretStore* secrets, const Network& ne
     if (!secrets) throw NetworkError(NetworkFailure::kAuthentication, false, "no keyring");
     if (key.stale) {
       result.published = network.LookUp(http, *secrets, account, post,
-                                         std::chrono::system_clock::from_time_t(key.sentAt));
+                                        std::chrono::system_clock::from_time_t(key.sentAt));
       if (result.published) {
         result.published->found = true;
         if (result.published->recordKey.empty()) result.published->recordKey = key.key;
@@ -86,17 +86,18 @@ SendResult SendPost(HttpExchanger& http, SecretStore* secrets, const Network& ne
   } catch (const NetworkError& e) {
     result.error = e;
   } catch (const std::exception& e) {
-    result.error = NetworkError(NetworkFailure::kCommunication, true, e.what(),
-                                std::current_exception());
+    result.error =
+        NetworkError(NetworkFailure::kCommunication, true, e.what(), std::current_exception());
   }
   return result;
 }
 
-OutcomeState RecordSent(PostHistory* history, const Network& network,
-                        const NetworkAccount& account, std::int64_t postId, const KeptKey& key,
-                        const SendResult& result, std::string_view reason, std::int64_t now) {
-  ServiceOutcome outcome{std::string(network.Id()), OutcomeState::kSending,  "", now, key.key, "",
-                         network.HistoryAccount(account)};
+OutcomeState RecordSent(PostHistory* history, const Network& network, const NetworkAccount& account,
+                        std::int64_t postId, const KeptKey& key, const SendResult& result,
+                        std::string_view reason, std::int64_t now) {
+  ServiceOutcome outcome{
+      std::string(network.Id()),      OutcomeState::kSending, "", now, key.key, "",
+      network.HistoryAccount(account)};
   if (result.published) {
     outcome.state = OutcomeState::kPosted;
     outcome.recordKey = result.published->recordKey;

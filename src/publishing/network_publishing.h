@@ -56,9 +56,9 @@ SendResult SendPost(HttpExchanger& http, SecretStore* secrets, const Network& ne
 // out on a network that cannot look up; nothing (the outcome stays
 // "sending" under its key, for the next try to ask under) when it may be
 // made elsewhere, or when only a look-up was made. The outcome now standing.
-OutcomeState RecordSent(PostHistory* history, const Network& network,
-                        const NetworkAccount& account, std::int64_t postId, const KeptKey& key,
-                        const SendResult& result, std::string_view reason, std::int64_t now);
+OutcomeState RecordSent(PostHistory* history, const Network& network, const NetworkAccount& account,
+                        std::int64_t postId, const KeptKey& key, const SendResult& result,
+                        std::string_view reason, std::int64_t now);
 
 // The whole of a post on one thread, for a caller that owns the history
 // there: `userSaysNotThere` is the user's word that a post which may be out

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
+#include "networks/registry.h"
 #include "publishing/network_publishing.h"
-#include "publishing/network_registry.h"
 #include "publishing/post_history.h"
 #include "support/history_lock.h"
 #include "support/test_environment.h"
@@ -88,7 +88,8 @@ TEST_P(NetworkContract, TheServerStoresTheExactTextAndCountsItAsThePostDoes) {
   EXPECT_GT(post.counted, 0u);
   EXPECT_LE(post.counted, post.limit);
   const PublishOutcome outcome = Publish(history_.get(), account, post);
-  ASSERT_TRUE(outcome.result.published) << (outcome.result.error ? outcome.result.error->what() : "");
+  ASSERT_TRUE(outcome.result.published)
+      << (outcome.result.error ? outcome.result.error->what() : "");
   EXPECT_EQ(driver_->StoredTexts(account), std::vector<std::string>{post.text});
   if (const auto counted = driver_->ServerCount(account)) {
     EXPECT_EQ(*counted, post.counted);
@@ -107,7 +108,8 @@ TEST_P(NetworkContract, PostsOnceAndTheHistorysRowIsPostedWithTheLink) {
   const NetworkAccount account = driver_->Connect();
   const NetworkPost post = driver_->MakePost(account, Texts("Один раз"));
   const PublishOutcome outcome = Publish(history_.get(), account, post);
-  ASSERT_TRUE(outcome.result.published) << (outcome.result.error ? outcome.result.error->what() : "");
+  ASSERT_TRUE(outcome.result.published)
+      << (outcome.result.error ? outcome.result.error->what() : "");
   EXPECT_FALSE(outcome.result.published->found);
   EXPECT_EQ(outcome.state, OutcomeState::kPosted);
   EXPECT_EQ(driver_->StoredTexts(account).size(), 1u);

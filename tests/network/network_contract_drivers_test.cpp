@@ -8,10 +8,10 @@
 
 #include "contract/network_contract.h"
 #include "network/network_support.h"
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_network.h"
-#include "publishing/network_registry.h"
-#include "publishing/telegram_network.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_network.h"
+#include "networks/registry.h"
+#include "networks/telegram/telegram_network.h"
 #include "services/share_texts.h"
 #include "support/shipped_service.h"
 
@@ -191,12 +191,10 @@ class TelegramDriver : public NetworkDriver {
   KeyringSecretStore keyring_;
 };
 
-const DriverRegistration mastodon(kMastodonServiceId, [] {
-  return std::make_unique<MastodonDriver>();
-});
-const DriverRegistration telegram(kTelegramServiceId, [] {
-  return std::make_unique<TelegramDriver>();
-});
+const DriverRegistration mastodon(kMastodonServiceId,
+                                  [] { return std::make_unique<MastodonDriver>(); });
+const DriverRegistration telegram(kTelegramServiceId,
+                                  [] { return std::make_unique<TelegramDriver>(); });
 
 // The networks whose server is the real one of the pds group, where their
 // drivers are.

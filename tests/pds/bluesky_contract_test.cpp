@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "contract/network_contract.h"
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_network.h"
+#include "networks/registry.h"
 #include "pds/pds_support.h"
-#include "publishing/bluesky_account.h"
-#include "publishing/bluesky_network.h"
-#include "publishing/network_registry.h"
 #include "support/fixture_server.h"
 #include "support/shipped_service.h"
 
@@ -81,10 +81,10 @@ class BlueskyDriver : public NetworkDriver {
     keyring_.Store(kBlueskyServiceId, name, "test", secret.dump());
   }
   void LimitNext(std::chrono::system_clock::time_point until) override {
-    proxy_.Control("/_control/limit?reset=" +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                      until.time_since_epoch())
-                                      .count()));
+    proxy_.Control(
+        "/_control/limit?reset=" +
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(until.time_since_epoch()).count()));
   }
 
  private:
@@ -96,9 +96,8 @@ class BlueskyDriver : public NetworkDriver {
   std::vector<std::string> handles_;
 };
 
-const DriverRegistration bluesky(kBlueskyServiceId, [] {
-  return std::make_unique<BlueskyDriver>();
-});
+const DriverRegistration bluesky(kBlueskyServiceId,
+                                 [] { return std::make_unique<BlueskyDriver>(); });
 
 }  // namespace
 }  // namespace quillbay::test

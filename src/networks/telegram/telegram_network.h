@@ -1,7 +1,7 @@
 #pragma once
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_post.h"
 #include "publishing/network.h"
-#include "publishing/telegram_channel.h"
-#include "publishing/telegram_post.h"
 
 // Telegram as a network: a channel message through the user's bot. The
 // Bot API has no idempotency key and no way to ask for a message sent, so a

@@ -1,10 +1,10 @@
-#include "publishing/network_registry.h"
+#include "networks/registry.h"
 
 #include <array>
 
-#include "publishing/bluesky_network.h"
-#include "publishing/mastodon_network.h"
-#include "publishing/telegram_network.h"
+#include "networks/bluesky/bluesky_network.h"
+#include "networks/mastodon/mastodon_network.h"
+#include "networks/telegram/telegram_network.h"
 
 namespace quillbay {
 

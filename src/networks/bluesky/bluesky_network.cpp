@@ -1,8 +1,8 @@
-#include "publishing/bluesky_network.h"
+#include "networks/bluesky/bluesky_network.h"
 
-#include "publishing/bluesky_account.h"
-#include "publishing/bluesky_notices.h"
-#include "publishing/record_key.h"
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_notices.h"
+#include "networks/bluesky/record_key.h"
 
 namespace quillbay {
 
@@ -13,7 +13,8 @@ NetworkPost BlueskyNetwork::MakePost(const CatalogueService& service,
   auto own = std::make_shared<BlueskyOwnPost>();
   own->post = BuildBlueskyPost(service, texts);
   NetworkPost post{texts, own->post.text, own->post.graphemes, kPostGraphemeLimit, {}, own};
-  if (!own->post.Fits()) post.problems.push_back(BlueskyNotice(BlueskyError(BlueskyErrorKind::kTooLong, "")));
+  if (!own->post.Fits())
+    post.problems.push_back(BlueskyNotice(BlueskyError(BlueskyErrorKind::kTooLong, "")));
   return post;
 }
 

@@ -1,6 +1,6 @@
-#include "publishing/telegram_network.h"
+#include "networks/telegram/telegram_network.h"
 
-#include "publishing/telegram_notices.h"
+#include "networks/telegram/telegram_notices.h"
 
 namespace quillbay {
 

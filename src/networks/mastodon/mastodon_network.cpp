@@ -1,7 +1,7 @@
-#include "publishing/mastodon_network.h"
+#include "networks/mastodon/mastodon_network.h"
 
-#include "publishing/mastodon_account.h"
-#include "publishing/mastodon_notices.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_notices.h"
 
 namespace quillbay {
 
@@ -68,8 +68,8 @@ std::optional<PublishedPost> MastodonNetwork::LookUp(
     HttpExchanger& http, SecretStore& secrets, const NetworkAccount& account,
     const NetworkPost& post, std::chrono::system_clock::time_point since) const {
   const auto found = Translated([&] {
-    return FindMastodonPost(http, secrets,
-                            {account.server, account.name, post.texts.url, post.texts.title, since});
+    return FindMastodonPost(
+        http, secrets, {account.server, account.name, post.texts.url, post.texts.title, since});
   });
   if (!found) return std::nullopt;
   return PublishedPost{found->url, "", true, false};

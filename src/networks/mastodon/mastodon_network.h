@@ -1,7 +1,7 @@
 #pragma once
-#include "publishing/mastodon_answers.h"
-#include "publishing/mastodon_client.h"
-#include "publishing/mastodon_status.h"
+#include "networks/mastodon/mastodon_answers.h"
+#include "networks/mastodon/mastodon_client.h"
+#include "networks/mastodon/mastodon_status.h"
 #include "publishing/network.h"
 
 // Mastodon as a network: a status under an Idempotency-Key, which the

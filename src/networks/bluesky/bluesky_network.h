@@ -1,6 +1,6 @@
 #pragma once
-#include "publishing/bluesky_client.h"
-#include "publishing/bluesky_post.h"
+#include "networks/bluesky/bluesky_client.h"
+#include "networks/bluesky/bluesky_post.h"
 #include "publishing/network.h"
 
 // Bluesky as a network: a post is an app.bsky.feed.post record under a
