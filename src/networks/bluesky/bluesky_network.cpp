@@ -10,10 +10,14 @@ std::string_view BlueskyNetwork::Id() const { return kBlueskyServiceId; }
 
 NetworkPost BlueskyNetwork::MakePost(const CatalogueService& service,
                                      const PostTexts& texts) const {
+  return AsNetworkPost(BuildBlueskyPost(service, texts), texts);
+}
+
+NetworkPost BlueskyNetwork::AsNetworkPost(const BlueskyPost& built, const PostTexts& texts) {
   auto own = std::make_shared<BlueskyOwnPost>();
-  own->post = BuildBlueskyPost(service, texts);
-  NetworkPost post{texts, own->post.text, own->post.graphemes, kPostGraphemeLimit, {}, own};
-  if (!own->post.Fits())
+  own->post = built;
+  NetworkPost post{texts, built.text, built.graphemes, kPostGraphemeLimit, {}, own};
+  if (!built.Fits())
     post.problems.push_back(BlueskyNotice(BlueskyError(BlueskyErrorKind::kTooLong, "")));
   return post;
 }
@@ -72,8 +76,9 @@ NetworkError AsNetworkError(const BlueskyError& error) {
       kind = NetworkFailure::kCommunication;
       break;
   }
-  // A refusal the server answered made nothing; a lost or unreadable
-  // answer may have.
+  // A refusal the server answered made nothing (a refused record only once
+  // the repository had none under its key); a lost answer or a server
+  // failure may hide a post that was made.
   const bool mayBeMade = error.kind() == Kind::kNetwork || error.kind() == Kind::kServerFailed ||
                          error.kind() == Kind::kBadAnswer;
   return NetworkError(kind, mayBeMade, error.what(), std::make_exception_ptr(error),

@@ -7,10 +7,14 @@ namespace quillbay {
 std::string_view TelegramNetwork::Id() const { return kTelegramServiceId; }
 
 NetworkPost TelegramNetwork::MakePost(const CatalogueService&, const PostTexts& texts) const {
+  return AsNetworkPost(BuildTelegramPost(texts), texts);
+}
+
+NetworkPost TelegramNetwork::AsNetworkPost(const TelegramPost& built, const PostTexts& texts) {
   auto own = std::make_shared<TelegramOwnPost>();
-  own->post = BuildTelegramPost(texts);
-  NetworkPost post{texts, own->post.html, own->post.length, kTelegramMessageLimit, {}, own};
-  if (!own->post.Fits())
+  own->post = built;
+  NetworkPost post{texts, built.html, built.length, kTelegramMessageLimit, {}, own};
+  if (!built.Fits())
     post.problems.push_back(TelegramNotice(TelegramError(TelegramErrorKind::kTooLong, ""), ""));
   return post;
 }

@@ -17,6 +17,8 @@ class TelegramNetwork : public Network {
   std::string_view Id() const override;
   std::string_view Name() const override { return "Telegram"; }
   NetworkPost MakePost(const CatalogueService& service, const PostTexts& texts) const override;
+  // The post as the network sees it, for a message already built from `texts`.
+  static NetworkPost AsNetworkPost(const TelegramPost& built, const PostTexts& texts);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kUncertain; }
   std::string NewKey() const override { return {}; }
   bool IsItsKey(std::string_view) const override { return false; }
