@@ -36,11 +36,16 @@ NetworkPost MastodonNetwork::MakePost(const CatalogueService& service,
 NetworkPost MastodonNetwork::MakeStatus(const CatalogueService& service, const PostTexts& texts,
                                         const MastodonLimits& limits,
                                         MastodonVisibility visibility) {
+  return AsNetworkPost(BuildMastodonStatus(service, texts, limits), visibility, texts);
+}
+
+NetworkPost MastodonNetwork::AsNetworkPost(const MastodonStatusText& built,
+                                           MastodonVisibility visibility, const PostTexts& texts) {
   auto own = std::make_shared<MastodonOwnPost>();
-  own->status = BuildMastodonStatus(service, texts, limits);
+  own->status = built;
   own->visibility = visibility;
-  NetworkPost post{texts, own->status.text, own->status.counted, own->status.limit, {}, own};
-  if (!own->status.Fits())
+  NetworkPost post{texts, built.text, built.counted, built.limit, {}, own};
+  if (!built.Fits())
     post.problems.push_back(MastodonNotice(MastodonError(MastodonErrorKind::kTooLong, "")));
   return post;
 }

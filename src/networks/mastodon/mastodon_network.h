@@ -23,6 +23,9 @@ class MastodonNetwork : public Network {
   // Counted by the server's own figures.
   static NetworkPost MakeStatus(const CatalogueService& service, const PostTexts& texts,
                                 const MastodonLimits& limits, MastodonVisibility visibility);
+  // The post as the network sees it, for a status already built from `texts`.
+  static NetworkPost AsNetworkPost(const MastodonStatusText& built, MastodonVisibility visibility,
+                                   const PostTexts& texts);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kSentAgainUnderKey; }
   std::string NewKey() const override;
   bool IsItsKey(std::string_view key) const override;
