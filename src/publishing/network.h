@@ -48,8 +48,8 @@ class NetworkError : public AppError {
   // The request may have reached the server and made the post: it must not
   // be sent again as a new one.
   bool MayBeMade() const { return mayBeMade_; }
-  // The network's own error (a BlueskyError, a MastodonError, a
-  // TelegramError, a SecretStoreUnavailable), for the network's own notice.
+  // The error the network itself threw (its own ApiError, or the keyring's
+  // SecretStoreUnavailable), for the network's own notice.
   std::exception_ptr Own() const { return own_; }
   std::optional<std::chrono::system_clock::time_point> RetryAt() const { return retryAt_; }
 
@@ -83,7 +83,7 @@ struct OwnPost {
 // A post of the four texts as it stands on a network.
 struct NetworkPost {
   PostTexts texts;
-  std::string text;         // exactly what goes out (Telegram's is its HTML)
+  std::string text;         // exactly what goes out, with its markup where it has some
   std::size_t counted = 0;  // counted by the network's own rule
   std::size_t limit = 0;    // the network's limit for that count
   // What stops the post from going, each in the program's language; empty
