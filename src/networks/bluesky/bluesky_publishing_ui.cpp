@@ -11,11 +11,13 @@
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_account_panel_ui.h"
 #include "networks/bluesky/bluesky_account_store.h"
+#include "networks/bluesky/bluesky_network.h"
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_preview_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "publishing/link_card.h"
 #include "publishing/network_notices.h"
+#include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
@@ -42,16 +44,29 @@ std::string NoticeWithReason(const BlueskyError& error, const std::string& said)
   return notice;
 }
 
-// Whether the server surely made nothing: the answer said so (a refused
-// record only once the repository had none under its key). A lost answer
-// or a server failure may hide a post that was made.
-bool SurelyNotMade(Kind kind) {
-  return kind != Kind::kNetwork && kind != Kind::kServerFailed && kind != Kind::kBadAnswer;
-}
-
 bool OffersAccounts(Kind kind) {
   return kind == Kind::kWrongPassword || kind == Kind::kPasswordRevoked ||
          kind == Kind::kNotConnected || kind == Kind::kSessionEnded;
+}
+
+const BlueskyNetwork kBluesky;
+
+// The preview's notice for a post that failed, and whether it offers the
+// accounts dialog.
+std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
+  try {
+    if (error.Own()) std::rethrow_exception(error.Own());
+    throw BlueskyError(Kind::kNotConnected, error.what());
+  } catch (const BlueskyError& e) {
+    return {NoticeWithReason(e, BlueskyNotice(e)), OffersAccounts(e.kind())};
+  } catch (const SecretStoreUnavailable& e) {
+    return {KeyringNotice(e) + ".", false};
+  } catch (const std::exception& e) {
+    return {
+        UnexpectedFailureNotice("Публикация в Bluesky не завершена",
+                                "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e),
+        false};
+  }
 }
 
 }  // namespace
@@ -236,9 +251,9 @@ void BlueskyPublishing::Publish() {
   }
   // The key is kept before anything is sent: a lost answer or a restart
   // finds it, and the repository is asked about it before a new request.
-  const PostKey key = KeyForPost(*history_, texts_.url, kBlueskyServiceId);
-  const auto written = WriteDownSending(
-      *history_, texts_, {kBlueskyServiceId, OutcomeState::kSending, "", Now(), key.recordKey, ""});
+  const NetworkAccount account{account_->server, account_->handle};
+  const KeptKey key = PlanSending(history_, kBluesky, account, texts_.url, Now()).key;
+  const auto written = WriteDownSendingTo(history_, kBluesky, account, texts_, key, Now());
   if (!written) {
     preview_->Tell(kHistoryNotWrittenNotice);
     return;
@@ -246,56 +261,35 @@ void BlueskyPublishing::Publish() {
   const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
-  preview_->Tell(BlueskySendingNotice(key.mayExist));
+  preview_->Tell(BlueskySendingNotice(key.reused));
 
-  PublishRequest request;
-  request.server = account_->server;
-  request.handle = account_->handle;
-  request.post = post_;
-  request.recordKey = key.recordKey;
-  request.mayExist = key.mayExist;
+  const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run(
-      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
-        std::string notice;
-        bool final = true, accounts = false;
-        try {
-          if (!secrets) throw BlueskyError(Kind::kNotConnected, "no keyring");
-          const PublishResult result =
-              PublishToBluesky(http, *secrets, request, std::chrono::system_clock::now());
-          return [this, alive, postId, request, result] {
-            if (!alive.expired())
-              Guarded([&] {
-                OnPublished(postId, request.recordKey, result.link, result.hadAlready,
-                            request.mayExist, result.thumbnail);
-              })();
-          };
-        } catch (const BlueskyError& e) {
-          notice = NoticeWithReason(e, BlueskyNotice(e));
-          final = SurelyNotMade(e.kind());
-          accounts = OffersAccounts(e.kind());
-        } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e) + ".";
-        } catch (const std::exception& e) {
-          notice = UnexpectedFailureNotice(
-              "Публикация в Bluesky не завершена",
-              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
-          final = false;
-        }
-        return [this, alive, postId, key = request.recordKey, notice, final, accounts] {
-          if (!alive.expired())
-            Guarded([&] { OnPublishFailed(postId, key, notice, final, accounts); })();
-        };
-      });
+  worker_.Run([this, alive, secrets, account, post, key,
+               postId](HttpExchanger& http) -> std::function<void()> {
+    const SendResult sent = SendPost(http, secrets.get(), kBluesky, account, post, key);
+    const auto [notice, accounts] =
+        sent.published ? std::pair<std::string, bool>() : FailureNotice(*sent.error);
+    return [this, alive, account, postId, key, sent, notice, accounts] {
+      if (alive.expired()) return;
+      Guarded([&] {
+        RecordSent(history_, kBluesky, account, postId, key, sent, notice, Now());
+        if (sent.published)
+          OnPublished(postId, key.key, sent.published->link, sent.published->found, key.reused,
+                      sent.published->thumbnail);
+        else
+          OnPublishFailed(postId, key.key, notice, !sent.error->MayBeMade(), accounts);
+      })();
+    };
+  });
 }
 
-void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& recordKey,
-                                    const std::string& link, bool hadAlready, bool resumed,
-                                    bool thumbnail) {
+// The outcome is written by then.
+void BlueskyPublishing::OnPublished(std::int64_t, const std::string&, const std::string& link,
+                                    bool hadAlready, bool resumed, bool thumbnail) {
   sending_ = false;
   posted_ = true;
-  Record(postId, {kBlueskyServiceId, OutcomeState::kPosted, "", Now(), recordKey, link});
   if (preview_) {
     preview_->AllowPublishing(false);
     // A lost answer (or a restart) found the post under its key: it was
@@ -305,11 +299,9 @@ void BlueskyPublishing::OnPublished(std::int64_t postId, const std::string& reco
   if (services_.historyChanged) services_.historyChanged();
 }
 
-void BlueskyPublishing::OnPublishFailed(std::int64_t postId, const std::string& recordKey,
-                                        const std::string& notice, bool final, bool accounts) {
+void BlueskyPublishing::OnPublishFailed(std::int64_t, const std::string&, const std::string& notice,
+                                        bool final, bool accounts) {
   sending_ = false;
-  if (final)
-    Record(postId, {kBlueskyServiceId, OutcomeState::kFailed, notice, Now(), recordKey, ""});
   if (preview_) {
     preview_->AllowPublishing(true);
     // Left under way: only this run knows to ask the repository first.
@@ -317,14 +309,6 @@ void BlueskyPublishing::OnPublishFailed(std::int64_t postId, const std::string& 
                    accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
-}
-
-void BlueskyPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
-  try {
-    history_->Record(postId, outcome);
-  } catch (const std::exception& e) {
-    std::cerr << history_->Path() << ": " << e.what() << '\n';
-  }
 }
 
 std::optional<ServiceOutcome> BlueskyPublishing::Published(std::string_view url) const {

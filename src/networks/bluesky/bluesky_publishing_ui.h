@@ -72,7 +72,6 @@ class BlueskyPublishing : public NetworkPart {
   // otherwise the key stays kept for the next press to ask about first.
   void OnPublishFailed(std::int64_t postId, const std::string& recordKey, const std::string& notice,
                        bool final, bool accounts);
-  void Record(std::int64_t postId, const ServiceOutcome& outcome);
 
   wxFrame* frame_;
   NetworkPartServices services_;

@@ -10,11 +10,13 @@
 
 #include "common/russian_counts.h"
 #include "networks/mastodon/mastodon_account_panel_ui.h"
+#include "networks/mastodon/mastodon_network.h"
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_preview_ui.h"
 #include "publishing/network_notices.h"
+#include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -77,6 +79,34 @@ std::optional<std::string> WhyNoAccess(const MastodonError& e) {
            std::string(e.what()) + "); скорее всего, его отозвали в настройках Mastodon";
   if (e.kind() == Kind::kNotConnected) return "доступа программы нет в связке ключей";
   return std::nullopt;
+}
+
+const MastodonNetwork kMastodon;
+
+// What a failed send or look-up tells, and why the account's access is
+// gone when it is.
+struct Failure {
+  std::string notice;
+  std::optional<std::string> noAccess;
+};
+
+Failure FailureOf(const NetworkError& error, bool lookUp) {
+  try {
+    if (error.Own()) std::rethrow_exception(error.Own());
+    throw MastodonError(Kind::kNotConnected, error.what());
+  } catch (const MastodonError& e) {
+    if (!lookUp) return {MastodonNotice(e) + ".", WhyNoAccess(e)};
+    return {MastodonLookUpNotice(e) + ".",
+            MastodonLookUpNeedsSignIn(e) ? WhyNoAccess(e) : std::nullopt};
+  } catch (const SecretStoreUnavailable& e) {
+    return {KeyringNotice(e, "пост в Mastodon не отправлен") + ".", std::nullopt};
+  } catch (const std::exception& e) {
+    const char* notDone =
+        lookUp ? "Пост в Mastodon не найден и не отправлен" : "Публикация в Mastodon не завершена";
+    return {UnexpectedFailureNotice(
+                notDone, "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e),
+            std::nullopt};
+  }
 }
 
 // What a failed step of the sign-in (the program's registration on the
@@ -474,9 +504,9 @@ void MastodonPublishing::Publish() {
   // The key is kept before anything is sent: a lost answer, another press
   // or a restart sends under it again, and the server answers with the
   // status it made the first time.
-  IdempotentPostKey kept;
+  KeptKey kept;
   if (services_.history) {
-    kept = MastodonKeyForPost(*services_.history, texts_.url, account_->handle, Now());
+    kept = PlanSending(services_.history, kMastodon, PostingAccount(), texts_.url, Now()).key;
   } else {
     if (pendingKey_.empty()) pendingKey_ = NewIdempotencyKey();
     kept.key = pendingKey_;
@@ -487,12 +517,14 @@ void MastodonPublishing::Publish() {
     Send(kept.key, kept.reused ? kept.sentAt : Now());
 }
 
+NetworkAccount MastodonPublishing::PostingAccount() const {
+  return {account_->server, account_->handle};
+}
+
 std::optional<std::int64_t> MastodonPublishing::WriteDown(const std::string& key,
                                                           std::int64_t firstSent) {
-  if (!services_.history) return 0;
-  const auto written = WriteDownSending(
-      *services_.history, texts_,
-      {kMastodonServiceId, OutcomeState::kSending, "", firstSent, key, "", account_->handle});
+  const auto written =
+      WriteDownSendingTo(services_.history, kMastodon, PostingAccount(), texts_, {key}, firstSent);
   if (!written) {
     sending_ = false;
     preview_->AllowPublishing(true);
@@ -510,35 +542,7 @@ void MastodonPublishing::LookUpThenSend(const std::string& key, std::int64_t sen
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
-  MastodonLookUpRequest request{account_->server, account_->handle, texts_.url, texts_.title,
-                                std::chrono::system_clock::from_time_t(sentAt)};
-  std::shared_ptr<SecretStore> secrets = services_.secrets;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, request, postId = *postId,
-               key](HttpExchanger& http) -> std::function<void()> {
-    std::string notice;
-    std::optional<std::string> noAccess;
-    try {
-      if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
-      const auto found = FindMastodonPost(http, *secrets, request);
-      return [this, alive, postId, found, key] {
-        if (!alive.expired()) Guarded([&] { OnLookedUp(postId, found, key); })();
-      };
-    } catch (const MastodonError& e) {
-      notice = MastodonLookUpNotice(e) + ".";
-      if (MastodonLookUpNeedsSignIn(e)) noAccess = WhyNoAccess(e);
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
-    } catch (const std::exception& e) {
-      notice = UnexpectedFailureNotice("Пост в Mastodon не найден и не отправлен",
-                                       "Нажмите «опубликовать» ещё раз: второй раз пост не "
-                                       "появится.",
-                                       e);
-    }
-    return [this, alive, notice, noAccess] {
-      if (!alive.expired()) Guarded([&] { OnLookUpFailed(notice, noAccess); })();
-    };
-  });
+  SendOnWorker(*postId, {key, true, true, sentAt});
 }
 
 void MastodonPublishing::OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
@@ -568,51 +572,48 @@ void MastodonPublishing::OnLookUpFailed(const std::string& notice,
 void MastodonPublishing::Send(const std::string& key, std::int64_t firstSent) {
   const auto written = WriteDown(key, firstSent);
   if (!written) return;
-  const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
   preview_->Tell("Публикую в Mastodon…");
-
-  MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_, key};
-  std::shared_ptr<SecretStore> secrets = services_.secrets;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run(
-      [this, alive, secrets, request, postId](HttpExchanger& http) -> std::function<void()> {
-        std::string notice;
-        bool final = true;
-        std::optional<std::string> noAccess;
-        try {
-          if (!secrets) throw MastodonError(Kind::kNotConnected, "no keyring");
-          const MastodonStatus status = PublishToMastodon(http, *secrets, request);
-          return [this, alive, postId, key = request.idempotencyKey, status] {
-            if (!alive.expired()) Guarded([&] { OnPublished(postId, key, status); })();
-          };
-        } catch (const MastodonError& e) {
-          notice = MastodonNotice(e) + ".";
-          final = !MastodonPostMayBeMade(e);
-          noAccess = WhyNoAccess(e);
-        } catch (const SecretStoreUnavailable& e) {
-          notice = KeyringNotice(e, "пост в Mastodon не отправлен") + ".";
-        } catch (const std::exception& e) {
-          notice = UnexpectedFailureNotice(
-              "Публикация в Mastodon не завершена",
-              "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e);
-          final = false;
-        }
-        return [this, alive, postId, key = request.idempotencyKey, notice, final, noAccess] {
-          if (!alive.expired())
-            Guarded([&] { OnPublishFailed(postId, key, notice, final, noAccess); })();
-        };
-      });
+  SendOnWorker(*written, {key, false, false, firstSent});
 }
 
-void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key,
-                                     const MastodonStatus& status, bool found) {
+// The status sent (or, under a stale key, looked for) on the worker, and
+// its outcome written on the GUI thread.
+void MastodonPublishing::SendOnWorker(std::int64_t postId, const KeptKey& key) {
+  const NetworkPost post = MastodonNetwork::AsNetworkPost(status_, visibility_, texts_);
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([this, alive, secrets, account = PostingAccount(), post, key,
+               postId](HttpExchanger& http) -> std::function<void()> {
+    const SendResult sent = SendPost(http, secrets.get(), kMastodon, account, post, key);
+    const Failure failure = sent.error ? FailureOf(*sent.error, sent.lookedUp) : Failure{};
+    return [this, alive, account, postId, key, sent, failure] {
+      if (alive.expired()) return;
+      Guarded([&] {
+        RecordSent(services_.history, kMastodon, account, postId, key, sent, failure.notice, Now());
+        std::optional<MastodonStatus> status;
+        if (sent.published) status = MastodonStatus{"", sent.published->link};
+        if (sent.lookedUp && !sent.error)
+          OnLookedUp(postId, status, key.key);
+        else if (sent.lookedUp)
+          OnLookUpFailed(failure.notice, failure.noAccess);
+        else if (status)
+          OnPublished(postId, key.key, *status);
+        else
+          OnPublishFailed(postId, key.key, failure.notice, !sent.error->MayBeMade(),
+                          failure.noAccess);
+      })();
+    };
+  });
+}
+
+// The outcome is written by then.
+void MastodonPublishing::OnPublished(std::int64_t, const std::string&, const MastodonStatus& status,
+                                     bool found) {
   sending_ = false;
   posted_ = true;
   pendingKey_.clear();
-  Record(postId, {kMastodonServiceId, OutcomeState::kPosted, "", Now(), key, status.url,
-                  account_ ? account_->handle : ""});
   if (preview_) {
     preview_->AllowPublishing(false);
     preview_->Tell(std::string("Опубликовано") +
@@ -622,15 +623,11 @@ void MastodonPublishing::OnPublished(std::int64_t postId, const std::string& key
   if (services_.historyChanged) services_.historyChanged();
 }
 
-void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string& key,
+void MastodonPublishing::OnPublishFailed(std::int64_t, const std::string&,
                                          const std::string& notice, bool final,
                                          const std::optional<std::string>& noAccess) {
   sending_ = false;
-  if (final) {
-    Record(postId, {kMastodonServiceId, OutcomeState::kFailed, notice, Now(), key, "",
-                    account_ ? account_->handle : ""});
-    pendingKey_.clear();
-  }
+  if (final) pendingKey_.clear();
   // The token no longer works: the account's page offers "войти" again.
   if (noAccess) OnTokenRefused(*noAccess);
   if (preview_) {
@@ -642,15 +639,6 @@ void MastodonPublishing::OnPublishFailed(std::int64_t postId, const std::string&
         noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();
-}
-
-void MastodonPublishing::Record(std::int64_t postId, const ServiceOutcome& outcome) {
-  if (!services_.history) return;
-  try {
-    services_.history->Record(postId, outcome);
-  } catch (const std::exception& e) {
-    std::cerr << services_.history->Path() << ": " << e.what() << '\n';
-  }
 }
 
 std::optional<ServiceOutcome> MastodonPublishing::Published(std::string_view url) const {

@@ -17,6 +17,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_preview_ui.h"
+#include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
@@ -108,6 +109,8 @@ class MastodonPublishing : public NetworkPart {
   std::optional<std::int64_t> WriteDown(const std::string& key, std::int64_t firstSent);
   void Send(const std::string& key, std::int64_t firstSent);
   void LookUpThenSend(const std::string& key, std::int64_t sentAt);
+  void SendOnWorker(std::int64_t postId, const KeptKey& key);
+  NetworkAccount PostingAccount() const;
   void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
                   const std::string& key);
   void OnLookUpFailed(const std::string& notice, const std::optional<std::string>& noAccess);
@@ -118,7 +121,6 @@ class MastodonPublishing : public NetworkPart {
   // The server no longer takes the account's token (`why`, for the page).
   void OnTokenRefused(const std::string& why);
   void ShowSignInNeeded();
-  void Record(std::int64_t postId, const ServiceOutcome& outcome);
   std::string TypedServer() const;
 
   wxFrame* frame_;

@@ -3,12 +3,15 @@
 #include <wx/button.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <utility>
 
+#include "networks/telegram/telegram_network.h"
 #include "networks/telegram/telegram_notices.h"
 #include "networks/telegram/telegram_preview_ui.h"
 #include "publishing/network_notices.h"
+#include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -38,6 +41,32 @@ TelegramPublishingServices WithApi(NetworkPartServices services) {
       given != withApi.apis.end() && !given->second.empty())
     withApi.api = given->second;
   return withApi;
+}
+
+const TelegramNetwork kTelegram;
+
+// What a failed send tells, what the history keeps of it, and whether the
+// preview offers the accounts dialog.
+struct Failure {
+  std::string notice;
+  std::string reason;
+  bool accounts = false;
+};
+
+Failure FailureOf(const NetworkError& error, const std::string& channel) {
+  try {
+    if (error.Own()) std::rethrow_exception(error.Own());
+    throw TelegramError(Kind::kNotConnected, error.what());
+  } catch (const TelegramError& e) {
+    return {TelegramNotice(e, channel) + ".", e.what(), OffersAccounts(e.kind())};
+  } catch (const SecretStoreUnavailable& e) {
+    return {KeyringNotice(e, "ключ бота Telegram не прочитан") + ".", e.what()};
+  } catch (const std::exception& e) {
+    // Whether it went out is not known.
+    return {UnexpectedFailureNotice("Отправка в канал Telegram не завершена",
+                                    TelegramLookAtChannel(channel) + ".", e),
+            e.what()};
+  }
 }
 
 }  // namespace
@@ -248,15 +277,18 @@ void TelegramPublishing::Publish() {
     Tell(TelegramNotice(TelegramError(Kind::kTooLong, ""), *channel_) + ".");
     return;
   }
+  const NetworkAccount account{services_.api, *channel_};
+  const SendingPlan plan = PlanSending(services_.history, kTelegram, account, texts_.url, Now());
   // Telegram cannot tell whether a message whose answer was lost arrived,
   // and has no key to send it under again: only the user, who can look at
   // the channel, can say it is not there.
-  if (MayBeOut(texts_.url)) {
+  if (plan.askFirst && !texts_.url.empty()) {
     const std::string where = ChannelAddress().empty() ? *channel_ : ChannelAddress();
     const std::string previous =
-        Interrupted() ? "Прошлая отправка этого сообщения прервалась (программа была закрыта или "
-                        "остановлена, не дождавшись ответа Telegram)"
-                      : "Ответ Telegram на прошлую отправку этого сообщения потерялся";
+        plan.interrupted
+            ? "Прошлая отправка этого сообщения прервалась (программа была закрыта или "
+              "остановлена, не дождавшись ответа Telegram)"
+            : "Ответ Telegram на прошлую отправку этого сообщения потерялся";
     if (!ShowOfferBox(previous + ": оно могло уже появиться в канале " + where +
                           ". Если в канале его нет, отправьте ещё раз; если оно там есть, "
                           "повторная отправка даст второе такое же сообщение.",
@@ -267,61 +299,47 @@ void TelegramPublishing::Publish() {
   }
   // Kept before the request: a program that ends before the answer leaves
   // the message "sending", which is as uncertain as a lost answer.
-  std::int64_t postId = 0;
-  if (services_.history) {
-    const auto written = WriteDownSending(
-        *services_.history, texts_,
-        {kTelegramServiceId, OutcomeState::kSending, "", Now(), "", "", *channel_});
-    if (!written) {
-      Tell(kHistoryNotWrittenNotice);
-      return;
-    }
-    postId = *written;
+  const auto written =
+      WriteDownSendingTo(services_.history, kTelegram, account, texts_, plan.key, Now());
+  if (!written) {
+    Tell(kHistoryNotWrittenNotice);
+    return;
   }
+  const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
   Tell("Отправляю в канал " + *channel_ + "…");
 
+  const NetworkPost post = TelegramNetwork::AsNetworkPost(post_, texts_);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, api = services_.api, channel = *channel_, post = post_,
+  worker_.Run([this, alive, secrets, account, post, key = plan.key,
                postId](HttpExchanger& http) -> std::function<void()> {
-    std::string notice, reason;
-    bool uncertain = false, accounts = false;
-    try {
-      if (!secrets) throw TelegramError(Kind::kNotConnected, "no keyring");
-      const TelegramPublishResult result =
-          PublishToTelegram(http, *secrets, api, channel, post, std::chrono::system_clock::now());
-      return [this, alive, postId, result] {
-        if (!alive.expired()) Guarded([&] { OnPublished(postId, result); })();
-      };
-    } catch (const TelegramError& e) {
-      notice = TelegramNotice(e, channel) + ".";
-      reason = e.what();
-      uncertain = e.kind() == Kind::kMayHaveGoneOut;
-      accounts = OffersAccounts(e.kind());
-    } catch (const SecretStoreUnavailable& e) {
-      notice = KeyringNotice(e, "ключ бота Telegram не прочитан") + ".";
-      reason = e.what();
-    } catch (const std::exception& e) {
-      // Whether it went out is not known.
-      notice = UnexpectedFailureNotice("Отправка в канал Telegram не завершена",
-                                       TelegramLookAtChannel(channel) + ".", e);
-      reason = e.what();
-      uncertain = true;
-    }
-    return [this, alive, postId, notice, reason, uncertain, accounts] {
-      if (!alive.expired())
-        Guarded([&] { OnPublishFailed(postId, notice, reason, uncertain, accounts); })();
+    const SendResult sent = SendPost(http, secrets.get(), kTelegram, account, post, key);
+    const Failure failure = sent.published ? Failure{} : FailureOf(*sent.error, account.name);
+    return [this, alive, account, postId, key, sent, failure] {
+      if (alive.expired()) return;
+      Guarded([&] {
+        const OutcomeState state = RecordSent(services_.history, kTelegram, account, postId, key,
+                                              sent, failure.reason, Now());
+        if (sent.published) {
+          TelegramPublishResult result;
+          result.messageId = std::strtoll(sent.published->recordKey.c_str(), nullptr, 10);
+          result.link = sent.published->link;
+          OnPublished(postId, result);
+        } else {
+          OnPublishFailed(postId, failure.notice, failure.reason, state == OutcomeState::kUncertain,
+                          failure.accounts);
+        }
+      })();
     };
   });
 }
 
-void TelegramPublishing::OnPublished(std::int64_t postId, const TelegramPublishResult& result) {
+// The outcome is written by then.
+void TelegramPublishing::OnPublished(std::int64_t, const TelegramPublishResult& result) {
   sending_ = false;
   posted_ = true;
-  Record(postId, {kTelegramServiceId, OutcomeState::kPosted, "", Now(),
-                  std::to_string(result.messageId), result.link, channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(false);
     Tell("Опубликовано в канале " + channel_.value_or("") +
@@ -330,11 +348,9 @@ void TelegramPublishing::OnPublished(std::int64_t postId, const TelegramPublishR
   if (services_.historyChanged) services_.historyChanged();
 }
 
-void TelegramPublishing::OnPublishFailed(std::int64_t postId, const std::string& notice,
-                                         const std::string& reason, bool uncertain, bool accounts) {
+void TelegramPublishing::OnPublishFailed(std::int64_t, const std::string& notice,
+                                         const std::string&, bool uncertain, bool accounts) {
   sending_ = false;
-  Record(postId, {kTelegramServiceId, uncertain ? OutcomeState::kUncertain : OutcomeState::kFailed,
-                  reason, Now(), "", "", channel_.value_or("")});
   if (preview_) {
     preview_->AllowPublishing(true);
     // Only this run knows that the message may be out.
