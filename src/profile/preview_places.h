@@ -45,11 +45,12 @@ struct PreviewPlace {
 };
 
 // Keeps each preview's place in the settings file, under the preview's
-// window name, in a section of its own:
+// window name (its network's own), in a section of its own: "x y" for a
+// place, "x y width height" for a place and a size:
 //
 //   [Previews]
-//   BlueskyPreview=1300 40
-//   MastodonPreview=20 60 600 700
+//   <window name>=1300 40
+//   <window name>=20 60 600 700
 class PreviewPlaceStore {
  public:
   // `settingsFile` is the settings file's full path; "": nothing is kept.
