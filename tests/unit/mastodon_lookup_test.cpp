@@ -88,8 +88,8 @@ TEST(MastodonLookUp, FindsThePostByItsLinkAndTitleAndNothingLikeIt) {
     const auto found = FindMadeStatus(*listed, kAddress, kTitle, kSent);
     ASSERT_EQ(found.has_value(), c.found);
     if (c.found) {
-      EXPECT_EQ(found->id, c.entry["id"]);
-      EXPECT_EQ(found->url, c.entry["url"]);
+      EXPECT_EQ(found->id, c.entry["id"].get<std::string>());
+      EXPECT_EQ(found->url, c.entry["url"].get<std::string>());
     }
   }
 }
