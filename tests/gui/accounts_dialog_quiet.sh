@@ -22,7 +22,16 @@ exec 4> >(exec /usr/bin/python3 "$QB_TESTS_DIR/fixtures/accessible_events.py" "$
   >"$logs/heard" 2>&1)
 QB_CLEANUPS+=("exec 4>&-")
 heard() { grep -qF -- "$1" "$logs/heard"; }
-wait_until 30 heard listening || fail "the listener did not start: $(cat "$logs/heard")"
+if ! wait_until 30 heard listening; then
+  # As a user the check runs as root of a user namespace of its own (no
+  # network), where the accessibility bus, started by the session from
+  # outside, gives its listener no answer: D-Bus sees another user.
+  if [ -n "${QB_OUTSIDE_UID:-}" ]; then
+    echo "SKIP: the accessibility bus answers no listener inside a user namespace: $(tail -2 "$logs/heard")"
+    exit 77
+  fi
+  fail "the listener did not start: $(cat "$logs/heard")"
+fi
 
 dialog_shown() { xdotool search --onlyvisible --pid "$program_pid" --name '^учётные записи$' >/dev/null 2>&1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
