@@ -20,8 +20,8 @@ using fuzz::IsShownReason;
 constexpr std::int64_t kMaxId = std::int64_t{1} << 53;
 
 bool IsHttpAddress(std::string_view text) {
-  return (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) &&
-         text.size() <= 2048 && text.find_first_of(" \"<>\\") == std::string_view::npos;
+  return (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) && text.size() <= 2048 &&
+         text.find_first_of(" \"<>\\") == std::string_view::npos;
 }
 
 void CheckResults(const nlohmann::json& response) {

@@ -175,8 +175,7 @@ std::optional<VkTokens> ReadVkTokens(std::string_view body) {
   auto refresh = StringField(*object, "refresh_token", 4096);
   const auto expires = IntegerField(*object, "expires_in", 1, 366 * 24 * 3600);
   const auto user = IntegerField(*object, "user_id", 1, kMaxId);
-  if (!access || !refresh || !expires || !user || !IsVkIdValue(*access) ||
-      !IsVkIdValue(*refresh))
+  if (!access || !refresh || !expires || !user || !IsVkIdValue(*access) || !IsVkIdValue(*refresh))
     return std::nullopt;
   VkTokens tokens{std::move(*access), std::move(*refresh), *expires, *user, {}, {}};
   if (const json* device = Member(*object, "device_id")) {

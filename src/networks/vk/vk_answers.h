@@ -21,17 +21,17 @@ struct VkApiFailure {
   std::string captchaImg;  // error 14 only: the picture's http(s) address
 };
 struct VkReply {
-  nlohmann::json response;             // when there is no failure
+  nlohmann::json response;  // when there is no failure
   std::optional<VkApiFailure> failure;
 };
 std::optional<VkReply> ReadVkReply(std::string_view body);
 
 // groups.get with extended=1: a community the account runs.
 struct VkGroup {
-  std::int64_t id = 0;      // positive; its wall is -id
-  std::string name;         // for display
-  std::string screenName;   // the address's name on vk.com; may be empty
-  int adminLevel = 0;       // 1 moderator, 2 editor, 3 administrator; 0 when not given
+  std::int64_t id = 0;     // positive; its wall is -id
+  std::string name;        // for display
+  std::string screenName;  // the address's name on vk.com; may be empty
+  int adminLevel = 0;      // 1 moderator, 2 editor, 3 administrator; 0 when not given
 };
 std::optional<std::vector<VkGroup>> ReadVkGroups(const nlohmann::json& response);
 
