@@ -2,9 +2,10 @@
 // the PKCE challenge of a fresh 32-byte verifier and a fresh state, and the
 // address VK ID sends the view back to gives a code only with this sign-in's
 // state and a device id.
+#include "networks/vk/vk_sign_in.h"
+
 #include <gtest/gtest.h>
 
-#include "networks/vk/vk_sign_in.h"
 #include "publishing/mastodon_sign_in.h"
 
 namespace quillbay {
@@ -51,8 +52,7 @@ TEST(VkSignIn, ReadsTheRedirectOnlyWithThisSignInsState) {
       {"VK51234567://VK.COM/blank.html?code=c0de&device_id=d" + state, Kind::kCode, "c0de", "d"},
       {back + "?code=c0de&device_id=d&state=forged", Kind::kWrongState, "", ""},
       {back + "?code=c0de&device_id=d", Kind::kWrongState, "", ""},
-      {back + "?error=access_denied&error_description=user+denied" + state, Kind::kRefused, "",
-       ""},
+      {back + "?error=access_denied&error_description=user+denied" + state, Kind::kRefused, "", ""},
       {back + "?code=c0de" + state, Kind::kRefused, "", ""},
       {back + "?device_id=d" + state, Kind::kRefused, "", ""},
       {back + "?code=a%20b&device_id=d" + state, Kind::kRefused, "", ""},
@@ -66,7 +66,9 @@ TEST(VkSignIn, ReadsTheRedirectOnlyWithThisSignInsState) {
     EXPECT_EQ(read.code, c.code) << c.address;
     EXPECT_EQ(read.deviceId, c.device) << c.address;
   }
-  EXPECT_EQ(ReadVkSignInRedirect(signIn, back + "?error=access_denied&error_description=user+denied" + state).reason,
+  EXPECT_EQ(ReadVkSignInRedirect(
+                signIn, back + "?error=access_denied&error_description=user+denied" + state)
+                .reason,
             "access_denied: user denied");
 }
 

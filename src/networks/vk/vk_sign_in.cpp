@@ -21,12 +21,11 @@ bool IsVkAppId(std::string_view text) {
 VkSignIn BeginVkSignIn(const std::string& idBase, const std::string& appId,
                        const std::string& redirect) {
   VkSignIn signIn{idBase, appId, redirect, RandomUrlToken(), RandomUrlToken(), {}};
-  signIn.authorizeUrl = idBase + "/authorize?response_type=code&client_id=" +
-                        PercentEncodeQueryValue(appId) +
-                        "&redirect_uri=" + PercentEncodeQueryValue(redirect) +
-                        "&scope=" + PercentEncodeQueryValue(kVkScopes) + "&state=" + signIn.state +
-                        "&code_challenge=" + PkceChallenge(signIn.verifier) +
-                        "&code_challenge_method=S256&lang_id=0";
+  signIn.authorizeUrl =
+      idBase + "/authorize?response_type=code&client_id=" + PercentEncodeQueryValue(appId) +
+      "&redirect_uri=" + PercentEncodeQueryValue(redirect) +
+      "&scope=" + PercentEncodeQueryValue(kVkScopes) + "&state=" + signIn.state +
+      "&code_challenge=" + PkceChallenge(signIn.verifier) + "&code_challenge_method=S256&lang_id=0";
   return signIn;
 }
 
