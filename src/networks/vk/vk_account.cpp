@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "publishing/answer_fields.h"
+#include "publishing/mastodon_sign_in.h"
 
 namespace quillbay {
 namespace {
@@ -53,8 +54,7 @@ std::optional<VkSession> KeptVkSession(SecretStore& secrets, std::int64_t userId
   auto refresh = StringField(*object, "refresh_token", 4096);
   auto device = StringField(*object, "device_id", 4096);
   const auto expires = object->find("expires_at");
-  if (!access || !refresh || !device || expires == object->end() ||
-      !expires->is_number_integer())
+  if (!access || !refresh || !device || expires == object->end() || !expires->is_number_integer())
     return std::nullopt;
   return VkSession{userId, std::move(*access), std::move(*refresh), std::move(*device),
                    expires->get<std::int64_t>()};
@@ -93,6 +93,17 @@ std::optional<VkWall> ReadVkWallSetting(std::string_view text) {
   return VkWall{id};
 }
 
+std::string NewVkKey() { return RandomUrlToken(); }
+
+bool IsVkKey(std::string_view key) {
+  if (key.size() != 43) return false;
+  for (const char c : key)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_'))
+      return false;
+  return true;
+}
+
 std::optional<VkPublished> FindVkPost(VkClient& client, const VkSession& session,
                                       const VkWall& wall, const VkPost& post) {
   const std::int64_t owner = wall.OwnerId(session.userId);
@@ -109,9 +120,8 @@ VkPublished PublishToVk(VkClient& client, const VkSession& session, const VkWall
                         const VkPost& post, const std::string& key, bool mayExist,
                         const std::optional<VkCaptchaAnswer>& captcha) {
   if (!post.Fits())
-    throw VkError(VkErrorKind::kTooLong,
-                  "the post has " + std::to_string(post.length) + " characters of " +
-                      std::to_string(kVkMessageLimit));
+    throw VkError(VkErrorKind::kTooLong, "the post has " + std::to_string(post.length) +
+                                             " characters of " + std::to_string(kVkMessageLimit));
   if (mayExist)
     if (auto found = FindVkPost(client, session, wall, post)) return *found;
   const std::int64_t owner = wall.OwnerId(session.userId);

@@ -59,6 +59,10 @@ std::string VkWallSetting(const VkWall& wall);
 // nullopt for anything else.
 std::optional<VkWall> ReadVkWallSetting(std::string_view text);
 
+// A new key for a post, sent as VK's guid: 32 random bytes, base64url.
+std::string NewVkKey();
+bool IsVkKey(std::string_view key);
+
 struct VkPublished {
   std::int64_t ownerId = 0;
   std::int64_t postId = 0;

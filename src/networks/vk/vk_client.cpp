@@ -28,9 +28,8 @@ T Usable(std::optional<T> answer, const char* what) {
 }  // namespace
 
 VkError VkErrorOf(const VkApiFailure& failure, std::chrono::system_clock::time_point now) {
-  const std::string detail = failure.message.empty()
-                                 ? "ВКонтакте error " + std::to_string(failure.code)
-                                 : failure.message;
+  const std::string detail =
+      failure.message.empty() ? "ВКонтакте error " + std::to_string(failure.code) : failure.message;
   switch (failure.code) {
     case 5:
       return VkError(VkErrorKind::kSignInAgain, detail, 5);
@@ -123,10 +122,10 @@ nlohmann::json VkClient::Call(const char* method, Form params, std::string_view 
 }
 
 std::vector<VkGroup> VkClient::ManagedGroups(std::string_view token) {
-  return Usable(ReadVkGroups(Call("groups.get",
-                                  {{"filter", "admin,editor"}, {"extended", "1"}, {"count", "1000"}},
-                                  token)),
-                "groups.get");
+  return Usable(
+      ReadVkGroups(Call("groups.get",
+                        {{"filter", "admin,editor"}, {"extended", "1"}, {"count", "1000"}}, token)),
+      "groups.get");
 }
 
 std::int64_t VkClient::PostOnWall(std::string_view token, const VkWallPostRequest& request) {
