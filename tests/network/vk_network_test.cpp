@@ -118,13 +118,11 @@ TEST_F(VkNetwork, RefusesEveryCodeThatIsNotThisSignInsOwn) {
     bool reachesVkId;
   };
   const Case cases[] = {
-      {"another verifier", [](VkSignIn& s, VkSignInRedirect&) { s.verifier = NewVkKey(); },
-       true},
+      {"another verifier", [](VkSignIn& s, VkSignInRedirect&) { s.verifier = NewVkKey(); }, true},
       {"another device", [](VkSignIn&, VkSignInRedirect& r) { r.deviceId = "another-device"; },
        true},
       {"another redirect", [](VkSignIn& s, VkSignInRedirect&) { s.redirect += "x"; }, true},
-      {"a code never given", [](VkSignIn&, VkSignInRedirect& r) { r.code = NewVkKey(); },
-       true},
+      {"a code never given", [](VkSignIn&, VkSignInRedirect& r) { r.code = NewVkKey(); }, true},
   };
   int exchanges = 0;
   for (const Case& c : cases) {
