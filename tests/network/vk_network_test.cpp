@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "network/network_support.h"
+#include "network/stopped_keyring.h"
 #include "networks/vk/vk_account.h"
 #include "services/share_texts.h"
 
@@ -108,6 +109,23 @@ TEST_F(VkNetwork, SignsInThroughVkIdsPageAndKeepsTheTokensInTheKeyringOnly) {
   EXPECT_EQ(kept->deviceId, session.deviceId);
   EXPECT_TRUE(test::FilesHolding(session.accessToken).empty());
   EXPECT_TRUE(test::FilesHolding(session.refreshToken).empty());
+}
+
+TEST_F(VkNetwork, TokensAKeyringCannotKeepAreInNoFileEither) {
+  const VkSignIn signIn = Begin();
+  const VkSignInRedirect redirect =
+      ReadVkSignInRedirect(signIn, AnswerAuthorizePage(signIn, "allow"));
+  ASSERT_EQ(redirect.kind, VkSignInRedirect::Kind::kCode);
+  KeyringSecretStore impatient(std::chrono::milliseconds(500));
+  {
+    test::StoppedKeyring stopped;
+    EXPECT_THROW(SignInToVk(client, impatient, signIn, redirect, std::chrono::system_clock::now()),
+                 SecretStoreUnavailable);
+  }
+  // VK ID gave the tokens; every token of the test's server starts so.
+  EXPECT_EQ(Requests("/oauth2/auth"), 1);
+  EXPECT_TRUE(test::FilesHolding("vk2.a.").empty());
+  EXPECT_FALSE(KeptVkSession(keyring, kUserId));
 }
 
 TEST_F(VkNetwork, RefusesEveryCodeThatIsNotThisSignInsOwn) {

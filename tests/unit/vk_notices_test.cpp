@@ -1,8 +1,8 @@
 // What the window says of each of ВКонтакте's failures: it names ВКонтакте
 // (or VK ID), gives VK's own words where VK gave them, and says what to do.
-#include <gtest/gtest.h>
-
 #include "networks/vk/vk_notices.h"
+
+#include <gtest/gtest.h>
 
 namespace quillbay {
 namespace {

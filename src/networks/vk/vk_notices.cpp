@@ -51,8 +51,9 @@ std::string VkNoAppIdNotice() {
 }
 
 std::string VkAppIdNote(std::string_view appId, bool usersOwn) {
-  return usersOwn ? "Вход через ваше приложение VK ID (№ " + std::string(appId) + ") из services.json"
-                  : "Вход через приложение VK ID программы (№ " + std::string(appId) + ")";
+  return usersOwn
+             ? "Вход через ваше приложение VK ID (№ " + std::string(appId) + ") из services.json"
+             : "Вход через приложение VK ID программы (№ " + std::string(appId) + ")";
 }
 
 }  // namespace quillbay
