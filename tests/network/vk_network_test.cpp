@@ -315,7 +315,12 @@ TEST_F(VkNetwork, PostsTheTextWithItsOneLinkAsTheCommunityOrOnTheOwnWall) {
     EXPECT_EQ(sent["text"], post.message);
     EXPECT_EQ(sent["links"], json::array({texts.url}));
     EXPECT_EQ(sent["guid"], key);
+    EXPECT_TRUE(IsVkKey(key));
   }
+  // What the history may hold of other networks is not taken for a guid.
+  for (const char* other : {"", "3jzfcijpj2z2a", "not a key with blanks in it at all......",
+                            "https://vk.com/wall-1001_1"})
+    EXPECT_FALSE(IsVkKey(other)) << other;
 
   // A community where the account only moderates, or is a member.
   for (const std::int64_t community : {1003, 1004}) {

@@ -1,9 +1,9 @@
 // The readers of ВКонтакте's and VK ID's answers take what VK documents and
 // nothing else: an answer of another shape, a field of another type or out
 // of its range is no answer.
-#include <gtest/gtest.h>
-
 #include "networks/vk/vk_answers.h"
+
+#include <gtest/gtest.h>
 
 namespace quillbay {
 namespace {
@@ -43,9 +43,9 @@ TEST(VkAnswers, ReadTheEnvelopeEitherWay) {
 }
 
 TEST(VkAnswers, TakeOnlyResultsOfTheDocumentedShape) {
-  const auto groups = ReadVkGroups(*Response(
-      R"({"response":{"count":2,"items":[{"id":1001,"name":"Блог","screen_name":"blog",)"
-      R"("admin_level":3},{"id":1002,"name":"Без уровня"}]}})"));
+  const auto groups = ReadVkGroups(
+      *Response(R"({"response":{"count":2,"items":[{"id":1001,"name":"Блог","screen_name":"blog",)"
+                R"("admin_level":3},{"id":1002,"name":"Без уровня"}]}})"));
   ASSERT_TRUE(groups);
   ASSERT_EQ(groups->size(), 2u);
   EXPECT_EQ((*groups)[0].adminLevel, 3);
@@ -77,8 +77,8 @@ TEST(VkAnswers, TakeOnlyResultsOfTheDocumentedShape) {
       R"("attachments":[{"type":"link","link":{"url":"file:///etc/passwd"}}]}]}})",
   };
   for (const char* bad : badWalls) EXPECT_FALSE(ReadVkWall(*Response(bad))) << bad;
-  for (const char* bad : {R"({"response":{"post_id":0}})", R"({"response":{"post_id":"17"}})",
-                          R"({"response":17})"})
+  for (const char* bad :
+       {R"({"response":{"post_id":0}})", R"({"response":{"post_id":"17"}})", R"({"response":17})"})
     EXPECT_FALSE(ReadVkPostId(*Response(bad))) << bad;
 }
 
