@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "publishing/mastodon_sign_in.h"
+#include "publishing/oauth_pkce.h"
 
 namespace quillbay {
 namespace {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "publishing/answer_fields.h"
-#include "publishing/mastodon_sign_in.h"
+#include "publishing/oauth_pkce.h"
 
 namespace quillbay {
 namespace {

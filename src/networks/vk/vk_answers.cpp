@@ -1,7 +1,6 @@
 #include "networks/vk/vk_answers.h"
 
 #include "publishing/answer_fields.h"
-#include "publishing/pds_answers.h"
 #include "services/share_address.h"
 
 namespace quillbay {

@@ -1,7 +1,7 @@
 #include "networks/vk/vk_client.h"
 
-#include "publishing/mastodon_sign_in.h"
-#include "publishing/pds_answers.h"
+#include "publishing/answer_fields.h"
+#include "publishing/oauth_pkce.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
