@@ -277,7 +277,7 @@ TEST_F(VkWindowTest, TheWallChooserOffersTheCommunitiesTheAccountRunsAndKeepsThe
   EXPECT_EQ(Panel()->WallChoice()->GetSelection(), 0);
 
   ChooseWall(2);
-  EXPECT_EQ(Status().rfind("Записи пойдут на стене сообщества «", 0), 0u) << Status();
+  EXPECT_EQ(Status().rfind("Записи будут публиковаться на стене сообщества «", 0), 0u) << Status();
   const auto kept = VkAccountStore(store_->SettingsFile()).Load().account;
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->wall, VkWall{1002});
@@ -392,8 +392,8 @@ TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSi
   ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
   const int before = Requests("/oauth2/auth");
   Click(Preview()->PublishButton());
-  ASSERT_TRUE(PumpUntil([&] { return !Vk().Sending() && Requests("/oauth2/auth") > before; },
-                        60000));
+  ASSERT_TRUE(
+      PumpUntil([&] { return !Vk().Sending() && Requests("/oauth2/auth") > before; }, 60000));
   notice = Preview()->NoticeText();
   EXPECT_EQ(notice.rfind("ВКонтакте больше не принимает вход программы", 0), 0u) << notice;
   EXPECT_TRUE(Preview()->AccountsButton()->IsShown());

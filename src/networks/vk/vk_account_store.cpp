@@ -44,7 +44,8 @@ VkAccountStore::Loaded VkAccountStore::Load() const {
   // the user's id, so only an id is taken.
   const auto userId = UserIdOf(*user);
   if (!userId) {
-    loaded.notes.push_back(settingsFile_ + ": [Accounts] the ВКонтакте user is not usable; passed over");
+    loaded.notes.push_back(settingsFile_ +
+                           ": [Accounts] the ВКонтакте user is not usable; passed over");
     return loaded;
   }
   KeptVkAccount account{*userId, {}, {}};
@@ -54,8 +55,8 @@ VkAccountStore::Loaded VkAccountStore::Load() const {
       if (account.wall.communityId)
         account.wallName = ShownText(contents.Read(kWallNamePath).value_or(""), 200);
     } else {
-      loaded.notes.push_back(settingsFile_ +
-                             ": [Accounts] the ВКонтакте wall is not usable; the own wall is taken");
+      loaded.notes.push_back(
+          settingsFile_ + ": [Accounts] the ВКонтакте wall is not usable; the own wall is taken");
     }
   }
   loaded.account = account;

@@ -40,7 +40,8 @@ VkEndpoints EndpointsOf(const NetworkPartServices& services) {
   if (const auto api = services.apis.find(kVkServiceId);
       api != services.apis.end() && !api->second.empty())
     endpoints.api = api->second;
-  if (const auto id = services.apis.find(kVkIdApi); id != services.apis.end() && !id->second.empty())
+  if (const auto id = services.apis.find(kVkIdApi);
+      id != services.apis.end() && !id->second.empty())
     endpoints.id = id->second;
   return endpoints;
 }
@@ -180,8 +181,7 @@ std::vector<std::pair<VkWall, std::string>> VkPublishing::Walls() const {
     keptListed = keptListed || group.id == account_->wall.communityId;
   }
   // The kept community before groups.get has answered.
-  if (!keptListed)
-    walls.emplace_back(account_->wall, "Сообщество «" + account_->wallName + "»");
+  if (!keptListed) walls.emplace_back(account_->wall, "Сообщество «" + account_->wallName + "»");
   return walls;
 }
 
@@ -193,8 +193,9 @@ std::string VkPublishing::WallText() const {
 void VkPublishing::ShowPage() {
   if (!panel_) return;
   const std::string appId = AppId();
-  panel_->ShowAppId(appId.empty() ? VkNoAppIdNotice() + "." : VkAppIdNote(appId, UsersOwnAppId()) + ".",
-                    !appId.empty() && services_.secrets);
+  panel_->ShowAppId(
+      appId.empty() ? VkNoAppIdNotice() + "." : VkAppIdNote(appId, UsersOwnAppId()) + ".",
+      !appId.empty() && services_.secrets);
   if (!account_) {
     panel_->ShowSignedOut();
     return;
@@ -221,7 +222,8 @@ void VkPublishing::SignIn() {
     return;
   }
   if (!services_.secrets) {
-    panel_->Tell("Войти во ВКонтакте нельзя: связка ключей недоступна, ключам доступа негде храниться.");
+    panel_->Tell(
+        "Войти во ВКонтакте нельзя: связка ключей недоступна, ключам доступа негде храниться.");
     return;
   }
   signIn_ = BeginVkSignIn(endpoints_.id, appId, VkRedirectFor(appId));
@@ -377,7 +379,7 @@ void VkPublishing::OnWallChosen(int index) {
   for (const VkGroup& group : groups_)
     if (group.id == account_->wall.communityId) account_->wallName = group.name;
   Keep();
-  if (panel_) panel_->Tell("Записи пойдут на " + WallText() + ".");
+  if (panel_) panel_->Tell("Записи будут публиковаться на " + WallText() + ".");
   if (preview_ && preview_->IsShown() && !posted_) ShowContent();
   if (services_.historyChanged) services_.historyChanged();
 }
@@ -420,10 +422,10 @@ void VkPublishing::Tell(const std::string& text, bool accounts) {
 
 void VkPublishing::ShowContent() {
   PreviewContent content;
-  content.account = (account_ && account_->wall.communityId
-                         ? "Запись на " + WallText()
-                         : std::string("Запись на своей стене ВКонтакте")) +
-                    ", ровно такой текст:";
+  content.account =
+      (account_ && account_->wall.communityId ? "Запись на " + WallText()
+                                              : std::string("Запись на своей стене ВКонтакте")) +
+      ", ровно такой текст:";
   content.text = post_.message;
   content.fits = post_.Fits();
   content.count = "Знаков: " + std::to_string(post_.length) + " из " +
@@ -451,10 +453,10 @@ bool VkPublishing::OpenPreview(const CatalogueService& service, const PostTexts&
                                    services_.openSharePage(*service_);
                                }),
                                Guarded([this] { ShowAccountsDialog(); })};
-    preview_ = new PostPreview(
-        frame_,
-        {"ВКонтакте: запись", "VkPreview", "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
-        actions);
+    preview_ = new PostPreview(frame_,
+                               {"ВКонтакте: запись", "VkPreview",
+                                "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
+                               actions);
   }
   // While a post is under way the preview stays with it.
   if (!sending_) {
@@ -500,7 +502,7 @@ void VkPublishing::Publish() {
   const std::int64_t postId = *written;
   sending_ = true;
   preview_->AllowPublishing(false);
-  Tell("Отправляю на " + WallText() + "…");
+  Tell("Отправляю запись во ВКонтакте…");
 
   const NetworkPost post = VkNetwork::AsNetworkPost(post_, texts_, captcha);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
