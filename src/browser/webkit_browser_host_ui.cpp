@@ -334,12 +334,24 @@ void WebKitBrowserHost::SetExternalLinkOpener(std::function<void(const std::stri
 
 void WebKitBrowserHost::SetCaughtAddress(std::string address,
                                          std::function<void(const std::string&)> caught) {
-  caughtAddress_ = std::move(address);
-  caught_ = std::move(caught);
+  if (address.empty()) return;
+  for (auto& [prefix, handler] : caught_)
+    if (prefix == address) {
+      handler = std::move(caught);
+      return;
+    }
+  caught_.emplace_back(std::move(address), std::move(caught));
+}
+
+const std::function<void(const std::string&)>* WebKitBrowserHost::CaughtBy(
+    const std::string& address) const {
+  for (const auto& [prefix, handler] : caught_)
+    if (handler && IsCaughtAddress(address, prefix)) return &handler;
+  return nullptr;
 }
 
 bool WebKitBrowserHost::Catch(const std::string& address) {
-  if (!caught_ || !IsCaughtAddress(address, caughtAddress_)) return false;
+  if (!CaughtBy(address)) return false;
   // A server's redirect ends the page's load under way: the engine reports
   // that load failed after this decision, and a page loaded before then
   // would go with it. The address is handed on once that load has ended.
@@ -375,9 +387,13 @@ void WebKitBrowserHost::DeliverCaught(const std::string& address) {
   g_idle_add(
       +[](gpointer data) -> gboolean {
         std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-        if (delivery->alive.expired() || !delivery->host->caught_) return G_SOURCE_REMOVE;
+        if (delivery->alive.expired()) return G_SOURCE_REMOVE;
+        const auto* caught = delivery->host->CaughtBy(delivery->address);
+        if (!caught) return G_SOURCE_REMOVE;
+        // A copy: the handler may catch another address, which moves the list.
+        const std::function<void(const std::string&)> handler = *caught;
         try {
-          delivery->host->caught_(delivery->address);
+          handler(delivery->address);
         } catch (...) {
           ReportFailure(std::current_exception());
         }

@@ -68,8 +68,10 @@ class WebKitBrowserHost : public BrowserHost {
 
   // Navigations to `address` (bare, or with a query or fragment), from the
   // page, a frame, a redirect or a popup, are never loaded nor handed to
-  // the desktop: `caught` gets the address, from the event loop. One
-  // address at a time; "" catches nothing.
+  // the desktop: `caught` gets the address, from the event loop. Each
+  // network's sign-in has an address of its own: a second address is
+  // caught beside the first, and the same address again replaces its
+  // handler; "" catches nothing.
   void SetCaughtAddress(std::string address, std::function<void(const std::string&)> caught);
 
   // Paints the picture (a file's bytes) at x, y of the page until the next
@@ -132,8 +134,10 @@ class WebKitBrowserHost : public BrowserHost {
   std::function<void(WebKitWebView*)> popupObserver_;
   std::vector<std::unique_ptr<Popup>> popups_;
   std::function<void()> loadFinished_;
-  std::string caughtAddress_;
-  std::function<void(const std::string&)> caught_;
+  // The caught addresses and who gets each.
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> caught_;
+  // The handler of `address`, or null when it is not caught.
+  const std::function<void(const std::string&)>* CaughtBy(const std::string& address) const;
   std::string caughtDuringLoad_;  // waits for the end of the load it ended
   std::unique_ptr<EarlyPicture> earlyPicture_;
   int pendingWrites_ = 0;

@@ -5,6 +5,7 @@
 #include "networks/bluesky/bluesky_network.h"
 #include "networks/mastodon/mastodon_network.h"
 #include "networks/telegram/telegram_network.h"
+#include "networks/vk/vk_network.h"
 
 namespace quillbay {
 
@@ -12,7 +13,8 @@ std::span<const Network* const> Networks() {
   static const BlueskyNetwork bluesky;
   static const MastodonNetwork mastodon;
   static const TelegramNetwork telegram;
-  static const std::array<const Network*, 3> all{&telegram, &bluesky, &mastodon};
+  static const VkNetwork vk;
+  static const std::array<const Network*, 4> all{&vk, &telegram, &bluesky, &mastodon};
   return all;
 }
 

@@ -3,6 +3,7 @@
 #include "networks/bluesky/bluesky_publishing_ui.h"
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/telegram/telegram_publishing_ui.h"
+#include "networks/vk/vk_publishing_ui.h"
 
 namespace quillbay {
 
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<NetworkPart>> MakeNetworkParts(wxFrame* frame,
   parts.push_back(std::make_unique<BlueskyPublishing>(frame, services));
   parts.push_back(std::make_unique<MastodonPublishing>(frame, services));
   parts.push_back(std::make_unique<TelegramPublishing>(frame, services));
+  parts.push_back(std::make_unique<VkPublishing>(frame, services));
   return parts;
 }
 

@@ -45,6 +45,9 @@ struct NetworkPartServices {
   std::function<std::string()> shareServer = {};
   // An outcome of a post went into the history: the ticks are shown anew.
   std::function<void()> historyChanged = {};
+  // The service of the window's catalogue (shipped or the user's) with this
+  // id; none: the shipped catalogue's.
+  std::function<std::optional<CatalogueService>(std::string_view id)> catalogueService = {};
   // The window's "учётные записи", made on first use with every network's
   // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};

@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -71,6 +72,19 @@ PostPreview::PostPreview(wxWindow* parent, const PreviewLook& look, PostPreviewA
   column->Add(choiceRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   choiceCaption_->Hide();
   choice_->Hide();
+
+  // A network's picture to be answered before the post goes again.
+  captchaPicture_ = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxDefaultSize,
+                                       0, "CaptchaPicture");
+  column->Add(captchaPicture_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaCaption_ = Line(this, "CaptchaCaption");
+  column->Add(captchaCaption_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "CaptchaAnswer");
+  column->Add(captchaField_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaPicture_->Hide();
+  captchaCaption_->Hide();
+  captchaField_->Hide();
 
   notice_ = Line(this, "PublishNotice");
   column->Add(notice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
@@ -193,6 +207,31 @@ void PostPreview::OfferChoice(const std::string& caption, const std::vector<std:
   choiceCaption_->Show();
   choice_->Show();
   Refit();
+}
+
+void PostPreview::AskCaptcha(const wxImage& picture, const std::string& caption) {
+  captchaPicture_->SetBitmap(picture.IsOk() ? wxBitmap(picture) : wxBitmap());
+  captchaPicture_->Show(picture.IsOk());
+  captchaCaption_->SetLabelText(Utf8(caption));
+  captchaCaption_->Show();
+  SetAccessibleName(captchaField_, Utf8(caption));
+  captchaField_->ChangeValue(wxEmptyString);
+  captchaField_->Show();
+  Refit();
+  captchaField_->SetFocus();
+}
+
+void PostPreview::HideCaptcha() {
+  if (!captchaField_->IsShown()) return;
+  captchaPicture_->Hide();
+  captchaCaption_->Hide();
+  captchaField_->Hide();
+  Refit();
+}
+
+std::string PostPreview::CaptchaAnswer() const {
+  return captchaField_->IsShown() ? captchaField_->GetValue().Strip(wxString::both).utf8_string()
+                                  : std::string();
 }
 
 void PostPreview::AllowPublishing(bool allowed) {

@@ -11,6 +11,8 @@
 class wxBoxSizer;
 class wxButton;
 class wxChoice;
+class wxImage;
+class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -78,6 +80,13 @@ class PostPreview : public wxDialog {
   void ShowPicture(const std::string& text);
   // The choice row with its caption and items, `selected` picked.
   void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
+  // A network's picture (a captcha) and a field for what it shows, which
+  // goes with the next "опубликовать"; hidden again by HideCaptcha. A
+  // picture that is not OK leaves only the caption and the field.
+  void AskCaptcha(const wxImage& picture, const std::string& caption);
+  void HideCaptcha();
+  // The field's text, trimmed; "" while no picture is asked about.
+  std::string CaptchaAnswer() const;
   // "опубликовать" can be pressed (when the text fits): not while a post is
   // under way, nor once it is published. The choice goes with it.
   void AllowPublishing(bool allowed);
@@ -96,6 +105,8 @@ class PostPreview : public wxDialog {
   wxStaticText* Card() const { return card_; }
   wxStaticText* Picture() const { return picture_; }
   wxChoice* Choice() const { return choice_; }
+  wxStaticBitmap* CaptchaPicture() const { return captchaPicture_; }
+  wxTextCtrl* CaptchaField() const { return captchaField_; }
   wxButton* PublishButton() const { return publish_; }
   wxButton* SharePageButton() const { return sharePage_; }
   wxButton* AccountsButton() const { return accounts_; }
@@ -116,6 +127,9 @@ class PostPreview : public wxDialog {
   wxStaticText* picture_ = nullptr;
   wxStaticText* choiceCaption_ = nullptr;
   wxChoice* choice_ = nullptr;
+  wxStaticBitmap* captchaPicture_ = nullptr;
+  wxStaticText* captchaCaption_ = nullptr;
+  wxTextCtrl* captchaField_ = nullptr;
   wxStaticText* notice_ = nullptr;
   wxButton* publish_ = nullptr;
   wxButton* sharePage_ = nullptr;

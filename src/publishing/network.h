@@ -71,6 +71,11 @@ enum class LostAnswer {
 struct NetworkAccount {
   std::string server;  // the API's address
   std::string name;    // the handle, "<user>@<host>" or the channel
+  // For a network whose tokens are renewed by a sign-in service apart from
+  // its API (VK ID): that service's address and the app the account signed
+  // in through; empty elsewhere.
+  std::string signInServer = {};
+  std::string appId = {};
 };
 
 // What a network makes of a post beyond its text (a record's facets and

@@ -102,9 +102,18 @@ class EntryReader {
       ReadShare(*share, service);
     else
       ReadForm(*form, service);
+    if (const json* appId = Find("appId")) {
+      const std::string digits = appId->is_string() ? appId->get<std::string>() : std::string();
+      if (digits.empty() || digits.size() > kMaxAppIdLength ||
+          !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw BadEntry{
+            "\"appId\" must be a text of 1 to " + std::to_string(kMaxAppIdLength) + " digits",
+            "«appId» — текст из цифр, от 1 до " + std::to_string(kMaxAppIdLength)};
+      service.appId = digits;
+    }
     for (const auto& [key, value] : entry_.items())
       if (!Known(key, {"id", "name", "colour", "share", "form", "text", "html", "limit", "counted",
-                       "addressLength", "documentation", "unconfirmed"}))
+                       "addressLength", "appId", "documentation", "unconfirmed"}))
         notes_.push_back(where_ + ": unknown key \"" + key + "\" passed over");
     return service;
   }

@@ -14,6 +14,9 @@ namespace quillbay {
 // A service's id: 1 to 32 of a-z, 0-9, "_" and "-". It names the service's
 // button and its marks in the settings.
 inline constexpr std::size_t kMaxServiceIdLength = 32;
+// An app id's digits at most: VK ID's are 8 today, and a bound keeps an id
+// that is no number out of the sign-in address.
+inline constexpr std::size_t kMaxAppIdLength = 20;
 
 constexpr bool IsServiceIdCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -84,6 +87,10 @@ struct CatalogueService {
   std::string recognise;
   FormSelectors selectors;
   TagStyle tagStyle = TagStyle::kAsTyped;
+
+  // The app a network's sign-in goes through (VK ID's app id, digits);
+  // empty: none is given, and the network cannot be signed in to.
+  std::string appId;
 
   bool IsShare() const { return !address.empty(); }
 

@@ -29,6 +29,11 @@ void MainWindow::CreatePublishing() {
   shared.shareServer = [this] { return choices_.mastodonInstance; };
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
+  shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
+    const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
+    if (!entry || !entry->fromCatalogue) return std::nullopt;
+    return *entry->fromCatalogue;
+  };
   networks_ = MakeNetworkParts(this, shared);
 }
 

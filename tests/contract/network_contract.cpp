@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "networks/registry.h"
@@ -97,8 +98,10 @@ TEST_P(NetworkContract, TheServerStoresTheExactTextAndCountsItAsThePostDoes) {
 }
 
 TEST_P(NetworkContract, APostTooLongForTheNetworkIsStoppedBeforeItGoes) {
-  PostTexts texts = Texts(std::string(5000, 'a'));
   const NetworkAccount account = driver_->Connect();
+  // A title past the network's own limit, whatever that limit is.
+  const std::size_t limit = driver_->MakePost(account, Texts("a")).limit;
+  PostTexts texts = Texts(std::string(std::max<std::size_t>(5000, limit + 1), 'a'));
   const NetworkPost post = driver_->MakePost(account, texts);
   EXPECT_FALSE(post.CanGo());
   EXPECT_GT(post.counted, post.limit);
@@ -207,8 +210,10 @@ TEST_P(NetworkContract, ARateLimitSaysUntilWhenPostsNothingAndThenPostingWorks) 
   ASSERT_TRUE(limited.result.error);
   EXPECT_EQ(limited.result.error->kind(), NetworkFailure::kRateLimited)
       << limited.result.error->what();
-  ASSERT_TRUE(limited.result.error->RetryAt());
-  EXPECT_LE(std::chrono::abs(*limited.result.error->RetryAt() - until), std::chrono::seconds(2));
+  if (driver_->LimitSaysUntil()) {
+    ASSERT_TRUE(limited.result.error->RetryAt());
+    EXPECT_LE(std::chrono::abs(*limited.result.error->RetryAt() - until), std::chrono::seconds(2));
+  }
   EXPECT_FALSE(limited.result.error->MayBeMade());
   EXPECT_TRUE(driver_->StoredTexts(account).empty());
   EXPECT_EQ(Row(*history_, post.texts.url)->state, OutcomeState::kFailed);

@@ -47,8 +47,11 @@ class NetworkDriver {
   virtual void LoseNextAnswer() = 0;
   // The account's kept secret stops working on the server.
   virtual void RevokeSecret(const NetworkAccount& account) = 0;
-  // The next request of the post is answered 429 until `until`.
+  // The next request of the post is answered 429 until `until`, or with the
+  // network's own rate limit where its server names no time.
   virtual void LimitNext(std::chrono::system_clock::time_point until) = 0;
+  // The network's rate limit says until when.
+  virtual bool LimitSaysUntil() const { return true; }
 };
 
 using DriverMaker = std::function<std::unique_ptr<NetworkDriver>()>;

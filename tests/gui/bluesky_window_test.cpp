@@ -234,7 +234,8 @@ TEST_F(BlueskyWindowTest, TheAccountsDialogOpensAtTheFirstNetworkNotConnectedYet
       {true, false, true, "Mastodon"},
       {true, true, false, "Telegram"},
       {false, true, false, "Bluesky"},
-      {true, true, true, "Bluesky"},
+      // ВКонтакте, whose page comes last, is not signed in here.
+      {true, true, true, "ВКонтакте"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);

@@ -262,3 +262,34 @@ TEST_F(BrowserHostTest, AStepIsDroppedAtOnceWhenAnotherPageComesFirst) {
 
 }  // namespace
 }  // namespace quillbay::test
+
+namespace quillbay::test {
+namespace {
+
+// Each network's sign-in catches an address of its own in the one view: a
+// second address is caught beside the first, neither loaded, and the same
+// address again gets its new handler.
+TEST_F(BrowserHostTest, EveryCaughtAddressGoesToItsOwnHandler) {
+  std::vector<std::string> first, second, again;
+  host_->SetCaughtAddress("ru.quillbay.quillbay:/mastodon-sign-in",
+                          [&](const std::string& address) { first.push_back(address); });
+  host_->SetCaughtAddress("vk51234567://vk.com/blank.html",
+                          [&](const std::string& address) { second.push_back(address); });
+  host_->Navigate("vk51234567://vk.com/blank.html?code=a&state=b");
+  ASSERT_TRUE(PumpUntil([&] { return !second.empty(); }));
+  host_->Navigate("ru.quillbay.quillbay:/mastodon-sign-in?code=c&state=d");
+  ASSERT_TRUE(PumpUntil([&] { return !first.empty(); }));
+  EXPECT_EQ(first,
+            std::vector<std::string>{"ru.quillbay.quillbay:/mastodon-sign-in?code=c&state=d"});
+  EXPECT_EQ(second, std::vector<std::string>{"vk51234567://vk.com/blank.html?code=a&state=b"});
+
+  host_->SetCaughtAddress("vk51234567://vk.com/blank.html",
+                          [&](const std::string& address) { again.push_back(address); });
+  host_->Navigate("vk51234567://vk.com/blank.html?code=e&state=f");
+  ASSERT_TRUE(PumpUntil([&] { return !again.empty(); }));
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_EQ(first.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillbay::test

@@ -1,4 +1,4 @@
-// The contract's drivers for Mastodon and Telegram, against the tests' own
+// The contract's drivers for Mastodon, Telegram and ВКонтакте, against the tests' own
 // strict servers over real HTTP on 127.0.0.1 and the keyring of the test's
 // own D-Bus session. Bluesky's, which needs the real PDS, is in the pds
 // group.
@@ -12,6 +12,7 @@
 #include "networks/mastodon/mastodon_network.h"
 #include "networks/registry.h"
 #include "networks/telegram/telegram_network.h"
+#include "networks/vk/vk_network.h"
 #include "services/share_texts.h"
 #include "support/shipped_service.h"
 
@@ -191,10 +192,104 @@ class TelegramDriver : public NetworkDriver {
   KeyringSecretStore keyring_;
 };
 
+constexpr const char* kVkAppId = "51234567";
+constexpr std::int64_t kVkUserId = 1234567;
+// A community the test server's user administers: the post goes as the
+// community, the wall most blogs announce on.
+constexpr std::int64_t kVkCommunity = 1001;
+
+class VkDriver : public NetworkDriver {
+ public:
+  ~VkDriver() override { ForgetVkSession(keyring_, kVkUserId); }
+  const Network& network() const override { return *NetworkOf(kVkServiceId); }
+  HttpExchanger& http() override { return http_; }
+  SecretStore& secrets() override { return keyring_; }
+
+  NetworkAccount Connect() override {
+    const VkSignIn signIn = BeginVkSignIn(base_, kVkAppId, VkRedirectFor(kVkAppId));
+    const VkSignInRedirect redirect = ReadVkSignInRedirect(signIn, Authorize(signIn));
+    EXPECT_EQ(redirect.kind, VkSignInRedirect::Kind::kCode);
+    const VkSession session =
+        SignInToVk(client_, keyring_, signIn, redirect, std::chrono::system_clock::now());
+    return {base_ + "/method", VkAccountName(session.userId, VkWall{kVkCommunity}), base_,
+            kVkAppId};
+  }
+  NetworkError ConnectWithWrongSecret() override {
+    const VkSignIn signIn = BeginVkSignIn(base_, kVkAppId, VkRedirectFor(kVkAppId));
+    const VkSignInRedirect redirect = ReadVkSignInRedirect(signIn, Authorize(signIn));
+    VkSignIn wrong = signIn;
+    wrong.verifier = BeginVkSignIn(base_, kVkAppId, VkRedirectFor(kVkAppId)).verifier;
+    try {
+      SignInToVk(client_, keyring_, wrong, redirect, std::chrono::system_clock::now());
+    } catch (const VkError& e) {
+      return AsNetworkError(e);
+    }
+    ADD_FAILURE() << "a wrong verifier was taken";
+    return NetworkError(NetworkFailure::kRejected, false, "taken");
+  }
+  bool WrongSecretKept() override { return KeptVkSession(keyring_, kVkUserId).has_value(); }
+  bool SecretKept(const NetworkAccount& account) override {
+    const auto where = ReadVkAccountName(account.name);
+    return where && KeptVkSession(keyring_, where->userId).has_value();
+  }
+
+  NetworkPost MakePost(const NetworkAccount&, const PostTexts& texts) override {
+    return network().MakePost(ShippedService("vk"), texts);
+  }
+  std::vector<std::string> StoredTexts(const NetworkAccount&) override {
+    std::vector<std::string> texts;
+    for (const json& post : ControlJson(fixture_, "/_control/posts")) {
+      // Every post goes as the community with the address as its one link.
+      EXPECT_EQ(post.value("owner_id", std::int64_t{0}), -kVkCommunity);
+      EXPECT_EQ(post.value("from_group", ""), "1");
+      EXPECT_EQ(post["links"].size(), 1u);
+      texts.push_back(post.value("text", ""));
+    }
+    return texts;
+  }
+  std::string LatestLink(const NetworkAccount&) override {
+    const json posts = ControlJson(fixture_, "/_control/posts");
+    if (posts.empty()) return {};
+    return "https://vk.com/wall" + std::to_string(posts.back().value("owner_id", 0)) + "_" +
+           std::to_string(posts.back().value("id", 0));
+  }
+
+  void LoseNextAnswer() override { fixture_.Control("/_control/drop-next-post"); }
+  void RevokeSecret(const NetworkAccount&) override { fixture_.Control("/_control/revoke"); }
+  // VK never says until when: error 6 is too many requests a second.
+  bool LimitSaysUntil() const override { return false; }
+  void LimitNext(std::chrono::system_clock::time_point) override {
+    fixture_.Control("/_control/fail-next?code=6&method=wall.post");
+  }
+
+ private:
+  // What the view does on VK ID's page: the login form filled in and
+  // "Разрешить" pressed; the redirect's address.
+  std::string Authorize(const VkSignIn& signIn) {
+    HttpExchange form;
+    form.method = "POST";
+    form.url = base_ + "/authorize";
+    form.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    form.body = signIn.authorizeUrl.substr(signIn.authorizeUrl.find('?') + 1) +
+                "&login=alice&password=" + PercentEncodeQueryValue("correct horse") +
+                "&decision=allow";
+    const HttpReply answer = http_.Exchange(form, {});
+    EXPECT_EQ(answer.status, 302) << answer.body;
+    return answer.status == 302 ? answer.headers.at("location") : "";
+  }
+
+  FixtureServer fixture_{"vk_server.py", {kVkAppId}};
+  const std::string base_ = fixture_.BaseUrl();
+  CurlExchanger http_;
+  VkClient client_{http_, {base_ + "/method", base_}};
+  KeyringSecretStore keyring_;
+};
+
 const DriverRegistration mastodon(kMastodonServiceId,
                                   [] { return std::make_unique<MastodonDriver>(); });
 const DriverRegistration telegram(kTelegramServiceId,
                                   [] { return std::make_unique<TelegramDriver>(); });
+const DriverRegistration vk(kVkServiceId, [] { return std::make_unique<VkDriver>(); });
 
 // The networks whose server is the real one of the pds group, where their
 // drivers are.

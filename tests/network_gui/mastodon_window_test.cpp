@@ -275,10 +275,11 @@ TEST_F(MastodonWindowTest, TheSignInOnTheServersPageIsCaughtAndKeepsTheTokenOnly
   // The Bluesky page is still the dialog's first.
   auto* dialog = dynamic_cast<AccountsDialog*>(wxGetTopLevelParent(Panel()));
   ASSERT_TRUE(dialog);
-  EXPECT_EQ(dialog->Pages()->GetPageCount(), 3u);
+  EXPECT_EQ(dialog->Pages()->GetPageCount(), 4u);
   EXPECT_EQ(dialog->Pages()->GetPageText(0), "Bluesky");
   EXPECT_EQ(dialog->Pages()->GetPageText(1), "Mastodon");
   EXPECT_EQ(dialog->Pages()->GetPageText(2), "Telegram");
+  EXPECT_EQ(dialog->Pages()->GetPageText(3), wxString::FromUTF8("ВКонтакте"));
 }
 
 TEST_F(MastodonWindowTest, AnAnswerWithAnotherStateIsDroppedAndTheSignInWaitsForTheServers) {

@@ -93,6 +93,7 @@ class MainWindowFixture : public ::testing::Test {
     services.secrets = secrets_;
     services.historyFile = historyFile_;
     services.networkApis[kTelegramServiceId] = telegramApi_;
+    for (const auto& [id, api] : networkApis_) services.networkApis[id] = api;
     services.previewPlaces = previewPlaces_.get();
     window_ = new MainWindow(services);
   }
@@ -193,6 +194,8 @@ class MainWindowFixture : public ::testing::Test {
   std::unique_ptr<PreviewPlaceStore> previewPlaces_;
   std::unique_ptr<TelegramChannelStore> telegramChannels_;
   std::string telegramApi_;  // "": Telegram's own, never reached without a channel
+  // Other networks' addresses by the window services' keys.
+  std::map<std::string, std::string, std::less<>> networkApis_;
   std::string historyFile_;
   std::shared_ptr<SecretStore> secrets_;  // none: no account can be connected
   std::vector<std::string> openedFolders_;

@@ -128,6 +128,19 @@ TEST(CatalogueReading, TakesGoodEntriesAndNamesWhatItPassesOver) {
         "service 7 \"f\" passed over: \"colour\" must be",
         "service 8 \"g\" passed over: \"limit\" must be"},
        std::nullopt},
+      {"an app id is a text of digits, bounded",
+       R"j({"services": [{"id": "a", "name": "A", "share": "https://a.example/?u={url}", "appId": "51234567"},
+                        {"id": "b", "name": "B", "share": "https://b.example/?u={url}", "appId": 51234567},
+                        {"id": "c", "name": "C", "share": "https://c.example/?u={url}", "appId": ""},
+                        {"id": "d", "name": "D", "share": "https://d.example/?u={url}", "appId": "51 234"},
+                        {"id": "e", "name": "E", "share": "https://e.example/?u={url}", "appId": "123456789012345678901"},
+                        {"id": "f", "name": "F", "share": "https://f.example/?u={url}", "appId": "12345678901234567890"}]})j",
+       {"a", "f"},
+       {"service 2 \"b\" passed over: \"appId\" must be a text of 1 to 20 digits",
+        "service 3 \"c\" passed over: \"appId\" must be",
+        "service 4 \"d\" passed over: \"appId\" must be",
+        "service 5 \"e\" passed over: \"appId\" must be"},
+       std::nullopt},
       {"no list of services", R"j({"service": []})j", {}, {}, std::pair{1, 1}},
   };
   for (const Case& c : cases) {
@@ -179,7 +192,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
       R"j({"services": [
           {"id": "x", "name": "X", "colour": "#0a0B0c", "share": "https://x.example/?t={text}&u={url}",
            "text": "{title} {hashtags}", "html": true, "limit": 280, "counted": "{text} {url}",
-           "addressLength": 23},
+           "addressLength": 23, "appId": "51234567"},
           {"id": "f", "name": "F", "form": {"addPage": "https://f.example/add", "recognise": "https://f.example/",
            "url": "#u", "title": ".t", "description": "textarea", "tags": "[name=tags]", "tagStyle": "joined"}}]})j",
       "f.json");
@@ -192,6 +205,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
   EXPECT_EQ(x.limit, 280u);
   EXPECT_EQ(x.counted, "{text} {url}");
   EXPECT_EQ(x.addressLength, 23u);
+  EXPECT_EQ(x.appId, "51234567");
   const CatalogueService& f = reading.services[1];
   EXPECT_FALSE(f.IsShare());
   EXPECT_EQ(f.addPage, "https://f.example/add");
@@ -201,6 +215,7 @@ TEST(CatalogueReading, ReadsEveryFieldOfAnEntry) {
   EXPECT_EQ(f.selectors.description, "textarea");
   EXPECT_EQ(f.selectors.tags, "[name=tags]");
   EXPECT_EQ(f.tagStyle, TagStyle::kJoined);
+  EXPECT_TRUE(f.appId.empty());
 }
 
 TEST(CatalogueReading, TheUserFileAddsAndReplacesAndABrokenOneLeavesTheShippedCatalogue) {
@@ -236,6 +251,21 @@ TEST(CatalogueReading, TheUserFileAddsAndReplacesAndABrokenOneLeavesTheShippedCa
 // What may be found where the services file belongs. A pipe would hold the
 // start until something wrote into it; it and the other things that are no
 // file are passed over with one note, and the shipped services stay.
+// A blogger's own VK ID app: their services.json's ВКонтакте entry, app id
+// and all, stands in the shipped one's place.
+TEST(CatalogueReading, TheUsersVkEntryBringsTheirOwnAppId) {
+  const std::string file = test::MakeTempDir("catalogue-app") + "/services.json";
+  test::WriteBytes(file, R"j({"services": [
+      {"id": "vk", "name": "ВКонтакте", "share": "https://vk.com/share.php?url={url}",
+       "appId": "52000001"}]})j");
+  const CatalogueReading merged = LoadServiceCatalogues(file);
+  ASSERT_FALSE(merged.failure);
+  EXPECT_EQ(merged.notes, std::vector<std::string>{});
+  ASSERT_FALSE(merged.services.empty());
+  EXPECT_EQ(merged.services.front().id, "vk");
+  EXPECT_EQ(merged.services.front().appId, "52000001");
+}
+
 TEST(CatalogueReading, WhatIsNoFileAtTheServicesPathIsPassedOverWithOneNote) {
   const std::size_t shippedCount = LoadServiceCatalogues("").services.size();
   enum class Kind { kMissing, kPipe, kFolder, kSocket };

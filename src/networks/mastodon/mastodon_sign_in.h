@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "networks/mastodon/mastodon_answers.h"
+#include "publishing/oauth_pkce.h"
 
 // Signing in to a Mastodon server with the authorization code flow, PKCE
 // (S256) and a state: the address of the server's authorize page to open in
@@ -23,12 +24,6 @@ struct MastodonSignIn {
 // and the authorize page's address.
 MastodonSignIn BeginMastodonSignIn(const std::string& server, const MastodonApp& app);
 
-// 32 random bytes from the system, base64url: verifiers, states, keys.
-std::string RandomUrlToken();
-
-// base64url (no padding) of the SHA-256 of the verifier.
-std::string PkceChallenge(std::string_view verifier);
-
 // What an address the view is about to load means for a sign-in under way.
 struct SignInRedirect {
   enum class Kind {
@@ -42,9 +37,5 @@ struct SignInRedirect {
   std::string reason;  // for display
 };
 SignInRedirect ReadSignInRedirect(const MastodonSignIn& signIn, std::string_view address);
-
-// The value of a query parameter of an address, percent-decoded; nullopt
-// when it is absent.
-std::optional<std::string> QueryValue(std::string_view address, std::string_view name);
 
 }  // namespace quillbay
