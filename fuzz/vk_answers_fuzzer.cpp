@@ -1,6 +1,7 @@
 // The readers of ВКонтакте's and VK ID's answers: whatever the bytes, a
 // reader gives nothing or a result whose every field has the form and the
 // range it promises.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,8 +20,16 @@ using fuzz::IsShownReason;
 
 constexpr std::int64_t kMaxId = std::int64_t{1} << 53;
 
+// A scheme is any case ("HTTPS://", "hTtp://"), as the program's own check
+// of a web address takes it.
 bool IsHttpAddress(std::string_view text) {
-  return (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0) && text.size() <= 2048 &&
+  const auto startsWith = [&](std::string_view scheme) {
+    if (text.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
+    return true;
+  };
+  return (startsWith("http://") || startsWith("https://")) && text.size() <= 2048 &&
          text.find_first_of(" \"<>\\") == std::string_view::npos;
 }
 
