@@ -20,6 +20,8 @@ inline constexpr WordForms kSignWord{"знак", "знака", "знаков", "
 // "знак" after a number in the genitive: "до 1 знака", "длиннее 40 знаков".
 inline constexpr WordForms kSignWordGenitive{"знака", "знаков", "знаков", "знака"};
 inline constexpr WordForms kByteWord{"байт", "байта", "байт", "байта"};
+// After "до" or "из": "до 1 байта", "до 1000000 байт".
+inline constexpr WordForms kByteWordGenitive{"байта", "байт", "байт", "байта"};
 // The verb before a count of what is left: "Остался 1 знак", "Осталось 2 знака".
 inline constexpr WordForms kLeftVerb{"Остался", "Осталось", "Осталось", "Осталось"};
 

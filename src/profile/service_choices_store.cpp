@@ -74,7 +74,7 @@ ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
   loaded.choices.order = ReadIds(contents, settingsFile_, "Order", loaded.notes);
   if (const auto instance = contents.Read(kInstancePath); instance && !instance->empty()) {
     if (IsHostName(*instance))
-      loaded.choices.mastodonInstance = *instance;
+      loaded.choices.shareServer = *instance;
     else
       loaded.notes.push_back(settingsFile_ + ": [Services] MastodonInstance=\"" + *instance +
                              "\" is no host name; passed over");
@@ -95,7 +95,7 @@ bool ServiceChoicesStore::Save(const ServiceChoices& choices) const {
   std::filesystem::create_directories(std::filesystem::path(settingsFile_).parent_path(), error);
   return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
     return settings.Write(kHiddenPath, FromUtf8(JoinIds(choices.hidden))) &&
-           settings.Write(kInstancePath, FromUtf8(choices.mastodonInstance)) &&
+           settings.Write(kInstancePath, FromUtf8(choices.shareServer)) &&
            settings.Write(kOrderPath, FromUtf8(JoinIds(choices.order))) &&
            settings.Write(kBlogPath, FromUtf8(choices.blogAddress));
   });

@@ -6,11 +6,11 @@
 namespace quillbay {
 
 // Which services the blogger hides, their server for the share templates
-// that need one (Mastodon's share page), the order of the service column, and the address of the
-// blog the posts are on.
+// that need one (a share page on the user's own server), the order of the service column, and the
+// address of the blog the posts are on.
 struct ServiceChoices {
   std::vector<std::string> hidden;      // service ids
-  std::string mastodonInstance;         // a host name with an optional port, or ""
+  std::string shareServer;              // a host name with an optional port, or ""
   std::vector<std::string> order = {};  // service ids, top to bottom; none: the catalogue's
   std::string blogAddress = {};         // an http or https address, or ""
 
@@ -23,7 +23,7 @@ struct ServiceChoices {
 //   [Services]
 //   Hidden=facebook,memori
 //   MastodonInstance=mastodon.social
-//   Order=reddit,vk,memori
+//   Order=reddit,memori,news2
 //   BlogAddress=https://blog.example/
 class ServiceChoicesStore {
  public:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/russian_counts.h"
+
 namespace quillbay {
 namespace {
 
@@ -157,7 +159,8 @@ CardPicture FitThumbnail(const std::string& imageBytes, std::size_t maxBytes) {
     scaled.reset(gdk_pixbuf_scale_simple(pixbuf.get(), width, height, GDK_INTERP_BILINEAR));
     if (!scaled) break;
   }
-  result.missing = "её не удалось уменьшить до " + std::to_string(maxBytes) + " байт";
+  result.missing =
+      "её не удалось уменьшить до " + Counted(static_cast<double>(maxBytes), kByteWordGenitive);
   return result;
 }
 

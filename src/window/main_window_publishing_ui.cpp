@@ -26,7 +26,7 @@ void MainWindow::CreatePublishing() {
   shared.catchAddress = [this](std::string prefix, std::function<void(const std::string&)> caught) {
     browser_->SetCaughtAddress(std::move(prefix), std::move(caught));
   };
-  shared.shareServer = [this] { return choices_.mastodonInstance; };
+  shared.shareServer = [this] { return choices_.shareServer; };
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {

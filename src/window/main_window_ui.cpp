@@ -149,7 +149,7 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
 void MainWindow::OpenSharePage(const CatalogueService& service) {
   const auto index = round_.IndexOf(service.id);
   const auto address =
-      ExpandShareAddress(AtShareServer(service), CurrentTexts(), choices_.mastodonInstance);
+      ExpandShareAddress(AtShareServer(service), CurrentTexts(), choices_.shareServer);
   if (!address) {
     // The next-service key goes on past it until a server is given.
     if (index) round_.CannotOpen(*index);
@@ -233,15 +233,15 @@ void MainWindow::ShowServicesDialog() {
   if (!servicesDialog_) {
     ServicesDialogActions actions{
         [this](const std::string& id, bool shown) { SetServiceShown(id, shown); },
-        [this](const std::string& instance) { return SetMastodonInstance(instance); },
+        [this](const std::string& instance) { return SetShareServer(instance); },
         [this] { OpenServicesFolder(); },
         [this](const std::string& id, int step) { return MoveService(id, step); },
         [this] { RestoreServiceOrder(); },
         [this] { ShowAccountsDialog(); },
         [this](const std::string& address) { return SetBlogAddress(address); },
         [this] { OnServicesFieldsLeft(); }};
-    servicesDialog_ = new ServicesDialog(this, *lineup_, choices_.mastodonInstance,
-                                         choices_.blogAddress, actions);
+    servicesDialog_ =
+        new ServicesDialog(this, *lineup_, choices_.shareServer, choices_.blogAddress, actions);
   }
   servicesDialog_->Show();
   servicesDialog_->Raise();
@@ -269,9 +269,9 @@ void MainWindow::RestoreServiceOrder() {
   KeepServiceChoices();
 }
 
-bool MainWindow::SetMastodonInstance(const std::string& instance) {
+bool MainWindow::SetShareServer(const std::string& instance) {
   if (!instance.empty() && !IsHostName(instance)) return false;
-  choices_.mastodonInstance = instance;
+  choices_.shareServer = instance;
   typedChoicesUnkept_ = true;
   // The services that waited for a server can be opened now.
   const auto& all = lineup_->All();
@@ -296,15 +296,14 @@ void MainWindow::KeepTypedChoices() {
 
 void MainWindow::OnServicesFieldsLeft() {
   // The server given is asked for its limits once it is typed in full.
-  if (typedChoicesUnkept_ && !choices_.mastodonInstance.empty())
-    for (const auto& network : networks_) network->ShareServerGiven(choices_.mastodonInstance);
+  if (typedChoicesUnkept_ && !choices_.shareServer.empty())
+    for (const auto& network : networks_) network->ShareServerGiven(choices_.shareServer);
   KeepTypedChoices();
 }
 
 CatalogueService MainWindow::AtShareServer(const CatalogueService& service) {
   CatalogueService shown = service;
-  for (const auto& network : networks_)
-    shown = network->AtShareServer(shown, choices_.mastodonInstance);
+  for (const auto& network : networks_) shown = network->AtShareServer(shown, choices_.shareServer);
   return shown;
 }
 

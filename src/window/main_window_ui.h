@@ -179,7 +179,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   AdvertFeed& Adverts() { return *adverts_; }
   const PostRound& Round() const { return round_; }
   const ServiceLineup& Lineup() const { return *lineup_; }
-  const std::string& MastodonInstance() const { return choices_.mastodonInstance; }
+  const std::string& ShareServer() const { return choices_.shareServer; }
   ServicesDialog* ServicesDialogWindow() const { return servicesDialog_; }
   bool FillRunning() const { return fill_.Running(); }
   const FillCommand& Fill() const { return fill_; }
@@ -211,7 +211,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void SetServiceShown(const std::string& serviceId, bool shown);
   // The server applies at once; the settings file is written by
   // KeepTypedChoices.
-  bool SetMastodonInstance(const std::string& instance);
+  bool SetShareServer(const std::string& instance);
   // The blog of "последние записи" ("": the site of the first post read);
   // kept as the server is.
   bool SetBlogAddress(const std::string& address);

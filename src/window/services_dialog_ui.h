@@ -40,8 +40,8 @@ struct ServicesDialogActions {
 // the column's order, to show or hide its button; "выше" and "ниже" (and
 // Alt+Up, Alt+Down) move the selected service, "по умолчанию" brings back
 // the catalogue's order; the user's server for the share templates that
-// need one (Mastodon's share page), the blog's address, and a button that opens the folder of
-// services.json. It is not modal: the window behind it takes each change as it is made.
+// need one (a share page on the user's own server), the blog's address, and a button that opens the
+// folder of services.json. It is not modal: the window behind it takes each change as it is made.
 class ServicesDialog : public wxDialog {
  public:
   // The lineup is the window's, and outlives the dialog.

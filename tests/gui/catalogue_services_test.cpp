@@ -280,12 +280,12 @@ TEST_F(CatalogueServicesTest, TheServicesDialogShowsAndHidesButtonsAndKeepsTheSe
 
   dialog->InstanceField()->SetValue("evil.example/path?x=");
   EXPECT_FALSE(dialog->InstanceHint()->GetLabel().empty());
-  EXPECT_EQ(window_->MastodonInstance(), "");
+  EXPECT_EQ(window_->ShareServer(), "");
   dialog->InstanceField()->SetValue("social.example:8443");
   EXPECT_TRUE(dialog->InstanceHint()->GetLabel().empty());
-  EXPECT_EQ(window_->MastodonInstance(), "social.example:8443");
+  EXPECT_EQ(window_->ShareServer(), "social.example:8443");
   dialog->Hide();
-  EXPECT_EQ(serviceChoices_->Load().choices.mastodonInstance, "social.example:8443");
+  EXPECT_EQ(serviceChoices_->Load().choices.shareServer, "social.example:8443");
   EXPECT_NE(ReadBytes(store_->SettingsFile()).find("[Name]\nValue=Анна\n"), std::string::npos);
 }
 
@@ -343,7 +343,7 @@ TEST_F(CatalogueServicesTest, TheKeyPassesMastodonWithoutAServerAfterItsNotice) 
            dialog->InstanceField()->GetHandle();
   }));
   dialog->InstanceField()->SetValue("social.example");
-  EXPECT_EQ(window_->MastodonInstance(), "social.example");
+  EXPECT_EQ(window_->ShareServer(), "social.example");
   EXPECT_FALSE(window_->Round().IsUnopenable(mastodon));
 }
 

@@ -57,14 +57,14 @@ TEST_F(ServicesDialogFieldsTest, TheServerIsSavedWhenItsFieldLosesTheKeyboard) {
   sim_.Text("social.example");
   // Every key arrived and was taken at once...
   ASSERT_TRUE(PumpUntil([&] { return dialog_->InstanceField()->GetValue() == "social.example"; }));
-  EXPECT_EQ(window_->MastodonInstance(), "social.example");
+  EXPECT_EQ(window_->ShareServer(), "social.example");
   // ...and the file was not written for any of them.
   EXPECT_EQ(SettingsBytes(), before);
 
   // Tab takes the keyboard to the next control: now it is written.
   sim_.Char(WXK_TAB);
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != dialog_->InstanceField(); }));
-  EXPECT_TRUE(PumpUntil([&] { return Kept().mastodonInstance == "social.example"; }));
+  EXPECT_TRUE(PumpUntil([&] { return Kept().shareServer == "social.example"; }));
   EXPECT_NE(SettingsBytes().find("[Name]\nValue=Анна\n"), std::string::npos);
   EXPECT_TRUE(boxes_.empty());
 }

@@ -472,7 +472,7 @@ TEST_F(MastodonWindowTest, TheServersLimitsReachTheSharePageAndOutliveTheAccount
   ASSERT_EQ(mastodon.address, "http://{instance}/share?text={text}");
   StartWindow();
   const std::string host = "127.0.0.1:" + std::to_string(server_->port());
-  ASSERT_TRUE(window_->SetMastodonInstance(host));
+  ASSERT_TRUE(window_->SetShareServer(host));
   window_->KeepTypedChoices();
   server_->Control("/_control/limits?max=120&per_url=10");
   ASSERT_NO_FATAL_FAILURE(SignIn());
@@ -525,7 +525,7 @@ TEST_F(MastodonWindowTest, TheServersLimitsReachTheSharePageAndOutliveTheAccount
 TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes) {
   StartWindow();
   // Without an account the button opens the share page, as before.
-  ASSERT_TRUE(window_->SetMastodonInstance("127.0.0.1:" + std::to_string(server_->port())));
+  ASSERT_TRUE(window_->SetShareServer("127.0.0.1:" + std::to_string(server_->port())));
   Type(Article());
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Uri().rfind("https://127.0.0.1:", 0) == 0; }));
@@ -537,7 +537,7 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   // "сервисы" naming another server: the account's own is the one to sign
   // in to again.
   Restart();
-  ASSERT_TRUE(window_->SetMastodonInstance("127.0.0.1:9"));
+  ASSERT_TRUE(window_->SetShareServer("127.0.0.1:9"));
   const std::string before = *KeptToken();
   Type(Article());
   ASSERT_NO_FATAL_FAILURE(OpenPreview());
