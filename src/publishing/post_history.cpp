@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS posts (
   created INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS posts_by_url ON posts(url);
+CREATE INDEX IF NOT EXISTS posts_by_time ON posts(created);
 CREATE TABLE IF NOT EXISTS outcomes (
   id INTEGER PRIMARY KEY,
   post_id INTEGER NOT NULL REFERENCES posts(id),

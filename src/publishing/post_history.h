@@ -17,6 +17,10 @@
 // file's user_version.
 namespace quillbay {
 
+struct JournalQuery;
+struct JournalPage;
+struct JournalPost;
+
 enum class OutcomeState {
   kOpened,   // its share page was opened
   kFilled,   // its form was filled
@@ -58,8 +62,9 @@ class HistoryError : public AppError {
 
 class PostHistory {
  public:
-  // 2: outcomes name their account.
-  static constexpr int kSchemaVersion = 2;
+  // 2: outcomes name their account. 3: posts are indexed by their time,
+  // the journal's order.
+  static constexpr int kSchemaVersion = 3;
 
   // Opens the history at `path`, making it when missing. A file that SQLite
   // finds damaged or not a database, or whose schema is newer, is set aside
@@ -88,6 +93,12 @@ class PostHistory {
 
   // The latest outcome of each service for the posts with this address.
   std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;
+
+  // The journal read through this history's own connection, on its thread:
+  // for a history in memory, which no other connection can reach. A file's
+  // journal is read by a HistoryReader of its own, off this thread.
+  JournalPage Journal(const JournalQuery& query) const;
+  std::optional<JournalPost> JournalEntry(std::int64_t postId) const;
 
   // The path of the file; "" in memory.
   const std::string& Path() const { return path_; }
