@@ -79,10 +79,10 @@ int SchemaVersion(sqlite3* db) {
 // one statement bound anew per post.
 void ReadOutcomes(sqlite3* db, std::vector<JournalPost>& posts) {
   // Outcomes of the first schema name no account.
-  const Statement s = Prepare(
-      db, std::string("SELECT service, state, reason, at, record_key, link, ") +
-              (SchemaVersion(db) >= 2 ? "account" : "''") +
-              " FROM outcomes WHERE post_id = ? ORDER BY id");
+  const Statement s =
+      Prepare(db, std::string("SELECT service, state, reason, at, record_key, link, ") +
+                      (SchemaVersion(db) >= 2 ? "account" : "''") +
+                      " FROM outcomes WHERE post_id = ? ORDER BY id");
   for (JournalPost& post : posts) {
     sqlite3_reset(s.get());
     sqlite3_bind_int64(s.get(), 1, post.id);
@@ -174,10 +174,9 @@ std::optional<JournalPost> ReadJournalPost(sqlite3* db, std::int64_t postId) {
 }
 
 HistoryReader::HistoryReader(const std::string& path) {
-  const int opened = sqlite3_open_v2(path.c_str(), &db_,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX |
-                                         SQLITE_OPEN_NOFOLLOW,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (opened != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     const int code = db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_NOMEM;

@@ -66,6 +66,9 @@ class HistoryReader {
 
   JournalPage Page(const JournalQuery& query) { return ReadJournalPage(db_, query); }
   std::optional<JournalPost> Post(std::int64_t postId) { return ReadJournalPost(db_, postId); }
+  // Ends a read under way soon, from any thread: it fails with
+  // SQLITE_INTERRUPT.
+  void Interrupt() { sqlite3_interrupt(db_); }
 
  private:
   sqlite3* db_ = nullptr;

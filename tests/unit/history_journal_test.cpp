@@ -174,8 +174,8 @@ TEST(HistoryJournal, ReadsWhileAnotherConnectionWritesAndSeesWhatItCommits) {
   std::atomic<bool> done = false;
   std::thread writing([&] {
     for (int i = 0; i < kWritten; ++i) {
-      const auto id = history->AddPost({"https://blog.example/" + std::to_string(i), "пост", "", ""},
-                                       100 + i);
+      const auto id =
+          history->AddPost({"https://blog.example/" + std::to_string(i), "пост", "", ""}, 100 + i);
       history->Record(id, {"mastodon", OutcomeState::kPosted, "", 100 + i, "", "https://m.test/"});
     }
     done = true;
@@ -215,9 +215,9 @@ TEST(HistoryJournal, AFileOfTheLastVersionIsReadAndGainsTheTimeIndex) {
                      "LIMIT 10",
                      -1, &s, nullptr);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_NE(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))).find(
-                "posts_by_time"),
-            std::string::npos)
+  EXPECT_NE(
+      std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 3))).find("posts_by_time"),
+      std::string::npos)
       << "the journal's order sorts the whole table";
   sqlite3_finalize(s);
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
