@@ -77,8 +77,7 @@ std::string JournalDetail(const ServiceOutcome& outcome, const ServiceNames& nam
   line += ": " + std::string(OutcomeWord(outcome.state)) + " " + JournalTime(outcome.time);
   if (outcome.state == OutcomeState::kPosted && !outcome.link.empty()) line += ", " + outcome.link;
   if (!outcome.reason.empty()) line += ": " + outcome.reason;
-  if (outcome.state == OutcomeState::kUncertain)
-    line += ". Проверьте ленту, прежде чем повторять.";
+  if (outcome.state == OutcomeState::kUncertain) line += ". Проверьте ленту, прежде чем повторять.";
   return line;
 }
 
@@ -206,6 +205,11 @@ void JournalReading::Work() {
         listing.reset();
       }
     } catch (const std::exception& e) {
+      {
+        // Interrupted on the way out: nothing went wrong.
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
       std::cerr << historyFile_ << ": " << e.what() << '\n';
       failure = "Журнал не прочитан: файл истории не открывается для чтения (" + historyFile_ +
                 "). Закройте журнал и откройте его снова; если не поможет, перезапустите "

@@ -69,8 +69,9 @@ class JournalReading {
             std::size_t firstPage = 100, std::size_t page = 1000);
   // One post with its outcomes; none when it is not there. `failure` says
   // why it could not be read.
-  void Read(std::int64_t postId,
-            std::function<void(const std::optional<JournalPost>&, const std::string& failure)> then);
+  void Read(
+      std::int64_t postId,
+      std::function<void(const std::optional<JournalPost>&, const std::string& failure)> then);
 
  private:
   struct Request;

@@ -20,10 +20,9 @@ std::string HistoryOf(int posts, const std::string& hint) {
   const std::string path = test::MakeTempDir(hint) + "/history.sqlite";
   auto history = PostHistory::Open(path, nullptr);
   for (int i = 0; i < posts; ++i) {
-    const auto id = history->AddPost(
-        {"https://blog.example/" + std::to_string(i), (i % 2 ? "Кошки " : "Собаки ") +
-                                                          std::to_string(i), "", ""},
-        1000 + i);
+    const auto id = history->AddPost({"https://blog.example/" + std::to_string(i),
+                                      (i % 2 ? "Кошки " : "Собаки ") + std::to_string(i), "", ""},
+                                     1000 + i);
     history->Record(id, {"mastodon", OutcomeState::kPosted, "", 1000 + i, "", "https://m.test/"});
   }
   return path;
@@ -35,10 +34,13 @@ TEST(JournalReading, BringsEveryPostInPagesToTheGuiThreadNewestFirst) {
   const auto guiThread = std::this_thread::get_id();
   JournalReading reading(path, kNames, gui.Poster());
   std::vector<JournalListing> pages;
-  reading.List("", [&](const JournalListing& page) {
-    EXPECT_EQ(std::this_thread::get_id(), guiThread);
-    pages.push_back(page);
-  }, 10, 100);
+  reading.List(
+      "",
+      [&](const JournalListing& page) {
+        EXPECT_EQ(std::this_thread::get_id(), guiThread);
+        pages.push_back(page);
+      },
+      10, 100);
   ASSERT_TRUE(gui.RunUntil([&] { return !pages.empty() && pages.back().last; }));
   ASSERT_EQ(pages.size(), 4u);  // 10, 100, 100, 40
   EXPECT_TRUE(pages[0].first);
@@ -56,11 +58,12 @@ TEST(JournalReading, BringsEveryPostInPagesToTheGuiThreadNewestFirst) {
 
   std::optional<JournalPost> read;
   bool answered = false;
-  reading.Read(pages[0].lines[0].id, [&](const std::optional<JournalPost>& post, const std::string& failure) {
-    EXPECT_EQ(failure, "");
-    read = post;
-    answered = true;
-  });
+  reading.Read(pages[0].lines[0].id,
+               [&](const std::optional<JournalPost>& post, const std::string& failure) {
+                 EXPECT_EQ(failure, "");
+                 read = post;
+                 answered = true;
+               });
   ASSERT_TRUE(gui.RunUntil([&] { return answered; }));
   ASSERT_TRUE(read);
   ASSERT_EQ(read->outcomes.size(), 1u);
@@ -78,7 +81,8 @@ TEST(JournalReading, TheLatestListingWinsAndNothingArrivesOnceItIsGone) {
   // A listing a post at a time, under way when the next one is asked for:
   // pages of it read by then wait on the GUI thread's queue.
   int earlier = 0;
-  reading->List("", [&](const JournalListing&) { ++earlier; }, 1, 1);
+  reading->List(
+      "", [&](const JournalListing&) { ++earlier; }, 1, 1);
   ASSERT_TRUE(gui.RunUntil([&] { return earlier > 0; }));
   const int beforeTheLatest = earlier;
   const int postedBefore = posted;
@@ -88,10 +92,13 @@ TEST(JournalReading, TheLatestListingWinsAndNothingArrivesOnceItIsGone) {
   ASSERT_GE(posted, postedBefore + 5) << "the first listing stopped by itself";
   std::vector<JournalLine> dogs;
   bool dogsDone = false;
-  reading->List("СОБАКИ", [&](const JournalListing& page) {
-    dogs.insert(dogs.end(), page.lines.begin(), page.lines.end());
-    dogsDone = page.last;
-  }, 10, 200);
+  reading->List(
+      "СОБАКИ",
+      [&](const JournalListing& page) {
+        dogs.insert(dogs.end(), page.lines.begin(), page.lines.end());
+        dogsDone = page.last;
+      },
+      10, 200);
   ASSERT_TRUE(gui.RunUntil([&] { return dogsDone; }));
   EXPECT_EQ(earlier, beforeTheLatest) << "the listing before the latest one still brought pages";
   ASSERT_EQ(dogs.size(), 500u);
@@ -101,10 +108,13 @@ TEST(JournalReading, TheLatestListingWinsAndNothingArrivesOnceItIsGone) {
   // after the end nothing more does.
   int after = 0;
   bool firstCame = false;
-  reading->List("", [&](const JournalListing& page) {
-    firstCame = true;
-    if (!page.first) ++after;
-  }, 1, 1);
+  reading->List(
+      "",
+      [&](const JournalListing& page) {
+        firstCame = true;
+        if (!page.first) ++after;
+      },
+      1, 1);
   ASSERT_TRUE(gui.RunUntil([&] { return firstCame; }));
   const int postedThen = posted;
   const auto later = std::chrono::steady_clock::now() + std::chrono::seconds(10);
