@@ -81,15 +81,14 @@ int main(int argc, char** argv) {
       const auto id = history->AddPost(PostNumber(i), 1600000000 + i * 3600);
       for (int s = 0; s < services; ++s) {
         const bool api = s < 3;
-        ServiceOutcome outcome{"service" + std::to_string(s),
-                               api ? OutcomeState::kPosted : OutcomeState::kOpened,
-                               "",
-                               1600000000 + i * 3600 + s,
-                               api ? "3jzfcijpj2z" + std::to_string(i) : "",
-                               api ? "https://bsky.app/profile/anna.test/post/3jzfc" +
-                                         std::to_string(i)
-                                   : "",
-                               api ? "anna.test" : ""};
+        ServiceOutcome outcome{
+            "service" + std::to_string(s),
+            api ? OutcomeState::kPosted : OutcomeState::kOpened,
+            "",
+            1600000000 + i * 3600 + s,
+            api ? "3jzfcijpj2z" + std::to_string(i) : "",
+            api ? "https://bsky.app/profile/anna.test/post/3jzfc" + std::to_string(i) : "",
+            api ? "anna.test" : ""};
         history->Record(id, outcome);
       }
     }
@@ -118,8 +117,9 @@ int main(int argc, char** argv) {
     }
   });
   std::size_t matched = 0;
-  const double filterFirstPage =
-      MedianMs(runs, [&] { matched = reader.Page({"горы", std::nullopt, 100}).posts.size(); });
+  const double filterFirstPage = MedianMs(runs, [&] {
+    matched = reader.Page({"горы", std::nullopt, 100}).posts.size();
+  });
   std::size_t matchedAll = 0;
   const double filterAll = MedianMs(std::max(1, runs / 4), [&] {
     matchedAll = 0;

@@ -17,6 +17,7 @@
 #include "common/start_trace.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
+#include "posting/journal_window_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/bookmark_services.h"
 #include "services/catalogue_writing.h"
@@ -561,6 +562,7 @@ void MainWindow::OnHistoryChanged() {
   MarkPublished();
   ShowMarks();
   KeepPost();
+  if (journal_) journal_->HistoryChanged();
 }
 
 void MainWindow::RestorePost() {

@@ -39,6 +39,7 @@ namespace quillbay {
 
 class AccountsDialog;
 class DockSplitter;
+class JournalWindow;
 class SecretStore;
 struct ServiceOutcome;
 class FlatButton;
@@ -200,6 +201,9 @@ class MainWindow : public wxFrame, public PreviewOwner {
   }
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
+  // "журнал": made on first use, and shown.
+  JournalWindow* Journal();
+  void ShowJournal();
   // "учётные записи" from the menu or "сервисы": at the page of the first
   // network not connected yet, or the first's when all are.
   void ShowAccountsDialog();
@@ -341,6 +345,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
   wxWeakRef<AccountsDialog> accountsDialog_;
+  wxWeakRef<JournalWindow> journal_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;
   bool signInPageShown_ = false;
