@@ -24,8 +24,7 @@ class JournalList : public wxListCtrl {
  public:
   JournalList(wxWindow* parent, const std::vector<JournalLine>& lines)
       : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(920, 280),
-                   wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL, wxDefaultValidator,
-                   "JournalList"),
+                   wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL, wxDefaultValidator, "JournalList"),
         lines_(lines) {
     AppendColumn(Utf8("дата"), wxLIST_FORMAT_LEFT, 130);
     AppendColumn(Utf8("заголовок"), wxLIST_FORMAT_LEFT, 230);
@@ -54,6 +53,14 @@ class JournalList : public wxListCtrl {
 
 namespace {
 
+// The generic list's inner window, which takes the keyboard and draws the
+// rows; the list itself when there is none.
+wxWindow* RowsWindow(wxWindow* list) {
+  for (wxWindow* child : list->GetChildren())
+    if (child->AcceptsFocus()) return child;
+  return list;
+}
+
 // The line as a screen reader is told it: the list is drawn by wxWidgets
 // itself on GTK, so its rows are no text the reader could find.
 std::string Spoken(const JournalLine& line) {
@@ -79,8 +86,8 @@ JournalWindow::JournalWindow(wxWindow* parent, JournalSources sources, JournalAc
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
-  auto* caption = new wxStaticText(this, wxID_ANY, Utf8("найти:"), wxDefaultPosition,
-                                   wxDefaultSize, 0, "JournalFilterCaption");
+  auto* caption = new wxStaticText(this, wxID_ANY, Utf8("найти:"), wxDefaultPosition, wxDefaultSize,
+                                   0, "JournalFilterCaption");
   filter_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                            wxDefaultValidator, "JournalFilter");
   filter_->SetToolTip(Utf8("Слова из заголовка, описания, меток или адреса, в любом регистре"));
@@ -91,6 +98,7 @@ JournalWindow::JournalWindow(wxWindow* parent, JournalSources sources, JournalAc
 
   list_ = new JournalList(this, lines_);
   SetAccessibleName(list_, Utf8("журнал"));
+  SetAccessibleName(RowsWindow(list_), Utf8("журнал"));
   column->Add(list_, 3, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   status_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              "JournalStatus");
@@ -107,8 +115,8 @@ JournalWindow::JournalWindow(wxWindow* parent, JournalSources sources, JournalAc
   column->Add(outcomes_, 2, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  openLink_ = new wxButton(this, wxID_ANY, Utf8("открыть ссылку"), wxDefaultPosition,
-                           wxDefaultSize, 0, wxDefaultValidator, "JournalOpenLink");
+  openLink_ = new wxButton(this, wxID_ANY, Utf8("открыть ссылку"), wxDefaultPosition, wxDefaultSize,
+                           0, wxDefaultValidator, "JournalOpenLink");
   retry_ = new wxButton(this, wxID_ANY, Utf8("повторить"), wxDefaultPosition, wxDefaultSize, 0,
                         wxDefaultValidator, "JournalRetry");
   retry_->SetToolTip(Utf8("Отправить пост снова в сеть, где он не прошёл"));
@@ -251,7 +259,10 @@ void JournalWindow::OnSelected() {
   const long item = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   if (item < 0 || static_cast<std::size_t>(item) >= lines_.size()) return;
   const JournalLine& line = lines_[static_cast<std::size_t>(item)];
+  // The keyboard's focus is on the list's inner window, which the reader
+  // follows; the outer one is what a reader finds walking the window.
   SetAccessibleName(list_, Utf8("журнал: " + Spoken(line)));
+  SetAccessibleName(RowsWindow(list_), Utf8("журнал: " + Spoken(line)));
   if (line.id == selectedId_ && shown_ && shown_->id == line.id) return;
   selectedId_ = line.id;
   if (reading_) {

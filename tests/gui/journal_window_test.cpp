@@ -3,6 +3,7 @@
 // the user types, a post's outcomes below, its link opened in the view,
 // its texts taken into the fields as a new round, its place kept.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -44,8 +45,9 @@ class JournalWindowTest : public MainWindowFixture {
       const std::int64_t at = kFirstTime + i * 86400;
       const auto id = history->AddPost(PostNumber(i), at);
       history->Record(id, {"memori", OutcomeState::kOpened, "", at + 1, "", ""});
-      history->Record(id, {"bluesky", OutcomeState::kPosted, "", at + 2, "3jzfcijpj2z2" + std::to_string(i),
-                           sites_->BaseUrl() + "/posted/" + std::to_string(i), "anna.test"});
+      history->Record(
+          id, {"bluesky", OutcomeState::kPosted, "", at + 2, "3jzfcijpj2z2" + std::to_string(i),
+               sites_->BaseUrl() + "/posted/" + std::to_string(i), "anna.test"});
       if (i % 10 == 0)
         history->Record(id, {"mastodon", OutcomeState::kFailed, "сервер ответил 503", at + 3, "",
                              "", "@anna@m.example"});
@@ -88,8 +90,7 @@ TEST_F(JournalWindowTest, ListsEveryPostNewestFirstWithEachServicesOutcome) {
   for (int i = kPosts - 1; i >= 0; --i) expected.push_back(PostNumber(i).title);
   EXPECT_EQ(ShownTitles(journal), expected);
   wxListCtrl* list = ListOf(journal);
-  EXPECT_EQ(list->GetItemText(0, 0).utf8_string(),
-            JournalTime(kFirstTime + (kPosts - 1) * 86400));
+  EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), JournalTime(kFirstTime + (kPosts - 1) * 86400));
   EXPECT_EQ(list->GetItemText(0, 2).utf8_string(), PostNumber(kPosts - 1).url);
   // The newest post, number 399, went everywhere it was sent; the oldest,
   // number 0, failed on Mastodon.
@@ -103,29 +104,41 @@ TEST_F(JournalWindowTest, ListsEveryPostNewestFirstWithEachServicesOutcome) {
   ASSERT_TRUE(PumpUntil([&] { return ShowsPost(journal, kPosts - 1); }));
   wxListBox* outcomes = journal->Outcomes();
   ASSERT_EQ(outcomes->GetCount(), 3u);
-  EXPECT_EQ(outcomes->GetString(0).utf8_string(),
-            "Bluesky (anna.test): опубликовано " + JournalTime(kFirstTime + 2) + ", " +
-                sites_->BaseUrl() + "/posted/0");
-  EXPECT_EQ(outcomes->GetString(1).utf8_string(),
-            "Mastodon (@anna@m.example): не удалось " + JournalTime(kFirstTime + 3) +
-                ": сервер ответил 503");
+  EXPECT_EQ(outcomes->GetString(0).utf8_string(), "Bluesky (anna.test): опубликовано " +
+                                                      JournalTime(kFirstTime + 2) + ", " +
+                                                      sites_->BaseUrl() + "/posted/0");
+  EXPECT_EQ(outcomes->GetString(1).utf8_string(), "Mastodon (@anna@m.example): не удалось " +
+                                                      JournalTime(kFirstTime + 3) +
+                                                      ": сервер ответил 503");
   EXPECT_NE(journal->PostText()->GetValue().utf8_string().find("Заголовок: Заметки, выпуск 0"),
             std::string::npos);
+  // A screen reader hears the row: the list draws its rows itself.
+  wxWindow* rows = list;
+  for (wxWindow* child : list->GetChildren())
+    if (child->AcceptsFocus()) rows = child;
+  const char* heard = atk_object_get_name(gtk_widget_get_accessible(rows->GetHandle()));
+  EXPECT_EQ(std::string(heard ? heard : ""),
+            "журнал: " + JournalTime(kFirstTime) +
+                ", Заметки, выпуск 0, https://blog.example/0/: не удалось: Mastodon; "
+                "опубликовано: Bluesky; открыто: memori.ru");
   // No Mastodon account is connected here: nothing to send it again with.
   EXPECT_FALSE(journal->RetryButton()->IsEnabled());
   ASSERT_TRUE(journal->OpenLinkButton()->IsEnabled());
 
   // Enter on the row opens the published post in the program's view.
-  list->SetFocus();
-  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == list || list->HasFocus(); }, 3000));
   wxUIActionSimulator sim;
   const wxRect r = list->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  ASSERT_TRUE(PumpUntil([&] { return r.Contains(wxGetMousePosition()); }, 3000));
+  list->SetFocus();
+  // wx names the list as the focus whichever of its windows has it.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return wxWindow::FindFocus() == list || wxWindow::FindFocus() == rows; }, 3000));
   PumpFor(30);
   sim.Char(WXK_RETURN);
-  EXPECT_TRUE(PumpUntil(
-      [&] { return window_->Browser().CurrentUri() == sites_->BaseUrl() + "/posted/0"; }))
-      << window_->Browser().CurrentUri();
+  EXPECT_TRUE(PumpUntil([&] {
+    return window_->Browser().CurrentUri() == sites_->BaseUrl() + "/posted/0";
+  })) << window_->Browser().CurrentUri();
 
   if (const char* folder = ShotsFolder()) {
     // A post that Mastodon did not take, near the top.
@@ -169,7 +182,8 @@ TEST_F(JournalWindowTest, TakeIntoFieldsPutsThePostsFourTextsInTheFieldsAsANewRo
   JournalWindow* journal = OpenJournal();
   EXPECT_FALSE(journal->TakeButton()->IsEnabled());
   journal->Select(7);
-  ASSERT_TRUE(PumpUntil([&] { return ShowsPost(journal, 7) && journal->TakeButton()->IsEnabled(); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return ShowsPost(journal, 7) && journal->TakeButton()->IsEnabled(); }));
   Click(journal->TakeButton());
   const PostTexts taken = PostNumber(kPosts - 1 - 7);
   const MainWindowControls& ui = window_->Controls();
