@@ -212,5 +212,40 @@ TEST_F(JournalWindowTest, ItKeepsThePlaceAndSizeTheUserLeftItAt) {
   EXPECT_EQ(kept->height, left.height);
 }
 
+TEST_F(JournalWindowTest, TabReachesEveryControlInTheOrderTheyStand) {
+  WriteHistory();
+  StoreName("Анна");
+  Start();
+  JournalWindow* journal = OpenJournal();
+  journal->Select(0);
+  ASSERT_TRUE(PumpUntil([&] { return ShowsPost(journal, 0); }));
+  wxWindow* list = journal->List();
+  const auto focusIn = [&](wxWindow* control) {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == control || focus->GetParent() == control);
+  };
+  wxUIActionSimulator sim;
+  const wxRect r = journal->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  ASSERT_TRUE(PumpUntil([&] { return r.Contains(wxGetMousePosition()); }, 3000));
+  journal->Filter()->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return focusIn(journal->Filter()); }, 3000));
+  // "повторить" is off without a Mastodon account, and skipped.
+  wxWindow* close = journal->FindWindow(wxID_CLOSE);
+  ASSERT_NE(close, nullptr);
+  const std::vector<std::pair<const char*, wxWindow*>> order = {
+      {"list", list},
+      {"texts", journal->PostText()},
+      {"outcomes", journal->Outcomes()},
+      {"открыть ссылку", journal->OpenLinkButton()},
+      {"взять в поля", journal->TakeButton()},
+      {"закрыть", close},
+  };
+  for (const auto& [what, control] : order) {
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(PumpUntil([&] { return focusIn(control); }, 3000)) << what;
+  }
+}
+
 }  // namespace
 }  // namespace quillbay::test
