@@ -4,9 +4,11 @@
 // its texts taken into the fields as a new round, its place kept.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -54,6 +56,55 @@ class JournalWindowTest : public MainWindowFixture {
     }
   }
 
+  // F10, then Down to "журнал…" and Enter, from inside the menu's own
+  // loop, as a blogger without a mouse opens it; the journal once listed.
+  JournalWindow* OpenJournalFromMenu() {
+    bool opened = false, keysSent = false;
+    int downs = 0;
+    auto walk = [&](wxMenuEvent& event) {
+      event.Skip();
+      if (opened || !event.GetMenu()) return;
+      opened = true;
+      int selectable = 0;
+      for (const wxMenuItem* item : event.GetMenu()->GetMenuItems()) {
+        if (item->IsSeparator() || !item->IsEnabled()) continue;
+        ++selectable;
+        if (item->GetItemLabelText().utf8_string() == "журнал…") {
+          downs = selectable;
+          break;
+        }
+      }
+      wxTheApp->CallAfter([&] {
+        wxUIActionSimulator sim;
+        for (int i = 0; i < downs; ++i) sim.Char(WXK_DOWN);
+        sim.Char(downs > 0 ? WXK_RETURN : WXK_ESCAPE);
+        keysSent = true;
+      });
+    };
+    wxWindow* strip = window_->Controls().topStrip;
+    strip->Bind(wxEVT_MENU_OPEN, walk);
+    wxTextCtrl* field = window_->Controls().tagsField;
+    const wxRect r = field->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + std::min(r.width / 2, 40), r.y + r.height / 2);
+    PumpFor(30);
+    field->SetFocus();
+    PumpUntil([&] { return wxWindow::FindFocus() == field; }, 1000);
+    sim.Char(WXK_F10);
+    EXPECT_TRUE(PumpUntil([&] { return keysSent; }, 5000)) << "the menu came up";
+    strip->Unbind(wxEVT_MENU_OPEN, walk);
+    EXPECT_GT(downs, 0) << "the menu has \"журнал…\"";
+    JournalWindow* journal = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+      for (wxWindow* top : wxTopLevelWindows)
+        if ((journal = dynamic_cast<JournalWindow*>(top)) && journal->IsShownOnScreen() &&
+            journal->Listed())
+          return true;
+      return false;
+    }));
+    return journal;
+  }
+
   JournalWindow* OpenJournal() {
     window_->ShowJournal();
     JournalWindow* journal = window_->Journal();
@@ -83,7 +134,8 @@ TEST_F(JournalWindowTest, ListsEveryPostNewestFirstWithEachServicesOutcome) {
   WriteHistory();
   StoreName("Анна");
   Start();
-  JournalWindow* journal = OpenJournal();
+  JournalWindow* journal = OpenJournalFromMenu();
+  ASSERT_TRUE(journal);
   ASSERT_EQ(journal->GetTitle(), wxString::FromUTF8("журнал"));
   EXPECT_FALSE(journal->IsModal());
   std::vector<std::string> expected;
