@@ -27,6 +27,7 @@ enum CommandId {
   kTeachCommand,
   kAccountsCommand,
   kJournalCommand,
+  kPublishingCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
   kFirstCatalogueServiceCommand = wxID_HIGHEST + 1000,
@@ -71,6 +72,10 @@ void MainWindow::WireKeyboard() {
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }), kAccountsCommand);
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowJournal(); }), kJournalCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
+  ui_.publishButton->SetToolTip(keys::PublishingTooltip());
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.publishButton); }, kPublishingCommand);
+  entries.emplace_back(wxACCEL_NORMAL, WXK_F9, kPublishingCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
   const auto fill = [this] { Press(ui_.fillButton); };
@@ -151,6 +156,8 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kJournalCommand, Utf8("журнал…"));
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
+  menu.Append(kPublishingCommand,
+              ui_.publishButton->GetLabel() + "… (" + keys::kPublishingKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));
 }
 
