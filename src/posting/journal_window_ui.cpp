@@ -175,13 +175,18 @@ bool JournalWindow::Show(bool show) {
   return wxDialog::Show(show);
 }
 
-void JournalWindow::HistoryChanged() { ListAnew(); }
+void JournalWindow::HistoryChanged() { ListAnew(true); }
 
-void JournalWindow::ListAnew() {
+void JournalWindow::ListAnew(bool keepShown) {
   const std::string words = filter_->GetValue().utf8_string();
   listed_ = false;
   failure_.clear();
-  status_->SetLabelText(Utf8("Читается история…"));
+  // The history changed under a list the user may be scrolled far down:
+  // the list stays as it is until the new one is read whole, so that it
+  // neither shrinks to a first page nor jumps back to the top.
+  replacing_ = keepShown && !lines_.empty();
+  incoming_.clear();
+  if (!replacing_) status_->SetLabelText(Utf8("Читается история…"));
   if (reading_) {
     reading_->List(words, [this](const JournalListing& page) { Guarded([&] { OnPage(page); })(); });
     return;
@@ -206,8 +211,18 @@ void JournalWindow::ListAnew() {
 }
 
 void JournalWindow::OnPage(const JournalListing& page) {
-  if (page.first) lines_.clear();
-  lines_.insert(lines_.end(), page.lines.begin(), page.lines.end());
+  bool fresh = page.first;
+  if (replacing_) {
+    incoming_.insert(incoming_.end(), page.lines.begin(), page.lines.end());
+    if (!page.last) return;
+    lines_.swap(incoming_);
+    incoming_.clear();
+    replacing_ = false;
+    fresh = true;
+  } else {
+    if (page.first) lines_.clear();
+    lines_.insert(lines_.end(), page.lines.begin(), page.lines.end());
+  }
   listed_ = page.last;
   failure_ = page.failure;
   list_->SetItemCount(static_cast<long>(lines_.size()));
@@ -220,10 +235,10 @@ void JournalWindow::OnPage(const JournalListing& page) {
   if (selected >= 0 && now != selected) {
     list_->SetItemState(selected, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  } else if (selected < 0 && now >= 0 && page.first) {
+  } else if (selected < 0 && now >= 0 && fresh) {
     list_->SetItemState(now, 0, wxLIST_STATE_SELECTED);
   }
-  if (page.first && selectedId_ != 0) {
+  if (fresh && selectedId_ != 0) {
     // Its outcomes as they are now.
     if (reading_)
       reading_->Read(selectedId_, [this](const std::optional<JournalPost>& post,

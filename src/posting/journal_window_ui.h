@@ -73,7 +73,8 @@ class JournalWindow : public wxDialog {
   void Select(std::size_t line);
 
  private:
-  void ListAnew();
+  // `keepShown`: the lines shown stay until the new listing is whole.
+  void ListAnew(bool keepShown = false);
   void OnPage(const JournalListing& page);
   void OnSelected();
   void ShowPost(const std::optional<JournalPost>& post, const std::string& failure);
@@ -97,6 +98,8 @@ class JournalWindow : public wxDialog {
   wxButton* retry_ = nullptr;
   wxButton* take_ = nullptr;
   std::vector<JournalLine> lines_;
+  std::vector<JournalLine> incoming_;  // a listing read while the old one stays shown
+  bool replacing_ = false;
   bool listed_ = false;
   std::string failure_;
   std::int64_t selectedId_ = 0;  // kept across listings; 0: none

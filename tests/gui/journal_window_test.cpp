@@ -264,6 +264,47 @@ TEST_F(JournalWindowTest, ItKeepsThePlaceAndSizeTheUserLeftItAt) {
   EXPECT_EQ(kept->height, left.height);
 }
 
+TEST_F(JournalWindowTest, AChangedHistoryIsListedAnewWhereTheUserWasWithTheChosenPostKept) {
+  WriteHistory();
+  StoreName("Анна");
+  Start();
+  JournalWindow* journal = OpenJournal();
+  wxListCtrl* list = ListOf(journal);
+  // Far down the list, an old post chosen.
+  const std::size_t chosen = kPosts - 5;
+  journal->Select(chosen);
+  ASSERT_TRUE(PumpUntil([&] { return ShowsPost(journal, chosen); }));
+  const std::int64_t chosenId = journal->Lines()[chosen].id;
+  ASSERT_TRUE(PumpUntil([&] { return list->GetTopItem() > long{kPosts} - 40; }, 3000))
+      << list->GetTopItem();
+  const long top = list->GetTopItem();
+  const std::size_t outcomesBefore = journal->Shown()->outcomes.size();
+  {
+    // A new post and a new outcome of the chosen one, written by another
+    // connection, as the networks' parts write while the journal is open.
+    auto history = PostHistory::Open(historyFile_, nullptr);
+    ASSERT_TRUE(history);
+    history->AddPost({"https://blog.example/new/", "Новый пост", "", ""},
+                     kFirstTime + kPosts * 86400);
+    history->Record(chosenId, {"telegram", OutcomeState::kPosted, "", kFirstTime + kPosts * 86400,
+                               "", "https://t.me/c/1/2", "@channel"});
+  }
+  journal->HistoryChanged();
+  ASSERT_TRUE(PumpUntil([&] { return journal->Listed(); }));
+  ASSERT_EQ(journal->Lines().size(), std::size_t{kPosts + 1});
+  EXPECT_EQ(journal->Lines()[0].title, "Новый пост");
+  PumpFor(100);
+  // Still down where it was: the list never shrank to its first page.
+  EXPECT_GE(list->GetTopItem(), top) << "the list jumped back to the top";
+  // The chosen post stays chosen, a line further down, with its new outcome.
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), long(chosen + 1));
+  ASSERT_TRUE(PumpUntil([&] {
+    return journal->Shown() && journal->Shown()->id == chosenId &&
+           journal->Shown()->outcomes.size() == outcomesBefore + 1;
+  }));
+  EXPECT_EQ(journal->Status()->GetLabel().utf8_string(), "Постов в истории: 401");
+}
+
 TEST_F(JournalWindowTest, TabReachesEveryControlInTheOrderTheyStand) {
   WriteHistory();
   StoreName("Анна");
