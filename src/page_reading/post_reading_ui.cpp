@@ -254,7 +254,10 @@ void PostReading::OnFeed(const BlogFeedOutcome& outcome) {
 void PostReading::TakeChosenPost() {
   const int chosen = bar_->Posts()->GetSelection();
   if (chosen < 0 || static_cast<std::size_t>(chosen) >= posts_.size()) return;
-  const PostTexts texts = TextsOfFeedPost(posts_[static_cast<std::size_t>(chosen)]);
+  TakePost(TextsOfFeedPost(posts_[static_cast<std::size_t>(chosen)]));
+}
+
+void PostReading::TakePost(const PostTexts& texts) {
   // The address last: its edit begins the new round with the post's texts
   // already in place, and the page is not read for fields that are full.
   SetText(fields_.title, texts.title);

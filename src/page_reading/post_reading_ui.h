@@ -46,6 +46,8 @@ class PostReading {
   void ShowLatestPosts();
   // The chosen post of the list fills all four fields; a new round begins.
   void TakeChosenPost();
+  // The same for a post's texts from elsewhere (the blog's watch).
+  void TakePost(const PostTexts& texts);
   // "вернуть": the fields filled from the page are as they were.
   void GiveBack();
 

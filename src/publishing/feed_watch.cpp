@@ -91,19 +91,20 @@ bool FeedWatch::CheckIfDue(Done done) {
   // The feed is looked for once, as "последние записи" looks for it; then it
   // is read at its own address, conditionally from the second time on.
   std::weak_ptr<bool> alive = alive_;
-  fetcher_.FetchFeed(blog_, [this, alive, state, done = std::move(done)](
-                                BlogFeedOutcome found) mutable {
-    if (alive.expired()) return;
-    if (!found.failure.empty()) {
-      if (!found.detail.empty()) std::cerr << "quillbay: the watched feed: " << found.detail << "\n";
-      WatchOutcome outcome;
-      outcome.failure = std::move(found.failure);
-      Finish(std::move(state), std::move(outcome), {}, done);
-      return;
-    }
-    state.feed = found.feedAddress;
-    Read(std::move(state), std::move(done));
-  });
+  fetcher_.FetchFeed(blog_,
+                     [this, alive, state, done = std::move(done)](BlogFeedOutcome found) mutable {
+                       if (alive.expired()) return;
+                       if (!found.failure.empty()) {
+                         if (!found.detail.empty())
+                           std::cerr << "quillbay: the watched feed: " << found.detail << "\n";
+                         WatchOutcome outcome;
+                         outcome.failure = std::move(found.failure);
+                         Finish(std::move(state), std::move(outcome), {}, done);
+                         return;
+                       }
+                       state.feed = found.feedAddress;
+                       Read(std::move(state), std::move(done));
+                     });
   return true;
 }
 
@@ -111,12 +112,12 @@ void FeedWatch::Read(WatchedBlog state, Done done) {
   std::weak_ptr<bool> alive = alive_;
   const std::string feed = state.feed;
   const CacheValidators since{state.etag, state.lastModified};
-  client_.GetIfChanged(feed, bounds_, since,
-                       [this, alive, state = std::move(state),
-                        done = std::move(done)](HttpAnswer answer) mutable {
-                         if (alive.expired()) return;
-                         Received(std::move(state), answer, done);
-                       });
+  client_.GetIfChanged(
+      feed, bounds_, since,
+      [this, alive, state = std::move(state), done = std::move(done)](HttpAnswer answer) mutable {
+        if (alive.expired()) return;
+        Received(std::move(state), answer, done);
+      });
 }
 
 std::string FeedWatch::RequestFailure(const std::exception_ptr& failure, bool& gone) const {
@@ -124,8 +125,7 @@ std::string FeedWatch::RequestFailure(const std::exception_ptr& failure, bool& g
   std::cerr << "quillbay: the watched feed: " << text << "\n";
   gone = false;
   if (Contains(text, "imed out") || Contains(text, "timeout") || Contains(text, "Timeout")) {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(bounds_.time).count();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bounds_.time).count();
     return "лента не ответила за " + Counted(static_cast<double>(seconds), kSecondWordAccusative);
   }
   if (Contains(text, "answered")) {
@@ -192,8 +192,8 @@ void FeedWatch::Received(WatchedBlog state, const HttpAnswer& answer, const Done
   Finish(std::move(state), std::move(outcome), seen, done);
 }
 
-void FeedWatch::Finish(WatchedBlog state, WatchOutcome outcome,
-                       const std::vector<SeenEntry>& seen, const Done& done) {
+void FeedWatch::Finish(WatchedBlog state, WatchOutcome outcome, const std::vector<SeenEntry>& seen,
+                       const Done& done) {
   state.checked = clock_();
   state.error = outcome.failure;
   try {
@@ -203,8 +203,8 @@ void FeedWatch::Finish(WatchedBlog state, WatchOutcome outcome,
     // Announced without a record, an entry would be announced again after a
     // restart: nothing is announced until the history takes it.
     if (outcome.failure.empty())
-      outcome = WatchOutcome{false, false, {}, {},
-                             "история не записывается, и новые записи не объявляются"};
+      outcome = WatchOutcome{
+          false, false, {}, {}, "история не записывается, и новые записи не объявляются"};
   }
   failures_ = outcome.failure.empty() ? 0 : failures_ + 1;
   nextCheckAt_ = state.checked + Wait().count();

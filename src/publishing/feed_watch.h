@@ -28,8 +28,8 @@ inline constexpr std::size_t kWatchedEntriesRead = 2000;
 
 // What one check found.
 struct WatchOutcome {
-  bool notModified = false;  // the server answered 304: nothing was read
-  bool firstRead = false;    // the entries found are known, not new
+  bool notModified = false;            // the server answered 304: nothing was read
+  bool firstRead = false;              // the entries found are known, not new
   std::vector<FeedPost> announced;     // the newest new ones, newest first
   std::vector<FeedPost> notAnnounced;  // the other new ones
   std::string failure;                 // "" when the feed was read

@@ -51,9 +51,10 @@ void Step(sqlite3* db, sqlite3_stmt* s, const char* what) {
 }  // namespace
 
 std::optional<WatchedBlog> PostHistory::Watched(std::string_view blog) const {
-  const Statement s = Prepare(
-      db_, "SELECT feed, etag, last_modified, checked, error, read_at FROM watched_blogs "
-      "WHERE blog = ?");
+  const Statement s =
+      Prepare(db_,
+              "SELECT feed, etag, last_modified, checked, error, read_at FROM watched_blogs "
+              "WHERE blog = ?");
   Bind(s.get(), 1, blog);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
   return WatchedBlog{std::string(blog),
@@ -77,9 +78,10 @@ void PostHistory::KeepFeedCheck(const WatchedBlog& blog, const std::vector<SeenE
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     Fail(db_, "begin");
   try {
-    const Statement state = Prepare(db_,
-                                    "INSERT OR REPLACE INTO watched_blogs(blog, feed, etag, "
-                                    "last_modified, checked, error, read_at) VALUES(?, ?, ?, ?, ?, ?, ?)");
+    const Statement state =
+        Prepare(db_,
+                "INSERT OR REPLACE INTO watched_blogs(blog, feed, etag, "
+                "last_modified, checked, error, read_at) VALUES(?, ?, ?, ?, ?, ?, ?)");
     Bind(state.get(), 1, blog.blog);
     Bind(state.get(), 2, blog.feed);
     Bind(state.get(), 3, blog.etag);
@@ -112,8 +114,7 @@ void PostHistory::KeepFeedCheck(const WatchedBlog& blog, const std::vector<SeenE
   }
 }
 
-std::vector<SeenEntry> PostHistory::EntriesIn(std::string_view blog,
-                                              SeenEntry::State state) const {
+std::vector<SeenEntry> PostHistory::EntriesIn(std::string_view blog, SeenEntry::State state) const {
   const Statement s = Prepare(db_,
                               "SELECT entry_id, url, title, description, tags, seen "
                               "FROM feed_entries WHERE blog = ? AND state = ? "
@@ -122,11 +123,11 @@ std::vector<SeenEntry> PostHistory::EntriesIn(std::string_view blog,
   Bind(s.get(), 2, SeenStateName(state));
   std::vector<SeenEntry> entries;
   while (sqlite3_step(s.get()) == SQLITE_ROW)
-    entries.push_back({Column(s.get(), 0),
-                       state,
-                       {Column(s.get(), 1), Column(s.get(), 2), Column(s.get(), 3),
-                        Column(s.get(), 4)},
-                       sqlite3_column_int64(s.get(), 5)});
+    entries.push_back(
+        {Column(s.get(), 0),
+         state,
+         {Column(s.get(), 1), Column(s.get(), 2), Column(s.get(), 3), Column(s.get(), 4)},
+         sqlite3_column_int64(s.get(), 5)});
   return entries;
 }
 

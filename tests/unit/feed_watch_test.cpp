@@ -22,32 +22,16 @@
 #include "support/task_queue.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
+#include "support/watched_feed.h"
 
 namespace quillbay {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Entry;
 using test::FixtureServer;
+using test::Rss;
 using test::TaskQueue;
-
-struct Entry {
-  std::string id;
-  std::string title;
-  std::string date;  // RFC 822, as RSS dates its items
-  std::string description = "Описание записи.";
-  std::string link = "";  // the entry's address, when not "https://blog.example/<id>"
-};
-
-std::string Rss(const std::vector<Entry>& entries) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                    "<title>Блог</title><link>https://blog.example/</link>";
-  for (const Entry& e : entries)
-    xml += "<item><title>" + e.title + "</title><link>" +
-           (e.link.empty() ? "https://blog.example/" + e.id : e.link) + "</link><guid isPermaLink=\"false\">urn:blog:" + e.id + "</guid><pubDate>" + e.date +
-           "</pubDate><description>" + e.description + "</description><category>кино</category>"
-           "</item>";
-  return xml + "</channel></rss>";
-}
 
 const std::vector<Entry> kTwoOld = {{"a", "Первая", "Mon, 01 Jan 2024 10:00:00 GMT"},
                                     {"b", "Вторая", "Tue, 02 Jan 2024 10:00:00 GMT"}};
@@ -243,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         Validators{"ETag", "&etag=%22v1%22", "\"v1\"", ""},
         Validators{"LastModified", "&last_modified=Mon,%2001%20Jan%202024%2010:00:00%20GMT", "",
                    "Mon, 01 Jan 2024 10:00:00 GMT"},
-        Validators{"Both",
-                   "&etag=W/%22v1%22&last_modified=Mon,%2001%20Jan%202024%2010:00:00%20GMT",
+        Validators{"Both", "&etag=W/%22v1%22&last_modified=Mon,%2001%20Jan%202024%2010:00:00%20GMT",
                    "W/\"v1\"", "Mon, 01 Jan 2024 10:00:00 GMT"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -345,9 +328,9 @@ TEST(FeedWatchHistory, AHistoryOfTheSecondVersionKeepsItsPostsAndGainsTheWatch) 
   EXPECT_FALSE(history->ReadOnly());
   EXPECT_EQ(history->LatestForAddress("https://a.example/").at("bluesky").link, "l");
   EXPECT_FALSE(history->Watched("https://blog.example/"));
-  history->KeepFeedCheck({"https://blog.example/", "https://blog.example/feed", "\"e\"", "", 7, "",
-                          7},
-                         {{"urn:x", SeenEntry::State::kKnown, {"https://blog.example/x", "x", "", ""}, 7}});
+  history->KeepFeedCheck(
+      {"https://blog.example/", "https://blog.example/feed", "\"e\"", "", 7, "", 7},
+      {{"urn:x", SeenEntry::State::kKnown, {"https://blog.example/x", "x", "", ""}, 7}});
   history.reset();
   const auto reopened = PostHistory::Open(path, nullptr);
   ASSERT_TRUE(reopened);
@@ -405,10 +388,8 @@ struct ClockStep {
 
 TEST(WakeNotice, TheWallClockAheadOfTheMonotonicOneIsAWaking) {
   const ClockStep steps[] = {
-      {"a timer's tick", 60s, 60s, false},
-      {"an hour asleep", 3660s, 60s, true},
-      {"a small adjustment", 90s, 60s, false},
-      {"the clock set back", -3600s, 60s, false},
+      {"a timer's tick", 60s, 60s, false},     {"an hour asleep", 3660s, 60s, true},
+      {"a small adjustment", 90s, 60s, false}, {"the clock set back", -3600s, 60s, false},
       {"a short sleep", 200s, 60s, true},
   };
   WakeNotice notice;
