@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "adverts/curl_library.h"
 #include "common/app_error.h"
 #include "common/russian_counts.h"
 #include "reading/page_fill.h"
@@ -49,11 +50,12 @@ std::string WatchTimeText(std::int64_t seconds) {
 }
 
 FeedWatch::FeedWatch(AsyncHttpClient& client, PostHistory& history, Clock clock,
-                     RequestBounds bounds)
+                     RequestBounds bounds, GuiThreadPoster post)
     : client_(client),
       history_(history),
       clock_(std::move(clock)),
       bounds_(bounds),
+      post_(std::move(post)),
       fetcher_(client) {}
 
 FeedWatch::~FeedWatch() { *alive_ = false; }
@@ -157,21 +159,48 @@ void FeedWatch::Received(WatchedBlog state, const HttpAnswer& answer, const Done
     Finish(std::move(state), std::move(outcome), {}, done);
     return;
   }
-  BlogFeed feed;
+  const std::string address = answer.address.empty() ? state.feed : answer.address;
+  auto parse = [body = std::make_shared<std::string>(answer.body), address,
+                bytes = bounds_.bodyBytes] { return ParseWatchedFeed(*body, address, bytes); };
+  std::weak_ptr<bool> alive = alive_;
+  auto use = [this, alive, state, done](ParsedFeed parsed) mutable {
+    if (!alive.expired()) Digest(std::move(state), std::move(parsed), done);
+  };
+  // Up to 4 MB of XML take tens of milliseconds to read: off the window's
+  // thread when there is a way back to it.
+  if (post_ && StartCurlWorker([parse, use, post = post_]() mutable {
+        post([use, parsed = parse()]() mutable { use(std::move(parsed)); });
+      }))
+    return;
+  use(parse());
+}
+
+FeedWatch::ParsedFeed FeedWatch::ParseWatchedFeed(const std::string& body,
+                                                  const std::string& address,
+                                                  std::size_t bodyBytes) {
+  ParsedFeed parsed;
   try {
-    feed = ReadBlogFeed(answer.body, answer.address.empty() ? state.feed : answer.address,
-                        kWatchedEntriesRead);
+    parsed.feed = ReadBlogFeed(body, address, kWatchedEntriesRead);
   } catch (const AppError& refused) {
-    outcome.failure = answer.body.size() >= bounds_.bodyBytes
-                          ? "лента больше " + std::to_string(bounds_.bodyBytes / (1024 * 1024)) +
-                                " МБ, и её начало не читается как лента"
-                          : std::string(refused.what());
+    parsed.failure = body.size() >= bodyBytes
+                         ? "лента больше " + std::to_string(bodyBytes / (1024 * 1024)) +
+                               " МБ, и её начало не читается как лента"
+                         : std::string(refused.what());
+  }
+  return parsed;
+}
+
+void FeedWatch::Digest(WatchedBlog state, ParsedFeed parsed, const Done& done) {
+  WatchOutcome outcome;
+  if (!parsed.failure.empty()) {
+    outcome.failure = std::move(parsed.failure);
     // Validators of a body that could not be read would keep it unread.
     state.etag.clear();
     state.lastModified.clear();
     Finish(std::move(state), std::move(outcome), {}, done);
     return;
   }
+  const BlogFeed& feed = parsed.feed;
   const std::int64_t now = clock_();
   outcome.firstRead = state.read == 0;
   state.read = now;

@@ -49,8 +49,11 @@ class FeedWatch {
   using Clock = std::function<std::int64_t()>;
   static std::int64_t SystemSeconds();
 
+  // With `post`, a feed is read on a worker thread and the rest is done on
+  // the thread `post` hands tasks to (the one that asks); without, all of it
+  // on the thread that asks.
   FeedWatch(AsyncHttpClient& client, PostHistory& history, Clock clock = &SystemSeconds,
-            RequestBounds bounds = kBlogFeedBounds);
+            RequestBounds bounds = kBlogFeedBounds, GuiThreadPoster post = {});
   ~FeedWatch();
   FeedWatch(const FeedWatch&) = delete;
   FeedWatch& operator=(const FeedWatch&) = delete;
@@ -79,7 +82,14 @@ class FeedWatch {
 
  private:
   void Read(WatchedBlog state, Done done);
+  struct ParsedFeed {
+    BlogFeed feed;
+    std::string failure;
+  };
   void Received(WatchedBlog state, const HttpAnswer& answer, const Done& done);
+  static ParsedFeed ParseWatchedFeed(const std::string& body, const std::string& address,
+                                     std::size_t bodyBytes);
+  void Digest(WatchedBlog state, ParsedFeed parsed, const Done& done);
   void Finish(WatchedBlog state, WatchOutcome outcome, const std::vector<SeenEntry>& seen,
               const Done& done);
   std::string RequestFailure(const std::exception_ptr& failure, bool& gone) const;
@@ -88,6 +98,7 @@ class FeedWatch {
   PostHistory& history_;
   Clock clock_;
   RequestBounds bounds_;
+  GuiThreadPoster post_;
   PostPageFetcher fetcher_;
   std::string blog_;
   bool checking_ = false;

@@ -50,7 +50,9 @@ BlogWatching::BlogWatching(wxWindow* window, wxSizer* pageColumn, std::size_t ba
       hooks_(std::move(hooks)),
       ownHistory_(history ? nullptr : PostHistory::OpenInMemory()),
       client_(std::make_unique<BackgroundHttpClient>(&PostToGuiThread)),
-      watch_(std::make_unique<FeedWatch>(*client_, history ? *history : *ownHistory_)) {
+      watch_(std::make_unique<FeedWatch>(*client_, history ? *history : *ownHistory_,
+                                         &FeedWatch::SystemSeconds, kBlogFeedBounds,
+                                         &PostToGuiThread)) {
   bar_ = new NewEntryBar(pageColumn->GetContainingWindow());
   pageColumn->Insert(barIndex, bar_, 0, wxEXPAND);
   bar_->AnnounceButton()->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) {

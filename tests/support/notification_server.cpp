@@ -95,8 +95,8 @@ void NotificationServerCalls::OnMethodCall(GDBusConnection*, const char*, const 
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(^as)", const_cast<char**>(capabilities)));
   } else if (name == "GetServerInformation") {
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(ssss)", "tests", "Quillbay", "1", "1.2"));
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(ssss)", "tests", "Quillbay", "1", "1.2"));
   } else if (name == "CloseNotification") {
     guint32 id = 0;
     g_variant_get(parameters, "(u)", &id);
@@ -123,8 +123,8 @@ void NotificationServerCalls::OnMethodCall(GDBusConnection*, const char*, const 
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notice.id));
   } else {
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                               "no such method");
+    g_dbus_method_invocation_return_dbus_error(
+        invocation, "org.freedesktop.DBus.Error.UnknownMethod", "no such method");
   }
 }
 
@@ -150,8 +150,8 @@ void NotificationServer::Run() {
   GDBusNodeInfo* node = connection_ ? g_dbus_node_info_new_for_xml(kInterface, &error) : nullptr;
   guint registration = 0;
   guint owner = 0;
-  static const GDBusInterfaceVTable vtable = {&NotificationServerCalls::OnMethodCall, nullptr,
-                                              nullptr, {}};
+  static const GDBusInterfaceVTable vtable = {
+      &NotificationServerCalls::OnMethodCall, nullptr, nullptr, {}};
   if (node)
     registration = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0],
                                                      &vtable, this, nullptr, &error);

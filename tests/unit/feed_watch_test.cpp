@@ -55,7 +55,8 @@ class FeedWatchTest : public ::testing::Test {
     ASSERT_TRUE(history_);
     watch_ = std::make_unique<FeedWatch>(
         client_, *history_, [this] { return now_; },
-        RequestBounds{2s, kBlogFeedBounds.bodyBytes, kBlogFeedBounds.redirects});
+        RequestBounds{2s, kBlogFeedBounds.bodyBytes, kBlogFeedBounds.redirects},
+        guiThread_.Poster());
     watch_->SetBlog(Blog());
   }
 
