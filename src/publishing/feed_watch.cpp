@@ -68,7 +68,13 @@ void FeedWatch::SetBlog(const std::string& blogAddress) {
 }
 
 void FeedWatch::BeginAfresh() {
-  if (!blog_.empty()) history_.ForgetWatch(blog_);
+  try {
+    if (!blog_.empty()) history_.ForgetWatch(blog_);
+  } catch (const AppError& e) {
+    // A history that takes nothing keeps what it knew: nothing is announced
+    // twice, at worst an entry of the time away is.
+    std::cerr << "quillbay: the watched feed: " << e.what() << "\n";
+  }
   failures_ = 0;
   nextCheckAt_ = 0;
 }
@@ -85,7 +91,11 @@ bool FeedWatch::CheckIfDue(Done done) {
   checking_ = true;
   WatchedBlog state;
   state.blog = blog_;
-  if (auto kept = history_.Watched(blog_)) state = std::move(*kept);
+  try {
+    if (auto kept = history_.Watched(blog_)) state = std::move(*kept);
+  } catch (const AppError& e) {
+    std::cerr << "quillbay: the watched feed: " << e.what() << "\n";
+  }
   if (!state.feed.empty()) {
     Read(std::move(state), std::move(done));
     return true;
@@ -203,8 +213,16 @@ void FeedWatch::Digest(WatchedBlog state, ParsedFeed parsed, const Done& done) {
   const BlogFeed& feed = parsed.feed;
   const std::int64_t now = clock_();
   outcome.firstRead = state.read == 0;
+  std::set<std::string> known;
+  try {
+    known = history_.SeenEntryIds(state.blog);
+  } catch (const AppError& e) {
+    std::cerr << "quillbay: the watched feed: " << e.what() << "\n";
+    outcome.failure = "история не читается, и новые записи не объявляются";
+    Finish(std::move(state), std::move(outcome), {}, done);
+    return;
+  }
   state.read = now;
-  std::set<std::string> known = history_.SeenEntryIds(state.blog);
   std::vector<SeenEntry> seen;
   // The feed's posts come newest first, so the first new ones are the ones
   // announced.
@@ -243,7 +261,12 @@ void FeedWatch::Finish(WatchedBlog state, WatchOutcome outcome, const std::vecto
 
 std::string FeedWatch::Status() const {
   if (blog_.empty()) return "";
-  const auto state = history_.Watched(blog_);
+  std::optional<WatchedBlog> state;
+  try {
+    state = history_.Watched(blog_);
+  } catch (const AppError&) {
+    return "история не читается, и новые записи не объявляются";
+  }
   if (!state || state->checked == 0) return "проверок ещё не было";
   std::string status = "последняя проверка: " + WatchTimeText(state->checked);
   if (!state->error.empty()) status += ", ошибка: " + state->error;

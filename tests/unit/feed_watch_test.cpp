@@ -19,6 +19,7 @@
 #include "adverts/background_http_client.h"
 #include "adverts/curl_http_client.h"
 #include "support/fixture_server.h"
+#include "support/history_lock.h"
 #include "support/task_queue.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
@@ -279,6 +280,21 @@ TEST_F(FeedWatchTest, FailuresAreSaidAndTheWaitDoublesToAnHourAndASuccessEndsIt)
   else
     setenv("TZ", oldZone.c_str(), 1);
   tzset();
+}
+
+TEST_F(FeedWatchTest, WhatTheHistoryCannotTakeIsNotAnnouncedAndComesAtTheNextCheck) {
+  Serve(Rss(kTwoOld));
+  ASSERT_TRUE(Check().firstRead);
+  Serve(Rss({kNew, kTwoOld[0], kTwoOld[1]}));
+  {
+    // Another program writing in the history past the wait.
+    test::HistoryLock lock(path_);
+    ASSERT_TRUE(lock.Held());
+    const WatchOutcome held = Check();
+    EXPECT_TRUE(held.announced.empty());
+    EXPECT_EQ(held.failure, "история не записывается, и новые записи не объявляются");
+  }
+  EXPECT_EQ(Titles(Check().announced), std::vector<std::string>{"Третья"});
 }
 
 TEST_F(FeedWatchTest, BeginningAfreshMakesTheFeedsEntriesKnownAgain) {
