@@ -66,7 +66,7 @@ BlogWatching::BlogWatching(wxWindow* window, wxSizer* pageColumn, std::size_t ba
                               if (!onBar_.empty()) onBar_.pop_front();
                               ShowNextOnBar();
                             }));
-  tick_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { OnTick(); }));
+  tick_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { Tick(); }));
 }
 
 BlogWatching::~BlogWatching() {
@@ -86,7 +86,7 @@ void BlogWatching::SetOn(bool on, bool fresh) {
     tick_.Stop();
   } else {
     if (fresh) watch_->BeginAfresh();
-    wake_.Woke(std::chrono::system_clock::now(), std::chrono::steady_clock::now());
+    wake_.Woke(wall_(), monotonic_());
     tick_.Start(kTickMs);
     Check();
   }
@@ -100,10 +100,16 @@ void BlogWatching::CheckNow() {
 
 std::string BlogWatching::Status() const { return on_ ? watch_->Status() : std::string(); }
 
-void BlogWatching::OnTick() {
+void BlogWatching::SetClocks(WallClock wall, MonotonicClock monotonic) {
+  wall_ = std::move(wall);
+  monotonic_ = std::move(monotonic);
+  wake_ = WakeNotice();
+  wake_.Woke(wall_(), monotonic_());
+}
+
+void BlogWatching::Tick() {
   // Timers stand still while the computer sleeps; the wall clock does not.
-  if (wake_.Woke(std::chrono::system_clock::now(), std::chrono::steady_clock::now()))
-    watch_->DueNow();
+  if (wake_.Woke(wall_(), monotonic_())) watch_->DueNow();
   Check();
 }
 

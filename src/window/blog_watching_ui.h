@@ -70,13 +70,19 @@ class BlogWatching {
   // What the last check said, for "сервисы"; "" while watching is off.
   std::string Status() const;
 
+  // The clocks whose disagreement tells of a sleep; the system's by default.
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClocks(WallClock wall, MonotonicClock monotonic);
+  // The timer's tick: a check when one is due, or when the computer woke.
+  void Tick();
+
   FeedWatch& Watch() { return *watch_; }
   NewEntryBar* Bar() const { return bar_; }
   // How many checks have ended since the start.
   int ChecksDone() const { return checksDone_; }
 
  private:
-  void OnTick();
   void Check();
   void OnChecked(const WatchOutcome& outcome);
   void Tell(const FeedPost& post);
@@ -93,6 +99,8 @@ class BlogWatching {
   bool on_ = false;
   int checksDone_ = 0;
   wxTimer tick_;
+  WallClock wall_ = [] { return std::chrono::system_clock::now(); };
+  MonotonicClock monotonic_ = [] { return std::chrono::steady_clock::now(); };
   WakeNotice wake_;
   int nextNotice_ = 0;
   std::map<int, std::unique_ptr<wxNotificationMessage>> notices_;

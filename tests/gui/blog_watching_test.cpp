@@ -113,6 +113,31 @@ TEST_F(BlogWatchingTest, WithoutANotificationServerTheStripTellsOfTheEntry) {
   EXPECT_TRUE(PumpUntil([&] { return !bar->IsShown(); }));
 }
 
+TEST_F(BlogWatchingTest, WakingFromSleepChecksAtOnceAndATickBeforeTheWaitDoesNot) {
+  StartWatching();
+  BlogWatching& watching = window_->Watching();
+  auto wall = std::chrono::system_clock::now();
+  auto monotonic = std::chrono::steady_clock::now();
+  watching.SetClocks([&] { return wall; }, [&] { return monotonic; });
+  const std::size_t asked = CountOf(blog_->Control("/_control/requests"), "\"method\"");
+  ASSERT_GE(asked, 1u);
+
+  // A minute on both clocks: the next check is 15 minutes away.
+  wall += std::chrono::minutes(1);
+  monotonic += std::chrono::minutes(1);
+  watching.Tick();
+  PumpFor(300);
+  EXPECT_EQ(watching.ChecksDone(), 1);
+  EXPECT_EQ(CountOf(blog_->Control("/_control/requests"), "\"method\""), asked);
+
+  // A night asleep: the wall clock went on, the monotonic one stood still.
+  wall += std::chrono::hours(8);
+  monotonic += std::chrono::minutes(1);
+  watching.Tick();
+  EXPECT_TRUE(PumpUntil([&] { return watching.ChecksDone() == 2; }, 30000));
+  EXPECT_GT(CountOf(blog_->Control("/_control/requests"), "\"method\""), asked);
+}
+
 TEST_F(BlogWatchingTest, TheSwitchInServicesIsKeptAndShowsTheLastCheck) {
   StartWatching();
   window_->ShowServicesDialog();
