@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
+
 #include "support/main_window_fixture.h"
 #include "support/notification_server.h"
 #include "support/test_files.h"
@@ -105,12 +107,21 @@ TEST_F(BlogWatchingTest, WithoutANotificationServerTheStripTellsOfTheEntry) {
   NewEntryBar* bar = window_->Watching().Bar();
   ASSERT_TRUE(PumpUntil([&] { return bar->IsShownOnScreen(); }));
   EXPECT_EQ(bar->Text().utf8_string(), "Новая запись в блоге: Третья");
+  const char* shots = std::getenv("QB_WATCH_SCREENSHOTS");
+  if (shots) {
+    PumpFor(500);  // the start page drawn under the strip
+    SaveShot(window_, std::string(shots) + "/watch-new-entry-strip.png");
+  }
 
   wxCommandEvent click(wxEVT_BUTTON, bar->AnnounceButton()->GetId());
   click.SetEventObject(bar->AnnounceButton());
   bar->AnnounceButton()->ProcessWindowEvent(click);
   ExpectTheNewEntryInTheFields();
   EXPECT_TRUE(PumpUntil([&] { return !bar->IsShown(); }));
+  if (shots) {
+    PumpFor(500);
+    SaveShot(window_, std::string(shots) + "/watch-announced-fields.png");
+  }
 }
 
 TEST_F(BlogWatchingTest, WakingFromSleepChecksAtOnceAndATickBeforeTheWaitDoesNot) {
