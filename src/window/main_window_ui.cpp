@@ -33,6 +33,7 @@
 #include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/blog_watching_ui.h"
 #include "window/keyboard_ui.h"
 #include "window/services_dialog_ui.h"
 
@@ -240,9 +241,11 @@ void MainWindow::ShowServicesDialog() {
         [this] { RestoreServiceOrder(); },
         [this] { ShowAccountsDialog(); },
         [this](const std::string& address) { return SetBlogAddress(address); },
-        [this] { OnServicesFieldsLeft(); }};
+        [this] { OnServicesFieldsLeft(); },
+        [this](bool on) { SetWatching(on); }};
     servicesDialog_ =
         new ServicesDialog(this, *lineup_, choices_.shareServer, choices_.blogAddress, actions);
+    ShowWatchingInDialog();
   }
   servicesDialog_->Show();
   servicesDialog_->Raise();
@@ -288,6 +291,7 @@ bool MainWindow::SetBlogAddress(const std::string& address) {
   choices_.blogAddress = address;
   typedChoicesUnkept_ = true;
   postReading_->SetBlogAddress(address);
+  blogWatching_->SetBlog(address);
   return true;
 }
 
@@ -300,6 +304,8 @@ void MainWindow::OnServicesFieldsLeft() {
   if (typedChoicesUnkept_ && !choices_.shareServer.empty())
     for (const auto& network : networks_) network->ShareServerGiven(choices_.shareServer);
   KeepTypedChoices();
+  // Asked once the typing is over, never in the middle of an address.
+  Later([this] { OfferWatching(); });
 }
 
 CatalogueService MainWindow::AtShareServer(const CatalogueService& service) {

@@ -38,6 +38,7 @@ class wxTextCtrl;
 namespace quillbay {
 
 class AccountsDialog;
+class BlogWatching;
 class DockSplitter;
 class JournalWindow;
 class SecretStore;
@@ -191,6 +192,13 @@ class MainWindow : public wxFrame, public PreviewOwner {
   TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
   // The post's texts taken from its page, and the blog's latest posts.
   PostReading& PageReading() const { return *postReading_; }
+  // "следить за блогом": the feed's watch and its notifications.
+  BlogWatching& Watching() const { return *blogWatching_; }
+  // What "объявить" of a new entry calls after filling the fields: the
+  // publishing window, once there is one; nothing until then.
+  void SetPublishingWindowOpener(std::function<void()> open) {
+    openPublishingWindow_ = std::move(open);
+  }
   // The parts of the networks that post through their APIs, in the
   // column's order.
   const std::vector<std::unique_ptr<NetworkPart>>& Networks() const { return networks_; }
@@ -305,6 +313,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void ShowRoundServices();
   // The history of posts and the parts that post through the networks' APIs.
   void CreatePublishing();
+  // "следить за блогом" (main_window_watching_ui.cpp): the watch, turned on
+  // or off in "сервисы", offered once when a blog's address is first given.
+  void CreateWatching();
+  void SetWatching(bool on);
+  void OfferWatching();
+  void ShowWatchingInDialog();
   NetworkPart* NetworkOf(std::string_view serviceId) const;
   // A server's sign-in page in the view, and back to what it showed.
   void OpenSignInPage(const std::string& address);
@@ -357,6 +371,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
+  std::unique_ptr<BlogWatching> blogWatching_;  // reads the history, so goes before it
+  std::function<void()> openPublishingWindow_ = [] {};
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<JournalWindow> journal_;
   wxWeakRef<PublishingWindow> publishingWindow_;
