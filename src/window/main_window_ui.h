@@ -4,6 +4,7 @@
 #include <wx/weakref.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -294,10 +295,16 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // account is connected; false otherwise, and for services without an API.
   bool OpenPublishingAt(const CatalogueService& service);
   PublishingWindow* PublishingWindowMade();
+  std::vector<NetworkPart*> PartsInColumnOrder() const;
   // The round's services that need the browser, as the column shows them.
   void ShowRoundServices();
   // The history of posts and the parts that post through the networks' APIs.
   void CreatePublishing();
+  // A close asked for while rows are sending: the windows go, and the close
+  // follows once every row has its answer, or after kCloseWait. False when
+  // nothing is sending (or the close cannot wait): close now.
+  bool PutOffCloseForSending(wxCloseEvent& event);
+  bool AnySending() const;
   NetworkPart* NetworkOf(std::string_view serviceId) const;
   // A server's sign-in page in the view, and back to what it showed.
   void OpenSignInPage(const std::string& address);
@@ -352,6 +359,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::vector<std::unique_ptr<NetworkPart>> networks_;
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<PublishingWindow> publishingWindow_;
+  wxTimer closeWait_;  // ticks while a close waits for the rows sending
+  std::chrono::steady_clock::time_point closeBy_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;
   bool signInPageShown_ = false;
