@@ -114,7 +114,8 @@ class PublishingWindowTest : public MainWindowFixture {
   void OpenWithBothReady() {
     Click(window_->Controls().publishButton);
     ASSERT_TRUE(PumpUntil([&] { return PublishingShown() && MastodonRow() && TelegramRow(); }));
-    ASSERT_TRUE(PumpUntil([&] { return Mastodon().CanPublish() && Telegram().CanPublish(); }, 20000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return Mastodon().CanPublish() && Telegram().CanPublish(); }, 20000))
         << MastodonRow()->NoticeText() << " / " << TelegramRow()->NoticeText();
   }
 
@@ -125,8 +126,12 @@ class PublishingWindowTest : public MainWindowFixture {
   TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
   PostRow* MastodonRow() const { return Mastodon().Row(); }
   PostRow* TelegramRow() const { return Telegram().Row(); }
-  int Statuses() const { return static_cast<int>(ControlJson(*mastodon_, "/_control/statuses").size()); }
-  int Messages() const { return static_cast<int>(ControlJson(telegram_, "/_control/messages").size()); }
+  int Statuses() const {
+    return static_cast<int>(ControlJson(*mastodon_, "/_control/statuses").size());
+  }
+  int Messages() const {
+    return static_cast<int>(ControlJson(telegram_, "/_control/messages").size());
+  }
   int Held(const FixtureServer& server) const {
     return ControlJson(server, "/_control/held").value("held", -1);
   }
