@@ -79,12 +79,10 @@ TEST_F(PublishingWindowRoundTest, TabReachesEveryControlOfARowAndOfTheWindow) {
     reached.insert(wxWindow::FindFocus());
   }
   EXPECT_EQ(wxWindow::FindFocus(), row->Tick()) << "Tab came round";
-  for (wxWindow* control :
-       std::initializer_list<wxWindow*>{row->Text(), row->SharePageButton(),
-                                        Publishing()->RoundServices(),
-                                        Publishing()->StartRoundButton(),
-                                        Publishing()->PublishButton(),
-                                        Publishing()->FindWindow(wxID_CLOSE)})
+  for (wxWindow* control : std::initializer_list<wxWindow*>{
+           row->Text(), row->SharePageButton(), Publishing()->RoundServices(),
+           Publishing()->StartRoundButton(), Publishing()->PublishButton(),
+           Publishing()->FindWindow(wxID_CLOSE)})
     EXPECT_EQ(reached.count(control), 1u) << control->GetName();
 }
 

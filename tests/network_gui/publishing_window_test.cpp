@@ -205,9 +205,17 @@ TEST_F(PublishingWindowTest, OnePressSendsBothRowsAtOnceEachOnceAndAPressWhileSe
   EXPECT_TRUE(PumpUntil([&] { return !window_->Publishing()->PublishButton()->IsEnabled(); }));
   EXPECT_EQ(window_->Publishing()->PublishTicked(), 0);
 
+  // "Закрыть" only hides the window: the rows go on, and what comes of them
+  // is written down.
+  Click(window_->Publishing()->FindWindow(wxID_CLOSE));
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing()->IsShown(); })) << "the click arrived";
   mastodon_->Control("/_control/release-posts");
   telegram_.Control("/_control/release-posts");
   ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Sending() && !Telegram().Sending(); }, 30000));
+  EXPECT_EQ(Latest(kMastodonServiceId)->state, OutcomeState::kPosted);
+  EXPECT_EQ(Latest(kTelegramServiceId)->state, OutcomeState::kPosted);
+  Click(window_->Controls().publishButton);
+  ASSERT_TRUE(PumpUntil([&] { return PublishingShown(); }));
   EXPECT_EQ(Statuses(), 1);
   EXPECT_EQ(Messages(), 1);
   EXPECT_EQ(ControlJson(*mastodon_, "/_control/requests").value("POST /api/v1/statuses", 0), 1);
