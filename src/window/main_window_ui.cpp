@@ -91,7 +91,8 @@ void MainWindow::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void MainWindow::OnClose(wxCloseEvent&) {
+void MainWindow::OnClose(wxCloseEvent& event) {
+  if (PutOffCloseForSending(event)) return;
   KeepPost();
   KeepTypedChoices();
   // A fill or a feed request under way is abandoned with the window: their

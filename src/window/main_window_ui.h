@@ -4,6 +4,7 @@
 #include <wx/weakref.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -194,11 +195,6 @@ class MainWindow : public wxFrame, public PreviewOwner {
   PostReading& PageReading() const { return *postReading_; }
   // "следить за блогом": the feed's watch and its notifications.
   BlogWatching& Watching() const { return *blogWatching_; }
-  // What "объявить" of a new entry calls after filling the fields: the
-  // publishing window, once there is one; nothing until then.
-  void SetPublishingWindowOpener(std::function<void()> open) {
-    openPublishingWindow_ = std::move(open);
-  }
   // The parts of the networks that post through their APIs, in the
   // column's order.
   const std::vector<std::unique_ptr<NetworkPart>>& Networks() const { return networks_; }
@@ -309,6 +305,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // account is connected; false otherwise, and for services without an API.
   bool OpenPublishingAt(const CatalogueService& service);
   PublishingWindow* PublishingWindowMade();
+  std::vector<NetworkPart*> PartsInColumnOrder() const;
   // The round's services that need the browser, as the column shows them.
   void ShowRoundServices();
   // The history of posts and the parts that post through the networks' APIs.
@@ -319,6 +316,11 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void SetWatching(bool on);
   void OfferWatching();
   void ShowWatchingInDialog();
+  // A close asked for while rows are sending: the windows go, and the close
+  // follows once every row has its answer, or after kCloseWait. False when
+  // nothing is sending (or the close cannot wait): close now.
+  bool PutOffCloseForSending(wxCloseEvent& event);
+  bool AnySending() const;
   NetworkPart* NetworkOf(std::string_view serviceId) const;
   // A server's sign-in page in the view, and back to what it showed.
   void OpenSignInPage(const std::string& address);
@@ -372,10 +374,11 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
   std::unique_ptr<BlogWatching> blogWatching_;  // reads the history, so goes before it
-  std::function<void()> openPublishingWindow_ = [] {};
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<JournalWindow> journal_;
   wxWeakRef<PublishingWindow> publishingWindow_;
+  wxTimer closeWait_;  // ticks while a close waits for the rows sending
+  std::chrono::steady_clock::time_point closeBy_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;
   bool signInPageShown_ = false;

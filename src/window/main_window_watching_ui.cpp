@@ -16,9 +16,7 @@ void MainWindow::CreateWatching() {
   BlogWatching::Hooks hooks;
   hooks.takeEntry = [this](const PostTexts& texts) { postReading_->TakeTexts(texts); };
   hooks.bringForward = [this] { PresentWithActivationToken(*this, ""); };
-  hooks.openPublishing = [this] {
-    if (openPublishingWindow_) openPublishingWindow_();
-  };
+  hooks.openPublishing = [this] { OpenPublishing(); };
   hooks.statusChanged = [this] { ShowWatchingInDialog(); };
   // Its strip goes below the page's reading bar, above the page.
   blogWatching_ = std::make_unique<BlogWatching>(this, ui_.teachBar->GetContainingSizer(), 2,

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "posting/publishing_window_ui.h"
 #include "support/main_window_fixture.h"
 #include "support/notification_server.h"
 #include "support/test_files.h"
@@ -48,7 +49,6 @@ class BlogWatchingTest : public MainWindowFixture {
     ASSERT_TRUE(serviceChoices_->Save(choices));
     StoreName("Анна");
     Start();
-    window_->SetPublishingWindowOpener([this] { ++publishingOpened_; });
     // The check at start has read the feed: its entries are known.
     ASSERT_TRUE(PumpUntil([&] { return window_->Watching().ChecksDone() == 1; }, 30000));
   }
@@ -66,11 +66,12 @@ class BlogWatchingTest : public MainWindowFixture {
     EXPECT_EQ(ui.titleField->GetValue().utf8_string(), "Третья");
     EXPECT_EQ(ui.descriptionField->GetValue().utf8_string(), "О новом фильме.");
     EXPECT_EQ(ui.tagsField->GetValue().utf8_string(), "кино");
-    EXPECT_EQ(publishingOpened_, 1);
+    // "объявить" leads on to the publishing window, made for these texts.
+    EXPECT_TRUE(
+        PumpUntil([&] { return window_->Publishing() && window_->Publishing()->IsShown(); }));
   }
 
   std::unique_ptr<FixtureServer> blog_;
-  int publishingOpened_ = 0;
 };
 
 TEST_F(BlogWatchingTest, ANewEntryIsOneNotificationWhoseAnnounceFillsTheFields) {
