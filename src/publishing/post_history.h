@@ -58,8 +58,8 @@ class HistoryError : public AppError {
 
 class PostHistory {
  public:
-  // 2: outcomes name their account.
-  static constexpr int kSchemaVersion = 2;
+  // 2: outcomes name their account; 3: posts scheduled for a time.
+  static constexpr int kSchemaVersion = 3;
 
   // Opens the history at `path`, making it when missing. A file that SQLite
   // finds damaged or not a database, or whose schema is newer, is set aside
@@ -95,6 +95,8 @@ class PostHistory {
   bool OnDisk() const { return !path_.empty(); }
   // Opened read-only, or not at all: every write fails.
   bool ReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1 || queryOnly_; }
+  // The connection, for the parts kept in the same file (scheduled posts).
+  sqlite3* Connection() const { return db_; }
 
  private:
   PostHistory(sqlite3* db, std::string path, bool queryOnly = false)
