@@ -167,10 +167,10 @@ std::optional<ScheduledPost> ScheduledPosts::Get(std::int64_t id) const {
 }
 
 std::vector<ScheduledPost> ScheduledPosts::Pending() const {
-  const Statement s = Prepare(history_.Connection(),
-                              (std::string("SELECT ") + kColumns +
-                               "WHERE state IN ('scheduled', 'sending') ORDER BY due, id")
-                                  .c_str());
+  const Statement s =
+      Prepare(history_.Connection(), (std::string("SELECT ") + kColumns +
+                                      "WHERE state IN ('scheduled', 'sending') ORDER BY due, id")
+                                         .c_str());
   std::vector<ScheduledPost> pending;
   while (sqlite3_step(s.get()) == SQLITE_ROW)
     if (auto post = Read(s.get())) pending.push_back(std::move(*post));
@@ -251,8 +251,8 @@ bool ScheduledPosts::Cancel(std::int64_t id) {
 
 bool ScheduledPosts::Reschedule(std::int64_t id, std::int64_t due) {
   sqlite3* db = history_.Connection();
-  const Statement s = Prepare(
-      db, "UPDATE scheduled SET due = ?, note = '' WHERE id = ? AND state = 'scheduled'");
+  const Statement s =
+      Prepare(db, "UPDATE scheduled SET due = ?, note = '' WHERE id = ? AND state = 'scheduled'");
   sqlite3_bind_int64(s.get(), 1, due);
   sqlite3_bind_int64(s.get(), 2, id);
   if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db, "change a post's time");

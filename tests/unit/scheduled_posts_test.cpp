@@ -48,9 +48,8 @@ std::multiset<std::string> SendingKeys(const std::string& path, const std::strin
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT record_key FROM outcomes WHERE state = 'sending' AND service = ?", -1,
-                     &s, nullptr);
+  sqlite3_prepare_v2(db, "SELECT record_key FROM outcomes WHERE state = 'sending' AND service = ?",
+                     -1, &s, nullptr);
   sqlite3_bind_text(s, 1, service.c_str(), -1, SQLITE_TRANSIENT);
   std::multiset<std::string> keys;
   while (sqlite3_step(s) == SQLITE_ROW)
@@ -200,12 +199,24 @@ TEST_P(ClaimInterleaving, SendsThePostAtMostOnce) {
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     bool won = false;
     switch (c.steps[i]) {
-      case Step::kClaimA: won = a.Claim(id, kNow).has_value(); break;
-      case Step::kClaimB: won = b.Claim(id, kNow).has_value(); break;
-      case Step::kClaimBLater: won = b.Claim(id, kNow + 3600).has_value(); break;
-      case Step::kSendNowA: won = a.SendNow(id, kNow - 30).has_value(); break;
-      case Step::kCancelA: won = a.Cancel(id); break;
-      case Step::kRescheduleA: won = a.Reschedule(id, kNow + 3600); break;
+      case Step::kClaimA:
+        won = a.Claim(id, kNow).has_value();
+        break;
+      case Step::kClaimB:
+        won = b.Claim(id, kNow).has_value();
+        break;
+      case Step::kClaimBLater:
+        won = b.Claim(id, kNow + 3600).has_value();
+        break;
+      case Step::kSendNowA:
+        won = a.SendNow(id, kNow - 30).has_value();
+        break;
+      case Step::kCancelA:
+        won = a.Cancel(id);
+        break;
+      case Step::kRescheduleA:
+        won = a.Reschedule(id, kNow + 3600);
+        break;
       case Step::kCrashInClaimA: {
         bool reached = false;
         a.SetInsideClaim([&] {
@@ -300,8 +311,8 @@ TEST(ScheduledPosts, ThreadsOnConnectionsOfTheirOwnClaimEachPostOnce) {
     auto history = OpenAt(path);
     ScheduledPosts scheduled(*history);
     for (int i = 0; i < kPosts; ++i)
-      ids.push_back(scheduled.Schedule(Bluesky(), kAccount, kTexts, {}, kNow - i,
-                                       LateSending::kAsk, kNow - 600));
+      ids.push_back(scheduled.Schedule(Bluesky(), kAccount, kTexts, {}, kNow - i, LateSending::kAsk,
+                                       kNow - 600));
   }
   std::vector<std::vector<std::int64_t>> won(kThreads);
   std::atomic<int> ready = 0;
@@ -379,8 +390,8 @@ TEST(ScheduledPosts, TwoProcessesClaimingHundredsOfDuePostsAtOnceSendEachOnce) {
     auto history = OpenAt(path);
     ScheduledPosts scheduled(*history);
     for (int i = 0; i < kPosts; ++i)
-      ids.push_back(scheduled.Schedule(Bluesky(), kAccount, kTexts, {}, kNow - i,
-                                       LateSending::kAsk, kNow - 600));
+      ids.push_back(scheduled.Schedule(Bluesky(), kAccount, kTexts, {}, kNow - i, LateSending::kAsk,
+                                       kNow - 600));
   }
   // Inherited by both: each says it has the history open, and one byte
   // starts each once both have.
