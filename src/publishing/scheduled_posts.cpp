@@ -177,9 +177,11 @@ std::vector<ScheduledPost> ScheduledPosts::Pending() const {
   return pending;
 }
 
-std::optional<std::int64_t> ScheduledPosts::NextDue() const {
+std::optional<std::int64_t> ScheduledPosts::NextDue(std::int64_t after) const {
   const Statement s =
-      Prepare(history_.Connection(), "SELECT MIN(due) FROM scheduled WHERE state = 'scheduled'");
+      Prepare(history_.Connection(),
+              "SELECT MIN(due) FROM scheduled WHERE state = 'scheduled' AND due > ?");
+  sqlite3_bind_int64(s.get(), 1, after);
   if (sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_type(s.get(), 0) == SQLITE_NULL)
     return std::nullopt;
   return sqlite3_column_int64(s.get(), 0);
@@ -257,6 +259,15 @@ bool ScheduledPosts::Reschedule(std::int64_t id, std::int64_t due) {
   sqlite3_bind_int64(s.get(), 2, id);
   if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db, "change a post's time");
   return sqlite3_changes(db) == 1;
+}
+
+void ScheduledPosts::Unclaim(std::int64_t id, std::string_view note) {
+  sqlite3* db = history_.Connection();
+  const Statement s = Prepare(
+      db, "UPDATE scheduled SET state = 'scheduled', note = ? WHERE id = ? AND state = 'sending'");
+  Bind(s.get(), 1, note);
+  sqlite3_bind_int64(s.get(), 2, id);
+  if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db, "put a post back");
 }
 
 void ScheduledPosts::Finish(std::int64_t id, ScheduledState state, std::string_view reason) {

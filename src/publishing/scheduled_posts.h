@@ -74,8 +74,9 @@ class ScheduledPosts {
   std::optional<ScheduledPost> Get(std::int64_t id) const;
   // Those still waiting or being sent, the earliest first.
   std::vector<ScheduledPost> Pending() const;
-  // The earliest time a waiting post is due; nullopt when none waits.
-  std::optional<std::int64_t> NextDue() const;
+  // The earliest time a waiting post is due after `after`; nullopt when
+  // none waits that long.
+  std::optional<std::int64_t> NextDue(std::int64_t after) const;
 
   // The claim: in one transaction that keeps every other writer out, moves
   // the post from "scheduled" to "sending" and writes down its "sending"
@@ -96,6 +97,9 @@ class ScheduledPosts {
   // was not waiting (a sender has it already).
   bool Cancel(std::int64_t id);
   bool Reschedule(std::int64_t id, std::int64_t due);
+  // A claimed post that nothing was sent for (the keyring locked in the
+  // meantime) waits again, with why.
+  void Unclaim(std::int64_t id, std::string_view note);
   // What came of a claimed post.
   void Finish(std::int64_t id, ScheduledState state, std::string_view reason);
   // Why a waiting post did not go at its time, for the window's next start;

@@ -83,7 +83,9 @@ TEST(ScheduledPosts, KeepsThePostItsKeyEditsAndLateChoiceAcrossOpenings) {
   EXPECT_EQ(post->late, LateSending::kSendAnyway);
   EXPECT_EQ(post->state, ScheduledState::kScheduled);
   EXPECT_TRUE(Bluesky().IsItsKey(post->key)) << post->key;
-  EXPECT_EQ(scheduled.NextDue(), kNow + 60);
+  EXPECT_EQ(scheduled.NextDue(kNow), kNow + 60);
+  EXPECT_EQ(scheduled.NextDue(kNow + 60), kNow + 600);
+  EXPECT_FALSE(scheduled.NextDue(kNow + 600));
   const auto pending = scheduled.Pending();
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(pending[0].due, kNow + 60);

@@ -14,8 +14,7 @@ std::string Token(SecretStore& secrets, const std::string& server, const std::st
 }  // namespace
 
 MastodonScheduledStatus ScheduleOnMastodon(HttpExchanger& http, SecretStore& secrets,
-                                           const MastodonPublishRequest& request,
-                                           MastodonTime at) {
+                                           const MastodonPublishRequest& request, MastodonTime at) {
   if (!request.status.Fits())
     throw MastodonError(Kind::kTooLong, "the status is longer than the server allows");
   const std::string token = Token(secrets, request.server, request.name);
@@ -30,8 +29,7 @@ MastodonScheduledStatus ScheduleOnMastodon(HttpExchanger& http, SecretStore& sec
   }
 }
 
-std::vector<MastodonScheduledStatus> ScheduledOnMastodon(HttpExchanger& http,
-                                                         SecretStore& secrets,
+std::vector<MastodonScheduledStatus> ScheduledOnMastodon(HttpExchanger& http, SecretStore& secrets,
                                                          const std::string& server,
                                                          const std::string& name) {
   return MastodonClient(http, server).ScheduledStatuses(Token(secrets, server, name));

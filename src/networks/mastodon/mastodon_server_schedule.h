@@ -17,8 +17,7 @@ namespace quillbay {
 // second time with the first answer: a lost answer is asked once more.
 MastodonScheduledStatus ScheduleOnMastodon(HttpExchanger& http, SecretStore& secrets,
                                            const MastodonPublishRequest& request, MastodonTime at);
-std::vector<MastodonScheduledStatus> ScheduledOnMastodon(HttpExchanger& http,
-                                                         SecretStore& secrets,
+std::vector<MastodonScheduledStatus> ScheduledOnMastodon(HttpExchanger& http, SecretStore& secrets,
                                                          const std::string& server,
                                                          const std::string& name);
 MastodonScheduledStatus MoveOnMastodon(HttpExchanger& http, SecretStore& secrets,
