@@ -50,8 +50,7 @@ int main() {
   const DueRun run = SendDuePosts(*history, http, &keyring, catalogue, NetworkOf, now);
   std::cout << "sent " << run.sent.size() << ", failed " << run.failed.size()
             << ", left for the window " << run.asked.size() << ", without an answer yet "
-            << run.unanswered.size() << ", waiting for the keyring " << run.waiting.size()
-            << '\n';
+            << run.unanswered.size() << ", waiting for the keyring " << run.waiting.size() << '\n';
   SpawnedCommands commands;
   const TimerResult timer = UpdateSendingTimer(
       UserUnitFolder(), ScheduledPosts(*history).NextDue(now), OwnPath(), commands);

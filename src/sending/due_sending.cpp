@@ -85,9 +85,8 @@ Came SendClaimed(PostHistory& history, ScheduledPosts& scheduled, HttpExchanger&
   const KeptKey key{post.key, false, false, now};
   const auto postId = history.FindPost(post.texts);
   const SendResult result = SendPost(http, secrets, *network, post.account, made, key);
-  const OutcomeState state =
-      RecordSent(&history, *network, post.account, postId.value_or(0), key, result,
-                 result.error ? result.error->what() : "", now);
+  const OutcomeState state = RecordSent(&history, *network, post.account, postId.value_or(0), key,
+                                        result, result.error ? result.error->what() : "", now);
   return Finished(scheduled, post, state, result);
 }
 
@@ -145,11 +144,21 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
   }
   const auto tally = [&run](std::int64_t id, Came came) {
     switch (came) {
-      case Came::kSent: run.sent.push_back(id); break;
-      case Came::kFailed: run.failed.push_back(id); break;
-      case Came::kAsked: run.asked.push_back(id); break;
-      case Came::kUnanswered: run.unanswered.push_back(id); break;
-      case Came::kWaiting: run.waiting.push_back(id); break;
+      case Came::kSent:
+        run.sent.push_back(id);
+        break;
+      case Came::kFailed:
+        run.failed.push_back(id);
+        break;
+      case Came::kAsked:
+        run.asked.push_back(id);
+        break;
+      case Came::kUnanswered:
+        run.unanswered.push_back(id);
+        break;
+      case Came::kWaiting:
+        run.waiting.push_back(id);
+        break;
     }
   };
   for (const ScheduledPost& candidate : due) {
@@ -171,8 +180,8 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
       Say(candidate, std::string("not taken up: ") + e.what());
     }
     if (post)
-      tally(post->id, SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post,
-                                  true, now));
+      tally(post->id,
+            SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post, true, now));
   }
   return run;
 }

@@ -78,7 +78,9 @@ CommandResult SpawnedCommands::Run(const std::vector<std::string>& argv) {
     // Still running past the limit, or it closed its standard error early:
     // it is given until the limit, then ended.
     while (std::chrono::steady_clock::now() < deadline && waitpid(pid, &status, WNOHANG) == 0) {
-      struct timespec pause{0, 20'000'000};
+      struct timespec pause {
+        0, 20'000'000
+      };
       nanosleep(&pause, nullptr);
     }
     if (waitpid(pid, &status, WNOHANG) == 0) {
@@ -150,7 +152,8 @@ TimerResult UpdateSendingTimer(const std::string& unitFolder, std::optional<std:
                                const std::string& senderPath, CommandRunner& commands) {
   TimerResult result;
   if (unitFolder.empty()) {
-    result.notice = "Нет домашней папки: таймер systemd не записан; " + std::string(kNoSystemdNotice);
+    result.notice =
+        "Нет домашней папки: таймер systemd не записан; " + std::string(kNoSystemdNotice);
     return result;
   }
   const fs::path timer = fs::path(unitFolder) / kTimerUnitName;

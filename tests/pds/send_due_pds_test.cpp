@@ -113,8 +113,7 @@ TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
   EXPECT_EQ(uri.substr(uri.rfind('/') + 1), post->key);
   const ServiceOutcome outcome = history->LatestForAddress(texts.url).at("bluesky");
   EXPECT_EQ(outcome.state, OutcomeState::kPosted);
-  EXPECT_EQ(outcome.link,
-            "https://bsky.app/profile/" + account.handle + "/post/" + post->key);
+  EXPECT_EQ(outcome.link, "https://bsky.app/profile/" + account.handle + "/post/" + post->key);
   // Nothing is left scheduled, so no timer was written.
   EXPECT_FALSE(std::ifstream(test::TestHome() + "/.config/systemd/user/quillbay-send-due.timer"));
 }

@@ -89,11 +89,12 @@ class DueSending : public ::testing::Test {
     return scheduled.Schedule(network, kAccount, kTexts, edits, due, late, kNow - 7200);
   }
   DueRun Run(SecretStore* secrets, std::int64_t now = kNow) {
-    return SendDuePosts(*history, http, secrets, catalogue,
-                        [this](std::string_view id) -> const Network* {
-                          return id == network.Id() ? &network : nullptr;
-                        },
-                        now);
+    return SendDuePosts(
+        *history, http, secrets, catalogue,
+        [this](std::string_view id) -> const Network* {
+          return id == network.Id() ? &network : nullptr;
+        },
+        now);
   }
   ScheduledState StateOf(std::int64_t id) { return scheduled.Get(id)->state; }
 
@@ -185,8 +186,8 @@ TEST_F(DueSending, EachAnswerLeavesItsState) {
        ScheduledState::kSending},
       {"the keyring locked since",
        NetworkError(NetworkFailure::kKeyring, false, "locked",
-                    std::make_exception_ptr(SecretStoreUnavailable(
-                        SecretStoreUnavailable::Why::kLocked, "locked"))),
+                    std::make_exception_ptr(
+                        SecretStoreUnavailable(SecretStoreUnavailable::Why::kLocked, "locked"))),
        ScheduledState::kScheduled},
   };
   for (const Case& c : cases) {

@@ -68,8 +68,7 @@ TEST_F(UserTimer, IsWrittenForTheNextDueTimeInUtcAndStartedThenRemovedWhenNothin
   EXPECT_NE(timer.find("\nPersistent=true\n"), std::string::npos) << timer;
   EXPECT_NE(timer.find("\nUnit=quillbay-send-due.service\n"), std::string::npos) << timer;
   const std::string service = Slurp(fs::path(units_) / kServiceUnitName);
-  EXPECT_NE(service.find("\nExecStart=/usr/bin/quillbay-send-due\n"), std::string::npos)
-      << service;
+  EXPECT_NE(service.find("\nExecStart=/usr/bin/quillbay-send-due\n"), std::string::npos) << service;
   EXPECT_NE(service.find("\nType=oneshot\n"), std::string::npos) << service;
   EXPECT_EQ(Calls(),
             "--user daemon-reload\n"
