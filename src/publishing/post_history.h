@@ -13,8 +13,8 @@
 
 // The history of posts: every post's four texts and, per service, what came
 // of it, in an SQLite file ($XDG_DATA_HOME/Quillbay/history.sqlite) written
-// by the GUI thread only, in WAL mode, with the schema's version in the
-// file's user_version.
+// by the window's GUI thread and by the headless sender's process, in WAL
+// mode, with the schema's version in the file's user_version.
 namespace quillbay {
 
 enum class OutcomeState {

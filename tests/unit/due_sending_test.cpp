@@ -103,7 +103,12 @@ class DueSending : public ::testing::Test {
   RecordingNetwork network;
   NoHttp http;
   NoSecrets secrets;
-  std::vector<CatalogueService> catalogue{CatalogueService{"recorded", "Recorded"}};
+  std::vector<CatalogueService> catalogue = [] {
+    CatalogueService service;
+    service.id = "recorded";
+    service.name = "Recorded";
+    return std::vector<CatalogueService>{service};
+  }();
 };
 
 TEST_F(DueSending, SendsWhatIsDueUnderItsKeyOnceAndLeavesTheRest) {

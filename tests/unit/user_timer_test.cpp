@@ -115,7 +115,9 @@ TEST_F(UserTimer, WithoutAUserManagerItSaysPostsGoWhenTheProgramRuns) {
     const TimerResult result = UpdateSendingTimer(units_, kDue, kSender, commands);
     EXPECT_EQ(result.state, TimerState::kNoUserManager);
     EXPECT_EQ(result.notice, kNoSystemdNotice);
-    if (c.systemctl) EXPECT_EQ(Calls(), "--user daemon-reload\n");
+    if (c.systemctl) {
+      EXPECT_EQ(Calls(), "--user daemon-reload\n");
+    }
   }
 }
 

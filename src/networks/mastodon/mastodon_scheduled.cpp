@@ -54,7 +54,9 @@ std::optional<MastodonScheduledStatus> ReadMastodonScheduledStatus(std::string_v
 std::optional<std::vector<MastodonScheduledStatus>> ReadMastodonScheduledStatuses(
     std::string_view body) {
   const json parsed = json::parse(body, nullptr, false);
-  if (!parsed.is_array()) return std::nullopt;
+  // A page is asked for with the most Mastodon gives, 40.
+  if (!parsed.is_array() || parsed.size() > static_cast<std::size_t>(kMastodonStatusesPage))
+    return std::nullopt;
   std::vector<MastodonScheduledStatus> all;
   for (const json& entity : parsed) {
     auto scheduled = ScheduledOf(entity);

@@ -37,7 +37,7 @@ struct MastodonScheduledStatus {
   std::string text;
 };
 std::optional<MastodonScheduledStatus> ReadMastodonScheduledStatus(std::string_view body);
-// GET /api/v1/scheduled_statuses: an array of them.
+// GET /api/v1/scheduled_statuses: a page of them, at most 40.
 std::optional<std::vector<MastodonScheduledStatus>> ReadMastodonScheduledStatuses(
     std::string_view body);
 
