@@ -4,6 +4,7 @@
 // what came of it is in the history for the window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,19 +60,47 @@ pid_t StartSender(const std::string& folder, const std::string& out) {
   return pid;
 }
 
-TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
-  CurlExchanger http;
-  KeyringSecretStore keyring;
-  const std::string server = test::PdsAddress();
-  const test::PdsAccount account = test::MakeAccount("due");
-  ConnectBlueskyAccount(http, keyring, server, account.handle, account.appPassword);
-
+// A folder for the senders' output with a systemctl that answers as a
+// machine without a user manager does.
+std::string SenderFolder() {
   const std::string folder = test::MakeTempDir("sender");
   {
     std::ofstream fake(folder + "/systemctl");
     fake << "#!/bin/sh\necho \"$@\" >> '" << folder << "/systemctl-calls'\nexit 1\n";
   }
   chmod((folder + "/systemctl").c_str(), 0755);
+  return folder;
+}
+
+void WaitFor(pid_t sender) {
+  int status = 0;
+  ASSERT_EQ(waitpid(sender, &status, 0), sender);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+void LockTheKeyring() {
+  GError* error = nullptr;
+  SecretService* service =
+      secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+  ASSERT_TRUE(service);
+  SecretCollection* collection = secret_collection_for_alias_sync(
+      service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  ASSERT_TRUE(collection);
+  GList* objects = g_list_append(nullptr, collection);
+  ASSERT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
+  g_list_free(objects);
+  ASSERT_TRUE(secret_collection_get_locked(collection));
+  g_object_unref(collection);
+  g_object_unref(service);
+}
+
+TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
+  CurlExchanger http;
+  KeyringSecretStore keyring;
+  const std::string server = test::PdsAddress();
+  const test::PdsAccount account = test::MakeAccount("due");
+  ConnectBlueskyAccount(http, keyring, server, account.handle, account.appPassword);
+  const std::string folder = SenderFolder();
 
   const WebsiteDataPlaces places = PrepareWebsiteDataPlaces();
   ASSERT_FALSE(places.dataFolder.empty());
@@ -92,11 +121,8 @@ TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
   std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(due));
   const pid_t first = StartSender(folder, folder + "/first.out");
   const pid_t second = StartSender(folder, folder + "/second.out");
-  for (const pid_t sender : {first, second}) {
-    int status = 0;
-    ASSERT_EQ(waitpid(sender, &status, 0), sender);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+  WaitFor(first);
+  WaitFor(second);
   const std::string said = Slurp(folder + "/first.out") + Slurp(folder + "/second.out");
   EXPECT_NE(said.find("sent 1,"), std::string::npos) << said;
   EXPECT_NE(said.find("sent 0,"), std::string::npos) << said;
@@ -116,6 +142,40 @@ TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
   EXPECT_EQ(outcome.link, "https://bsky.app/profile/" + account.handle + "/post/" + post->key);
   // Nothing is left scheduled, so no timer was written.
   EXPECT_FALSE(std::ifstream(test::TestHome() + "/.config/systemd/user/quillbay-send-due.timer"));
+}
+
+// The keyring locked when the timer starts the sender: nothing is claimed
+// or sent, and the post waits with why for the window's next start.
+TEST(SendDuePds, WithTheKeyringLockedNothingIsSentAndThePostWaitsWithWhy) {
+  CurlExchanger http;
+  KeyringSecretStore keyring;
+  const std::string server = test::PdsAddress();
+  const test::PdsAccount account = test::MakeAccount("locked");
+  ConnectBlueskyAccount(http, keyring, server, account.handle, account.appPassword);
+  const std::string folder = SenderFolder();
+  const WebsiteDataPlaces places = PrepareWebsiteDataPlaces();
+  std::string setAside;
+  auto history = PostHistory::Open(places.dataFolder + "/history.sqlite", &setAside);
+  ASSERT_TRUE(history);
+  ScheduledPosts scheduled(*history);
+  const std::int64_t now = std::time(nullptr);
+  const PostTexts texts{server + "/article/locked", "Пост при запертой связке", "", ""};
+  const BlueskyNetwork bluesky;
+  const auto id = scheduled.Schedule(bluesky, {server, account.handle}, texts, {}, now - 1,
+                                     LateSending::kAsk, now - 60);
+  LockTheKeyring();
+
+  WaitFor(StartSender(folder, folder + "/out"));
+  const std::string said = Slurp(folder + "/out");
+  EXPECT_NE(said.find("waiting for the keyring 1"), std::string::npos) << said;
+  EXPECT_TRUE(test::ListPosts(account.did).empty());
+  const auto post = scheduled.Get(id);
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->state, ScheduledState::kScheduled);
+  EXPECT_NE(post->note.find("связка ключей рабочего стола была заблокирована"), std::string::npos)
+      << post->note;
+  // Not even claimed: the history has no "sending" for it.
+  EXPECT_TRUE(history->LatestForAddress(texts.url).empty());
 }
 
 }  // namespace
