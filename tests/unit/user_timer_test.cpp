@@ -6,6 +6,7 @@
 #include "sending/user_timer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -135,6 +136,26 @@ TEST_F(UserTimer, AStartThatSystemdRefusesIsSaidWithItsReason) {
   EXPECT_NE(result.notice.find("Failed to enable unit: Access denied"), std::string::npos)
       << result.notice;
   EXPECT_NE(result.notice.find(kNoSystemdNotice), std::string::npos) << result.notice;
+}
+
+// A systemctl that never ends (a user manager that does not answer) holds
+// nothing up past the runner's limit, and is ended.
+TEST_F(UserTimer, ASystemctlThatDoesNotEndIsEndedAtTheLimit) {
+  {
+    std::ofstream fake(bin_ + "/systemctl");
+    fake << "#!/bin/sh\necho $$ > '" << bin_ << "/pid'\nexec sleep 600\n";
+  }
+  chmod((bin_ + "/systemctl").c_str(), 0755);
+  setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
+  SpawnedCommands quick(std::chrono::seconds(1));
+  const CommandResult result = quick.Run({"systemctl", "--user", "daemon-reload"});
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_NE(result.errors.find("did not finish in time"), std::string::npos) << result.errors;
+  const pid_t pid = std::stoi(Slurp(bin_ + "/pid"));
+  EXPECT_NE(kill(pid, 0), 0) << "still running";
+  const TimerResult timer = UpdateSendingTimer(units_, kDue, kSender, quick);
+  EXPECT_EQ(timer.state, TimerState::kNoUserManager);
 }
 
 TEST(UserTimerText, TakesOnlyAPathSystemdReadsAsAPath) {
