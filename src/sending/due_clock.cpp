@@ -3,14 +3,6 @@
 #include "common/russian_counts.h"
 
 namespace quillbay {
-namespace {
-
-// Less than this after its time is on time: the timer's tick and the
-// claim take a few seconds.
-constexpr std::int64_t kOnTimeSeconds = 60;
-
-}  // namespace
-
 std::string LateNote(std::int64_t seconds) {
   const std::int64_t minutes = std::max<std::int64_t>(1, seconds / 60);
   const std::int64_t hours = minutes / 60;

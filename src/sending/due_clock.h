@@ -27,6 +27,10 @@ struct DueLook {
   bool jumped = false;
 };
 
+// Less than this after its time is on time: the timer's tick and the
+// claim take a few seconds.
+inline constexpr std::int64_t kOnTimeSeconds = 60;
+
 // A post's lateness as the journal writes it: "отправлено с опозданием на 7
 // мин", "… на 2 часа 5 мин", "… на 1 день 3 часа".
 std::string LateNote(std::int64_t seconds);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "publishing/network_publishing.h"
+#include "sending/due_clock.h"
 
 namespace quillbay {
 namespace {
@@ -36,6 +37,9 @@ Came Finished(ScheduledPosts& scheduled, const ScheduledPost& post, OutcomeState
   switch (state) {
     case OutcomeState::kPosted:
       scheduled.Finish(post.id, ScheduledState::kPosted, "");
+      // The journal says how late it went after a sleep or a day off.
+      if (post.claimedAt - post.due >= kOnTimeSeconds)
+        scheduled.SetNote(post.id, LateNote(post.claimedAt - post.due));
       return Came::kSent;
     case OutcomeState::kFailed:
       // A keyring locked since the run began sent nothing: the post waits.
@@ -90,7 +94,39 @@ Came SendClaimed(PostHistory& history, ScheduledPosts& scheduled, HttpExchanger&
   return Finished(scheduled, post, state, result);
 }
 
+void Tally(DueRun& run, std::int64_t id, Came came) {
+  switch (came) {
+    case Came::kSent:
+      run.sent.push_back(id);
+      break;
+    case Came::kFailed:
+      run.failed.push_back(id);
+      break;
+    case Came::kAsked:
+      run.asked.push_back(id);
+      break;
+    case Came::kUnanswered:
+      run.unanswered.push_back(id);
+      break;
+    case Came::kWaiting:
+      run.waiting.push_back(id);
+      break;
+  }
+}
+
 }  // namespace
+
+DueRun SendNowPost(PostHistory& history, HttpExchanger& http, SecretStore* secrets,
+                   const std::vector<CatalogueService>& catalogue, const NetworkFinder& networkOf,
+                   std::int64_t id, std::int64_t now) {
+  ScheduledPosts scheduled(history);
+  DueRun run;
+  const auto post = scheduled.SendNow(id, now);
+  if (!post) return run;
+  Tally(run, id,
+        SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post, false, now));
+  return run;
+}
 
 std::string KeyringWaitNote(SecretStoreUnavailable::Why reason) {
   const char* why = "нет службы хранения паролей рабочего стола (Secret Service)";
@@ -142,25 +178,6 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
     }
     return run;
   }
-  const auto tally = [&run](std::int64_t id, Came came) {
-    switch (came) {
-      case Came::kSent:
-        run.sent.push_back(id);
-        break;
-      case Came::kFailed:
-        run.failed.push_back(id);
-        break;
-      case Came::kAsked:
-        run.asked.push_back(id);
-        break;
-      case Came::kUnanswered:
-        run.unanswered.push_back(id);
-        break;
-      case Came::kWaiting:
-        run.waiting.push_back(id);
-        break;
-    }
-  };
   for (const ScheduledPost& candidate : due) {
     std::optional<ScheduledPost> post;
     try {
@@ -169,8 +186,9 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
       Say(candidate, std::string("not claimed: ") + e.what());
     }
     if (post)
-      tally(post->id, SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post,
-                                  false, now));
+      Tally(
+          run, post->id,
+          SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post, false, now));
   }
   for (const ScheduledPost& candidate : interrupted) {
     std::optional<ScheduledPost> post;
@@ -180,7 +198,7 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
       Say(candidate, std::string("not taken up: ") + e.what());
     }
     if (post)
-      tally(post->id,
+      Tally(run, post->id,
             SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post, true, now));
   }
   return run;

@@ -16,7 +16,7 @@
 // for the headless sender and the window: each post claimed first, so that
 // two senders never send one post, then sent through its network and the
 // shared flow, and what came of it written down. Blocking: the window runs
-// it on a worker thread.
+// it on a worker thread, with a connection to the history of its own.
 namespace quillbay {
 
 // How long a claim holds before another sender may take the post up as one
@@ -46,6 +46,12 @@ using NetworkFinder = std::function<const Network*(std::string_view id)>;
 DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secrets,
                     const std::vector<CatalogueService>& catalogue, const NetworkFinder& networkOf,
                     std::int64_t now);
+
+// The user's "send now" from the journal: the post claimed at once, due or
+// not, and sent the same way; nothing when it was not waiting.
+DueRun SendNowPost(PostHistory& history, HttpExchanger& http, SecretStore* secrets,
+                   const std::vector<CatalogueService>& catalogue, const NetworkFinder& networkOf,
+                   std::int64_t id, std::int64_t now);
 
 // The note a due post keeps when the keyring could not be used.
 std::string KeyringWaitNote(SecretStoreUnavailable::Why why);

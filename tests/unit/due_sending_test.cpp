@@ -129,6 +129,9 @@ TEST_F(DueSending, SendsWhatIsDueUnderItsKeyOnceAndLeavesTheRest) {
   EXPECT_EQ(StateOf(lateAsks), ScheduledState::kScheduled);
   EXPECT_EQ(history->LatestForAddress(kTexts.url).at("recorded").link,
             "https://net.example/" + network.sent[1].key);
+  // How late each went, for the journal.
+  EXPECT_EQ(scheduled.Get(lateGoes)->note, "отправлено с опозданием на 1 день");
+  EXPECT_EQ(scheduled.Get(due)->note, "");
 
   // A second run sends nothing more.
   const DueRun again = Run(&secrets);
@@ -220,6 +223,25 @@ TEST_F(DueSending, APostWithItsOwnTextForTheNetworkWaitsForTheWindow) {
   EXPECT_TRUE(network.sent.empty());
   EXPECT_EQ(StateOf(id), ScheduledState::kScheduled);
   EXPECT_EQ(scheduled.Get(id)->note, kEditedTextNote);
+}
+
+TEST_F(DueSending, SendNowSendsAPostBeforeItsTimeOnceUnderItsKey) {
+  const auto id = Schedule(kNow + 3600);
+  const std::string key = scheduled.Get(id)->key;
+  const auto send = [&] {
+    return SendNowPost(
+        *history, http, &secrets, catalogue,
+        [this](std::string_view) -> const Network* { return &network; }, id, kNow);
+  };
+  EXPECT_EQ(send().sent, (std::vector<std::int64_t>{id}));
+  ASSERT_EQ(network.sent.size(), 1u);
+  EXPECT_EQ(network.sent[0].key, key);
+  EXPECT_EQ(StateOf(id), ScheduledState::kPosted);
+  EXPECT_TRUE(send().sent.empty());
+  EXPECT_EQ(network.sent.size(), 1u);
+  // Nor does its time send it again.
+  EXPECT_TRUE(Run(&secrets, kNow + 3600).sent.empty());
+  EXPECT_EQ(network.sent.size(), 1u);
 }
 
 }  // namespace
