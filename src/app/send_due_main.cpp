@@ -53,7 +53,7 @@ int main() {
             << run.unanswered.size() << ", waiting for the keyring " << run.waiting.size() << '\n';
   SpawnedCommands commands;
   const TimerResult timer = UpdateSendingTimer(
-      UserUnitFolder(), ScheduledPosts(*history).NextDue(now), OwnPath(), commands);
+      UserUnitFolder(), NextSendingTime(ScheduledPosts(*history), now), OwnPath(), commands);
   if (!timer.notice.empty()) std::cerr << "quillbay-send-due: " << timer.notice << '\n';
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "sending/due_sending.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "publishing/network_publishing.h"
@@ -126,6 +127,16 @@ DueRun SendNowPost(PostHistory& history, HttpExchanger& http, SecretStore* secre
   Tally(run, id,
         SendClaimed(history, scheduled, http, secrets, catalogue, networkOf, *post, false, now));
   return run;
+}
+
+std::optional<std::int64_t> NextSendingTime(const ScheduledPosts& scheduled, std::int64_t now) {
+  std::optional<std::int64_t> next = scheduled.NextDue(now);
+  for (const ScheduledPost& post : scheduled.Pending()) {
+    if (post.state != ScheduledState::kSending) continue;
+    const std::int64_t resumed = std::max(now, post.claimedAt + kClaimLeaseSeconds) + 1;
+    if (!next || resumed < *next) next = resumed;
+  }
+  return next;
 }
 
 std::string KeyringWaitNote(SecretStoreUnavailable::Why reason) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
 DueRun SendNowPost(PostHistory& history, HttpExchanger& http, SecretStore* secrets,
                    const std::vector<CatalogueService>& catalogue, const NetworkFinder& networkOf,
                    std::int64_t id, std::int64_t now);
+
+// When a sender should next run: the next waiting post's time, or the end
+// of the lease of a post left "sending" without an answer, whichever comes
+// first after `now`; nullopt when nothing waits.
+std::optional<std::int64_t> NextSendingTime(const ScheduledPosts& scheduled, std::int64_t now);
 
 // The note a due post keeps when the keyring could not be used.
 std::string KeyringWaitNote(SecretStoreUnavailable::Why why);

@@ -244,5 +244,21 @@ TEST_F(DueSending, SendNowSendsAPostBeforeItsTimeOnceUnderItsKey) {
   EXPECT_EQ(network.sent.size(), 1u);
 }
 
+// The timer is set for the next post, or for the end of the lease of one
+// whose answer was lost, so that its look-up does not wait for the window.
+TEST_F(DueSending, TheNextRunIsTheNextPostOrTheEndOfALostAnswersLease) {
+  EXPECT_FALSE(NextSendingTime(scheduled, kNow));
+  const auto later = Schedule(kNow + 3600);
+  EXPECT_EQ(NextSendingTime(scheduled, kNow), kNow + 3600);
+  const auto lost = Schedule(kNow - 5);
+  network.answer = NetworkError(NetworkFailure::kCommunication, true, "reset");
+  EXPECT_EQ(Run(&secrets).unanswered, (std::vector<std::int64_t>{lost}));
+  EXPECT_EQ(NextSendingTime(scheduled, kNow), kNow + kClaimLeaseSeconds + 1);
+  // Past the lease it is due at once.
+  EXPECT_EQ(NextSendingTime(scheduled, kNow + 2 * kClaimLeaseSeconds),
+            kNow + 2 * kClaimLeaseSeconds + 1);
+  EXPECT_EQ(StateOf(later), ScheduledState::kScheduled);
+}
+
 }  // namespace
 }  // namespace quillbay
