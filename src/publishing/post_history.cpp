@@ -64,6 +64,29 @@ CREATE TABLE IF NOT EXISTS feed_entries (
   seen INTEGER NOT NULL,
   PRIMARY KEY (blog, entry_id)
 );
+CREATE TABLE IF NOT EXISTS scheduled (
+  id INTEGER PRIMARY KEY,
+  url TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  tags TEXT NOT NULL,
+  edits TEXT NOT NULL,
+  service TEXT NOT NULL,
+  server TEXT NOT NULL,
+  account TEXT NOT NULL,
+  sign_in_server TEXT NOT NULL,
+  app_id TEXT NOT NULL,
+  history_account TEXT NOT NULL,
+  due INTEGER NOT NULL,
+  late TEXT NOT NULL,
+  record_key TEXT NOT NULL,
+  state TEXT NOT NULL,
+  claimed_at INTEGER NOT NULL DEFAULT 0,
+  reason TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  created INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS scheduled_by_state ON scheduled(state, due);
 )sql";
 
 struct StatementDeleter {

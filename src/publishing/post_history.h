@@ -15,8 +15,8 @@
 
 // The history of posts: every post's four texts and, per service, what came
 // of it, in an SQLite file ($XDG_DATA_HOME/Quillbay/history.sqlite) written
-// by the GUI thread only, in WAL mode, with the schema's version in the
-// file's user_version.
+// by the window's GUI thread and by the headless sender's process, in WAL
+// mode, with the schema's version in the file's user_version.
 namespace quillbay {
 
 struct JournalQuery;
@@ -89,7 +89,8 @@ struct SeenEntry {
 class PostHistory {
  public:
   // 2: outcomes name their account. 3: posts are indexed by their time,
-  // the journal's order; the watched blog's feed and the entries seen in it.
+  // the journal's order; the watched blog's feed and the entries seen in it;
+  // posts scheduled for a time.
   static constexpr int kSchemaVersion = 3;
 
   // Opens the history at `path`, making it when missing. A file that SQLite
@@ -142,6 +143,8 @@ class PostHistory {
   bool OnDisk() const { return !path_.empty(); }
   // Opened read-only, or not at all: every write fails.
   bool ReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1 || queryOnly_; }
+  // The connection, for the parts kept in the same file (scheduled posts).
+  sqlite3* Connection() const { return db_; }
 
  private:
   PostHistory(sqlite3* db, std::string path, bool queryOnly = false)
