@@ -6,6 +6,7 @@
 
 #include "networks/mastodon/mastodon_client.h"
 #include "publishing/graphemes.h"
+#include "publishing/text_links.h"
 
 namespace quillbay {
 namespace {
@@ -15,37 +16,6 @@ constexpr std::array<std::pair<MastodonVisibility, std::string_view>, 3> kVisibi
     {MastodonVisibility::kUnlisted, "unlisted"},
     {MastodonVisibility::kFollowersOnly, "private"},
 }};
-
-bool IsWordByte(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         (static_cast<unsigned char>(c) >= 0x80);
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// The end of the address starting at `start`: the next blank, less closing
-// punctuation, as an address in running text ends.
-std::size_t AddressEnd(std::string_view text, std::size_t start) {
-  std::size_t end = start;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  while (end > start && std::string_view(".,:;!?\"')]").find(text[end - 1]) != std::string::npos)
-    --end;
-  return end;
-}
-
-std::size_t SchemeLength(std::string_view text, std::size_t at) {
-  for (const std::string_view scheme : {"https://", "http://"}) {
-    if (text.size() - at <= scheme.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-      char c = text[at + i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == scheme[i];
-    }
-    if (same) return scheme.size();
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -64,20 +34,9 @@ std::optional<MastodonVisibility> VisibilityFromName(std::string_view name) {
 std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerUrl) {
   std::size_t length = 0;
   std::size_t from = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t scheme = SchemeLength(text, at);
-    if (scheme == 0 || (at > 0 && IsWordByte(text[at - 1]))) {
-      ++at;
-      continue;
-    }
-    const std::size_t end = AddressEnd(text, at);
-    if (end <= at + scheme) {
-      at += scheme;
-      continue;
-    }
-    length += GraphemeCount(text.substr(from, at - from)) + charactersPerUrl;
-    from = at = end;
+  for (const TextSpan& address : WebAddressesIn(text)) {
+    length += GraphemeCount(text.substr(from, address.start - from)) + charactersPerUrl;
+    from = address.end;
   }
   return length + GraphemeCount(text.substr(from));
 }
@@ -103,6 +62,14 @@ MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const Po
     const std::size_t over = status.counted - status.limit;
     counted.limit = counted.limit > over ? counted.limit - over : 1;
   }
+  return status;
+}
+
+MastodonStatusText EditedMastodonStatus(std::string_view text, const MastodonLimits& limits) {
+  MastodonStatusText status;
+  status.text = std::string(text);
+  status.counted = MastodonTextLength(status.text, limits.charactersPerUrl);
+  status.limit = limits.maxCharacters;
   return status;
 }
 

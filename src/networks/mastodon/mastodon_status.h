@@ -40,6 +40,10 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
 MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
                                        const MastodonLimits& limits);
 
+// The status of a text the user wrote for Mastodon, as typed: never
+// shortened; over the server's limit (or empty) it does not fit.
+MastodonStatusText EditedMastodonStatus(std::string_view text, const MastodonLimits& limits);
+
 // A server's figures as a share page may go by them; nullopt for figures no
 // real server has (a limit under 50 or over 100000 characters, an address
 // counted as nothing, as 500 or more, or as the whole limit), since the
