@@ -17,7 +17,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 std::size_t WordEnd(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end < text.size() && !IsBlank(text[end])) ++end;
-  while (end > start && std::string_view(".,:;!?\"')]").find(text[end - 1]) != std::string_view::npos)
+  while (end > start &&
+         std::string_view(".,:;!?\"')]").find(text[end - 1]) != std::string_view::npos)
     --end;
   return end;
 }

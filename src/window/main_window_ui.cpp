@@ -573,7 +573,7 @@ void MainWindow::RestorePost() {
   ui_.titleField->ChangeValue(wxString::FromUTF8(draft.title));
   ui_.descriptionField->ChangeValue(wxString::FromUTF8(draft.description));
   ui_.tagsField->ChangeValue(wxString::FromUTF8(draft.tags));
-  round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked);
+  round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked, draft.edited);
   MarkPublished();
   ShowMarks();
 }
@@ -583,7 +583,9 @@ void MainWindow::KeepPost() {
   const PostDraft draft{ui_.urlField->GetValue().utf8_string(),
                         ui_.titleField->GetValue().utf8_string(),
                         ui_.descriptionField->GetValue().utf8_string(),
-                        ui_.tagsField->GetValue().utf8_string(), round_.MarkedIds()};
+                        ui_.tagsField->GetValue().utf8_string(),
+                        round_.MarkedIds(),
+                        round_.Edited()};
   if (!services_.drafts->Save(draft))
     std::cerr << services_.drafts->SettingsFile() << ": the post's texts could not be saved\n";
 }

@@ -35,17 +35,16 @@ NetworkPost Edited(std::string_view id, std::string_view text) {
 
 // Texts a blogger types, and what each network counts of them.
 constexpr std::string_view kThumbsUp = "\U0001F44D\U0001F3FD";  // with a skin tone
-constexpr std::string_view kFamily =
-    "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // joined by ZWJ
+constexpr std::string_view kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // joined by ZWJ
 constexpr std::string_view kAccented = "e\u0301";  // e and a combining acute
 
 struct Typed {
   const char* what;
   std::string text;
-  std::size_t graphemes;  // Bluesky
-  std::size_t bytes;      // Bluesky's second limit
-  std::size_t mastodon;   // graphemes, an address as 23
-  std::size_t utf16;      // Telegram, of the parsed text
+  std::size_t graphemes;   // Bluesky
+  std::size_t bytes;       // Bluesky's second limit
+  std::size_t mastodon;    // graphemes, an address as 23
+  std::size_t utf16;       // Telegram, of the parsed text
   std::size_t codePoints;  // ВКонтакте
 };
 
@@ -138,9 +137,10 @@ TEST(EditedText, AnEmptyTextDoesNotGoOnAnyNetwork) {
 }
 
 TEST(EditedText, MastodonCountsAddressesByTheServersFigures) {
-  const std::string text = "Новое: https://blog.example/" + std::string(80, 'p') + " и http://a.b/c";
-  const NetworkPost post = MastodonNetwork::MakeEditedStatus(kTexts, text, {1000, 30},
-                                                             MastodonVisibility::kUnlisted);
+  const std::string text =
+      "Новое: https://blog.example/" + std::string(80, 'p') + " и http://a.b/c";
+  const NetworkPost post =
+      MastodonNetwork::MakeEditedStatus(kTexts, text, {1000, 30}, MastodonVisibility::kUnlisted);
   EXPECT_EQ(post.counted, 7u + 30 + 3 + 30);
   EXPECT_EQ(post.limit, 1000u);
   EXPECT_EQ(post.text, text);
@@ -171,9 +171,9 @@ TEST(EditedText, BlueskyFacetsCoverTheAddressesAndHashtagsTypedByTheirBytes) {
     EXPECT_EQ(built.facets[i].byteStart, expected[i].start);
     EXPECT_EQ(built.facets[i].byteEnd, expected[i].end);
     EXPECT_EQ(built.facets[i].value, expected[i].value);
-    EXPECT_EQ(text.substr(expected[i].start, expected[i].end - expected[i].start),
-              (expected[i].kind == PostFacet::Kind::kTag ? "#" : "") +
-                  std::string(expected[i].value));
+    EXPECT_EQ(
+        text.substr(expected[i].start, expected[i].end - expected[i].start),
+        (expected[i].kind == PostFacet::Kind::kTag ? "#" : "") + std::string(expected[i].value));
   }
   EXPECT_TRUE(built.tags.empty());
 
