@@ -1,5 +1,8 @@
 #include "networks/mastodon/mastodon_status.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -16,6 +19,75 @@ constexpr std::array<std::pair<MastodonVisibility, std::string_view>, 3> kVisibi
     {MastodonVisibility::kUnlisted, "unlisted"},
     {MastodonVisibility::kFollowersOnly, "private"},
 }};
+
+bool IsUserByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The code point at `at` is a letter, a digit or "_" (as a pattern's word
+// character is); `length` gets its bytes.
+bool IsWordAt(std::string_view text, std::size_t at, std::size_t& length) {
+  int32_t i = static_cast<int32_t>(at);
+  UChar32 c = 0;
+  U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), i,
+                  static_cast<int32_t>(text.size()), c);
+  length = static_cast<std::size_t>(i) - at;
+  return c == '_' || u_isalnum(c);
+}
+
+bool IsWordBefore(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  int32_t i = static_cast<int32_t>(at);
+  UChar32 c = 0;
+  U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
+  return c == '_' || u_isalnum(c);
+}
+
+// The end of the user part of a mention of an account on another server
+// ("@anna@example.social") at `at`, whose server the count leaves out, and
+// in `end` the end of the mention; 0 when there is none there.
+std::size_t RemoteMentionUserEnd(std::string_view text, std::size_t at, std::size_t& end) {
+  if (text[at] != '@' || at + 1 >= text.size() || !IsUserByte(text[at + 1])) return 0;
+  if (IsWordBefore(text, at) || (at > 0 && (text[at - 1] == '/' || text[at - 1] == '@'))) return 0;
+  std::size_t user = at + 1;
+  while (user < text.size() && (IsUserByte(text[user]) || text[user] == '.' || text[user] == '-'))
+    ++user;
+  // A user name ends with a letter, a digit or "_"; what follows such an end
+  // must be the server's "@".
+  if (!IsUserByte(text[user - 1]) || user >= text.size() || text[user] != '@') return 0;
+  // The server: letters, digits, "_", "." and "-", ending with a letter, a
+  // digit or "_", two characters at least.
+  std::size_t next = user + 1, wordEnd = 0, characters = 0, untilWordEnd = 0;
+  while (next < text.size()) {
+    std::size_t length = 1;
+    const bool word = IsWordAt(text, next, length);
+    if (!word && text[next] != '.' && text[next] != '-') break;
+    next += length;
+    ++characters;
+    if (word) {
+      wordEnd = next;
+      untilWordEnd = characters;
+    }
+  }
+  if (untilWordEnd < 2) return 0;
+  end = wordEnd;
+  return user;
+}
+
+// Graphemes, a remote mention counted without its server.
+std::size_t CountedWithMentions(std::string_view text) {
+  std::size_t length = 0;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t end = 0;
+    const std::size_t userEnd = RemoteMentionUserEnd(text, at, end);
+    if (userEnd == 0) continue;
+    length += GraphemeCount(text.substr(from, userEnd - from));
+    from = end;
+    at = end - 1;
+  }
+  return length + GraphemeCount(text.substr(from));
+}
 
 }  // namespace
 
@@ -35,10 +107,10 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
   std::size_t length = 0;
   std::size_t from = 0;
   for (const TextSpan& address : WebAddressesIn(text)) {
-    length += GraphemeCount(text.substr(from, address.start - from)) + charactersPerUrl;
+    length += CountedWithMentions(text.substr(from, address.start - from)) + charactersPerUrl;
     from = address.end;
   }
-  return length + GraphemeCount(text.substr(from));
+  return length + CountedWithMentions(text.substr(from));
 }
 
 MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,

@@ -30,7 +30,8 @@ struct MastodonStatusText {
 // (grapheme clusters), with every http or https address counting as
 // `charactersPerUrl` whatever its length. An address runs from "http://" or
 // "https://" (not inside a word) to the next blank, less the punctuation it
-// ends with.
+// ends with. A mention of an account on another server counts without the
+// server ("@anna@example.social" as "@anna"), as the server counts it.
 std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerUrl);
 
 // The status for the texts: the template's composition, its description
