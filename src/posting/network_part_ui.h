@@ -57,6 +57,12 @@ struct NetworkPartServices {
   // The window's "публикация", where the part's row goes, made on first use;
   // none: the part makes one of its own.
   std::function<PublishingWindow*()> publishingWindow = {};
+  // The text the user wrote for a network in place of its template, kept
+  // with the post's draft until the round changes; nullopt: the template's.
+  // None: nothing is kept, and the row's text cannot be changed.
+  std::function<std::optional<std::string>(std::string_view id)> editedText = {};
+  // Keeps (nullopt: forgets) the network's written text with the draft.
+  std::function<void(std::string_view id, std::optional<std::string> text)> keepEditedText = {};
 };
 
 // A network that posts through its API, as the window sees it: the window

@@ -8,6 +8,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/publishing_window_ui.h"
 #include "services/share_address.h"
+#include "widgets/guarded_ui.h"
 #include "window/main_window_ui.h"
 
 namespace quillbay {
@@ -31,6 +32,18 @@ void MainWindow::CreatePublishing() {
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
   shared.publishingWindow = [this] { return PublishingWindowMade(); };
+  shared.editedText = [this](std::string_view id) -> std::optional<std::string> {
+    const std::string* text = round_.EditedText(id);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+  };
+  shared.keepEditedText = [this](std::string_view id, std::optional<std::string> text) {
+    if (text)
+      round_.SetEditedText(id, std::move(*text));
+    else
+      round_.ForgetEditedText(id);
+    keepPostTimer_.StartOnce(500);
+  };
+  keepPostTimer_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { KeepPost(); }));
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;

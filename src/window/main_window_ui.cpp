@@ -95,6 +95,7 @@ void MainWindow::OnClose(wxCloseEvent&) {
   // A fill or a feed request under way is abandoned with the window: their
   // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
+  keepPostTimer_.Stop();
   if (nameDialog_) nameDialog_->Destroy();
   nameDialog_ = nullptr;
   Destroy();
