@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS posts (
   created INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS posts_by_url ON posts(url);
+CREATE INDEX IF NOT EXISTS posts_by_time ON posts(created);
 CREATE TABLE IF NOT EXISTS outcomes (
   id INTEGER PRIMARY KEY,
   post_id INTEGER NOT NULL REFERENCES posts(id),
@@ -43,6 +44,26 @@ CREATE TABLE IF NOT EXISTS outcomes (
   account TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS outcomes_by_post ON outcomes(post_id);
+CREATE TABLE IF NOT EXISTS watched_blogs (
+  blog TEXT PRIMARY KEY,
+  feed TEXT NOT NULL,
+  etag TEXT NOT NULL,
+  last_modified TEXT NOT NULL,
+  checked INTEGER NOT NULL,
+  error TEXT NOT NULL,
+  read_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS feed_entries (
+  blog TEXT NOT NULL,
+  entry_id TEXT NOT NULL,
+  state TEXT NOT NULL,
+  url TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  tags TEXT NOT NULL,
+  seen INTEGER NOT NULL,
+  PRIMARY KEY (blog, entry_id)
+);
 )sql";
 
 struct StatementDeleter {
