@@ -14,20 +14,22 @@ void RowWriting::Allow(PostRowActions& actions, std::function<void(const std::st
   actions.revert = std::move(reverted);
 }
 
-std::optional<std::string> RowWriting::Written() const {
-  return kept_ ? kept_(id_) : std::nullopt;
+void RowWriting::Load(const std::string& url) {
+  url_ = url;
+  written_ = kept_ ? kept_(id_, url_) : std::nullopt;
 }
 
-void RowWriting::Write(const std::string& text, const std::string& templateText) const {
-  if (!keep_) return;
+void RowWriting::Write(const std::string& text, const std::string& templateText) {
   if (text == templateText)
-    keep_(id_, std::nullopt);
+    written_.reset();
   else
-    keep_(id_, text);
+    written_ = text;
+  if (keep_) keep_(id_, url_, written_);
 }
 
-void RowWriting::Revert() const {
-  if (keep_) keep_(id_, std::nullopt);
+void RowWriting::Revert() {
+  written_.reset();
+  if (keep_) keep_(id_, url_, std::nullopt);
 }
 
 void RowWriting::ShowWritten(RowContent& content, const std::string& written,

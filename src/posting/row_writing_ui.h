@@ -14,8 +14,9 @@ namespace quillbay {
 // with every key, and said in the row when it cannot go.
 class RowWriting {
  public:
-  using Kept = std::function<std::optional<std::string>(std::string_view id)>;
-  using Keep = std::function<void(std::string_view id, std::optional<std::string> text)>;
+  using Kept = std::function<std::optional<std::string>(std::string_view id, std::string_view url)>;
+  using Keep =
+      std::function<void(std::string_view id, std::string_view url, std::optional<std::string>)>;
 
   RowWriting() = default;
   // `kept` and `keep` from the window's services; without them nothing is
@@ -27,11 +28,13 @@ class RowWriting {
   void Allow(PostRowActions& actions, std::function<void(const std::string&)> written,
              std::function<void()> reverted) const;
 
-  // The text written for the network; nullopt: the template's.
-  std::optional<std::string> Written() const;
+  // The row shows the post of `url`: the text kept for it, if any.
+  void Load(const std::string& url);
+  // The text written for the row's post; nullopt: the template's.
+  const std::optional<std::string>& Written() const { return written_; }
   // Keeps `text`; one that is the template's text again is no edit.
-  void Write(const std::string& text, const std::string& templateText) const;
-  void Revert() const;
+  void Write(const std::string& text, const std::string& templateText);
+  void Revert();
 
   // What the row shows of a post of a written text: the text as typed, and
   // whether it goes by the network's own problems.
@@ -50,6 +53,8 @@ class RowWriting {
   std::string id_;
   Kept kept_;
   Keep keep_;
+  std::string url_;  // of the row's post
+  std::optional<std::string> written_;
   std::string said_;  // the reason last said in the row
 };
 

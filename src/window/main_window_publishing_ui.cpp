@@ -34,11 +34,15 @@ void MainWindow::CreatePublishing() {
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
   shared.publishingWindow = [this] { return PublishingWindowMade(); };
-  shared.editedText = [this](std::string_view id) -> std::optional<std::string> {
-    const std::string* text = round_.EditedText(id);
+  // The written texts belong to the post of the URL field's address.
+  shared.editedText = [this](std::string_view id,
+                             std::string_view url) -> std::optional<std::string> {
+    const std::string* text = url == round_.Url() ? round_.EditedText(id) : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
   };
-  shared.keepEditedText = [this](std::string_view id, std::optional<std::string> text) {
+  shared.keepEditedText = [this](std::string_view id, std::string_view url,
+                                 std::optional<std::string> text) {
+    if (url != round_.Url()) return;
     if (text)
       round_.SetEditedText(id, std::move(*text));
     else

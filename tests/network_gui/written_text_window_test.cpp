@@ -66,7 +66,8 @@ class WrittenTextWindowTest : public MainWindowFixture {
   // leaves it: the token in the keyring.
   void SignInToMastodon(HttpExchanger& http) {
     const std::string server = mastodon_.BaseUrl();
-    const MastodonSignIn signIn = BeginMastodonSignIn(server, MastodonAppFor(http, *keyring_, server));
+    const MastodonSignIn signIn =
+        BeginMastodonSignIn(server, MastodonAppFor(http, *keyring_, server));
     HttpExchange form;
     form.method = "POST";
     form.url = server + "/oauth/authorize";
@@ -80,9 +81,7 @@ class WrittenTextWindowTest : public MainWindowFixture {
     FinishMastodonSignIn(http, *keyring_, signIn, redirect.code);
   }
 
-  std::string MastodonName() const {
-    return "alice@127.0.0.1:" + std::to_string(mastodon_.port());
-  }
+  std::string MastodonName() const { return "alice@127.0.0.1:" + std::to_string(mastodon_.port()); }
 
   // The window with the article in its fields, and both rows shown: the
   // Mastodon one with its server's limits.
@@ -263,6 +262,33 @@ TEST_F(WrittenTextWindowTest, AWrittenTextComesBackWithAWindowMadeAnewAndIsWhatI
   EXPECT_EQ(Messages()[0].value("text", ""),
             "Свой текст &lt;b&gt;как есть&lt;/b&gt; &amp; <a "
             "href=\"https://blog.example/x\">https://blog.example/x</a>\nвторая строка");
+}
+
+// The journal's "повторить" shows an old post's row: it starts from that
+// post's template, and what is typed there leaves the draft's text alone.
+TEST_F(WrittenTextWindowTest, AnotherPostsRowStartsFromItsTemplateAndLeavesTheDraftsTextAlone) {
+  ASSERT_NO_FATAL_FAILURE(StartWithBothRows());
+  const std::string written = "Для этого поста";
+  Telegram().Row()->Text()->SetValue(wxString::FromUTF8(written));
+  ASSERT_TRUE(PumpUntil([&] { return Written("telegram") == written; }));
+
+  const PostTexts old{"https://blog.example/2026/12/старый.html", "Старая запись", "", ""};
+  ASSERT_TRUE(Telegram().ShowInPublishing(ShippedService("telegram"), old));
+  const std::string oldTemplate = TelegramPlainText(BuildTelegramPost(old).html).value();
+  EXPECT_EQ(Telegram().Row()->Text()->GetValue().utf8_string(), oldTemplate);
+  Telegram().Row()->Text()->SetValue("x");
+  TelegramPost one;
+  one.length = 1;
+  EXPECT_EQ(Unwrapped(Telegram().Row()->Count()), TelegramCountText(one)) << "the edit arrived";
+  EXPECT_EQ(window_->Round().Edited(), (PostRound::EditedTexts{{"telegram", written}}));
+
+  // The fields' post again: its written text.
+  window_->Publishing()->Hide();
+  PumpFor(50);
+  ClickInColumn(window_->ServiceButton("telegram"));
+  ASSERT_TRUE(PumpUntil([&] {
+    return PublishingShown() && Telegram().Row()->Text()->GetValue().utf8_string() == written;
+  })) << Telegram().Row()->Text()->GetValue().utf8_string();
 }
 
 }  // namespace

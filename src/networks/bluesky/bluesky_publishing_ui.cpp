@@ -217,6 +217,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
   if (!sending_) {
     service_ = service;
     texts_ = texts;
+    writing_.Load(texts_.url);
     MakePost();
     posted_ = false;
     ++generation_;

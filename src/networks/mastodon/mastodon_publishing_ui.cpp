@@ -385,6 +385,7 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
   if (!sending_) {
     service_ = service;
     texts_ = texts;
+    writing_.Load(texts_.url);
     posted_ = false;
     pendingKey_.clear();
     visibility_ = MastodonVisibility::kPublic;

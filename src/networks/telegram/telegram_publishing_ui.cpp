@@ -229,6 +229,7 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
   if (!sending_) {
     service_ = service;
     texts_ = texts;
+    writing_.Load(texts_.url);
     MakePost();
     posted_ = false;
     RowContent content = TelegramRowContent(post_, *channel_);

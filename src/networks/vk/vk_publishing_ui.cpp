@@ -467,6 +467,7 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
   if (!sending_) {
     service_ = service;
     texts_ = texts;
+    writing_.Load(texts_.url);
     MakePost();
     posted_ = false;
     ShowContent();
