@@ -17,10 +17,13 @@ using fuzz::Check;
 
 long long Largest(PictureFormat format) {
   switch (format) {
-    case PictureFormat::kPng: return 0xFFFFFFFFLL;
+    case PictureFormat::kPng:
+      return 0xFFFFFFFFLL;
     case PictureFormat::kJpeg:
-    case PictureFormat::kGif: return 0xFFFF;
-    case PictureFormat::kWebp: return 1LL << 24;
+    case PictureFormat::kGif:
+      return 0xFFFF;
+    case PictureFormat::kWebp:
+      return 1LL << 24;
   }
   return 0;
 }

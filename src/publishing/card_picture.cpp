@@ -23,11 +23,15 @@ CardPicture FitThumbnail(const std::string& imageBytes, std::size_t maxBytes) {
     case PictureFault::kNotAPicture:
       result.missing = "по её адресу не картинка JPEG, PNG, WebP или GIF";
       break;
-    case PictureFault::kDamaged: result.missing = "её файл повреждён"; break;
+    case PictureFault::kDamaged:
+      result.missing = "её файл повреждён";
+      break;
     case PictureFault::kTooLarge:
       result.missing = TooLarge(fitted.claimedWidth, fitted.claimedHeight);
       break;
-    case PictureFault::kNoReader: result.missing = "картинки такого вида программа не читает"; break;
+    case PictureFault::kNoReader:
+      result.missing = "картинки такого вида программа не читает";
+      break;
     case PictureFault::kCannotShrink:
       result.missing =
           "её не удалось уменьшить до " + Counted(static_cast<double>(maxBytes), kByteWordGenitive);

@@ -70,8 +70,8 @@ HeaderReading Jpeg(std::string_view bytes) {
     if (marker == 0xD9 || marker == 0xDA) return Damaged();  // the end or the scan before a frame
     const std::uint32_t length = BigEndian(bytes, at + 2, 2);
     if (length < 2) return Damaged();
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                       marker != 0xCC;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (length < 7 || at + 9 > bytes.size()) return Damaged();
       if (!EndsWhole(bytes, at)) return Damaged();
@@ -122,10 +122,14 @@ HeaderReading ReadPictureHeader(std::string_view bytes) {
 
 const char* LoaderName(PictureFormat format) {
   switch (format) {
-    case PictureFormat::kPng: return "png";
-    case PictureFormat::kJpeg: return "jpeg";
-    case PictureFormat::kGif: return "gif";
-    case PictureFormat::kWebp: return "webp";
+    case PictureFormat::kPng:
+      return "png";
+    case PictureFormat::kJpeg:
+      return "jpeg";
+    case PictureFormat::kGif:
+      return "gif";
+    case PictureFormat::kWebp:
+      return "webp";
   }
   return "png";
 }

@@ -17,7 +17,8 @@ std::string NoticeFor(const FittedPicture& fitted, const std::string& name,
                       const PictureLimits& limits) {
   const std::string picture = Quoted(name);
   switch (fitted.fault) {
-    case PictureFault::kNone: return "";
+    case PictureFault::kNone:
+      return "";
     case PictureFault::kNotAPicture:
       return picture + " — не картинка PNG, JPEG, WebP или GIF." + std::string(kLeftOut) +
              " Выберите картинку одного из этих видов.";
@@ -54,14 +55,15 @@ PictureOutcome PreparePicture(const std::string& bytes, const std::string& name,
                    std::string(kLeftOut) + " Уменьшите её и выберите снова.");
   FittedPicture fitted = FitPicture(bytes, limits);
   if (fitted.fault != PictureFault::kNone) return Refused(NoticeFor(fitted, name, limits));
-  return {PostPicture{std::move(fitted.bytes), std::move(fitted.mimeType), fitted.width,
-                      fitted.height},
-          ""};
+  return {
+      PostPicture{std::move(fitted.bytes), std::move(fitted.mimeType), fitted.width, fitted.height},
+      ""};
 }
 
 PictureOutcome PreparePictureFile(const std::filesystem::path& path, const PictureLimits& limits) {
   const std::string name = path.filename().string();
-  const std::string unreadable = "Файл " + Quoted(name) + " не открыть: его нет или его не дают прочитать." +
+  const std::string unreadable = "Файл " + Quoted(name) +
+                                 " не открыть: его нет или его не дают прочитать." +
                                  std::string(kLeftOut) + " Выберите его снова.";
   // Opened without blocking, so that a pipe with no writer cannot hold the
   // call; what it is, is asked of the opened file, not of the name.

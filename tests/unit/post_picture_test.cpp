@@ -75,8 +75,8 @@ std::string JpegClaiming(unsigned width, unsigned height) {
 
 std::string GifClaiming(unsigned width, unsigned height) {
   // A one-pixel frame in a screen of the claimed size.
-  return "GIF89a" + Le(width, 2) + Le(height, 2) + std::string("\x00\x00\x00", 3) +
-         "\x2C" + Le(0, 4) + Le(1, 2) + Le(1, 2) + std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
+  return "GIF89a" + Le(width, 2) + Le(height, 2) + std::string("\x00\x00\x00", 3) + "\x2C" +
+         Le(0, 4) + Le(1, 2) + Le(1, 2) + std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
 }
 
 TEST(PictureHeader, TheSizeIsReadFromEachFormatsHeader) {
@@ -141,10 +141,10 @@ ChildSaid PreparedInAChild(const std::string& bytes) {
     const long before = StatusKilobytes("VmRSS");
     const long peakAfterReset = StatusKilobytes("VmHWM");
     const PictureOutcome outcome = PreparePicture(bytes, "огромная", PictureLimits{});
-    const long risen = before < 0 || peakAfterReset > before + 1024
-                           ? -1
-                           : StatusKilobytes("VmHWM") - before;
-    const std::string said = std::to_string(risen) + "\n" + (outcome.picture ? "taken" : outcome.notice);
+    const long risen =
+        before < 0 || peakAfterReset > before + 1024 ? -1 : StatusKilobytes("VmHWM") - before;
+    const std::string said =
+        std::to_string(risen) + "\n" + (outcome.picture ? "taken" : outcome.notice);
     [[maybe_unused]] const auto written = write(pipeEnds[1], said.data(), said.size());
     _exit(0);
   }
@@ -179,7 +179,8 @@ TEST(PostPicture, AHugeClaimIsRefusedBeforeItsPixelsTakeTheMemory) {
               "мегапикселей и 16000 точек по стороне. Пост уйдёт без неё. Уменьшите её и "
               "выберите снова.")
         << c.what;
-    ASSERT_GE(said.risenKilobytes, 0) << c.what << ": the child's peak memory could not be set back";
+    ASSERT_GE(said.risenKilobytes, 0)
+        << c.what << ": the child's peak memory could not be set back";
     EXPECT_LT(said.risenKilobytes / 1024, 100)
         << c.what << ": megabytes the child's peak resident memory rose by";
   }
