@@ -55,7 +55,8 @@ struct Splitting {
   }
 
   bool Fits(std::string_view post) const {
-    return rule.length(post) <= rule.limit && (rule.byteLimit == 0 || post.size() <= rule.byteLimit);
+    return rule.length(post) <= rule.limit &&
+           (rule.byteLimit == 0 || post.size() <= rule.byteLimit);
   }
 
   // The furthest end of a part from `from` in `tier` that fits with
@@ -78,16 +79,18 @@ struct Splitting {
     return best;
   }
 
-  // The parts' bodies with room for a number as long as `number`.
-  std::optional<std::vector<std::string>> Bodies(const std::string& number) const {
-    std::vector<std::string> bodies;
+  // The parts' bodies, [from, to) each, with room for a number as long as
+  // `number`.
+  std::optional<std::vector<PostPiece>> Bodies(const std::string& number) const {
+    std::vector<PostPiece> bodies;
     for (std::size_t from = SkipBlanks(text, 0); from < text.size();
          from = SkipBlanks(text, from)) {
       std::size_t end = 0;
       for (const auto& tier : tiers)
         if ((end = FurthestEnd(tier, from, number)) != 0) break;
       if (end == 0) return std::nullopt;
-      bodies.emplace_back(TrimmedEnd(text.substr(from, end - from)));
+      const std::string_view body = TrimmedEnd(text.substr(from, end - from));
+      bodies.push_back({from, from + body.size(), std::string(body)});
       from = end;
     }
     return bodies;
@@ -101,26 +104,40 @@ std::vector<std::size_t> Outside(const Splitting& splitting, std::vector<std::si
 
 }  // namespace
 
-std::optional<std::vector<std::string>> SplitIntoPosts(std::string_view text,
-                                                       const PostRule& rule) {
-  const std::string_view whole = TrimmedEnd(text.substr(SkipBlanks(text, 0)));
+std::optional<std::vector<PostPiece>> SplitIntoPieces(std::string_view text, const PostRule& rule) {
+  const std::size_t start = SkipBlanks(text, 0);
+  const std::string_view whole = TrimmedEnd(text.substr(start));
   Splitting splitting{whole, rule, Addresses(whole), {}};
-  if (splitting.Fits(whole)) return std::vector<std::string>{std::string(whole)};
+  if (splitting.Fits(whole))
+    return std::vector<PostPiece>{{start, start + whole.size(), std::string(whole)}};
   splitting.tiers[0] = Outside(splitting, BreakOffsets(whole, TextBreak::kSentence));
   splitting.tiers[1] = Outside(splitting, BreakOffsets(whole, TextBreak::kLine));
   splitting.tiers[2] = Outside(splitting, BreakOffsets(whole, TextBreak::kGrapheme));
   // Room is kept for the widest number of as many digits as the count: when
   // the parts come to more digits, the split is made again with more room.
   for (std::string widest = "9"; widest.size() < 7; widest += '9') {
-    auto bodies = splitting.Bodies(" " + widest + "/" + widest);
-    if (!bodies) return std::nullopt;
-    const std::string count = std::to_string(bodies->size());
+    auto pieces = splitting.Bodies(" " + widest + "/" + widest);
+    if (!pieces) return std::nullopt;
+    const std::string count = std::to_string(pieces->size());
     if (count.size() > widest.size()) continue;
-    for (std::size_t i = 0; i < bodies->size(); ++i)
-      (*bodies)[i] += " " + std::to_string(i + 1) + "/" + count;
-    return bodies;
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
+      PostPiece& piece = (*pieces)[i];
+      piece.from += start;
+      piece.to += start;
+      piece.text += " " + std::to_string(i + 1) + "/" + count;
+    }
+    return pieces;
   }
   return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> SplitIntoPosts(std::string_view text,
+                                                       const PostRule& rule) {
+  auto pieces = SplitIntoPieces(text, rule);
+  if (!pieces) return std::nullopt;
+  std::vector<std::string> posts;
+  for (PostPiece& piece : *pieces) posts.push_back(std::move(piece.text));
+  return posts;
 }
 
 }  // namespace quillbay

@@ -25,7 +25,16 @@ struct PostRule {
 // nullopt when one does not fit a post by itself (or the rule leaves no room
 // for a part's number). The blanks where the text is split are left out;
 // nothing else is.
-std::optional<std::vector<std::string>> SplitIntoPosts(std::string_view text,
-                                                       const PostRule& rule);
+std::optional<std::vector<std::string>> SplitIntoPosts(std::string_view text, const PostRule& rule);
+
+// The same parts with where each body stands in `text`: the bytes [from, to)
+// are the part's text before its number, so that what was found in the
+// whole text (a link's facet) can be found in its part.
+struct PostPiece {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::string text;  // the body and its number, as SplitIntoPosts gives it
+};
+std::optional<std::vector<PostPiece>> SplitIntoPieces(std::string_view text, const PostRule& rule);
 
 }  // namespace quillbay

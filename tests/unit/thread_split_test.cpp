@@ -51,9 +51,10 @@ TEST(ThreadSplit, EveryPartFitsAndThePartsGiveTheTextBack) {
            Repeated(" Ещё немного текста.", 10),
        &kMastodon, false},
       {"skin tones and combining marks",
-       Repeated("👍🏽и\u0306 ", 90) + Repeated("👍🏽", 200) + Repeated("е\u0301", 400), &kBluesky,
+       Repeated("👍🏽и\u0306 ", 90) + Repeated("👍🏽", 200) + Repeated("е\u0301", 400),
+       &kBluesky, false},
+      {"joined families past the byte cap", Repeated("👨‍👩‍👧‍👦", 400), &kBluesky,
        false},
-      {"joined families past the byte cap", Repeated("👨‍👩‍👧‍👦", 400), &kBluesky, false},
       {"ten and more parts", Repeated("Короткое предложение номер раз. ", 200), &kBluesky, true},
   };
   for (const Case& c : cases) {

@@ -55,6 +55,10 @@ struct BlueskyPost {
 // title and address alone are too long does not fit.
 BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& texts);
 
+// The post for `texts` composed whole, for a thread: nothing shortened, every
+// hashtag in the text with its facet, however long that makes it.
+BlueskyPost WholeBlueskyPost(const CatalogueService& service, const PostTexts& texts);
+
 // "2026-12-16T02:50:00.123Z".
 std::string RecordTime(std::chrono::system_clock::time_point when);
 
