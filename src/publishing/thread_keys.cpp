@@ -1,6 +1,5 @@
 #include "publishing/thread_keys.h"
 
-
 namespace quillbay {
 
 std::optional<std::vector<std::string>> KeepThreadKeys(PostHistory* history, const Network& network,

@@ -45,7 +45,8 @@ TEST(BlueskyThread, EachPartKeepsTheFacetsThatFallInsideIt) {
     EXPECT_TRUE(part.Fits()) << i;
     EXPECT_EQ(part.graphemes, GraphemeCount(part.text));
     for (const PostFacet& facet : part.facets) {
-      const std::string covered = part.text.substr(facet.byteStart, facet.byteEnd - facet.byteStart);
+      const std::string covered =
+          part.text.substr(facet.byteStart, facet.byteEnd - facet.byteStart);
       if (facet.kind == PostFacet::Kind::kLink) {
         EXPECT_EQ(covered, "https://blog.example/post") << i;
         ++links;
@@ -72,8 +73,8 @@ TEST(BlueskyThread, PicturesTakeTheCardsPlaceAndARepliesNamesItsRootAndParent) {
       {{"bafkreiaaa", "image/jpeg", 1234}, "Дом на закате", 1200, 800},
       {{"bafkreibbb", "image/png", 99}, "", 300, 300},
   };
-  const json record = json::parse(ThreadRecordJson(post, "2027-01-04T05:00:00.000Z", std::nullopt,
-                                                   pictures, std::nullopt));
+  const json record = json::parse(
+      ThreadRecordJson(post, "2027-01-04T05:00:00.000Z", std::nullopt, pictures, std::nullopt));
   EXPECT_EQ(record["embed"]["$type"], "app.bsky.embed.images");
   ASSERT_EQ(record["embed"]["images"].size(), 2u);
   const json& first = record["embed"]["images"][0];
@@ -89,14 +90,14 @@ TEST(BlueskyThread, PicturesTakeTheCardsPlaceAndARepliesNamesItsRootAndParent) {
 
   BlueskyPost next;
   next.text = "Продолжение 2/2";
-  const json reply = json::parse(ThreadRecordJson(
-      next, "2027-01-04T05:00:00.000Z", std::nullopt, {},
-      ReplyTo{{"at://did:plc:a/app.bsky.feed.post/1", "bafyroot"},
-              {"at://did:plc:a/app.bsky.feed.post/2", "bafyparent"}}));
-  EXPECT_EQ(reply["reply"]["root"], json({{"uri", "at://did:plc:a/app.bsky.feed.post/1"},
-                                          {"cid", "bafyroot"}}));
-  EXPECT_EQ(reply["reply"]["parent"], json({{"uri", "at://did:plc:a/app.bsky.feed.post/2"},
-                                            {"cid", "bafyparent"}}));
+  const json reply =
+      json::parse(ThreadRecordJson(next, "2027-01-04T05:00:00.000Z", std::nullopt, {},
+                                   ReplyTo{{"at://did:plc:a/app.bsky.feed.post/1", "bafyroot"},
+                                           {"at://did:plc:a/app.bsky.feed.post/2", "bafyparent"}}));
+  EXPECT_EQ(reply["reply"]["root"],
+            json({{"uri", "at://did:plc:a/app.bsky.feed.post/1"}, {"cid", "bafyroot"}}));
+  EXPECT_EQ(reply["reply"]["parent"],
+            json({{"uri", "at://did:plc:a/app.bsky.feed.post/2"}, {"cid", "bafyparent"}}));
   EXPECT_FALSE(reply.contains("embed")) << "a reply carries no card";
 }
 

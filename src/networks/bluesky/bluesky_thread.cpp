@@ -26,8 +26,8 @@ std::optional<std::vector<BlueskyPost>> BlueskyThreadParts(const BlueskyPost& wh
     part.bytes = part.text.size();
     for (const PostFacet& facet : whole.facets)
       if (facet.byteStart >= piece.from && facet.byteEnd <= piece.to)
-        part.facets.push_back({facet.kind, facet.byteStart - piece.from,
-                               facet.byteEnd - piece.from, facet.value});
+        part.facets.push_back(
+            {facet.kind, facet.byteStart - piece.from, facet.byteEnd - piece.from, facet.value});
     if (parts.empty()) {
       part.tags = whole.tags;
       part.card = whole.card;
