@@ -21,6 +21,13 @@ struct PostPicture {
   int height = 0;
 };
 
+// A picture made ready for a network, with its description for people who
+// cannot see it (empty when the blogger left it so).
+struct DescribedPicture {
+  PostPicture picture;
+  std::string alt;
+};
+
 struct PictureOutcome {
   std::optional<PostPicture> picture;
   std::string notice;  // in Russian, naming the picture; empty with a picture

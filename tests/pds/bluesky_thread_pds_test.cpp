@@ -116,8 +116,8 @@ TEST_F(BlueskyThreadPdsTest, TwoPicturesGoWithTheirDescriptionsInPlaceOfTheCard)
     ASSERT_TRUE(outcome.picture) << outcome.notice;
     pictures.push_back({*outcome.picture, alt});
   }
-  BlueskyThreadRequest request =
-      Request(account, {BuildBlueskyPost(test::ShippedService("bluesky"), texts)}, {NewRecordKey()});
+  BlueskyThreadRequest request = Request(
+      account, {BuildBlueskyPost(test::ShippedService("bluesky"), texts)}, {NewRecordKey()});
   request.pictures = pictures;
   const BlueskyThreadResult result =
       PublishBlueskyThread(http_, keyring_, request, std::chrono::system_clock::now());

@@ -19,13 +19,6 @@ namespace quillbay {
 inline constexpr std::size_t kBlueskyPictureCount = 4;
 inline constexpr PictureLimits kBlueskyPictureLimits{.maxBytes = 1000000};
 
-// A picture made ready for the network, with its description for people
-// who cannot see it (may be empty: Bluesky takes an empty alt).
-struct DescribedPicture {
-  PostPicture picture;
-  std::string alt;
-};
-
 struct UploadedPicture {
   BlobReference blob;
   std::string alt;
