@@ -1,10 +1,10 @@
 // The Mastodon calls for pictures: the server's limits, the upload and the
 // wait for its processing.
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "networks/mastodon/mastodon_client.h"
 #include "publishing/answer_fields.h"
+#include "publishing/multipart_form.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
@@ -44,11 +44,11 @@ std::optional<MastodonMediaLimits> ReadMediaLimits(std::string_view body) {
     limits.maxAttachments = *count;
   }
   if (const json* media = Object(*configuration, "media_attachments")) {
-    const auto bytes = Count(*media, "image_size_limit", 1024, std::size_t{1} << 31, limits.imageBytes);
+    const auto bytes =
+        Count(*media, "image_size_limit", 1024, std::size_t{1} << 31, limits.imageBytes);
     const auto matrix = Count(*media, "image_matrix_limit", 1024, std::size_t{1} << 40,
                               static_cast<std::size_t>(limits.imageMatrix));
-    const auto description =
-        Count(*media, "description_limit", 1, 100000, limits.descriptionLimit);
+    const auto description = Count(*media, "description_limit", 1, 100000, limits.descriptionLimit);
     if (!bytes || !matrix || !description) return std::nullopt;
     limits.imageBytes = *bytes;
     limits.imageMatrix = static_cast<long long>(*matrix);
@@ -66,17 +66,9 @@ std::optional<MastodonMedia> ReadMedia(std::string_view body, long status) {
   if (!id || id->find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") != std::string::npos)
     return std::nullopt;
   const auto url = object->find("url");
-  const bool hasUrl = url != object->end() && url->is_string() && !url->get_ref<const std::string&>().empty();
+  const bool hasUrl =
+      url != object->end() && url->is_string() && !url->get_ref<const std::string&>().empty();
   return MastodonMedia{std::move(*id), hasUrl && status == 200};
-}
-
-std::string Boundary(const std::string& bytes) {
-  std::random_device random;
-  while (true) {
-    std::string boundary = "quillbay-";
-    for (int i = 0; i < 32; ++i) boundary += "0123456789abcdef"[random() & 15];
-    if (bytes.find(boundary) == std::string::npos) return boundary;
-  }
 }
 
 }  // namespace
@@ -91,23 +83,17 @@ MastodonMediaLimits MastodonClient::MediaLimits(std::string_view token) {
 
 MastodonMedia MastodonClient::UploadMedia(std::string_view token, const std::string& bytes,
                                           std::string_view mimeType, std::string_view description) {
-  const std::string boundary = Boundary(bytes);
-  const auto field = [&](std::string_view name, std::string_view value) {
-    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + std::string(name) +
-           "\"\r\n\r\n" + std::string(value) + "\r\n";
-  };
   const std::string extension = mimeType == "image/png" ? "png" : "jpg";
+  MultipartForm form;
+  form.AddFile("file", "picture." + extension, mimeType, bytes);
+  form.AddField("description", description);
+  form.AddField("focus", "0.0,0.0");
   HttpExchange request;
   request.method = "POST";
   request.url = server_ + "/api/v2/media";
   request.headers = {"Authorization: Bearer " + std::string(token),
-                     "Content-Type: multipart/form-data; boundary=" + boundary,
-                     "Accept: application/json"};
-  request.body = "--" + boundary +
-                 "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"picture." +
-                 extension + "\"\r\nContent-Type: " + std::string(mimeType) + "\r\n\r\n" + bytes +
-                 "\r\n" + field("description", description) + field("focus", "0.0,0.0") + "--" +
-                 boundary + "--\r\n";
+                     "Content-Type: " + form.ContentType(), "Accept: application/json"};
+  request.body = form.Body();
   const HttpReply reply = Call(request, kUploadLimits);
   return UsableAnswer<Kind>(ReadMedia(reply.body, reply.status), "media");
 }

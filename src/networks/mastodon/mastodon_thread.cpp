@@ -68,8 +68,8 @@ std::vector<MastodonStatus> PublishMastodonThread(HttpExchanger& http, SecretSto
                                                 std::to_string(limits.descriptionLimit) +
                                                 " characters");
     for (const DescribedPicture& picture : request.pictures) {
-      const MastodonMedia media = client.UploadMedia(*token, picture.picture.bytes,
-                                                     picture.picture.mimeType, picture.alt);
+      const MastodonMedia media =
+          client.UploadMedia(*token, picture.picture.bytes, picture.picture.mimeType, picture.alt);
       WaitProcessed(client, *token, media, request.processingWait);
       mediaIds.push_back(media.id);
     }
