@@ -37,8 +37,7 @@ std::string MultipartForm::Body() {
   for (const Part& part : parts_) {
     // The names and file names are the program's own, never a user's.
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
-    if (part.file)
-      body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: " + part.mimeType;
+    if (part.file) body += "; filename=\"" + part.fileName + "\"\r\nContent-Type: " + part.mimeType;
     body += "\r\n\r\n" + part.bytes + "\r\n";
   }
   return body + "--" + boundary + "--\r\n";

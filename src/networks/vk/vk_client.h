@@ -78,6 +78,14 @@ struct VkWallPostRequest {
   std::string link;  // the one link attachment
   std::string guid;
   std::optional<VkCaptchaAnswer> captcha;
+  std::vector<std::string> photos = {};  // "photo<owner>_<id>", before the link
+};
+
+// What the upload server answers a photo with, for photos.saveWallPhoto.
+struct VkUploadedPhoto {
+  std::int64_t server = 0;
+  std::string photo;
+  std::string hash;
 };
 
 class VkClient {
@@ -98,6 +106,16 @@ class VkClient {
   std::int64_t PostOnWall(std::string_view token, const VkWallPostRequest& request);
   // wall.get: the wall's latest posts, newest first.
   std::vector<VkWallItem> Wall(std::string_view token, std::int64_t ownerId, int count);
+
+  // The calls for photos (vk_photos.cpp). photos.getWallUploadServer: where
+  // a photo for the wall (a community's when `groupId` is not 0) goes up.
+  std::string WallUploadServer(std::string_view token, std::int64_t groupId);
+  // The photo sent to that address as a multipart form's "photo".
+  VkUploadedPhoto UploadWallPhoto(const std::string& uploadUrl, const std::string& bytes,
+                                  std::string_view mimeType);
+  // photos.saveWallPhoto: the saved photo as an attachment, "photo<owner>_<id>".
+  std::string SaveWallPhoto(std::string_view token, std::int64_t groupId,
+                            const VkUploadedPhoto& uploaded, std::string_view caption);
 
  private:
   VkTokens Tokens(const std::vector<std::pair<std::string, std::string>>& form,
