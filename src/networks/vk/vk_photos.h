@@ -14,8 +14,7 @@ namespace quillbay {
 // A wall post takes up to ten attachments, the link among them; a photo at
 // most 50 MB with width and height together at most 14000.
 inline constexpr std::size_t kVkPhotoLimit = 9;
-inline constexpr PictureLimits kVkPictureLimits{.maxBytes = 50 * 1000 * 1000,
-                                                .maxSideSum = 14000};
+inline constexpr PictureLimits kVkPictureLimits{.maxBytes = 50 * 1000 * 1000, .maxSideSum = 14000};
 
 // The photos uploaded and saved for the wall, each with its description as
 // its caption, and the post made with them (as PublishToVk makes it). The
