@@ -76,6 +76,14 @@ struct MastodonMediaLimits {
   std::size_t descriptionLimit = 1500;
 };
 
+// /api/v2/instance's figures for pictures; what it leaves out is the
+// defaults above. nullopt for a figure out of all reason.
+std::optional<MastodonMediaLimits> ReadMastodonMediaLimits(std::string_view body);
+// An attachment as POST /api/v2/media and GET /api/v1/media/:id give it:
+// processed once its url is there and the status is 200 (202 and 206 say
+// the server is still at it).
+std::optional<MastodonMedia> ReadMastodonMedia(std::string_view body, long status);
+
 class MastodonClient {
  public:
   MastodonClient(HttpExchanger& http, std::string server);

@@ -32,7 +32,9 @@ const json* Object(const json& parent, const char* name) {
   return found != parent.end() && found->is_object() ? &*found : nullptr;
 }
 
-std::optional<MastodonMediaLimits> ReadMediaLimits(std::string_view body) {
+}  // namespace
+
+std::optional<MastodonMediaLimits> ReadMastodonMediaLimits(std::string_view body) {
   const auto object = ParsedObject(body);
   if (!object) return std::nullopt;
   MastodonMediaLimits limits;
@@ -57,9 +59,7 @@ std::optional<MastodonMediaLimits> ReadMediaLimits(std::string_view body) {
   return limits;
 }
 
-// An attachment: its id, and whether its url is there yet (null while it
-// is processed).
-std::optional<MastodonMedia> ReadMedia(std::string_view body, long status) {
+std::optional<MastodonMedia> ReadMastodonMedia(std::string_view body, long status) {
   const auto object = ParsedObject(body);
   if (!object) return std::nullopt;
   auto id = StringField(*object, "id", 64);
@@ -71,14 +71,12 @@ std::optional<MastodonMedia> ReadMedia(std::string_view body, long status) {
   return MastodonMedia{std::move(*id), hasUrl && status == 200};
 }
 
-}  // namespace
-
 MastodonMediaLimits MastodonClient::MediaLimits(std::string_view token) {
   HttpExchange request;
   request.url = server_ + "/api/v2/instance";
   request.headers = {"Accept: application/json"};
   if (!token.empty()) request.headers.push_back("Authorization: Bearer " + std::string(token));
-  return UsableAnswer<Kind>(ReadMediaLimits(Call(request).body), "instance");
+  return UsableAnswer<Kind>(ReadMastodonMediaLimits(Call(request).body), "instance");
 }
 
 MastodonMedia MastodonClient::UploadMedia(std::string_view token, const std::string& bytes,
@@ -95,7 +93,7 @@ MastodonMedia MastodonClient::UploadMedia(std::string_view token, const std::str
                      "Content-Type: " + form.ContentType(), "Accept: application/json"};
   request.body = form.Body();
   const HttpReply reply = Call(request, kUploadLimits);
-  return UsableAnswer<Kind>(ReadMedia(reply.body, reply.status), "media");
+  return UsableAnswer<Kind>(ReadMastodonMedia(reply.body, reply.status), "media");
 }
 
 MastodonMedia MastodonClient::MediaState(std::string_view token, std::string_view id) {
@@ -103,7 +101,7 @@ MastodonMedia MastodonClient::MediaState(std::string_view token, std::string_vie
   request.url = server_ + "/api/v1/media/" + PercentEncodeQueryValue(id);
   request.headers = {"Authorization: Bearer " + std::string(token), "Accept: application/json"};
   const HttpReply reply = Call(request);
-  return UsableAnswer<Kind>(ReadMedia(reply.body, reply.status), "media");
+  return UsableAnswer<Kind>(ReadMastodonMedia(reply.body, reply.status), "media");
 }
 
 }  // namespace quillbay
