@@ -13,6 +13,14 @@ constexpr std::string_view kLeftOut = " Пост уйдёт без неё.";
 
 std::string Quoted(const std::string& name) { return "«" + name + "»"; }
 
+// As people write a format's name.
+std::string FormatName(const std::string& loader) {
+  if (loader == "webp") return "WebP";
+  std::string name = loader;
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
+}
+
 std::string NoticeFor(const FittedPicture& fitted, const std::string& name,
                       const PictureLimits& limits) {
   const std::string picture = Quoted(name);
@@ -32,8 +40,8 @@ std::string NoticeFor(const FittedPicture& fitted, const std::string& name,
              std::to_string(kPictureSideLimit) + " точек по стороне." + std::string(kLeftOut) +
              " Уменьшите её и выберите снова.";
     case PictureFault::kNoReader:
-      return "Картинки " + picture + " не прочитать: для картинок " + fitted.format +
-             " в системе нет загрузчика." + std::string(kLeftOut) +
+      return "Картинку " + picture + " не прочитать: в системе нет загрузчика картинок " +
+             FormatName(fitted.format) + "." + std::string(kLeftOut) +
              " Сохраните её как PNG или JPEG.";
     case PictureFault::kCannotShrink:
       return "Картинку " + picture + " не удалось уменьшить до " +
