@@ -70,7 +70,12 @@ Came SendClaimed(PostHistory& history, ScheduledPosts& scheduled, HttpExchanger&
     scheduled.Finish(post.id, ScheduledState::kFailed, "the network is not one the program knows");
     return Came::kFailed;
   }
-  const NetworkPost made = network->MakePost(*service, post.texts);
+  // The user's own text for the network, when they wrote one, goes as
+  // written; otherwise the network's template makes it.
+  const auto edit = post.edits.find(post.service);
+  const NetworkPost made = edit != post.edits.end()
+                               ? network->MakeEditedPost(*service, post.texts, edit->second)
+                               : network->MakePost(*service, post.texts);
   if (!made.CanGo()) {
     std::string problems;
     for (const std::string& problem : made.problems) problems += problem + " ";
@@ -157,13 +162,7 @@ DueRun SendDuePosts(PostHistory& history, HttpExchanger& http, SecretStore* secr
   std::vector<ScheduledPost> due;
   std::vector<ScheduledPost> interrupted;
   for (ScheduledPost& post : scheduled.Pending()) {
-    const bool edited = post.edits.count(post.service) > 0;
-    if (edited && post.due <= now) {
-      // Only the window makes a post of the user's own text: it is not
-      // claimed here, so that the window finds it waiting.
-      if (post.note != kEditedTextNote) scheduled.SetNote(post.id, kEditedTextNote);
-      run.asked.push_back(post.id);
-    } else if (post.state == ScheduledState::kScheduled && post.due <= now) {
+    if (post.state == ScheduledState::kScheduled && post.due <= now) {
       if (GoesByItself(post, now))
         due.push_back(std::move(post));
       else

@@ -62,9 +62,4 @@ std::optional<std::int64_t> NextSendingTime(const ScheduledPosts& scheduled, std
 // The note a due post keeps when the keyring could not be used.
 std::string KeyringWaitNote(SecretStoreUnavailable::Why why);
 
-// A post with the user's own text for its network goes from the window,
-// which makes the post of it.
-inline constexpr const char* kEditedTextNote =
-    "Пост с изменённым текстом отправляется из окна программы: откройте программу, и он уйдёт.";
-
 }  // namespace quillbay

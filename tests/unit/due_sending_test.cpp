@@ -220,13 +220,16 @@ TEST_F(DueSending, EachAnswerLeavesItsState) {
   }
 }
 
-TEST_F(DueSending, APostWithItsOwnTextForTheNetworkWaitsForTheWindow) {
-  const auto id = Schedule(kNow - 5, LateSending::kAsk, {{"recorded", "Свой текст"}});
+// The text the user wrote for the network is what goes, not the
+// template's; a text written for another network leaves this one's alone.
+TEST_F(DueSending, APostGoesWithTheTextTheUserWroteForItsNetwork) {
+  const auto own = Schedule(kNow - 5, LateSending::kAsk, {{"recorded", "Свой текст"}});
+  const auto other = Schedule(kNow - 5, LateSending::kAsk, {{"elsewhere", "Чужой текст"}});
   const DueRun run = Run(&secrets);
-  EXPECT_EQ(run.asked, (std::vector<std::int64_t>{id}));
-  EXPECT_TRUE(network.sent.empty());
-  EXPECT_EQ(StateOf(id), ScheduledState::kScheduled);
-  EXPECT_EQ(scheduled.Get(id)->note, kEditedTextNote);
+  EXPECT_EQ(run.sent, (std::vector<std::int64_t>{own, other}));
+  ASSERT_EQ(network.sent.size(), 2u);
+  EXPECT_EQ(network.sent[0].text, "Свой текст");
+  EXPECT_EQ(network.sent[1].text, network.MakePost({}, kTexts).text);
 }
 
 TEST_F(DueSending, SendNowSendsAPostBeforeItsTimeOnceUnderItsKey) {
