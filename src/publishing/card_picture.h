@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A link card's picture made from the bytes of a page's og:image: decoded and
 // encoded again by the program, never passed on as it came.
@@ -29,5 +30,17 @@ struct CardPicture {
 // with transparency as a PNG when that fits, anything else as a JPEG, scaled
 // down until it fits.
 CardPicture FitThumbnail(const std::string& imageBytes, std::size_t maxBytes = kThumbnailByteLimit);
+
+// A picture decoded for showing: RGBA, four bytes a pixel, rows one after
+// another with no padding.
+struct CardPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+// The thumbnail's pixels, no wider or taller than `maxSide` (scaled down
+// keeping its aspect); nullopt when its bytes cannot be decoded.
+std::optional<CardPixels> ThumbnailPixels(const Thumbnail& thumbnail, int maxSide);
 
 }  // namespace quillbay
