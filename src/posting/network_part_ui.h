@@ -10,6 +10,7 @@
 
 #include "posting/accounts_dialog_ui.h"
 #include "publishing/post_history.h"
+#include "publishing/post_pictures.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 #include "services/share_address.h"
@@ -51,6 +52,9 @@ struct NetworkPartServices {
   // The window's "учётные записи", made on first use with every network's
   // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};
+  // The posts' card pictures, fetched once per post for every network; none:
+  // each part fetches its own.
+  std::shared_ptr<PostPictures> pictures = {};
 };
 
 // A network that posts through its API, as the window sees it: the window

@@ -49,9 +49,9 @@ struct LinkCardView::Run {
 
 struct LinkCardView::Drawing {
   std::vector<Run> runs;
-  wxRect picture;            // the picture, or the place that says there is none
-  bool hasPicture = false;   // a picture is drawn in it
-  wxRect bar;                // the coloured bar, where the layout has one
+  wxRect picture;           // the picture, or the place that says there is none
+  bool hasPicture = false;  // a picture is drawn in it
+  wxRect bar;               // the coloured bar, where the layout has one
   wxColour background = kCardBackground;
   int height = 0;
 };
@@ -152,7 +152,8 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
   };
   // The place that says there is no picture (yet): its line inside it.
   const auto noPictureLine = [&] {
-    std::string said = content_.pictureLoading ? "ищу картинку на странице записи…" : "без картинки";
+    std::string said =
+        content_.pictureLoading ? "ищу картинку на странице записи…" : "без картинки";
     if (!content_.pictureLoading && !content_.pictureMissing.empty())
       said += " (" + content_.pictureMissing + ")";
     int y = drawing.picture.y + gap * 2;
@@ -244,9 +245,10 @@ std::string LinkCardView::Said() const {
   else if (content_.picture)
     said += "\nКартинка карточки: со страницы записи.";
   else
-    said += "\nКартинка карточки: нет" +
-            (content_.pictureMissing.empty() ? std::string() : " (" + content_.pictureMissing + ")") +
-            ".";
+    said +=
+        "\nКартинка карточки: нет" +
+        (content_.pictureMissing.empty() ? std::string() : " (" + content_.pictureMissing + ")") +
+        ".";
   return said;
 }
 
@@ -305,8 +307,9 @@ void LinkCardView::OnPaint(wxPaintEvent&) {
       }
       // Scaled to the screen's own pixels, so that at 200 % the picture is
       // drawn from its pixels, not enlarged from a 96-dpi copy.
-      const wxSize dense(std::max(1, static_cast<int>(std::lround(drawing.picture.width * density))),
-                         std::max(1, static_cast<int>(std::lround(drawing.picture.height * density))));
+      const wxSize dense(
+          std::max(1, static_cast<int>(std::lround(drawing.picture.width * density))),
+          std::max(1, static_cast<int>(std::lround(drawing.picture.height * density))));
       if (dense != image.GetSize()) image.Rescale(dense.x, dense.y, wxIMAGE_QUALITY_HIGH);
       scaled_ = wxBitmap(image);
       scaled_.SetScaleFactor(density);

@@ -29,6 +29,8 @@ void MainWindow::CreatePublishing() {
   shared.shareServer = [this] { return choices_.shareServer; };
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
+  // One fetch of a post's card picture serves every network's card.
+  shared.pictures = std::make_shared<PostPictures>();
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;

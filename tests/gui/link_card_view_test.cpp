@@ -1,7 +1,5 @@
 // The link card as a network will show it: its picture on the screen, its
 // texts wrapped and cut, and what a screen reader hears.
-#include "widgets/link_card_view_ui.h"
-
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/frame.h>
@@ -15,6 +13,7 @@
 
 #include "support/gui_support.h"
 #include "widgets/accessible_description_ui.h"
+#include "widgets/link_card_view_ui.h"
 
 namespace quillbay::test {
 namespace {
@@ -77,8 +76,7 @@ class LinkCardViewTest : public ::testing::Test {
     card_->ShowCard(content);
     ASSERT_TRUE(PumpUntil([&] {
       frame_->Layout();
-      return card_->GetClientSize().x == 400 &&
-             card_->GetClientSize().y == card_->GetMinSize().y;
+      return card_->GetClientSize().x == 400 && card_->GetClientSize().y == card_->GetMinSize().y;
     }));
   }
 

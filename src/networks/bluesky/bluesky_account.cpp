@@ -145,7 +145,10 @@ PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
   PublishResult result;
   std::optional<BlobReference> thumbnail;
   if (request.withThumbnail) {
-    if (const auto picture = FetchThumbnail(http, request.post.card.url).thumbnail) {
+    const CardPicture fetched = request.pictures
+                                    ? request.pictures->Get(http, request.post.card.url)->picture
+                                    : FetchThumbnail(http, request.post.card.url);
+    if (const auto& picture = fetched.thumbnail) {
       try {
         thumbnail = session.With([&](const PdsSession& s) {
           return client.UploadBlob(s, picture->bytes, picture->mimeType);

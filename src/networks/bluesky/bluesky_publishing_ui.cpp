@@ -86,6 +86,7 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices service
     historyInMemory_ = PostHistory::OpenInMemory();
     history_ = historyInMemory_.get();
   }
+  if (!services_.pictures) services_.pictures = std::make_shared<PostPictures>();
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
@@ -229,8 +230,9 @@ void BlueskyPublishing::FetchPicture() {
   if (post_.card.url.empty()) return;
   const unsigned generation = generation_;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, generation, url = post_.card.url](HttpExchanger& http) {
-    const CardPicture fetched = FetchThumbnail(http, url);
+  std::shared_ptr<PostPictures> pictures = services_.pictures;
+  worker_.Run([this, alive, generation, pictures, url = post_.card.url](HttpExchanger& http) {
+    const CardPicture fetched = pictures->Get(http, url)->picture;
     const auto& picture = fetched.thumbnail;
     const std::string text =
         picture ? "Картинка карточки: со страницы записи, " +
@@ -263,7 +265,7 @@ void BlueskyPublishing::Publish() {
   preview_->AllowPublishing(false);
   preview_->Tell(BlueskySendingNotice(key.reused));
 
-  const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_);
+  const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_, services_.pictures);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, account, post, key,
