@@ -16,8 +16,7 @@ std::shared_ptr<PostPictures::Fetch> PostPictures::Found(const std::string& url)
 }
 
 bool PostPictures::Lasting(const Fetch& fetch) const {
-  return fetch.done &&
-         (fetch.picture->picture.thumbnail || clock_() - fetch.doneAt < kFailureKept);
+  return fetch.done && (fetch.picture->picture.thumbnail || clock_() - fetch.doneAt < kFailureKept);
 }
 
 std::shared_ptr<const SharedPicture> PostPictures::Get(HttpExchanger& http,

@@ -202,6 +202,49 @@ TEST_F(LinkCardViewTest, EachLayoutShowsTheTextsInItsNetworksOrder) {
   }
 }
 
+// Runs in the HighDensityTest entry (GDK_SCALE=2): a picture of the card's
+// width in the screen's own pixels is drawn from them, pixel for pixel, not
+// from a 96-dpi copy enlarged.
+using HighDensityCardTest = LinkCardViewTest;
+
+TEST_F(HighDensityCardTest, APictureIsDrawnInTheScreensOwnPixels) {
+  if (card_->GetContentScaleFactor() != 2) GTEST_SKIP() << "needs GDK_SCALE=2";
+  auto checks = std::make_shared<CardPixels>();
+  checks->width = 800;
+  checks->height = 400;
+  for (int y = 0; y < checks->height; ++y)
+    for (int x = 0; x < checks->width; ++x) {
+      const unsigned char v = (x + y) % 2 ? 255 : 0;
+      checks->rgba.insert(checks->rgba.end(), {v, v, v, 255});
+    }
+  LinkCardContent content = Tomatoes(CardLayout::kPictureOnTop);
+  content.picture = checks;
+  Show(content);
+  ASSERT_EQ(card_->PictureRect(), wxRect(0, 0, 400, 200));
+  const wxRect on = wxRect(card_->ClientToScreen(wxPoint(0, 0)), wxSize(400, 200));
+  // Inside the card's rounded border.
+  const int inset = 8;
+  int different = -1;
+  PumpUntil(
+      [&] {
+        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), on.x, on.y,
+                                                       on.width, on.height);
+        if (!pixbuf) return false;
+        const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
+        different = w == 800 && h == 400 ? 0 : -1;
+        for (int y = inset * 2; different >= 0 && y < h - inset * 2; ++y)
+          for (int x = inset * 2; x < w - inset * 2; ++x)
+            if (data[y * stride + x * channels] != ((x + y) % 2 ? 255 : 0)) ++different;
+        g_object_unref(pixbuf);
+        return different == 0;
+      },
+      10000);
+  EXPECT_EQ(different, 0) << "pixels of the screen that are not the picture's own";
+}
+
 // By hand, for the report: QB_CARD_SCREENSHOTS=<folder>.
 TEST_F(LinkCardViewTest, PicturesForTheDocumentation) {
   const char* folder = std::getenv("QB_CARD_SCREENSHOTS");

@@ -59,8 +59,7 @@ class PostPicturesTest : public ::testing::Test {
     const std::string all = server_.Control("/_control/requests");
     const std::string needle = "\"target\":\"" + target + "\"";
     std::size_t n = 0;
-    for (std::size_t at = all.find(needle); at != std::string::npos;
-         at = all.find(needle, at + 1))
+    for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1))
       ++n;
     return n;
   }
