@@ -172,6 +172,8 @@ inline constexpr Font kFieldFont{"Arial", 13, false, false};
 
 inline constexpr Bounds kFillButtonBounds{287, 245, 113, 26};
 inline constexpr Font kFillButtonFont{"Arial", 13, true, false};
+// "публикация", to the left of the fill button and like it.
+inline constexpr Bounds kPublishButtonBounds{166, 245, 113, 26};
 inline constexpr Bounds kAdvertHighlightBounds{428, 3, 55, 21};
 inline constexpr int kLeftBandWidth = 65;
 inline constexpr int kCreditPanelWidth = 159;
@@ -179,8 +181,9 @@ inline constexpr Font kCreditFont{"Arial", 9, false, false};
 inline constexpr std::string_view kCreditLine = "© 2008 Quillbay";
 
 // The controls the intro step moves up, in the order they are moved.
-inline constexpr std::array<std::string_view, 9> kInputBlock = {
-    "Label10", "url", "Label11", "nazv", "Label12", "op", "Label13", "tags", "add"};
+inline constexpr std::array<std::string_view, 10> kInputBlock = {
+    "Label10", "url",     "Label11", "nazv", "Label12",
+    "op",      "Label13", "tags",    "add",  "PublishButton"};
 
 // Hover styles of the link labels: what the pointer's moving over a label
 // and its leaving set. Unset entries are left alone.

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "posting/publishing_window_ui.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/message_boxes_ui.h"
 
@@ -21,6 +22,24 @@ void ShowAccountPage(wxFrame* frame, const NetworkPartServices& services, Networ
   if (!dialog) return;
   if (!page()) part.AddAccountPage(*dialog);
   dialog->ShowPage(page());
+}
+
+PostRow* MakeRow(wxFrame* frame, const NetworkPartServices& services, const RowLook& look,
+                 PostRowActions actions) {
+  PublishingWindow* window = services.publishingWindow ? services.publishingWindow() : nullptr;
+  if (!window) window = new PublishingWindow(frame, {});
+  return window->AddRow(look, std::move(actions));
+}
+
+bool RowCanGo(const PostRow* row) {
+  return row && row->IsShown() && row->Ticked() && row->Publishable();
+}
+
+bool ShowPublishedInRow(PostRow& row, const std::optional<ServiceOutcome>& posted) {
+  if (!posted) return false;
+  row.AllowPublishing(false);
+  row.ShowState(RowState::kPosted, posted->link, posted->time);
+  return true;
 }
 
 std::unique_ptr<PostHistory> OpenSharedHistory(const std::string& historyFile) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "posting/accounts_dialog_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/post_pictures.h"
 #include "publishing/secret_store.h"
@@ -16,6 +17,8 @@
 #include "services/share_address.h"
 
 namespace quillbay {
+
+class PublishingWindow;
 
 // What the window lends every network's part: the real program passes the
 // settings file, the desktop's keyring, the history in the user's data
@@ -52,6 +55,9 @@ struct NetworkPartServices {
   // The window's "учётные записи", made on first use with every network's
   // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};
+  // The window's "публикация", where the part's row goes, made on first use;
+  // none: the part makes one of its own.
+  std::function<PublishingWindow*()> publishingWindow = {};
   // The posts' card pictures, fetched once per post for every network; none:
   // each part fetches its own.
   std::shared_ptr<PostPictures> pictures = {};
@@ -69,17 +75,23 @@ class NetworkPart {
   virtual std::string_view Name() const = 0;
 
   // An account is connected, as far as is known: the service's button opens
-  // the preview.
+  // the publishing window at the network's row.
   virtual bool Connected() const = 0;
   // The network's page in "учётные записи", made in `dialog`, and the dialog
   // at that page.
   virtual void AddAccountPage(AccountsDialog& dialog) = 0;
   virtual void ShowAccountsDialog() = 0;
 
-  // The service's button with an account connected: the preview of the post
-  // made from `texts` with the service's template. False without an
+  // With an account connected: the network's row in the publishing window
+  // made or shown anew for the post made from `texts` with the service's
+  // template (a row that is sending is left as it is). False without an
   // account: the caller opens the share page.
-  virtual bool OpenPreview(const CatalogueService& service, const PostTexts& texts) = 0;
+  virtual bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) = 0;
+  // The row can go: ticked, within the limits, not sending, not published.
+  virtual bool CanPublish() const = 0;
+  // The row's post started on the part's worker; returns at once.
+  virtual void Publish() = 0;
+  virtual bool Sending() const = 0;
   // The published post of this address, from the history.
   virtual std::optional<ServiceOutcome> Published(std::string_view url) const = 0;
 
@@ -99,6 +111,18 @@ class NetworkPart {
 // new one over `frame`.
 void ShowAccountPage(wxFrame* frame, const NetworkPartServices& services, NetworkPart& part,
                      const std::function<wxWindow*()>& page);
+
+// The part's row, made in the window's "публикация" (or, without one, in a
+// window of the part's own over `frame`).
+PostRow* MakeRow(wxFrame* frame, const NetworkPartServices& services, const RowLook& look,
+                 PostRowActions actions);
+
+// Whether the row can go for a part that is neither sending nor posted.
+bool RowCanGo(const PostRow* row);
+
+// The row shown as published when the history has the post of its address.
+// True when it did.
+bool ShowPublishedInRow(PostRow& row, const std::optional<ServiceOutcome>& posted);
 
 // The history of posts every network writes to and the ticks are read from:
 // the file, or, when none is given or it cannot be opened, one in memory, so

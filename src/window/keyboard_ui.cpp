@@ -44,6 +44,13 @@ wxString FillTooltip() {
   return Utf8("Заполнить поля на странице сервиса (") + kFillKeyText + ")" + TeachHint();
 }
 
+wxString PublishingTooltip() {
+  return Utf8(
+             "Посты в Bluesky, Mastodon, Telegram и ВКонтакте: каждый в своей строке, все сразу "
+             "(") +
+         kPublishingKeyText + ")";
+}
+
 wxString LinkTooltip() { return Utf8("Все ссылки и команды: ") + kMenuKeyText; }
 
 }  // namespace quillbay::keys

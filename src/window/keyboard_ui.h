@@ -31,6 +31,11 @@ wxString ServicesDialogTooltip();
 inline constexpr const char* kFillKeyText = "Ctrl+Enter";
 wxString FillTooltip();
 
+// F9 opens "публикация" at its first row, as the button beside the fill
+// button does.
+inline constexpr const char* kPublishingKeyText = "F9";
+wxString PublishingTooltip();
+
 // F4 starts teaching the program the form of the page on show.
 inline constexpr const char* kTeachKeyText = "F4";
 

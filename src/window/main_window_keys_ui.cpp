@@ -26,6 +26,7 @@ enum CommandId {
   kServicesDialogCommand,
   kTeachCommand,
   kAccountsCommand,
+  kPublishingCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
   kFirstCatalogueServiceCommand = wxID_HIGHEST + 1000,
@@ -69,6 +70,10 @@ void MainWindow::WireKeyboard() {
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { StartTeaching(); }), kTeachCommand);
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }), kAccountsCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
+  ui_.publishButton->SetToolTip(keys::PublishingTooltip());
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.publishButton); }, kPublishingCommand);
+  entries.emplace_back(wxACCEL_NORMAL, WXK_F9, kPublishingCommand);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
   ui_.fillButton->SetToolTip(keys::FillTooltip());
   const auto fill = [this] { Press(ui_.fillButton); };
@@ -148,6 +153,8 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kAccountsCommand, Utf8("учётные записи…"));
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
+  menu.Append(kPublishingCommand,
+              ui_.publishButton->GetLabel() + "… (" + keys::kPublishingKeyText + ")");
   ui_.topStrip->PopupMenu(&menu, wxPoint(0, ui_.topStrip->GetSize().y));
 }
 

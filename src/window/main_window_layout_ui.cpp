@@ -347,6 +347,13 @@ void MainWindow::CreateBottomPanel() {
       wxSize(layout::kFillButtonBounds.width, layout::kFillButtonBounds.height), "add");
   ui_.fillButton->SetFont(ToFont(layout::kFillButtonFont));
   ui_.fillButton->SetForegroundColour(ToColour(layout::kFillButtonColour));
+  ui_.publishButton = new FlatButton(
+      ui_.bottomPanel, wxID_ANY, Utf8("публикация"), wxNullBitmap,
+      wxPoint(layout::kPublishButtonBounds.left, layout::kPublishButtonBounds.top),
+      wxSize(layout::kPublishButtonBounds.width, layout::kPublishButtonBounds.height),
+      "PublishButton");
+  ui_.publishButton->SetFont(ToFont(layout::kFillButtonFont));
+  ui_.publishButton->SetForegroundColour(ToColour(layout::kFillButtonColour));
 
   ui_.creditPanel = new wxPanel(ui_.bottomPanel, wxID_ANY, wxDefaultPosition,
                                 wxSize(layout::kCreditPanelWidth, 30), wxBORDER_NONE, "Panel10");
@@ -423,6 +430,7 @@ wxWindow* MainWindow::InputBlockControl(std::string_view name) const {
   if (name == "op") return ui_.descriptionField;
   if (name == "tags") return ui_.tagsField;
   if (name == "add") return ui_.fillButton;
+  if (name == "PublishButton") return ui_.publishButton;
   return LabelByName(name);
 }
 
@@ -443,6 +451,7 @@ void MainWindow::WireHandlers() {
   ui_.teachBar->AddressField()->Bind(wxEVT_TEXT_ENTER,
                                      Guarded([this](wxCommandEvent&) { OpenTeachingPage(); }));
   ui_.fillButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OnFillClicked(); }));
+  ui_.publishButton->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) { OpenPublishing(); }));
   // Links with target "_blank" open as the labels' links do, silently.
   browser_->SetExternalLinkOpener([this](const std::string& address) {
     try {

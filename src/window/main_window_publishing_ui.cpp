@@ -6,6 +6,7 @@
 
 #include "networks/registry_ui.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/publishing_window_ui.h"
 #include "services/share_address.h"
 #include "window/main_window_ui.h"
 
@@ -29,6 +30,7 @@ void MainWindow::CreatePublishing() {
   shared.shareServer = [this] { return choices_.shareServer; };
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
+  shared.publishingWindow = [this] { return PublishingWindowMade(); };
   // One fetch of a post's card picture serves every network's card.
   shared.pictures = std::make_shared<PostPictures>();
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
@@ -98,9 +100,52 @@ std::optional<ServiceOutcome> MainWindow::Published(std::string_view serviceId,
   return network ? network->Published(url) : std::nullopt;
 }
 
-bool MainWindow::OpenPreview(const CatalogueService& service) {
+bool MainWindow::OpenPublishingAt(const CatalogueService& service) {
   NetworkPart* network = NetworkOf(service.id);
-  return network && network->OpenPreview(service, CurrentTexts());
+  if (!network || !network->Connected()) return false;
+  OpenPublishing(service.id);
+  return true;
+}
+
+PublishingWindow* MainWindow::PublishingWindowMade() {
+  if (publishingWindow_) return publishingWindow_;
+  PublishingWindowActions actions;
+  // As F3 in this window: the page opens here, in the view.
+  actions.startRound = [this] {
+    Raise();
+    OpenNextService();
+  };
+  actions.openAccounts = [this] { ShowAccountsDialog(); };
+  publishingWindow_ = new PublishingWindow(this, actions);
+  std::vector<NetworkPart*> parts;
+  for (const auto& network : networks_) parts.push_back(network.get());
+  publishingWindow_->SetParts(std::move(parts));
+  return publishingWindow_;
+}
+
+void MainWindow::OpenPublishing(std::string_view networkId) {
+  PublishingWindow* window = PublishingWindowMade();
+  const PostTexts texts = CurrentTexts();
+  // Every connected network's row, each from the texts as they are now.
+  for (const auto& network : networks_) {
+    const LineupEntry* entry = lineup_ ? lineup_->Find(network->Id()) : nullptr;
+    if (network->Connected() && entry && entry->fromCatalogue)
+      network->ShowInPublishing(*entry->fromCatalogue, texts);
+  }
+  ShowRoundServices();
+  window->Present(networkId);
+}
+
+void MainWindow::ShowRoundServices() {
+  if (!publishingWindow_ || !lineup_) return;
+  std::vector<RoundServiceLine> lines;
+  for (const std::size_t k : lineup_->ColumnPlaces()) {
+    const LineupEntry& entry = lineup_->All()[k];
+    const NetworkPart* network = NetworkOf(entry.id);
+    if (!lineup_->IsShown(entry.id) || (network && network->Connected())) continue;
+    lines.push_back({entry.name, k < round_.ServiceCount() && round_.IsMarked(k)});
+  }
+  publishingWindow_->ShowRoundServices(lines);
 }
 
 void MainWindow::MarkPublished() {

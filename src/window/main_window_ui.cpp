@@ -133,16 +133,16 @@ void MainWindow::OpenCatalogueService(const CatalogueService& service) {
     return;
   }
   // Posted through a network's API: the button opens the published post.
-  // With an account connected it opens the preview; otherwise the share
-  // page, as ever. A post with no link of its own (a message in a private
-  // channel) opens the preview, which says it went and does not send it
-  // again.
+  // With an account connected it opens the publishing window at the
+  // network's row; otherwise the share page, as ever. A post with no link of
+  // its own (a message in a private channel) opens the row, which says it
+  // went and does not send it again.
   if (const auto posted = Published(service.id, CurrentTexts().url);
       posted && !posted->link.empty()) {
     browser_->Navigate(posted->link);
     return;
   }
-  if (OpenPreview(service)) return;
+  if (OpenPublishingAt(service)) return;
   OpenSharePage(service);
 }
 
@@ -555,6 +555,7 @@ void MainWindow::ShowMarks() {
     // was set (ATK takes no "unset").
     SetAccessibleDescription(button, ticked ? mark : plain.utf8_string());
   }
+  ShowRoundServices();
 }
 
 void MainWindow::OnHistoryChanged() {

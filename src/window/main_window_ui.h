@@ -17,7 +17,7 @@
 #include "browser/webkit_browser_host_ui.h"
 #include "common/link_opener.h"
 #include "posting/network_part_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/publishing_window_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/preview_places.h"
@@ -81,7 +81,7 @@ struct MainWindowServices {
   // A network's API address by its service id; absent: the network's own.
   // Tests give servers of their own.
   std::map<std::string, std::string, std::less<>> networkApis = {};
-  // Where the previews were left; none: for this run only.
+  // Where the publishing window was left; none: for this run only.
   PreviewPlaceStore* previewPlaces = nullptr;
 };
 
@@ -127,6 +127,7 @@ struct MainWindowControls {
   wxTextCtrl* descriptionField = nullptr;
   wxTextCtrl* tagsField = nullptr;
   FlatButton* fillButton = nullptr;
+  FlatButton* publishButton = nullptr;  // "публикация", beside the fill button
   // One per service, in catalogue order.
   std::array<FlatButton*, kServiceCount> serviceButtons{};
   // One per service of the services catalogue, in its order, below the
@@ -147,7 +148,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   explicit MainWindow(MainWindowServices services);
   ~MainWindow() override;
 
-  // The four fields' rectangle on the screen, which previews leave uncovered.
+  // The four fields' rectangle on the screen, which the publishing window
+  // leaves uncovered.
   wxRect FieldsScreenRect() const override;
   const PreviewPlaceStore* PreviewPlaces() const override { return services_.previewPlaces; }
 
@@ -198,6 +200,11 @@ class MainWindow : public wxFrame, public PreviewOwner {
       if (auto* part = dynamic_cast<Part*>(network.get())) return *part;
     throw std::logic_error("no such network");
   }
+  // "публикация", made on first use; null until then.
+  PublishingWindow* Publishing() const { return publishingWindow_; }
+  // "публикация" with a row for every connected network made from the four
+  // texts, at the row of `networkId` ("": the first).
+  void OpenPublishing(std::string_view networkId = {});
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
   // "учётные записи" from the menu or "сервисы": at the page of the first
@@ -283,9 +290,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // The post of the address published to the service through its network's
   // API, from the history; none for other services.
   std::optional<ServiceOutcome> Published(std::string_view serviceId, std::string_view url) const;
-  // The preview of the service's network when its account is connected;
-  // false otherwise, and for services without an API.
-  bool OpenPreview(const CatalogueService& service);
+  // The publishing window at the row of the service's network when its
+  // account is connected; false otherwise, and for services without an API.
+  bool OpenPublishingAt(const CatalogueService& service);
+  PublishingWindow* PublishingWindowMade();
+  // The round's services that need the browser, as the column shows them.
+  void ShowRoundServices();
   // The history of posts and the parts that post through the networks' APIs.
   void CreatePublishing();
   NetworkPart* NetworkOf(std::string_view serviceId) const;
@@ -341,6 +351,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
   wxWeakRef<AccountsDialog> accountsDialog_;
+  wxWeakRef<PublishingWindow> publishingWindow_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;
   bool signInPageShown_ = false;

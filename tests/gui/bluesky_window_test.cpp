@@ -1,5 +1,5 @@
 // Posting to Bluesky in the real window, without a server: with an account
-// the Bluesky button (its click, the menu's item, F3) opens the preview with
+// the Bluesky button (its click, the menu's item, F3) opens the row with
 // exactly the text that would go and its count; without one it opens the
 // share page as before; a post found in the history ticks "опубликовано"
 // with its time and link, and its button opens the published post.
@@ -13,8 +13,8 @@
 
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_account_panel_ui.h"
-#include "networks/bluesky/bluesky_preview_ui.h"
 #include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/bluesky/bluesky_row_ui.h"
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
@@ -43,8 +43,8 @@ class BlueskyWindowTest : public MainWindowFixture {
   }
 
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
-  PostPreview* Preview() const { return window_->Network<BlueskyPublishing>().Preview(); }
-  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
+  PostRow* Row() const { return window_->Network<BlueskyPublishing>().Row(); }
+  bool RowShown() const { return Row() && Row()->IsShown() && PublishingShown(); }
   bool AtSharePage() const {
     return window_->Browser().CurrentUri().rfind("https://bsky.app/intent/compose?text=", 0) == 0;
   }
@@ -85,12 +85,12 @@ class BlueskyWindowTest : public MainWindowFixture {
   }
   const char* wanted_ = "";
   int item_ = wxID_NONE;
-  // The preview wraps its lines at blanks to its width, which the fonts
+  // The row wraps its lines at blanks to its width, which the fonts
   // decide.
   std::string Unwrapped(wxStaticText* label) const { return FoldBlanks(Label(label)); }
 };
 
-TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheTextThatGoes) {
+TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenItsRowWithExactlyTheTextThatGoes) {
   StartWith(true);
   SetTexts(kUrl, "Заголовок «в кавычках» 👍🏽", "Описание с e\u0301 и ещё",
            "мой блог, кот");
@@ -100,48 +100,48 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenOnePreviewOfExactlyTheT
   const std::string before = window_->Browser().CurrentUri();
 
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(), post.text);
   EXPECT_EQ(post.text,
             "Заголовок «в кавычках» 👍🏽\n\nОписание с e\u0301 и "
             "ещё\n\n" +
                 kUrl + "\n\n#мойблог #кот");
   // The emoji with its modifier and the letter with its mark count one each.
   EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
-  EXPECT_EQ(Unwrapped(Preview()->Count()), CountText(post));
-  EXPECT_NE(Unwrapped(Preview()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_EQ(Unwrapped(Row()->Count()), CountText(post));
+  EXPECT_NE(Unwrapped(Row()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
+  EXPECT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
   // The page's picture is looked for off the GUI thread; the blog is not
   // there, and the card goes without one.
-  ASSERT_TRUE(PumpUntil(
-      [&] { return Label(Preview()->Picture()).find("нет") != std::string::npos; }, 20000))
-      << Label(Preview()->Picture());
+  ASSERT_TRUE(
+      PumpUntil([&] { return Label(Row()->Picture()).find("нет") != std::string::npos; }, 20000))
+      << Label(Row()->Picture());
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
   EXPECT_FALSE(Bluesky()->IsTicked());
 
-  // F3 comes to Bluesky too (every other service hidden): the same preview.
+  // F3 comes to Bluesky too (every other service hidden): the same row.
   std::vector<std::string> hidden;
   for (const LineupEntry& entry : window_->Lineup().All())
     if (entry.id != "bluesky") hidden.push_back(entry.id);
   for (const std::string& id : hidden) window_->SetServiceShown(id, false);
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   PressF3();
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(), post.text);
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
 
-  // The F10 menu's item: the same preview. The item is found in the menu as
+  // The F10 menu's item: the same row. The item is found in the menu as
   // it comes up, and sent once the menu has gone.
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   const int blueskyItem = MenuItem("Bluesky");
   ASSERT_NE(blueskyItem, wxNOT_FOUND);
   SendMenuCommand(blueskyItem);
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), post.text);
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(), post.text);
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
 
   // "открыть страницу": the share page with the same text, and its tick.
-  Click(Preview()->SharePageButton());
+  Click(Row()->SharePageButton());
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
   EXPECT_TRUE(Bluesky()->IsTicked());
 }
@@ -151,7 +151,7 @@ TEST_F(BlueskyWindowTest, WithoutAnAccountTheButtonOpensTheSharePageAsBefore) {
   SetTexts(kUrl, "Заголовок", "Описание", "тег");
   ClickInColumn(Bluesky());
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
   EXPECT_TRUE(Bluesky()->IsTicked());
 }
 
@@ -161,10 +161,10 @@ TEST_F(BlueskyWindowTest, ATextOverTheLimitIsShownAndCannotBePublished) {
   for (int i = 0; i < 31; ++i) title += "Заголовок ";  // 310 graphemes, never cut
   SetTexts(kUrl, title, "Описание", "");
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-  EXPECT_EQ(Label(Preview()->Count()).rfind("Лишних знаков: ", 0), 0u) << Label(Preview()->Count());
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
-  EXPECT_NE(Preview()->NoticeText().find("сократите заголовок"), std::string::npos);
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+  EXPECT_EQ(Label(Row()->Count()).rfind("Лишних знаков: ", 0), 0u) << Label(Row()->Count());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().CanPublish());
+  EXPECT_NE(Row()->NoticeText().find("сократите заголовок"), std::string::npos);
 }
 
 TEST_F(BlueskyWindowTest, APostInTheHistoryTicksOpublikovanoWithItsTimeAndLinkAndOpensThePost) {
@@ -189,7 +189,7 @@ TEST_F(BlueskyWindowTest, APostInTheHistoryTicksOpublikovanoWithItsTimeAndLinkAn
 
   ClickInColumn(Bluesky());
   ASSERT_TRUE(PumpUntil([&] { return window_->Browser().CurrentUri() == link; }));
-  EXPECT_EQ(Preview(), nullptr) << "no preview of a published post";
+  EXPECT_EQ(Row(), nullptr) << "no preview of a published post";
 }
 
 TEST_F(BlueskyWindowTest, TheAccountsDialogComesFromTheMenuAndTheServicesDialog) {
@@ -282,15 +282,15 @@ TEST_F(BlueskyWindowTest,
   StartWith(true);
   SetTexts(kUrl, "Заголовок", "", "");
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
 
-  const std::string before = Preview()->NoticeText();
+  const std::string before = Row()->NoticeText();
   testing::internal::CaptureStderr();
-  Click(Preview()->PublishButton());
-  EXPECT_TRUE(window_->Network<BlueskyPublishing>().Sending() || Preview()->NoticeText() != before)
+  PressPublishTicked();
+  EXPECT_TRUE(window_->Network<BlueskyPublishing>().Sending() || Row()->NoticeText() != before)
       << "the press arrived";
   ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 20000));
-  const std::string published = Preview()->NoticeText();
+  const std::string published = Row()->NoticeText();
 
   // "отключить": the secret's removal fails the same way.
   window_->Network<BlueskyPublishing>().ShowAccountsDialog();
@@ -305,7 +305,7 @@ TEST_F(BlueskyWindowTest,
   EXPECT_EQ(failing.Calls(), 2);
   EXPECT_EQ(published,
             "Публикация в Bluesky не завершена из-за непредвиденной ошибки программы. Нажмите "
-            "«опубликовать» ещё раз: второй раз пост не появится.");
+            "«повторить»: второй раз пост не появится.");
   EXPECT_EQ(panel->StatusText(),
             "Пароль приложения Bluesky не удалён из связки ключей из-за непредвиденной ошибки "
             "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "posting/post_preview_ui.h"
+#include "posting/publishing_window_ui.h"
 #include "support/browser_fixture.h"
 
 // Runs through a CTest entry of its own (with_package_fonts.sh) whose font
@@ -64,19 +64,20 @@ InkCount CountInk(const wxRect& r) {
 
 using PackageFontsTest = BrowserFixture;
 
-// The preview shows exactly the text that goes; an emoji with its skin tone
-// there is one picture in colour, not the boxes of a glyph no font has.
-TEST_F(PackageFontsTest, AnEmojiInThePreviewIsDrawnInColour) {
+// A post's row shows exactly the text that goes; an emoji with its skin
+// tone there is one picture in colour, not the boxes of a glyph no font has.
+TEST_F(PackageFontsTest, AnEmojiInAPostRowIsDrawnInColour) {
   ASSERT_NE(std::getenv("QB_TEST_FONT_FOLDER"), nullptr)
       << "needs the package's fonts alone: run it through its own CTest entry";
-  auto* preview = new PostPreview(frame_, {"Bluesky: пост", "BlueskyPreview", ""}, {});
-  PreviewContent content;
+  auto* window = new PublishingWindow(frame_, {});
+  PostRow* row = window->AddRow({"bluesky", "Bluesky", "BlueskyRow", ""}, {});
+  RowContent content;
   content.text = "\U0001F44D\U0001F3FD";
-  preview->ShowPost(content);
-  preview->Show();
+  row->ShowPost(content);
+  window->Show();
   // The text's first line, from its left edge, where the emoji stands,
   // inside the field's frame.
-  const wxRect field = preview->Text()->GetScreenRect();
+  const wxRect field = row->Text()->GetScreenRect();
   const wxRect line(field.x + 3, field.y + 3, std::min(field.width - 6, 120),
                     std::min(field.height - 6, 40));
   InkCount count;
@@ -85,8 +86,8 @@ TEST_F(PackageFontsTest, AnEmojiInThePreviewIsDrawnInColour) {
     return count.coloured > 20;
   })) << count.ink
       << " pixels of ink, " << count.coloured << " of a colour: drawn as boxes";
-  EXPECT_GT(count.ink, 20) << "nothing drawn in the preview's text";
-  preview->Destroy();
+  EXPECT_GT(count.ink, 20) << "nothing drawn in the row's text";
+  window->Destroy();
 }
 
 TEST_F(PackageFontsTest, InlineLinksInTheGenericFamiliesTakeAPointerClick) {

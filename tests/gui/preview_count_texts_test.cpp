@@ -1,11 +1,11 @@
-// The previews' counts read as Russian: the verb and the word agree with the
+// The rows' counts read as Russian: the verb and the word agree with the
 // number left, and the bytes with theirs.
 #include <gtest/gtest.h>
 
 #include "networks/bluesky/bluesky_post.h"
-#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_row_ui.h"
 #include "networks/telegram/telegram_post.h"
-#include "networks/telegram/telegram_preview_ui.h"
+#include "networks/telegram/telegram_row_ui.h"
 
 namespace quillbay::test {
 namespace {

@@ -1,5 +1,5 @@
 // The window while its keyring does not answer: the test's own
-// gnome-keyring-daemon stopped (SIGSTOP), "опубликовать" pressed for a
+// gnome-keyring-daemon stopped (SIGSTOP), "опубликовать отмеченные" pressed for a
 // connected Telegram channel so that the worker waits in the keyring for the
 // bot's token. The press is told once the store's limit has passed; and with
 // the window closed meanwhile, the program's end, timed from outside
@@ -16,7 +16,7 @@
 #include "network/stopped_keyring.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_publishing_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/secret_store.h"
 #include "support/main_window_fixture.h"
 #include "widgets/flat_button_ui.h"
@@ -35,7 +35,7 @@ class KeyringStopped : public MainWindowFixture {
   }
 
   // The channel connected, the window up with a post typed and its Telegram
-  // preview ready to publish.
+  // row ready to publish.
   void PreviewReady() {
     CurlExchanger http;
     ConnectTelegramChannel(http, *secrets_, server_.BaseUrl(), kToken, kChannel);
@@ -44,20 +44,20 @@ class KeyringStopped : public MainWindowFixture {
     Start();
     SetTexts("https://blog.example/a", "Заголовок", "Описание", "");
     ClickInColumn(window_->ServiceButton("telegram"));
-    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
-    ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Telegram().CanPublish(); }));
   }
 
-  // "опубликовать" pressed, with the worker then asking the keyring.
+  // "опубликовать отмеченные" pressed, with the worker then asking the keyring.
   void Publish() {
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     ASSERT_TRUE(Telegram().Sending()) << "the press arrived";
     ASSERT_TRUE(PumpUntil([&] { return KeyringCallsUnderWay() == 1; }))
         << "the worker asks the keyring for the token";
   }
 
   TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
-  PostPreview* Preview() const { return Telegram().Preview(); }
+  PostRow* Row() const { return Telegram().Row(); }
   int Requests(const std::string& method) const {
     return ControlJson(server_, "/_control/requests").value(method, 0);
   }
@@ -71,11 +71,11 @@ TEST_F(KeyringStopped, APressWhileTheKeyringDoesNotAnswerIsToldOnceItsLimitHasPa
   const StoppedKeyring stopped;
   ASSERT_NO_FATAL_FAILURE(Publish());
   ASSERT_TRUE(PumpUntil([&] { return !Telegram().Sending(); }, 5000));
-  EXPECT_EQ(Preview()->NoticeText(),
+  EXPECT_EQ(Row()->NoticeText(),
             "Связка ключей рабочего стола не отвечает, ключ бота Telegram не прочитан. Попробуйте "
             "ещё раз через минуту; страница «поделиться» работает как прежде.");
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent without the token";
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled()) << "the press can be made again";
+  EXPECT_TRUE(Telegram().CanPublish()) << "the press can be made again";
 }
 
 // Run by itself through support/ends_within.sh, which times the program's

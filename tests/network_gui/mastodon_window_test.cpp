@@ -33,7 +33,7 @@
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
 #include "support/failing_secret_store.h"
@@ -85,8 +85,8 @@ class MastodonWindowTest : public MainWindowFixture {
   std::string Name() const { return "alice@127.0.0.1:" + std::to_string(server_->port()); }
   MastodonPublishing& Mastodon() const { return window_->Network<MastodonPublishing>(); }
   MastodonAccountPanel* Panel() const { return Mastodon().AccountsPanel(); }
-  PostPreview* Preview() const { return Mastodon().Preview(); }
-  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
+  PostRow* Row() const { return Mastodon().Row(); }
+  bool RowShown() const { return Row() && Row()->IsShown() && PublishingShown(); }
   FlatButton* Button() const { return window_->ServiceButton("mastodon"); }
   std::string Uri() const { return window_->Browser().CurrentUri(); }
   std::string Status() const { return Panel() ? Panel()->StatusText() : std::string(); }
@@ -150,26 +150,25 @@ class MastodonWindowTest : public MainWindowFixture {
     SetTexts(texts.url, texts.title, texts.description, texts.tags);
   }
 
-  // The Mastodon button: the preview, with the server's limits counted.
-  void OpenPreview() {
+  // The Mastodon button: the row, with the server's limits counted.
+  void OpenRow() {
     ClickInColumn(Button());
-    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-    ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }, 20000))
-        << Preview()->NoticeText();
+    ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Mastodon().CanPublish(); }, 20000)) << Row()->NoticeText();
   }
 
-  // "опубликовать"; the notice once the server has been asked.
+  // "опубликовать отмеченные"; the notice once the server has been asked.
   std::string Publish() {
     const int before = Requests("POST /api/v1/statuses");
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     EXPECT_TRUE(PumpUntil(
         [&] { return !Mastodon().Sending() && Requests("POST /api/v1/statuses") > before; }, 60000))
         << "the press arrived";
-    return Preview()->NoticeText();
+    return Row()->NoticeText();
   }
 
   void Choose(int index) {
-    wxChoice* choice = Preview()->Choice();
+    wxChoice* choice = Row()->Choice();
     choice->SetSelection(index);
     wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
     event.SetEventObject(choice);
@@ -201,7 +200,7 @@ class MastodonWindowTest : public MainWindowFixture {
     sqlite3_close(db);
   }
 
-  // "опубликовать" for a post that may need its look-up: the notice once
+  // "опубликовать отмеченные" for a post that may need its look-up: the notice once
   // the server has been asked for the account's statuses or sent a status.
   std::string PressAgain() {
     const auto asked = [&] {
@@ -210,10 +209,10 @@ class MastodonWindowTest : public MainWindowFixture {
              Requests("POST /api/v1/statuses");
     };
     const int before = asked();
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     EXPECT_TRUE(PumpUntil([&] { return !Mastodon().Sending() && asked() > before; }, 60000))
         << "the press arrived";
-    return Preview()->NoticeText();
+    return Row()->NoticeText();
   }
 
   std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
@@ -379,18 +378,18 @@ TEST_F(MastodonWindowTest,
   server_->Control("/_control/limits?max=300&per_url=25");
   const PostTexts texts = Article();
   Type(texts);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   const MastodonStatusText expected =
       BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{300, 25});
-  EXPECT_EQ(Preview()->Text()->GetValue().utf8_string(), expected.text);
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(), expected.text);
   EXPECT_EQ(expected.text, texts.title + "\n\n" + texts.description + "\n\n" + texts.url +
                                "\n\n#мойблог #ПутешествияпоРоссии");
-  EXPECT_EQ(Preview()->Count()->GetLabelText().utf8_string(),
+  EXPECT_EQ(Row()->Count()->GetLabelText().utf8_string(),
             std::string(FormFor(300.0 - static_cast<double>(expected.counted), kLeftVerb)) + " " +
                 Counted(300.0 - static_cast<double>(expected.counted), kSignWord) +
                 " из 300; каждый адрес считается за 25 знаков.");
-  EXPECT_EQ(Preview()->Choice()->GetSelection(), 0) << "public at first";
-  if (ShotsFolder()) SaveShot(Preview(), std::string(ShotsFolder()) + "/mastodon-preview.png");
+  EXPECT_EQ(Row()->Choice()->GetSelection(), 0) << "public at first";
+  if (ShotsFolder()) SaveShot(Row(), std::string(ShotsFolder()) + "/mastodon-preview.png");
   Choose(2);
 
   // The status is made, its answer is lost: the client asks again under the
@@ -411,11 +410,11 @@ TEST_F(MastodonWindowTest,
   EXPECT_EQ(outcome->account, Name());
   EXPECT_EQ(notice, "Опубликовано: " + outcome->link);
   EXPECT_EQ(outcome->link.rfind(server_->BaseUrl() + "/@alice/", 0), 0u) << outcome->link;
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_FALSE(Mastodon().CanPublish());
   ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); }));
 
   // The window made anew: the tick with its time and link, the button opens
-  // the status, and the next preview has the account's visibility.
+  // the status, and the next row has the account's visibility.
   Restart();
   Type(texts);
   ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); }));
@@ -434,15 +433,15 @@ TEST_F(MastodonWindowTest,
   }
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Uri() == outcome->link; }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
 
   // Another post: both tries of the first press fail before anything is
   // made; the outcome stays "sending" with its key, which the second press
   // sends again.
   const PostTexts other = Article("q");
   Type(other);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
-  EXPECT_EQ(Preview()->Choice()->GetSelection(), 2) << "followers only, as chosen";
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
+  EXPECT_EQ(Row()->Choice()->GetSelection(), 2) << "followers only, as chosen";
   server_->Control("/_control/fail-next?status=503&times=2");
   const std::string failed = Publish();
   EXPECT_EQ(failed, MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
@@ -450,8 +449,8 @@ TEST_F(MastodonWindowTest,
   ASSERT_TRUE(pending);
   EXPECT_EQ(pending->state, OutcomeState::kSending);
   EXPECT_EQ(Statuses().size(), 1u);
-  ASSERT_TRUE(Preview()->PublishButton()->IsEnabled());
-  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  ASSERT_TRUE(Mastodon().CanPublish());
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Row()->NoticeText();
   made = Statuses();
   ASSERT_EQ(made.size(), 2u) << made.dump();
   EXPECT_EQ(made[1].value("key", ""), pending->recordKey);
@@ -485,10 +484,10 @@ TEST_F(MastodonWindowTest, TheServersLimitsReachTheSharePageAndOutliveTheAccount
   ASSERT_TRUE(shipped && expected);
   ASSERT_NE(*expected, *shipped) << "the server's figures cut the text elsewhere";
 
-  // "открыть страницу" in the preview: the share page counted as the
-  // server the preview asked counts.
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
-  Click(Preview()->SharePageButton());
+  // "открыть страницу" in the row: the share page counted as the
+  // server the row asked counts.
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
+  Click(Row()->SharePageButton());
   ASSERT_TRUE(PumpUntil([&] { return Uri() == *expected; })) << Uri();
   const int asked = Requests("GET /api/v2/instance");
   EXPECT_GE(asked, 1);
@@ -506,7 +505,7 @@ TEST_F(MastodonWindowTest, TheServersLimitsReachTheSharePageAndOutliveTheAccount
   ASSERT_TRUE(PumpUntil([&] { return Uri() == elsewhere; }));
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Uri() == *expected; })) << Uri();
-  EXPECT_FALSE(PreviewShown());
+  EXPECT_FALSE(RowShown());
   EXPECT_EQ(Requests("GET /api/v2/instance"), asked);
 
   // Kept under the server's host for the next start.
@@ -530,7 +529,7 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Uri().rfind("https://127.0.0.1:", 0) == 0; }));
   EXPECT_NE(Uri().find("/share?text="), std::string::npos) << Uri();
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
 
   ASSERT_NO_FATAL_FAILURE(SignIn());
   // The window made anew, whose "учётные записи" has no page yet, and
@@ -540,18 +539,18 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   ASSERT_TRUE(window_->SetShareServer("127.0.0.1:9"));
   const std::string before = *KeptToken();
   Type(Article());
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   server_->Control("/_control/revoke");
   const std::string notice = Publish();
   EXPECT_EQ(notice, MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
-  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled()) << "until signed in again";
+  EXPECT_TRUE(Row()->AccountsButton()->IsShown());
+  EXPECT_FALSE(Mastodon().CanPublish()) << "until signed in again";
   EXPECT_EQ(Statuses().size(), 0u);
   EXPECT_EQ(Latest(Article().url)->state, OutcomeState::kFailed);
 
   // "учётные записи" beside the notice: the Mastodon page says why, offers
   // the account's server with "войти", and "выйти" too.
-  Click(Preview()->AccountsButton());
+  Click(Row()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
   EXPECT_EQ(Status().rfind("Вход в " + Name() + " больше не действует: ", 0), 0u) << Status();
   EXPECT_NE(Status().find("(ответ сервера: The access token is invalid)"), std::string::npos)
@@ -565,8 +564,8 @@ TEST_F(MastodonWindowTest, ARevokedTokenLeadsToTheSignInAgainAndThenThePostGoes)
   EXPECT_NE(*KeptToken(), before);
   wxGetTopLevelParent(Panel())->Hide();
 
-  ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
-  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  ASSERT_TRUE(PumpUntil([&] { return Mastodon().CanPublish(); }));
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Row()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
 }
 
@@ -575,12 +574,12 @@ TEST_F(MastodonWindowTest, ARevokedTokenIsThrownAwayByTheSignOut) {
   ASSERT_NO_FATAL_FAILURE(SignIn());
   wxGetTopLevelParent(Panel())->Hide();
   Type(Article());
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   server_->Control("/_control/revoke");
   ASSERT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
   ASSERT_TRUE(KeptToken());
 
-  Click(Preview()->AccountsButton());
+  Click(Row()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Panel()->IsShownOnScreen(); }));
   ASSERT_TRUE(Panel()->SignOutButton()->IsEnabled()) << Status();
   Click(Panel()->SignOutButton());
@@ -631,27 +630,27 @@ TEST_F(MastodonWindowTest, ATokenRefusedByAnyCallNeedsANewSignInBeforeAnyPost) {
   struct Case {
     const char* what;
     std::function<void()> refuse;  // once signed in
-    bool preview;                  // the preview is on show
+    bool row;                      // the row is on show
   };
-  const auto openPreview = [&] {
+  const auto openRow = [&] {
     Type(Article());
     ClickInColumn(Button());
-    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
   };
   const Case cases[] = {
-      // The preview's first look at the server asks whether it takes the
+      // The row's first look at the server asks whether it takes the
       // token.
-      {"the account's check with the preview",
+      {"the account's check with the row",
        [&] {
          server_->Control("/_control/revoke");
-         openPreview();
+         openRow();
        },
        true},
       // A server that answers its limits only to accounts it knows.
       {"the limits' fetch",
        [&] {
          server_->Control("/_control/fail-next?status=401");
-         openPreview();
+         openRow();
        },
        true},
       // Revoked between two runs: known at start.
@@ -687,12 +686,11 @@ TEST_F(MastodonWindowTest, ATokenRefusedByAnyCallNeedsANewSignInBeforeAnyPost) {
         << ", fetched " << Requests("GET /api/v2/instance") - fetched;
     EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
     EXPECT_TRUE(Mastodon().Account()) << "the account stays until signed out";
-    if (c.preview) {
-      EXPECT_EQ(Preview()->NoticeText(),
-                MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
-      EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
-      EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
-      Preview()->Hide();
+    if (c.row) {
+      EXPECT_EQ(Row()->NoticeText(), MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".");
+      EXPECT_TRUE(Row()->AccountsButton()->IsShown());
+      EXPECT_FALSE(Mastodon().CanPublish());
+      window_->Publishing()->Hide();
     }
     // Not connected is what the window asks when it picks the page of
     // "учётные записи" to open at; the page says why.
@@ -714,7 +712,7 @@ TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUn
   wxGetTopLevelParent(Panel())->Hide();
   const PostTexts texts = Article();
   Type(texts);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   const std::string reset = "2026-12-31T23:59:00.000Z";
   struct Case {
     std::string script;  // the server's next answers
@@ -742,8 +740,8 @@ TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUn
     const int before = Requests("POST /api/v1/statuses");
     EXPECT_EQ(Publish(), MastodonNotice(c.error) + ".");
     EXPECT_EQ(Requests("POST /api/v1/statuses") - before, c.attempts) << "nothing sent twice";
-    EXPECT_FALSE(Preview()->AccountsButton()->IsShown());
-    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    EXPECT_FALSE(Row()->AccountsButton()->IsShown());
+    EXPECT_TRUE(Mastodon().CanPublish());
     const auto outcome = Latest(texts.url);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->state, c.kept);
@@ -754,7 +752,7 @@ TEST_F(MastodonWindowTest, EachRefusalIsToldOnceAndAPostThatMayBeMadeGoesAgainUn
   EXPECT_NE(keys[0], keys[1]);
   EXPECT_NE(keys[1], keys[2]);
   EXPECT_EQ(keys[2], keys[3]);
-  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Row()->NoticeText();
   const json made = Statuses();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].value("key", ""), keys[3]);
@@ -768,15 +766,15 @@ TEST_F(MastodonWindowTest,
   ASSERT_TRUE(accounts_->SaveMastodon(KeptAccount{Name(), server_->BaseUrl()}));
   StartWindow();
   Type(Article());
-  OpenPreview();
+  OpenRow();
 
   testing::internal::CaptureStderr();
-  const std::string before = Preview()->NoticeText();
-  Click(Preview()->PublishButton());
+  const std::string before = Row()->NoticeText();
+  PressPublishTicked();
   ASSERT_TRUE(
-      PumpUntil([&] { return !Mastodon().Sending() && Preview()->NoticeText() != before; }, 20000))
+      PumpUntil([&] { return !Mastodon().Sending() && Row()->NoticeText() != before; }, 20000))
       << "the press arrived";
-  const std::string published = Preview()->NoticeText();
+  const std::string published = Row()->NoticeText();
   // "выйти", then "войти" again: the keyring fails each time.
   Mastodon().ShowAccountsDialog();
   ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
@@ -792,13 +790,13 @@ TEST_F(MastodonWindowTest,
   const std::string signIn = Status();
   const std::string errors = testing::internal::GetCapturedStderr();
 
-  // The kept token's checks at start and with the first preview ask the
+  // The kept token's checks at start and with the first row ask the
   // keyring too, before the post, the sign-out and the sign-in.
   EXPECT_EQ(failing.Calls(), 5);
   EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
   EXPECT_EQ(published,
             "Публикация в Mastodon не завершена из-за непредвиденной ошибки программы. Нажмите "
-            "«опубликовать» ещё раз: второй раз пост не появится.");
+            "«повторить»: второй раз пост не появится.");
   EXPECT_EQ(signedOut,
             "Доступ к Mastodon не удалён из связки ключей из-за непредвиденной ошибки "
             "программы. Удалите его в программе связки ключей рабочего стола (например, «Пароли и "
@@ -842,29 +840,29 @@ TEST_F(MastodonWindowTest, AStatusWhoseSendingCannotBeWrittenDownIsNotSent) {
   for (const PostTexts& texts : {known, fresh}) {
     SCOPED_TRACE(texts.url);
     Type(texts);
-    ASSERT_NO_FATAL_FAILURE(OpenPreview());
+    ASSERT_NO_FATAL_FAILURE(OpenRow());
     // Another program writes in the history meanwhile and keeps it.
     HistoryLock lock(historyFile_);
     ASSERT_TRUE(lock.Held());
-    const std::string before = Preview()->NoticeText();
-    Click(Preview()->PublishButton());
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Preview()->NoticeText() != before && !Mastodon().Sending(); }, 30000))
+    const std::string before = Row()->NoticeText();
+    PressPublishTicked();
+    EXPECT_TRUE(
+        PumpUntil([&] { return Row()->NoticeText() != before && !Mastodon().Sending(); }, 30000))
         << "the press arrived";
-    EXPECT_EQ(Preview()->NoticeText(),
+    EXPECT_EQ(Row()->NoticeText(),
               "История не записывается: пост не отправлен, чтобы не отправить его дважды.");
-    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    EXPECT_TRUE(Mastodon().CanPublish());
     lock.Release();
     EXPECT_EQ(Latest(texts.url).has_value(), false) << "nothing is under way";
-    Preview()->Hide();
+    window_->Publishing()->Hide();
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
   EXPECT_EQ(Requests("POST /api/v1/statuses"), 0);
   EXPECT_EQ(Statuses().size(), 0u);
 
   // With the history free again the status goes, once.
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
-  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Row()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
 }
 
@@ -877,17 +875,17 @@ TEST_F(MastodonWindowTest, WithoutAHistoryAStatusThatMayBeMadeGoesAgainUnderItsK
   ASSERT_NO_FATAL_FAILURE(SignIn());
   wxGetTopLevelParent(Panel())->Hide();
   Type(Article("nohistory"));
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   const std::string noHistory =
       "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
-  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+  EXPECT_EQ(Row()->NoticeText(), noHistory);
 
   // The server fails the post and the try after it: it may have been made.
   server_->Control("/_control/fail-next?status=502&times=2");
   EXPECT_EQ(Publish(),
             MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 502")) + ". " + noHistory);
   EXPECT_EQ(Requests("POST /api/v1/statuses"), 2);
-  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Preview()->NoticeText();
+  ASSERT_EQ(Publish().rfind("Опубликовано: ", 0), 0u) << Row()->NoticeText();
   EXPECT_EQ(Statuses().size(), 1u);
 }
 
@@ -900,7 +898,7 @@ TEST_F(MastodonWindowTest, AStatusMadeUnderAKeyTheServerForgotIsFoundAndNotSentA
   // server has forgotten the key.
   const PostTexts made = Article("made");
   Type(made);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   Choose(2);
   server_->Control("/_control/fail-next?status=503");
   server_->Control("/_control/drop-next-status");
@@ -913,7 +911,7 @@ TEST_F(MastodonWindowTest, AStatusMadeUnderAKeyTheServerForgotIsFoundAndNotSentA
   server_->Control("/_control/forget-keys");
   Restart();
   Type(made);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   const int posts = Requests("POST /api/v1/statuses");
   const std::string found = PressAgain();
   const json all = Statuses();
@@ -926,7 +924,7 @@ TEST_F(MastodonWindowTest, AStatusMadeUnderAKeyTheServerForgotIsFoundAndNotSentA
   EXPECT_EQ(posted->link, server_->BaseUrl() + "/@alice/" + all[0].value("id", ""));
   EXPECT_EQ(found,
             "Опубликовано (ответ сервера потерялся, пост найден в Mastodon): " + posted->link);
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_FALSE(Mastodon().CanPublish());
 }
 
 TEST_F(MastodonWindowTest, AKeySentAgainIsAsOldAsItsFirstTry) {
@@ -935,7 +933,7 @@ TEST_F(MastodonWindowTest, AKeySentAgainIsAsOldAsItsFirstTry) {
   wxGetTopLevelParent(Panel())->Hide();
   const PostTexts texts = Article("again");
   Type(texts);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   server_->Control("/_control/fail-next?status=503");
   server_->Control("/_control/drop-next-status");
   EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kNetwork, "")) + ".");
@@ -964,7 +962,7 @@ TEST_F(MastodonWindowTest, APostNeverMadeGoesOnceUnderANewKeyOnceTheServerIsAske
   wxGetTopLevelParent(Panel())->Hide();
   const PostTexts lost = Article("lost");
   Type(lost);
-  ASSERT_NO_FATAL_FAILURE(OpenPreview());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
   server_->Control("/_control/fail-next?status=503&times=2");
   EXPECT_EQ(Publish(), MastodonNotice(MastodonError(Kind::kServerFailed, "HTTP 503")) + ".");
   ASSERT_NO_FATAL_FAILURE(AgeHistory(2 * 3600));
@@ -984,7 +982,7 @@ TEST_F(MastodonWindowTest, APostNeverMadeGoesOnceUnderANewKeyOnceTheServerIsAske
   EXPECT_EQ(still->state, OutcomeState::kSending);
   EXPECT_EQ(still->recordKey, pending->recordKey);
   EXPECT_EQ(still->time, pending->time);
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_TRUE(Mastodon().CanPublish());
 
   const std::string sent = PressAgain();
   ASSERT_EQ(sent.rfind("Опубликовано: ", 0), 0u) << sent;

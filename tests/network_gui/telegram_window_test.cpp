@@ -1,7 +1,7 @@
 // Posting to a Telegram channel in the real window against the tests' own
 // strict Bot API server (tests/fixtures/telegram_server.py) on 127.0.0.1,
 // with the keyring of the test's own D-Bus session: the channel connected in
-// "учётные записи" (and a bot that may not post said plainly), the preview's
+// "учётные записи" (and a bot that may not post said plainly), the row's
 // text and count, the exact HTML sent once, a text over 4096 stopped before
 // any request, a lost answer kept "uncertain" and never sent again without
 // the user's word, the tick "опубликовано" with its link after the window is
@@ -23,10 +23,10 @@
 #include "networks/telegram/telegram_account_panel_ui.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_post.h"
-#include "networks/telegram/telegram_preview_ui.h"
 #include "networks/telegram/telegram_publishing_ui.h"
+#include "networks/telegram/telegram_row_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
@@ -84,7 +84,7 @@ class TelegramWindowTest : public MainWindowFixture {
       if (entry.id != "telegram") window_->SetServiceShown(entry.id, false);
   }
 
-  // "учётные записи" at its Telegram page, as the preview's button and the
+  // "учётные записи" at its Telegram page, as the row's button and the
   // menu's item open it.
   TelegramAccountPanel* OpenAccounts() {
     Publishing().ShowAccountsDialog();
@@ -116,23 +116,23 @@ class TelegramWindowTest : public MainWindowFixture {
   }
 
   TelegramPublishing& Publishing() const { return window_->Network<TelegramPublishing>(); }
-  PostPreview* Preview() const { return Publishing().Preview(); }
+  PostRow* Row() const { return Publishing().Row(); }
   FlatButton* Button() const { return window_->ServiceButton("telegram"); }
-  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
-  std::string Shown() const { return Preview()->Text()->GetValue().utf8_string(); }
-  std::string Notice() const { return Preview()->NoticeText(); }
+  bool RowShown() const { return Row() && Row()->IsShown() && PublishingShown(); }
+  std::string Shown() const { return Row()->Text()->GetValue().utf8_string(); }
+  std::string Notice() const { return Row()->NoticeText(); }
   std::string Tooltip() const { return Button()->GetToolTipText().utf8_string(); }
 
   void OpenPreview(const PostTexts& texts) {
     SetTexts(texts.url, texts.title, texts.description, texts.tags);
     ClickInColumn(Button());
-    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
   }
 
-  // "опубликовать" pressed; the notice once the answer came.
+  // "опубликовать отмеченные" pressed; the notice once the answer came.
   std::string PublishAndWait() {
     const std::string before = Notice();
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     EXPECT_TRUE(Publishing().Sending() || Notice() != before) << "the press arrived";
     EXPECT_TRUE(PumpUntil([&] { return !Publishing().Sending(); }, 30000));
     return Notice();
@@ -167,7 +167,7 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   ASSERT_TRUE(PumpUntil([&] {
     return window_->Browser().CurrentUri().rfind("https://t.me/share/url?url=", 0) == 0;
   }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
 
   struct Case {
     std::string token, channel;
@@ -209,17 +209,17 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   EXPECT_TRUE(FilesHolding(kToken).empty());
   EXPECT_TRUE(Publishing().AccountPanel()->TokenField()->GetValue().empty());
 
-  // Connected: the button opens the preview.
+  // Connected: the button opens the row.
   wxGetTopLevelParent(Publishing().AccountPanel())->Hide();
   ClickInColumn(Button());
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
   EXPECT_EQ(Shown(), "Заголовок\n\nhttps://blog.example/a");
 
   // A bot that lost its rights later: Telegram's own words when posting,
   // with "учётные записи" offered.
   keyring_->Store(kTelegramServiceId, "@quillbay_other", "test",
                   json{{"bot_token", kToken}}.dump());
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   ASSERT_TRUE(telegramChannels_->Save(std::string("@quillbay_other")));
   window_->Destroy();
   window_ = nullptr;
@@ -231,8 +231,8 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
             "Бот не может публиковать в канале @quillbay_other: Telegram ответил «Bad Request: "
             "need administrator rights in the channel chat». Сделайте бота администратором канала "
             "с правом публиковать сообщения.");
-  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_TRUE(Row()->AccountsButton()->IsShown());
+  EXPECT_TRUE(Publishing().CanPublish());
   EXPECT_EQ(Latest(texts.url)->state, OutcomeState::kFailed);
   EXPECT_TRUE(Messages().empty());
   // Its tick is the share page's of before ("открыто"), not a post's.
@@ -246,8 +246,7 @@ TEST_F(TelegramWindowTest, AChannelIsConnectedInTheDialogAndABotThatMayNotPostIs
   EXPECT_EQ(SettingsText().find("TelegramChannel"), std::string::npos);
 }
 
-TEST_F(TelegramWindowTest,
-       ThePreviewShowsTheMessageItGoesOnceAsExactHtmlAndItsTickOutlivesARestart) {
+TEST_F(TelegramWindowTest, TheRowShowsTheMessageItGoesOnceAsExactHtmlAndItsTickOutlivesARestart) {
   Connected();
   StartWindow();
   ASSERT_TRUE(Publishing().Connected());
@@ -262,23 +261,22 @@ TEST_F(TelegramWindowTest,
   EXPECT_EQ(Shown(), plain);
   const TelegramPost post = BuildTelegramPost(texts);
   EXPECT_EQ(post.length, wxString::FromUTF8(plain).length());
-  EXPECT_EQ(Unwrapped(Preview()->Count()), TelegramCountText(post));
+  EXPECT_EQ(Unwrapped(Row()->Count()), TelegramCountText(post));
   const double left = 4096.0 - static_cast<double>(post.length);
   EXPECT_EQ(
       TelegramCountText(post).rfind(
           std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) + " из 4096", 0),
       0u);
-  EXPECT_NE(Unwrapped(Preview()->Card()).find(texts.url), std::string::npos);
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_NE(Unwrapped(Row()->Card()).find(texts.url), std::string::npos);
+  EXPECT_TRUE(Publishing().CanPublish());
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent before the press";
-  if (const char* dir = ShotsFolder())
-    SaveShot(Preview(), std::string(dir) + "/telegram-preview.png");
+  if (const char* dir = ShotsFolder()) SaveShot(Row(), std::string(dir) + "/telegram-preview.png");
 
   const std::string notice = PublishAndWait();
   EXPECT_EQ(notice, "Опубликовано в канале @quillbay_news: https://t.me/quillbay_news/1");
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_FALSE(Publishing().CanPublish());
   // A second press after it went sends nothing.
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   Publishing().Publish();
   const json sent = Messages();
   ASSERT_EQ(sent.size(), 1u);
@@ -305,7 +303,7 @@ TEST_F(TelegramWindowTest,
   EXPECT_EQ(latest->link, link);
 
   // The window made anew, as after a restart: the history gives the tick.
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   window_->Destroy();
   window_ = nullptr;
   PumpFor(100);
@@ -337,11 +335,11 @@ TEST_F(TelegramWindowTest,
   // Its button opens the message; nothing is sent.
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return window_->Browser().CurrentUri() == link; }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
   EXPECT_EQ(Requests("sendMessage"), 1);
 }
 
-TEST_F(TelegramWindowTest, AMessageOver4096CharactersIsStoppedByThePreviewAndNothingIsSent) {
+TEST_F(TelegramWindowTest, AMessageOver4096CharactersIsStoppedInItsRowAndNothingIsSent) {
   Connected();
   StartWindow();
   ShowOnlyTelegram();
@@ -356,17 +354,17 @@ TEST_F(TelegramWindowTest, AMessageOver4096CharactersIsStoppedByThePreviewAndNot
     SCOPED_TRACE(c.length);
     const std::string title(c.length - 2 - url.size(), 'z');
     OpenPreview({url, title, "", ""});
-    // The preview has the message before it decides.
+    // The row has the message before it decides.
     EXPECT_EQ(Shown(), title + "\n\n" + url);
     EXPECT_EQ(wxString::FromUTF8(Shown()).length(), c.length);
-    const std::string count = Unwrapped(Preview()->Count());
-    EXPECT_EQ(Preview()->PublishButton()->IsEnabled(), c.goes);
+    const std::string count = Unwrapped(Row()->Count());
+    EXPECT_EQ(Publishing().CanPublish(), c.goes);
     if (!c.goes) {
       EXPECT_EQ(count.rfind("Лишних знаков: 1, можно 4096 (", 0), 0u) << count;
       EXPECT_EQ(Notice(),
                 "Текст длиннее 4096 знаков, которые допускает Telegram: сократите заголовок.");
       // Neither the disabled button nor a call past it sends anything.
-      Click(Preview()->PublishButton());
+      PressPublishTicked();
       Publishing().Publish();
       EXPECT_EQ(Notice(),
                 "Сообщение длиннее 4096 знаков, которые допускает Telegram. Сократите заголовок.");
@@ -380,7 +378,7 @@ TEST_F(TelegramWindowTest, AMessageOver4096CharactersIsStoppedByThePreviewAndNot
       ASSERT_EQ(Messages().size(), 1u);
       EXPECT_EQ(Messages()[0]["plain"], title + "\n\n" + url);
     }
-    Preview()->Hide();
+    window_->Publishing()->Hide();
   }
   EXPECT_EQ(Requests("sendMessage"), 1);
 }
@@ -397,7 +395,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
             "Ответ Telegram потерялся: сообщение могло уже появиться в канале. Посмотрите канал "
             "(https://t.me/quillbay_news), прежде чем отправлять снова.");
   EXPECT_TRUE(Publishing().LookButton()->IsShown());
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_TRUE(Publishing().CanPublish());
   EXPECT_EQ(Requests("sendMessage"), 1);
   EXPECT_EQ(Messages().size(), 1u) << "the server made it";
   ASSERT_TRUE(Latest(texts.url));
@@ -412,7 +410,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
 
   // A press again asks first; closing the question sends nothing.
   boxes_.clear();
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
   EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
   EXPECT_NE(boxes_[0].text.find("могло уже появиться в канале https://t.me/quillbay_news"),
@@ -422,19 +420,19 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   EXPECT_EQ(Notice(), notice);
   EXPECT_EQ(Requests("sendMessage"), 1);
 
-  // After a restart the preview still says so, and still asks.
-  Preview()->Hide();
+  // After a restart the row still says so, and still asks.
+  window_->Publishing()->Hide();
   window_->Destroy();
   window_ = nullptr;
   PumpFor(100);
   StartWindow();
   ShowOnlyTelegram();
   ClickInColumn(Button());
-  ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
   EXPECT_EQ(Notice(), notice);
   EXPECT_TRUE(Publishing().LookButton()->IsShown());
   boxes_.clear();
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(Requests("sendMessage"), 1);
 
@@ -448,7 +446,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   // Another lost answer, and the user finds the message in the channel:
   // "оно в канале" ticks it under the channel's address, sending nothing.
   SetOfferAnswer(false);
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   const PostTexts other{"https://blog.example/found", "Нашёлся в канале", "", ""};
   OpenPreview(other);
   server_.Control("/_control/drop-next");
@@ -457,7 +455,7 @@ TEST_F(TelegramWindowTest, ALostAnswerIsSentOnceKeptUncertainAndGoesAgainOnlyWhe
   Click(Publishing().FoundButton());
   ASSERT_TRUE(PumpUntil([&] { return Button()->IsTicked(); })) << Notice();
   EXPECT_EQ(Notice(), "Отмечено: сообщение опубликовано в канале @quillbay_news.");
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_FALSE(Publishing().CanPublish());
   EXPECT_NE(Tooltip().find("\nhttps://t.me/quillbay_news"), std::string::npos) << Tooltip();
   EXPECT_EQ(Latest(other.url)->state, OutcomeState::kPosted);
   EXPECT_EQ(Requests("sendMessage"), 3);
@@ -489,7 +487,7 @@ TEST_F(TelegramWindowTest, AMessageLeftSendingByAnEndedProgramIsSaidToBeInterrup
   // A press asks first, in the same words; closing the question sends
   // nothing.
   boxes_.clear();
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
   EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
   EXPECT_EQ(boxes_[0].text.rfind("Прошлая отправка этого сообщения прервалась (программа была "
@@ -561,16 +559,16 @@ TEST_F(TelegramWindowTest, AMessageWhoseSendingCannotBeWrittenDownIsNotSent) {
     HistoryLock lock(historyFile_);
     ASSERT_TRUE(lock.Held());
     const std::string before = Notice();
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     EXPECT_TRUE(PumpUntil([&] { return Notice() != before && !Publishing().Sending(); }, 30000))
         << "the press arrived";
     EXPECT_EQ(Notice(),
               "История не записывается: пост не отправлен, чтобы не отправить его "
               "дважды.");
-    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+    EXPECT_TRUE(Publishing().CanPublish());
     lock.Release();
     EXPECT_EQ(Latest(texts.url).has_value(), false) << "nothing is under way";
-    Preview()->Hide();
+    window_->Publishing()->Hide();
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
   EXPECT_EQ(Requests("sendMessage"), 0);
@@ -606,7 +604,7 @@ TEST_F(TelegramWindowTest, WithoutAHistoryALostAnswerIsAskedAboutNotSentAgain) {
 
   // The press again asks first; closing the question sends nothing.
   boxes_.clear();
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_EQ(boxes_.size(), 1u) << "the press arrived";
   EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
   EXPECT_FALSE(Publishing().Sending());

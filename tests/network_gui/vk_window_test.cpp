@@ -28,7 +28,7 @@
 #include "networks/vk/vk_network.h"
 #include "networks/vk/vk_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "support/gui_support.h"
 #include "support/main_window_fixture.h"
@@ -74,7 +74,7 @@ class VkWindowTest : public MainWindowFixture {
   }
 
   void Restart() {
-    if (Preview()) Preview()->Hide();
+    if (Row()) window_->Publishing()->Hide();
     window_->Destroy();
     window_ = nullptr;
     PumpFor(100);
@@ -83,8 +83,8 @@ class VkWindowTest : public MainWindowFixture {
 
   VkPublishing& Vk() const { return window_->Network<VkPublishing>(); }
   VkAccountPanel* Panel() const { return Vk().AccountsPanel(); }
-  PostPreview* Preview() const { return Vk().Preview(); }
-  bool PreviewShown() const { return Preview() && Preview()->IsShown(); }
+  PostRow* Row() const { return Vk().Row(); }
+  bool RowShown() const { return Row() && Row()->IsShown() && PublishingShown(); }
   FlatButton* Button() const { return window_->ServiceButton("vk"); }
   std::string Tooltip() const { return Button()->GetToolTipText().utf8_string(); }
   std::string Uri() const { return window_->Browser().CurrentUri(); }
@@ -154,23 +154,23 @@ class VkWindowTest : public MainWindowFixture {
             "Описание статьи: ёлки и щи", "мой блог, Путешествия по России"};
   }
 
-  void OpenPreview() {
+  void OpenRow() {
     const PostTexts texts = Article();
     SetTexts(texts.url, texts.title, texts.description, texts.tags);
     ClickInColumn(Button());
-    ASSERT_TRUE(PumpUntil([&] { return PreviewShown(); }));
-    ASSERT_TRUE(Preview()->PublishButton()->IsEnabled()) << Preview()->NoticeText();
+    ASSERT_TRUE(PumpUntil([&] { return RowShown(); }));
+    ASSERT_TRUE(Vk().CanPublish()) << Row()->NoticeText();
   }
 
-  // "опубликовать"; the notice once the worker is done.
+  // "опубликовать отмеченные"; the notice once the worker is done.
   std::string Publish() {
     const int before = Requests("wall.post") + Requests("wall.get");
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     EXPECT_TRUE(PumpUntil(
         [&] { return !Vk().Sending() && Requests("wall.post") + Requests("wall.get") > before; },
         60000))
         << "the press arrived";
-    return Preview()->NoticeText();
+    return Row()->NoticeText();
   }
 
   std::unique_ptr<FixtureServer> server_;
@@ -184,7 +184,7 @@ TEST_F(VkWindowTest, WithoutAnAccountTheButtonOpensTheSharePage) {
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Uri().rfind("https://vk.com/share.php?url=", 0) == 0; }))
       << Uri();
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
   // The page says which app signs in.
   Vk().ShowAccountsDialog();
   ASSERT_TRUE(PumpUntil([&] { return Panel() && Panel()->IsShownOnScreen(); }));
@@ -296,8 +296,8 @@ TEST_F(VkWindowTest, ACommunityPostGoesAsTheCommunityWithItsLinkAndTicksAfterARe
   StartWindow();
   SignIn();
   ChooseWall(1);
-  OpenPreview();
-  EXPECT_NE(Preview()->Card()->GetLabelText().utf8_string().find(Article().url), std::string::npos);
+  OpenRow();
+  EXPECT_NE(Row()->Card()->GetLabelText().utf8_string().find(Article().url), std::string::npos);
   const std::string notice = Publish();
   const std::string link = "https://vk.com/wall-1001_1";
   EXPECT_NE(notice.find("Опубликовано на стене сообщества"), std::string::npos) << notice;
@@ -308,7 +308,7 @@ TEST_F(VkWindowTest, ACommunityPostGoesAsTheCommunityWithItsLinkAndTicksAfterARe
   EXPECT_EQ(posts[0]["owner_id"], -1001);
   EXPECT_EQ(posts[0]["from_group"], "1");
   EXPECT_EQ(posts[0]["links"], json::array({Article().url}));
-  EXPECT_EQ(posts[0]["text"], Preview()->Text()->GetValue().utf8_string());
+  EXPECT_EQ(posts[0]["text"], Row()->Text()->GetValue().utf8_string());
   EXPECT_TRUE(IsVkKey(posts[0].value("guid", "")));
 
   EXPECT_TRUE(Button()->IsTicked());
@@ -339,7 +339,7 @@ TEST_F(VkWindowTest, ACommunityPostGoesAsTheCommunityWithItsLinkAndTicksAfterARe
 TEST_F(VkWindowTest, ALostAnswerIsLookedUpOnTheWallAndEndsInOnePost) {
   StartWindow();
   SignIn();
-  OpenPreview();
+  OpenRow();
   server_->Control("/_control/drop-next-post");
   const std::string notice = Publish();
   EXPECT_TRUE(PumpUntil([&] { return Requests("wall.get") > 0; }));
@@ -353,18 +353,18 @@ TEST_F(VkWindowTest, ALostAnswerIsLookedUpOnTheWallAndEndsInOnePost) {
 TEST_F(VkWindowTest, ACaptchaIsShownAnsweredAndTheSendGoesOnceWithItsAnswer) {
   StartWindow();
   SignIn();
-  OpenPreview();
+  OpenRow();
   server_->Control("/_control/captcha-next");
   std::string notice = Publish();
   EXPECT_EQ(notice.rfind("ВКонтакте просит ввести символы с картинки", 0), 0u) << notice;
   EXPECT_TRUE(Posts().empty());
-  ASSERT_TRUE(Preview()->CaptchaField()->IsShown());
-  EXPECT_TRUE(Preview()->CaptchaPicture()->IsShown()) << "the picture was fetched and decoded";
-  EXPECT_TRUE(Preview()->CaptchaPicture()->GetBitmap().IsOk());
+  ASSERT_TRUE(Row()->CaptchaField()->IsShown());
+  EXPECT_TRUE(Row()->CaptchaPicture()->IsShown()) << "the picture was fetched and decoded";
+  EXPECT_TRUE(Row()->CaptchaPicture()->GetBitmap().IsOk());
   const std::string sid = LastParams("/method/wall.post").value("captcha_sid", "");
   EXPECT_TRUE(sid.empty()) << "no answer went with the first send";
 
-  Preview()->CaptchaField()->SetValue("quillbay");
+  Row()->CaptchaField()->SetValue("quillbay");
   notice = Publish();
   EXPECT_EQ(notice.rfind("Опубликовано на своей стене", 0), 0u) << notice;
   EXPECT_EQ(Posts().size(), 1u);
@@ -372,7 +372,7 @@ TEST_F(VkWindowTest, ACaptchaIsShownAnsweredAndTheSendGoesOnceWithItsAnswer) {
   const json answered = LastParams("/method/wall.post");
   EXPECT_FALSE(answered.value("captcha_sid", "").empty());
   EXPECT_EQ(answered.value("captcha_key", ""), "quillbay");
-  EXPECT_FALSE(Preview()->CaptchaField()->IsShown());
+  EXPECT_FALSE(Row()->CaptchaField()->IsShown());
 }
 
 TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSignInAgain) {
@@ -380,7 +380,7 @@ TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSi
   // Tokens that run out within the margin: every use renews them first.
   server_->Control("/_control/lifetime?seconds=60");
   SignIn();
-  OpenPreview();
+  OpenRow();
   const int exchanges = Requests("/oauth2/auth");
   std::string notice = Publish();
   EXPECT_EQ(notice.rfind("Опубликовано", 0), 0u) << notice;
@@ -389,14 +389,14 @@ TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSi
   server_->Control("/_control/revoke");
   SetTexts("https://blog.example/other", "Другая", "", "");
   ClickInColumn(Button());
-  ASSERT_TRUE(PumpUntil([&] { return Preview()->PublishButton()->IsEnabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Vk().CanPublish(); }));
   const int before = Requests("/oauth2/auth");
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_TRUE(
       PumpUntil([&] { return !Vk().Sending() && Requests("/oauth2/auth") > before; }, 60000));
-  notice = Preview()->NoticeText();
+  notice = Row()->NoticeText();
   EXPECT_EQ(notice.rfind("ВКонтакте больше не принимает вход программы", 0), 0u) << notice;
-  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
+  EXPECT_TRUE(Row()->AccountsButton()->IsShown());
   EXPECT_EQ(Posts().size(), 1u);
   EXPECT_FALSE(Vk().Connected());
 }

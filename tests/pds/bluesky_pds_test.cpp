@@ -73,7 +73,7 @@ class BlueskyPdsTest : public ::testing::Test {
   std::string server_;
 };
 
-TEST_F(BlueskyPdsTest, TheStoredRecordIsThePreviewsTextWithFacetsTagsAndAThumbnail) {
+TEST_F(BlueskyPdsTest, TheStoredRecordIsTheRowsTextWithFacetsTagsAndAThumbnail) {
   const test::PdsAccount account = Connected("card");
   const auto kept = Kept(account);
   ASSERT_TRUE(kept);

@@ -1,6 +1,6 @@
 // The window against the real reference PDS (the pds group's network),
 // through a proxy of the test's own, with the keyring of the test's own
-// D-Bus session: an account connected in "учётные записи", the preview's
+// D-Bus session: an account connected in "учётные записи", the row's
 // text posted once (a second press, F3 and a lost answer meanwhile) and read
 // back from the repository, the tick "опубликовано" with its link after the
 // window is made anew; a wrong or revoked app password, and no Secret
@@ -19,8 +19,8 @@
 
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_account_panel_ui.h"
-#include "networks/bluesky/bluesky_preview_ui.h"
 #include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/bluesky/bluesky_row_ui.h"
 #include "networks/bluesky/record_key.h"
 #include "pds_support.h"
 #include "publishing/post_history.h"
@@ -55,7 +55,7 @@ class BlueskyWindowPdsTest : public MainWindowFixture {
   BlueskyAccountPanel* Dialog() const {
     return window_->Network<BlueskyPublishing>().AccountsPanel();
   }
-  PostPreview* Preview() const { return window_->Network<BlueskyPublishing>().Preview(); }
+  PostRow* Row() const { return window_->Network<BlueskyPublishing>().Row(); }
   FlatButton* Bluesky() const { return window_->ServiceButton("bluesky"); }
   std::string Status() const { return Dialog() ? Dialog()->StatusText() : std::string(); }
 
@@ -130,47 +130,45 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
   ShowOnlyBluesky();
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
   const BlueskyPost post = BuildBlueskyPost(ShippedService("bluesky"), texts);
-  const std::string shown = Preview()->Text()->GetValue().utf8_string();
+  const std::string shown = Row()->Text()->GetValue().utf8_string();
   EXPECT_EQ(shown, post.text);
   // Compared with the line breaks that wrapping to the fonts' widths adds
   // folded away.
-  EXPECT_EQ(FoldBlanks(Preview()->Count()->GetLabelText().utf8_string()),
-            FoldBlanks(CountText(post)));
+  EXPECT_EQ(FoldBlanks(Row()->Count()->GetLabelText().utf8_string()), FoldBlanks(CountText(post)));
   // The card as it goes, "&" and all (a label would take it for a mnemonic).
-  EXPECT_EQ(FoldBlanks(Preview()->Card()->GetLabelText().utf8_string()),
-            FoldBlanks(CardText(post)));
+  EXPECT_EQ(FoldBlanks(Row()->Card()->GetLabelText().utf8_string()), FoldBlanks(CardText(post)));
   EXPECT_NE(CardText(post).find("Заголовок: " + texts.title + "\n"), std::string::npos);
   // The article's picture: found on its page and made to fit.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return Preview()->Picture()->GetLabelText().utf8_string().find("со страницы записи") !=
+        return Row()->Picture()->GetLabelText().utf8_string().find("со страницы записи") !=
                std::string::npos;
       },
       30000))
-      << Preview()->Picture()->GetLabelText();
+      << Row()->Picture()->GetLabelText();
   if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS"))
-    SaveShot(Preview(), std::string(dir) + "/bluesky-preview.png");
+    SaveShot(Row(), std::string(dir) + "/bluesky-preview.png");
 
   // The answer to the post is lost on the way; a second press and F3 come
   // while it is under way (the proxy holds the request until they came).
   proxy_->Control("/_control/swallow-create");
   proxy_->Control("/_control/hold-create");
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_TRUE(window_->Network<BlueskyPublishing>().Sending());
   window_->Network<BlueskyPublishing>().Publish();
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   PressF3();
-  ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); })) << "F3 arrived";
+  ASSERT_TRUE(PumpUntil([&] { return Row()->IsShown() && PublishingShown(); })) << "F3 arrived";
   EXPECT_TRUE(window_->Network<BlueskyPublishing>().Sending());
   proxy_->Control("/_control/release");
   ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 60000));
-  const std::string notice = Preview()->NoticeText();
+  const std::string notice = Row()->NoticeText();
   ASSERT_EQ(notice.rfind("Опубликовано", 0), 0u) << notice;
-  EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().CanPublish());
 
-  // Exactly one post, the preview's text, under the key the link names.
+  // Exactly one post, the row's text, under the key the link names.
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   const json posts = ListPosts(account.did);
   ASSERT_EQ(posts.size(), 1u);
@@ -195,7 +193,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   EXPECT_NE(Bluesky()->GetToolTipText().utf8_string().find(link), std::string::npos);
 
   // The window made anew, as after a restart: the history gives the tick.
-  Preview()->Hide();
+  window_->Publishing()->Hide();
   window_->Destroy();
   window_ = nullptr;
   PumpFor(100);
@@ -222,7 +220,7 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   // Its button opens the published post; nothing is sent.
   ClickInColumn(Bluesky());
   ASSERT_TRUE(PumpUntil([&] { return window_->Browser().CurrentUri() == link; }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
 }
@@ -255,20 +253,19 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
   EXPECT_FALSE(Bluesky()->IsTicked()) << "sending is no tick";
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
-  Click(Preview()->PublishButton());
-  ASSERT_TRUE(
-      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
-      << Preview()->NoticeText();
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
   // No answer was lost: the program was not there to take it.
-  EXPECT_EQ(Preview()->NoticeText().rfind(
+  EXPECT_EQ(Row()->NoticeText().rfind(
                 "Опубликовано (прошлая отправка прервалась до ответа сервера, пост найден в "
                 "Bluesky): https://bsky.app/profile/",
                 0),
             0u)
-      << Preview()->NoticeText();
-  EXPECT_EQ(Preview()->NoticeText().find("потерял"), std::string::npos);
-  EXPECT_NE(Preview()->NoticeText().find("/post/" + request.recordKey), std::string::npos);
+      << Row()->NoticeText();
+  EXPECT_EQ(Row()->NoticeText().find("потерял"), std::string::npos);
+  EXPECT_NE(Row()->NoticeText().find("/post/" + request.recordKey), std::string::npos);
   EXPECT_GE(Requests("com.atproto.repo.getRecord"), 1);
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
@@ -297,11 +294,11 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
     texts.url = proxy_->BaseUrl() + "/article/" + c.page;
     SetTexts(texts.url, texts.title, texts.description, texts.tags);
     ClickInColumn(Bluesky());
-    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
     const int lookedUp = Requests("com.atproto.repo.getRecord");
     const int sent = Requests("com.atproto.repo.createRecord");
     proxy_->Control(std::string("/_control/reject-create?pass=") + c.pass);
-    Click(Preview()->PublishButton());
+    PressPublishTicked();
     ASSERT_TRUE(PumpUntil(
         [&] {
           return !window_->Network<BlueskyPublishing>().Sending() &&
@@ -310,7 +307,7 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
         60000))
         << "the press arrived";
     EXPECT_GT(Requests("com.atproto.repo.getRecord"), lookedUp) << "the repository was asked";
-    const std::string notice = Preview()->NoticeText();
+    const std::string notice = Row()->NoticeText();
     const auto outcome = [&] {
       std::string setAside;
       auto history = PostHistory::Open(historyFile_, &setAside);
@@ -322,11 +319,11 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
       EXPECT_EQ(notice, "Опубликовано (ответ сервера потерялся, пост найден в Bluesky): " +
                             published->link);
       EXPECT_EQ(published->link, PublishedPostLink(account.handle, published->recordKey));
-      EXPECT_FALSE(Preview()->PublishButton()->IsEnabled());
+      EXPECT_FALSE(window_->Network<BlueskyPublishing>().CanPublish());
     } else {
       EXPECT_EQ(outcome().state, OutcomeState::kFailed);
       EXPECT_NE(notice.find("Could not create record"), std::string::npos) << notice;
-      EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
+      EXPECT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
     }
     EXPECT_EQ(ListPosts(account.did).size(), records + (c.made ? 1 : 0));
 
@@ -339,7 +336,7 @@ TEST_F(BlueskyWindowPdsTest, ARefusedRecordIsLookedUpAndThePostIsMadeOnce) {
     EXPECT_EQ(outcome().state, OutcomeState::kPosted);
     ++records;
     EXPECT_EQ(ListPosts(account.did).size(), records);
-    Preview()->Hide();
+    window_->Publishing()->Hide();
   }
 }
 
@@ -367,7 +364,7 @@ TEST_F(BlueskyWindowPdsTest, AWrongAppPasswordIsToldAndNothingIsKept) {
   wxGetTopLevelParent(Dialog())->Hide();
   ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
 }
 
 TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffered) {
@@ -384,23 +381,23 @@ TEST_F(BlueskyWindowPdsTest, ARevokedAppPasswordIsToldWithTheAccountsDialogOffer
                   secret.dump());
 
   ClickBlueskyWithTheArticle();
-  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
-  Click(Preview()->PublishButton());
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+  PressPublishTicked();
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return !window_->Network<BlueskyPublishing>().Sending() &&
-               !Preview()->NoticeText().empty() &&
-               Preview()->NoticeText().rfind("Публикую", 0) != 0;
+        return !window_->Network<BlueskyPublishing>().Sending() && !Row()->NoticeText().empty() &&
+               Row()->NoticeText().rfind("Публикую", 0) != 0;
       },
       60000));
-  const std::string notice = Preview()->NoticeText();
+  const std::string notice = Row()->NoticeText();
   EXPECT_EQ(notice.rfind("Bluesky больше не принимает сохранённый пароль приложения", 0), 0u)
       << notice;
-  EXPECT_TRUE(Preview()->AccountsButton()->IsShown());
-  EXPECT_TRUE(Preview()->PublishButton()->IsEnabled()) << "the draft stays, to post later";
+  EXPECT_TRUE(Row()->AccountsButton()->IsShown());
+  EXPECT_TRUE(window_->Network<BlueskyPublishing>().CanPublish())
+      << "the draft stays, to post later";
   EXPECT_EQ(ListPosts(account.did).size(), 0u);
   EXPECT_FALSE(Bluesky()->IsTicked());
-  Click(Preview()->AccountsButton());
+  Click(Row()->AccountsButton());
   ASSERT_TRUE(PumpUntil([&] { return Dialog()->IsShownOnScreen(); }));
 }
 
@@ -438,7 +435,7 @@ TEST_F(BlueskyWindowNoKeyring, TheNoticeAndTheSharePageStillOpens) {
   wxGetTopLevelParent(Dialog())->Hide();
   ClickBlueskyWithTheArticle();
   ASSERT_TRUE(PumpUntil([&] { return AtSharePage(); }));
-  EXPECT_EQ(Preview(), nullptr);
+  EXPECT_EQ(Row(), nullptr);
   EXPECT_TRUE(Bluesky()->IsTicked());
 }
 
@@ -462,23 +459,22 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
     SCOPED_TRACE(texts.title);
     SetTexts(texts.url, texts.title, texts.description, texts.tags);
     ClickInColumn(Bluesky());
-    ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
     // Another program writes in the history meanwhile and keeps it.
     HistoryLock lock(historyFile_);
     ASSERT_TRUE(lock.Held());
-    const std::string before = Preview()->NoticeText();
-    Click(Preview()->PublishButton());
+    const std::string before = Row()->NoticeText();
+    PressPublishTicked();
     EXPECT_TRUE(PumpUntil(
         [&] {
-          return Preview()->NoticeText() != before &&
-                 !window_->Network<BlueskyPublishing>().Sending();
+          return Row()->NoticeText() != before && !window_->Network<BlueskyPublishing>().Sending();
         },
         30000))
         << "the press arrived";
-    EXPECT_EQ(Preview()->NoticeText(),
+    EXPECT_EQ(Row()->NoticeText(),
               "История не записывается: пост не отправлен, чтобы не отправить его дважды.");
-    EXPECT_TRUE(Preview()->PublishButton()->IsEnabled());
-    Preview()->Hide();
+    EXPECT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
+    window_->Publishing()->Hide();
   }
   EXPECT_TRUE(boxes_.empty()) << boxes_[0].text;
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 0);
@@ -486,11 +482,10 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseSendingCannotBeWrittenDownIsNotSent) {
 
   // With the history free again the post goes, once.
   ClickInColumn(Bluesky());
-  ASSERT_TRUE(PumpUntil([&] { return Preview()->IsShown(); }));
-  Click(Preview()->PublishButton());
-  ASSERT_TRUE(
-      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
-      << Preview()->NoticeText();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->IsShown() && PublishingShown(); }));
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
 }
 
@@ -506,33 +501,32 @@ TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
   StartWindow();
   ShowOnlyBluesky();
   ClickBlueskyWithTheArticle();
-  ASSERT_TRUE(PumpUntil([&] { return Preview() && Preview()->IsShown(); }));
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
   const std::string noHistory =
       "История публикаций не ведётся: после перезапуска программа не узнает, что уже отправлено.";
-  EXPECT_EQ(Preview()->NoticeText(), noHistory);
+  EXPECT_EQ(Row()->NoticeText(), noHistory);
 
   // The record is made and its answer lost; the look-up that follows is
   // refused too, so the press ends not knowing.
   proxy_->Control("/_control/swallow-create");
   proxy_->Control("/_control/hold-create");
-  Click(Preview()->PublishButton());
+  PressPublishTicked();
   ASSERT_TRUE(window_->Network<BlueskyPublishing>().Sending()) << "the press arrived";
   ASSERT_TRUE(PumpUntil([&] { return Requests("com.atproto.repo.createRecord") == 1; }, 30000));
   proxy_->Control("/_control/limit?reset=" + std::to_string(std::time(nullptr) + 60));
   proxy_->Control("/_control/release");
   ASSERT_TRUE(PumpUntil([&] { return !window_->Network<BlueskyPublishing>().Sending(); }, 60000));
-  const std::string lost = Preview()->NoticeText();
+  const std::string lost = Row()->NoticeText();
   EXPECT_NE(lost.rfind("Опубликовано", 0), 0u) << lost;
   EXPECT_NE(lost.find(noHistory), std::string::npos) << lost;
   ASSERT_EQ(ListPosts(account.did).size(), 1u) << "the answer was lost, not the post";
 
   // The press the notice asks for finds the post under the same key.
-  Click(Preview()->PublishButton());
-  ASSERT_TRUE(
-      PumpUntil([&] { return Preview()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
-      << Preview()->NoticeText();
-  EXPECT_NE(Preview()->NoticeText().find("пост найден в Bluesky"), std::string::npos)
-      << Preview()->NoticeText();
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
+  EXPECT_NE(Row()->NoticeText().find("пост найден в Bluesky"), std::string::npos)
+      << Row()->NoticeText();
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(blocked)) << "the file in the way is left alone";

@@ -1,9 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <wx/display.h>
+#include <wx/scrolwin.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,14 +137,42 @@ class MainWindowFixture : public ::testing::Test {
     });
   }
 
-  // A simulated click in the middle of a window.
+  // A simulated click in the middle of a window, scrolled into view first
+  // when it lies in a scrolled column (the publishing window's rows).
   void Click(wxWindow* window) {
+    ScrollIntoView(window);
     wxUIActionSimulator sim;
     const wxRect r = window->GetScreenRect();
     sim.MouseMove(r.x + r.width / 2, r.y + std::min(r.height / 2, 8));
     PumpFor(30);
     sim.MouseClick();
     PumpFor(50);
+  }
+
+  void ScrollIntoView(wxWindow* window) {
+    for (wxWindow* up = window->GetParent(); up && !up->IsTopLevel(); up = up->GetParent()) {
+      auto* scrolled = dynamic_cast<wxScrolledWindow*>(up);
+      if (!scrolled) continue;
+      int unitY = 1;
+      scrolled->GetScrollPixelsPerUnit(nullptr, &unitY);
+      const wxPoint inside = scrolled->ScreenToClient(window->GetScreenPosition());
+      const int height = scrolled->GetClientSize().y;
+      if (inside.y >= 0 && inside.y + window->GetSize().y <= height) return;
+      const int top = scrolled->CalcUnscrolledPosition(inside).y;
+      scrolled->Scroll(-1, std::max(0, top - height / 3) / std::max(unitY, 1));
+      PumpFor(50);
+      return;
+    }
+  }
+
+  // The publishing window is up (made and shown).
+  bool PublishingShown() const {
+    return window_->Publishing() && window_->Publishing()->IsShownOnScreen();
+  }
+  // "опубликовать отмеченные" pressed in the publishing window.
+  void PressPublishTicked() {
+    ASSERT_TRUE(PublishingShown());
+    Click(window_->Publishing()->PublishButton());
   }
 
   // Runs a function body in the page (the program's script world); the

@@ -13,7 +13,7 @@
 #include "networks/bluesky/bluesky_account_store.h"
 #include "networks/bluesky/bluesky_network.h"
 #include "networks/bluesky/bluesky_notices.h"
-#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_row_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "publishing/link_card.h"
 #include "publishing/network_notices.h"
@@ -62,10 +62,9 @@ std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
   } catch (const SecretStoreUnavailable& e) {
     return {KeyringNotice(e) + ".", false};
   } catch (const std::exception& e) {
-    return {
-        UnexpectedFailureNotice("Публикация в Bluesky не завершена",
-                                "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e),
-        false};
+    return {UnexpectedFailureNotice("Публикация в Bluesky не завершена",
+                                    "Нажмите «повторить»: второй раз пост не появится.", e),
+            false};
   }
 }
 
@@ -185,7 +184,7 @@ void BlueskyPublishing::Disconnect() {
     accountsPanel_->ShowDisconnected(account.server);
     accountsPanel_->Tell("Учётная запись " + account.handle + " отключена.");
   }
-  if (preview_) preview_->Hide();
+  if (row_) row_->Hide();
   if (!services_.secrets) return;
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   ForgetSecret(
@@ -197,33 +196,38 @@ void BlueskyPublishing::Disconnect() {
       });
 }
 
-// ---- the preview and the post ---------------------------------------------------------
+// ---- the row and the post -------------------------------------------------------------
 
-bool BlueskyPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const PostTexts& texts) {
   if (!account_) return false;
-  if (!preview_) {
-    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                 if (service_ && services_.openSharePage)
-                                   services_.openSharePage(*service_);
-                               }),
-                               Guarded([this] { ShowAccountsDialog(); })};
-    preview_ = new PostPreview(frame_, BlueskyPreviewLook(), actions);
+  if (!row_) {
+    PostRowActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                             if (service_ && services_.openSharePage)
+                               services_.openSharePage(*service_);
+                           }),
+                           Guarded([this] { ShowAccountsDialog(); })};
+    actions.openLink = services_.openInView;
+    row_ = MakeRow(frame_, services_, BlueskyRowLook(), actions);
   }
-  // While a post is under way the preview stays with it: a second press (or
-  // the next-service key) only brings it up.
+  // While a post is under way the row stays with it: a second press (or the
+  // next-service key) only brings it up.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
     post_ = BuildBlueskyPost(service, texts);
     posted_ = false;
     ++generation_;
-    preview_->ShowPost(BlueskyPreviewContent(post_, account_->handle));
-    if (!history_->OnDisk() && preview_->NoticeText().empty()) preview_->Tell(kNoHistoryNotice);
+    row_->ShowPost(BlueskyRowContent(post_, account_->handle));
+    if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
+    posted_ = ShowPublishedInRow(*row_, Published(texts.url));
     FetchPicture();
   }
-  preview_->Show();
-  preview_->Raise();
+  row_->Show();
   return true;
+}
+
+bool BlueskyPublishing::CanPublish() const {
+  return !sending_ && !posted_ && account_ && service_ && post_.Fits() && RowCanGo(row_);
 }
 
 void BlueskyPublishing::FetchPicture() {
@@ -240,15 +244,15 @@ void BlueskyPublishing::FetchPicture() {
                       picture->mimeType + ")."
                 : "Картинка карточки: нет (" + fetched.missing + "); карточка уйдёт без неё.";
     return std::function<void()>([this, alive, generation, text] {
-      if (!alive.expired() && generation == generation_ && preview_) preview_->ShowPicture(text);
+      if (!alive.expired() && generation == generation_ && row_) row_->ShowPicture(text);
     });
   });
 }
 
 void BlueskyPublishing::Publish() {
-  if (sending_ || posted_ || !account_ || !preview_ || !service_) return;
+  if (sending_ || posted_ || !account_ || !row_ || !service_) return;
   if (!post_.Fits()) {
-    preview_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
+    row_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
     return;
   }
   // The key is kept before anything is sent: a lost answer or a restart
@@ -257,13 +261,14 @@ void BlueskyPublishing::Publish() {
   const KeptKey key = PlanSending(history_, kBluesky, account, texts_.url, Now()).key;
   const auto written = WriteDownSendingTo(history_, kBluesky, account, texts_, key, Now());
   if (!written) {
-    preview_->Tell(kHistoryNotWrittenNotice);
+    row_->Tell(kHistoryNotWrittenNotice);
     return;
   }
   const std::int64_t postId = *written;
   sending_ = true;
-  preview_->AllowPublishing(false);
-  preview_->Tell(BlueskySendingNotice(key.reused));
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kSending);
+  row_->Tell(BlueskySendingNotice(key.reused));
 
   const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_, services_.pictures);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
@@ -292,11 +297,12 @@ void BlueskyPublishing::OnPublished(std::int64_t, const std::string&, const std:
                                     bool hadAlready, bool resumed, bool thumbnail) {
   sending_ = false;
   posted_ = true;
-  if (preview_) {
-    preview_->AllowPublishing(false);
+  if (row_) {
+    row_->AllowPublishing(false);
+    row_->ShowState(RowState::kPosted, link, Now());
     // A lost answer (or a restart) found the post under its key: it was
     // made once, and is not sent again.
-    preview_->Tell(BlueskyPublishedNotice(link, hadAlready, resumed, thumbnail));
+    row_->Tell(BlueskyPublishedNotice(link, hadAlready, resumed, thumbnail));
   }
   if (services_.historyChanged) services_.historyChanged();
 }
@@ -304,11 +310,11 @@ void BlueskyPublishing::OnPublished(std::int64_t, const std::string&, const std:
 void BlueskyPublishing::OnPublishFailed(std::int64_t, const std::string&, const std::string& notice,
                                         bool final, bool accounts) {
   sending_ = false;
-  if (preview_) {
-    preview_->AllowPublishing(true);
+  if (row_) {
+    row_->AllowPublishing(true);
+    row_->ShowState(RowState::kFailed);
     // Left under way: only this run knows to ask the repository first.
-    preview_->Tell(final || history_->OnDisk() ? notice : notice + " " + kNoHistoryNotice,
-                   accounts);
+    row_->Tell(final || history_->OnDisk() ? notice : notice + " " + kNoHistoryNotice, accounts);
   }
   if (services_.historyChanged) services_.historyChanged();
 }

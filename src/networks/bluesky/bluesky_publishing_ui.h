@@ -12,7 +12,7 @@
 #include "networks/bluesky/bluesky_post.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "profile/kept_account.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -22,7 +22,7 @@
 namespace quillbay {
 
 // Posting to Bluesky through its API: the connected account (the
-// "учётные записи" dialog), the preview with "опубликовать", the requests
+// "учётные записи" dialog), its row in the publishing window, the requests
 // on a worker thread, and the history of what was posted. The window hands
 // it the Bluesky button's press and asks it for the ticks.
 class BlueskyPublishing : public NetworkPart {
@@ -35,7 +35,7 @@ class BlueskyPublishing : public NetworkPart {
   std::string_view Id() const override;
   std::string_view Name() const override { return "Bluesky"; }
 
-  // An account is connected: the Bluesky button opens the preview.
+  // An account is connected: the Bluesky button opens its row.
   bool Connected() const override { return account_.has_value(); }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
@@ -47,19 +47,20 @@ class BlueskyPublishing : public NetworkPart {
                const std::string& appPassword);
   void Disconnect();
 
-  // The Bluesky button with an account connected: the preview of the post
-  // made from `texts` with the service's template. False without an
-  // account: the caller opens the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
-  // "опубликовать": the post shown, once.
-  void Publish();
+  // The Bluesky button with an account connected: its row in the publishing
+  // window, with the post made from `texts` with the service's template.
+  // False without an account: the caller opens the share page.
+  bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) override;
+  bool CanPublish() const override;
+  // The post shown, once.
+  void Publish() override;
 
   // The published post of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const override;
 
   BlueskyAccountPanel* AccountsPanel() const { return accountsPanel_; }
-  PostPreview* Preview() const { return preview_; }
-  bool Sending() const { return sending_; }
+  PostRow* Row() const { return row_; }
+  bool Sending() const override { return sending_; }
   bool ConnectingNow() const { return connecting_; }
 
  private:
@@ -82,10 +83,10 @@ class BlueskyPublishing : public NetworkPart {
   PublishingWorker worker_;
   // Cleared by wx when they go with the window.
   wxWeakRef<BlueskyAccountPanel> accountsPanel_;
-  wxWeakRef<PostPreview> preview_;
-  std::optional<CatalogueService> service_;  // of the preview
-  PostTexts texts_;                          // of the preview
-  BlueskyPost post_;                         // shown in the preview
+  wxWeakRef<PostRow> row_;
+  std::optional<CatalogueService> service_;  // of the row
+  PostTexts texts_;                          // of the row
+  BlueskyPost post_;                         // shown in the row
   unsigned generation_ = 0;                  // of the post shown
   bool sending_ = false;
   bool posted_ = false;  // the post shown is published

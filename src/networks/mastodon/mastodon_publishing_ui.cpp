@@ -14,7 +14,7 @@
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -103,9 +103,9 @@ Failure FailureOf(const NetworkError& error, bool lookUp) {
   } catch (const std::exception& e) {
     const char* notDone =
         lookUp ? "Пост в Mastodon не найден и не отправлен" : "Публикация в Mastodon не завершена";
-    return {UnexpectedFailureNotice(
-                notDone, "Нажмите «опубликовать» ещё раз: второй раз пост не появится.", e),
-            std::nullopt};
+    return {
+        UnexpectedFailureNotice(notDone, "Нажмите «повторить»: второй раз пост не появится.", e),
+        std::nullopt};
   }
 }
 
@@ -315,7 +315,7 @@ void MastodonPublishing::OnSignedIn(const MastodonAccount& account) {
     accountsPanel_->ShowSignedIn(account.server, account.name, account.displayName);
     ShowAccountsDialog();
   }
-  if (preview_ && preview_->IsShown() && !sending_ && !posted_) ShowStatus();
+  if (row_ && row_->IsShown() && !sending_ && !posted_) ShowStatus();
 }
 
 void MastodonPublishing::SignOut() {
@@ -330,7 +330,7 @@ void MastodonPublishing::SignOut() {
     accountsPanel_->Tell("Выход выполнен: " + account.handle +
                          (services_.secrets ? ". Отзываю доступ программы на сервере…" : "."));
   }
-  if (preview_) preview_->Hide();
+  if (row_) row_->Hide();
   if (!services_.secrets) return;
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
@@ -358,23 +358,24 @@ void MastodonPublishing::SignOut() {
   });
 }
 
-// ---- the preview and the status -------------------------------------------------------
+// ---- the row and the status ----------------------------------------------------------
 
-bool MastodonPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const PostTexts& texts) {
   if (!account_) return false;
-  if (!preview_) {
-    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                 if (service_ && services_.openSharePage)
-                                   services_.openSharePage(*service_);
-                               }),
-                               Guarded([this] { ShowAccountsDialog(); }),
-                               Guarded([this](int index) { OnChosen(index); })};
-    preview_ = new PostPreview(frame_,
-                               {"Mastodon: пост", "MastodonPreview",
-                                "Страница «поделиться» Mastodon с этим текстом, как прежде"},
-                               actions);
+  if (!row_) {
+    PostRowActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                             if (service_ && services_.openSharePage)
+                               services_.openSharePage(*service_);
+                           }),
+                           Guarded([this] { ShowAccountsDialog(); }),
+                           Guarded([this](int index) { OnChosen(index); })};
+    actions.openLink = services_.openInView;
+    row_ = MakeRow(frame_, services_,
+                   {kMastodonServiceId, "Mastodon", "MastodonRow",
+                    "Страница «поделиться» Mastodon с этим текстом, как прежде"},
+                   actions);
   }
-  // While a post is under way the preview stays with it.
+  // While a post is under way the row stays with it.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
@@ -386,18 +387,21 @@ bool MastodonPublishing::OpenPreview(const CatalogueService& service, const Post
         if (const auto visibility = VisibilityFromName(*kept)) visibility_ = *visibility;
     ShowStatus();
   }
-  preview_->Show();
-  preview_->Raise();
+  row_->Show();
   return true;
 }
 
+bool MastodonPublishing::CanPublish() const {
+  return !sending_ && !posted_ && account_ && service_ && status_.Fits() && RowCanGo(row_);
+}
+
 void MastodonPublishing::ShowStatus() {
-  if (!preview_ || !service_ || !account_) return;
+  if (!row_ || !service_ || !account_) return;
   const auto known = limits_.find(account_->server);
   const bool limitsKnown = known != limits_.end();
   const MastodonLimits limits = limitsKnown ? known->second : MastodonLimits{};
   status_ = BuildMastodonStatus(*service_, texts_, limits);
-  PreviewContent content;
+  RowContent content;
   content.account = "Пост от " + account_->handle + ", ровно такой текст:";
   content.text = status_.text;
   content.count = CountText(status_, limits, limitsKnown);
@@ -405,22 +409,25 @@ void MastodonPublishing::ShowStatus() {
   content.card = texts_.url.empty() ? "Карточка ссылки: нет (в поле URL нет адреса)."
                                     : "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
   content.tooLong = "Текст длиннее, чем допускает сервер Mastodon: сократите заголовок.";
-  preview_->ShowPost(content);
+  row_->ShowPost(content);
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;
-  preview_->OfferChoice(
-      "Кто увидит:", {"все (публично)", "все, но не в общих лентах", "только подписчики"},
-      selected);
+  row_->OfferChoice("Кто увидит:",
+                    {"все (публично)", "все, но не в общих лентах", "только подписчики"}, selected);
+  if (ShowPublishedInRow(*row_, Published(texts_.url))) {
+    posted_ = true;
+    return;
+  }
   if (signInNeeded_) {
-    preview_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
-    preview_->AllowPublishing(false);
-  } else if (!HistoryKept(services_.history) && preview_->NoticeText().empty()) {
-    preview_->Tell(kNoHistoryNotice);
+    row_->Tell(MastodonNotice(MastodonError(Kind::kSignInNeeded, "")) + ".", true);
+    row_->AllowPublishing(false);
+  } else if (!HistoryKept(services_.history) && row_->NoticeText().empty()) {
+    row_->Tell(kNoHistoryNotice);
   }
   // The server's own limits count first: nothing goes before they are known.
   if (!limitsKnown) {
-    preview_->AllowPublishing(false);
+    row_->AllowPublishing(false);
     FetchLimits(account_->server);
   }
 }
@@ -471,10 +478,10 @@ void MastodonPublishing::FetchLimits(const std::string& server) {
     // the server checks again anyway.
     limits_[server] = limits.value_or(MastodonLimits{});
     if (limits) KeepShareLimits(HostOf(server), *limits);
-    if (preview_ && !sending_ && !posted_ && account_ && account_->server == server) {
+    if (row_ && !sending_ && !posted_ && account_ && account_->server == server) {
       ShowStatus();
       if (!limits && !signInNeeded_)
-        preview_->Tell(
+        row_->Tell(
             "Сервер не сообщил своих пределов; текст посчитан по обычным для Mastodon: 500 "
             "знаков, адрес за 23.");
     }
@@ -496,9 +503,9 @@ void MastodonPublishing::OnChosen(int index) {
 }
 
 void MastodonPublishing::Publish() {
-  if (sending_ || posted_ || !account_ || !preview_ || !service_) return;
+  if (sending_ || posted_ || !account_ || !row_ || !service_) return;
   if (!status_.Fits()) {
-    preview_->Tell(MastodonNotice(MastodonError(Kind::kTooLong, "")) + ".");
+    row_->Tell(MastodonNotice(MastodonError(Kind::kTooLong, "")) + ".");
     return;
   }
   // The key is kept before anything is sent: a lost answer, another press
@@ -527,8 +534,8 @@ std::optional<std::int64_t> MastodonPublishing::WriteDown(const std::string& key
       WriteDownSendingTo(services_.history, kMastodon, PostingAccount(), texts_, {key}, firstSent);
   if (!written) {
     sending_ = false;
-    preview_->AllowPublishing(true);
-    preview_->Tell(kHistoryNotWrittenNotice);
+    row_->AllowPublishing(true);
+    row_->Tell(kHistoryNotWrittenNotice);
   }
   return written;
 }
@@ -540,8 +547,9 @@ void MastodonPublishing::LookUpThenSend(const std::string& key, std::int64_t sen
   const auto postId = WriteDown(key, sentAt);
   if (!postId) return;
   sending_ = true;
-  preview_->AllowPublishing(false);
-  preview_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kSending);
+  row_->Tell("Пост уже отправлялся в Mastodon; ищу его среди постов учётной записи…");
   SendOnWorker(*postId, {key, true, true, sentAt});
 }
 
@@ -552,7 +560,7 @@ void MastodonPublishing::OnLookedUp(std::int64_t postId, const std::optional<Mas
     OnPublished(postId, key, *found, true);
     return;
   }
-  if (!account_ || !preview_ || !service_) return;
+  if (!account_ || !row_ || !service_) return;
   Send(NewIdempotencyKey(), Now());
 }
 
@@ -561,9 +569,10 @@ void MastodonPublishing::OnLookUpFailed(const std::string& notice,
   sending_ = false;
   // The token may not read the account's statuses: a new sign-in asks for that.
   if (noAccess) OnTokenRefused(*noAccess);
-  if (preview_) {
-    preview_->AllowPublishing(!noAccess);
-    preview_->Tell(notice, noAccess.has_value());
+  if (row_) {
+    row_->AllowPublishing(!noAccess);
+    row_->ShowState(RowState::kFailed);
+    row_->Tell(notice, noAccess.has_value());
   }
 }
 
@@ -573,8 +582,9 @@ void MastodonPublishing::Send(const std::string& key, std::int64_t firstSent) {
   const auto written = WriteDown(key, firstSent);
   if (!written) return;
   sending_ = true;
-  preview_->AllowPublishing(false);
-  preview_->Tell("Публикую в Mastodon…");
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kSending);
+  row_->Tell("Публикую в Mastodon…");
   SendOnWorker(*written, {key, false, false, firstSent});
 }
 
@@ -614,11 +624,12 @@ void MastodonPublishing::OnPublished(std::int64_t, const std::string&, const Mas
   sending_ = false;
   posted_ = true;
   pendingKey_.clear();
-  if (preview_) {
-    preview_->AllowPublishing(false);
-    preview_->Tell(std::string("Опубликовано") +
-                   (found ? " (ответ сервера потерялся, пост найден в Mastodon)" : "") + ": " +
-                   status.url);
+  if (row_) {
+    row_->AllowPublishing(false);
+    row_->ShowState(RowState::kPosted, status.url, Now());
+    row_->Tell(std::string("Опубликовано") +
+               (found ? " (ответ сервера потерялся, пост найден в Mastodon)" : "") + ": " +
+               status.url);
   }
   if (services_.historyChanged) services_.historyChanged();
 }
@@ -630,13 +641,13 @@ void MastodonPublishing::OnPublishFailed(std::int64_t, const std::string&,
   if (final) pendingKey_.clear();
   // The token no longer works: the account's page offers "войти" again.
   if (noAccess) OnTokenRefused(*noAccess);
-  if (preview_) {
+  if (row_) {
     // A token refused stays so until the next sign-in, which enables it.
-    preview_->AllowPublishing(!noAccess);
+    row_->AllowPublishing(!noAccess);
+    row_->ShowState(RowState::kFailed);
     // Left under way: only this run knows the key to send it under again.
-    preview_->Tell(
-        final || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
-        noAccess.has_value());
+    row_->Tell(final || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
+               noAccess.has_value());
   }
   if (services_.historyChanged) services_.historyChanged();
 }

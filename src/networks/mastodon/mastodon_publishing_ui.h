@@ -16,7 +16,7 @@
 #include "networks/mastodon/mastodon_account_store.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -27,7 +27,7 @@ namespace quillbay {
 
 // Posting to Mastodon through its API: the account signed in with the
 // server's own page in the program's view (authorization code with PKCE and
-// a state; the token in the keyring), the preview with the status counted
+// a state; the token in the keyring), its row with the status counted
 // as the server counts it and its visibility, the post under an
 // Idempotency-Key kept before the request, and its outcome in the history.
 class MastodonPublishing : public NetworkPart {
@@ -54,11 +54,12 @@ class MastodonPublishing : public NetworkPart {
   // An address the view caught on its way to kMastodonRedirect.
   void OnRedirect(const std::string& address);
 
-  // The Mastodon button with an account: the preview of the status made
-  // from `texts`. False without one: the caller opens the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
-  // "опубликовать": the status shown, once.
-  void Publish();
+  // The Mastodon button with an account: its row with the status made from
+  // `texts`. False without one: the caller opens the share page.
+  bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) override;
+  bool CanPublish() const override;
+  // The status shown, once.
+  void Publish() override;
 
   // The published status of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const override;
@@ -78,9 +79,9 @@ class MastodonPublishing : public NetworkPart {
   void ShareServerGiven(const std::string& server) override { LearnShareLimits(server); }
 
   MastodonAccountPanel* AccountsPanel() const { return accountsPanel_; }
-  PostPreview* Preview() const { return preview_; }
+  PostRow* Row() const { return row_; }
   bool SigningIn() const { return registering_ || signIn_.has_value() || exchanging_; }
-  bool Sending() const { return sending_; }
+  bool Sending() const override { return sending_; }
   // Addresses of the program's own sent to the view during a sign-in with
   // a state that is not its own, and dropped.
   int RefusedRedirects() const { return refusedRedirects_; }
@@ -105,7 +106,7 @@ class MastodonPublishing : public NetworkPart {
   void OnChosen(int index);
   // The post's "sending" outcome under `key`, first sent at `firstSent`:
   // the post's id, 0 without a history; nullopt when the history would not
-  // take it, which the preview then says, and nothing may be sent.
+  // take it, which the row then says, and nothing may be sent.
   std::optional<std::int64_t> WriteDown(const std::string& key, std::int64_t firstSent);
   void Send(const std::string& key, std::int64_t firstSent);
   void LookUpThenSend(const std::string& key, std::int64_t sentAt);
@@ -131,7 +132,7 @@ class MastodonPublishing : public NetworkPart {
   std::string whyNoAccess_;             // and why, for the account's page
   PublishingWorker worker_;
   wxWeakRef<MastodonAccountPanel> accountsPanel_;
-  wxWeakRef<PostPreview> preview_;
+  wxWeakRef<PostRow> row_;
   // The sign-in: the app being registered, the authorize page on show, the
   // code being exchanged.
   bool registering_ = false;
@@ -143,9 +144,9 @@ class MastodonPublishing : public NetworkPart {
   // The share page's, per host in lower case, and the hosts being asked.
   std::map<std::string, MastodonLimits> shareLimits_;
   std::set<std::string> askingForLimits_;
-  std::optional<CatalogueService> service_;  // of the preview
-  PostTexts texts_;                          // of the preview
-  MastodonStatusText status_;                // shown in the preview
+  std::optional<CatalogueService> service_;  // of the row
+  PostTexts texts_;                          // of the row
+  MastodonStatusText status_;                // shown in the row
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;

@@ -9,7 +9,7 @@
 
 #include "networks/telegram/telegram_network.h"
 #include "networks/telegram/telegram_notices.h"
-#include "networks/telegram/telegram_preview_ui.h"
+#include "networks/telegram/telegram_row_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -177,7 +177,7 @@ void TelegramPublishing::Disconnect() {
     panel_->ShowDisconnected();
     panel_->Tell("Канал " + channel + " отключён, ключ бота удалён из связки ключей.");
   }
-  if (preview_) preview_->Hide();
+  if (row_) row_->Hide();
   if (services_.historyChanged) services_.historyChanged();
   if (!services_.secrets) return;
   std::shared_ptr<SecretStore> secrets = services_.secrets;
@@ -200,58 +200,61 @@ bool TelegramPublishing::Interrupted() const {
          TelegramPostInterrupted(*services_.history, texts_.url, *channel_);
 }
 
-bool TelegramPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const PostTexts& texts) {
   if (!channel_) return false;
-  if (!preview_) {
-    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                 if (service_ && services_.openSharePage)
-                                   services_.openSharePage(*service_);
-                               }),
-                               Guarded([this] { ShowAccountsDialog(); })};
-    preview_ = new PostPreview(frame_, TelegramPreviewLook(), actions);
-    lookButton_ = preview_->AddButton("посмотреть канал", "LookAtChannel",
-                                      "Канал в окне программы: есть ли там сообщение",
-                                      Guarded([this] { LookAtChannel(); }));
-    foundButton_ = preview_->AddButton(
-        "оно в канале", "FoundInChannel",
-        "Сообщение уже в канале: отметить его опубликованным, не отправляя снова",
-        Guarded([this] { FoundInChannel(); }));
+  if (!row_) {
+    PostRowActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                             if (service_ && services_.openSharePage)
+                               services_.openSharePage(*service_);
+                           }),
+                           Guarded([this] { ShowAccountsDialog(); })};
+    actions.openLink = services_.openInView;
+    row_ = MakeRow(frame_, services_, TelegramRowLook(), actions);
+    lookButton_ = row_->AddButton("посмотреть канал", "LookAtChannel",
+                                  "Канал в окне программы: есть ли там сообщение",
+                                  Guarded([this] { LookAtChannel(); }));
+    foundButton_ =
+        row_->AddButton("оно в канале", "FoundInChannel",
+                        "Сообщение уже в канале: отметить его опубликованным, не отправляя снова",
+                        Guarded([this] { FoundInChannel(); }));
   }
-  // While a message is under way the preview stays with it: a second press
+  // While a message is under way the row stays with it: a second press
   // (or the next-service key) only brings it up.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
     post_ = BuildTelegramPost(texts);
     posted_ = false;
-    const PreviewContent content = TelegramPreviewContent(post_, *channel_);
-    preview_->ShowPost(content);
-    ShowTelegramMarkup(*preview_->Text(), post_);
+    const RowContent content = TelegramRowContent(post_, *channel_);
+    row_->ShowPost(content);
+    ShowTelegramMarkup(*row_->Text(), post_);
     Tell(!content.fits                    ? content.tooLong
          : HistoryKept(services_.history) ? std::string()
                                           : std::string(kNoHistoryNotice));
     if (const auto posted = Published(texts.url)) {
       // A message of the address with a public link opens from its button;
       // one in a private channel comes here, and is not sent twice.
-      posted_ = true;
-      preview_->AllowPublishing(false);
+      posted_ = ShowPublishedInRow(*row_, posted);
       Tell("Уже опубликовано в канале " + *channel_ +
            (posted->link.empty() ? "." : ": " + posted->link));
     } else if (MayBeOut(texts.url)) {
       Tell(UncertainNotice(), true);
     }
   }
-  preview_->Show();
-  preview_->Raise();
+  row_->Show();
   return true;
 }
 
+bool TelegramPublishing::CanPublish() const {
+  return !sending_ && !posted_ && channel_ && service_ && post_.Fits() && RowCanGo(row_);
+}
+
 void TelegramPublishing::Tell(const std::string& text, bool uncertain, bool accounts) {
-  if (!preview_) return;
+  if (!row_) return;
   // A private channel has no page to look at; it is looked at in Telegram.
-  preview_->ShowButton(lookButton_, uncertain && !ChannelAddress().empty());
-  preview_->ShowButton(foundButton_, uncertain);
-  preview_->Tell(text, accounts);
+  row_->ShowButton(lookButton_, uncertain && !ChannelAddress().empty());
+  row_->ShowButton(foundButton_, uncertain);
+  row_->Tell(text, accounts);
 }
 
 void TelegramPublishing::LookAtChannel() {
@@ -260,19 +263,20 @@ void TelegramPublishing::LookAtChannel() {
 }
 
 void TelegramPublishing::FoundInChannel() {
-  if (sending_ || posted_ || !channel_ || !preview_ || !MayBeOut(texts_.url)) return;
+  if (sending_ || posted_ || !channel_ || !row_ || !MayBeOut(texts_.url)) return;
   const auto found = services_.history->FindPost(texts_);
   const std::int64_t postId = found ? *found : services_.history->AddPost(texts_, Now());
   posted_ = true;
   Record(postId, {kTelegramServiceId, OutcomeState::kPosted, "found in the channel by the user",
                   Now(), "", ChannelAddress(), *channel_});
-  preview_->AllowPublishing(false);
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kPosted, ChannelAddress(), Now());
   Tell("Отмечено: сообщение опубликовано в канале " + *channel_ + ".");
   if (services_.historyChanged) services_.historyChanged();
 }
 
 void TelegramPublishing::Publish() {
-  if (sending_ || posted_ || !channel_ || !preview_ || !service_) return;
+  if (sending_ || posted_ || !channel_ || !row_ || !service_) return;
   if (!post_.Fits()) {
     Tell(TelegramNotice(TelegramError(Kind::kTooLong, ""), *channel_) + ".");
     return;
@@ -307,7 +311,8 @@ void TelegramPublishing::Publish() {
   }
   const std::int64_t postId = *written;
   sending_ = true;
-  preview_->AllowPublishing(false);
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kSending);
   Tell("Отправляю в канал " + *channel_ + "…");
 
   const NetworkPost post = TelegramNetwork::AsNetworkPost(post_, texts_);
@@ -340,8 +345,9 @@ void TelegramPublishing::Publish() {
 void TelegramPublishing::OnPublished(std::int64_t, const TelegramPublishResult& result) {
   sending_ = false;
   posted_ = true;
-  if (preview_) {
-    preview_->AllowPublishing(false);
+  if (row_) {
+    row_->AllowPublishing(false);
+    row_->ShowState(RowState::kPosted, result.link, Now());
     Tell("Опубликовано в канале " + channel_.value_or("") +
          (result.link.empty() ? "." : ": " + result.link));
   }
@@ -351,8 +357,9 @@ void TelegramPublishing::OnPublished(std::int64_t, const TelegramPublishResult& 
 void TelegramPublishing::OnPublishFailed(std::int64_t, const std::string& notice,
                                          const std::string&, bool uncertain, bool accounts) {
   sending_ = false;
-  if (preview_) {
-    preview_->AllowPublishing(true);
+  if (row_) {
+    row_->AllowPublishing(true);
+    row_->ShowState(RowState::kFailed);
     // Only this run knows that the message may be out.
     Tell(!uncertain || HistoryKept(services_.history) ? notice : notice + " " + kNoHistoryNotice,
          uncertain, accounts);

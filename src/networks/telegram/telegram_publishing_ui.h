@@ -15,7 +15,7 @@
 #include "networks/telegram/telegram_post.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
@@ -33,7 +33,7 @@ struct TelegramPublishingServices : NetworkPartServices {
 };
 
 // Posting to a Telegram channel through the user's bot: the channel
-// connected in "учётные записи", the preview with "опубликовать", the
+// connected in "учётные записи", its row in the publishing window, the
 // request on a worker thread, and the history. Telegram has no idempotency
 // key: a message whose answer was lost is "uncertain" and is sent again only
 // when the user, having looked at the channel, says so.
@@ -47,7 +47,7 @@ class TelegramPublishing : public NetworkPart {
   std::string_view Id() const override { return kTelegramServiceId; }
   std::string_view Name() const override { return "Telegram"; }
 
-  // A channel is connected: the Telegram button opens the preview.
+  // A channel is connected: the Telegram button opens its row.
   bool Connected() const override { return channel_.has_value(); }
   const std::optional<std::string>& Channel() const { return channel_; }
 
@@ -58,13 +58,14 @@ class TelegramPublishing : public NetworkPart {
   void Connect(const std::string& botToken, const std::string& channel);
   void Disconnect();
 
-  // The Telegram button with a channel connected: the preview of the
-  // message made from `texts`. False without a channel: the caller opens
+  // The Telegram button with a channel connected: its row with the message
+  // made from `texts`. False without a channel: the caller opens
   // the share page.
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
-  // "опубликовать": the message shown, once. After a lost answer it is sent
+  bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) override;
+  bool CanPublish() const override;
+  // The message shown, once. After a lost answer it is sent
   // again only when the user confirms it.
-  void Publish();
+  void Publish() override;
   // "посмотреть канал": the public channel's page in the program's view.
   void LookAtChannel();
   // "оно в канале": the user found the message whose answer was lost; it is
@@ -78,12 +79,12 @@ class TelegramPublishing : public NetworkPart {
   bool MayBeOut(std::string_view url) const;
 
   TelegramAccountPanel* AccountPanel() const { return panel_; }
-  PostPreview* Preview() const { return preview_; }
-  // The preview's "посмотреть канал" and "оно в канале", offered after a
+  PostRow* Row() const { return row_; }
+  // The row's "посмотреть канал" and "оно в канале", offered after a
   // lost answer.
   wxButton* LookButton() const { return lookButton_; }
   wxButton* FoundButton() const { return foundButton_; }
-  bool Sending() const { return sending_; }
+  bool Sending() const override { return sending_; }
   bool ConnectingNow() const { return connecting_; }
 
  private:
@@ -98,7 +99,7 @@ class TelegramPublishing : public NetworkPart {
   std::string UncertainNotice() const;
   // The message of the texts was left "sending" by a program that ended.
   bool Interrupted() const;
-  // The preview's line; `uncertain`: the channel is offered to look at.
+  // The row's line; `uncertain`: the channel is offered to look at.
   void Tell(const std::string& text, bool uncertain = false, bool accounts = false);
 
   wxFrame* frame_;
@@ -109,12 +110,12 @@ class TelegramPublishing : public NetworkPart {
   PublishingWorker worker_;
   // Cleared by wx when they go with their windows.
   wxWeakRef<TelegramAccountPanel> panel_;
-  wxWeakRef<PostPreview> preview_;
+  wxWeakRef<PostRow> row_;
   wxWeakRef<wxButton> lookButton_;
   wxWeakRef<wxButton> foundButton_;
-  std::optional<CatalogueService> service_;  // of the preview
-  PostTexts texts_;                          // of the preview
-  TelegramPost post_;                        // shown in the preview
+  std::optional<CatalogueService> service_;  // of the row
+  PostTexts texts_;                          // of the row
+  TelegramPost post_;                        // shown in the row
   bool sending_ = false;
   bool posted_ = false;  // the message shown is published
   bool connecting_ = false;

@@ -83,7 +83,7 @@ Failure FailureOf(const NetworkError& error, const std::string& wall) {
     return {KeyringNotice(e, "запись во ВКонтакте не отправлена") + ".", e.what()};
   } catch (const std::exception& e) {
     return {UnexpectedFailureNotice("Публикация во ВКонтакте не завершена",
-                                    "Нажмите «опубликовать» ещё раз: прежде чем отправить запись "
+                                    "Нажмите «повторить»: прежде чем отправить запись "
                                     "снова, программа поищет её на стене.",
                                     e),
             e.what()};
@@ -380,7 +380,7 @@ void VkPublishing::OnWallChosen(int index) {
     if (group.id == account_->wall.communityId) account_->wallName = group.name;
   Keep();
   if (panel_) panel_->Tell("Записи будут публиковаться на " + WallText() + ".");
-  if (preview_ && preview_->IsShown() && !posted_) ShowContent();
+  if (row_ && row_->IsShown() && !posted_) ShowContent();
   if (services_.historyChanged) services_.historyChanged();
 }
 
@@ -398,7 +398,7 @@ void VkPublishing::SignOut() {
   Keep();
   ShowPage();
   if (panel_) panel_->Tell("Вы вышли из ВКонтакте: ключи доступа удалены из связки ключей.");
-  if (preview_) preview_->Hide();
+  if (row_) row_->Hide();
   if (services_.historyChanged) services_.historyChanged();
   if (!services_.secrets) return;
   std::shared_ptr<SecretStore> secrets = services_.secrets;
@@ -410,18 +410,18 @@ void VkPublishing::SignOut() {
       });
 }
 
-// ---- the preview and the post ------------------------------------------------------
+// ---- the row and the post ----------------------------------------------------------
 
 NetworkAccount VkPublishing::PostingAccount() const {
   return {endpoints_.api, VkAccountName(account_->userId, account_->wall), endpoints_.id, AppId()};
 }
 
 void VkPublishing::Tell(const std::string& text, bool accounts) {
-  if (preview_) preview_->Tell(text, accounts);
+  if (row_) row_->Tell(text, accounts);
 }
 
 void VkPublishing::ShowContent() {
-  PreviewContent content;
+  RowContent content;
   content.account =
       (account_ && account_->wall.communityId ? "Запись на " + WallText()
                                               : std::string("Запись на своей стене ВКонтакте")) +
@@ -434,31 +434,31 @@ void VkPublishing::ShowContent() {
   content.card = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
                  post_.link + ".";
   content.tooLong = VkNotice(VkError(Kind::kTooLong, ""), "") + ".";
-  preview_->ShowPost(content);
-  preview_->HideCaptcha();
+  row_->ShowPost(content);
+  row_->HideCaptcha();
   captchaSid_.clear();
   if (content.fits && !HistoryKept(services_.history)) Tell(kNoHistoryNotice);
   if (const auto posted = Published(texts_.url)) {
-    posted_ = true;
-    preview_->AllowPublishing(false);
+    posted_ = ShowPublishedInRow(*row_, posted);
     Tell("Уже опубликовано на " + WallText() + ": " + posted->link);
   }
 }
 
-bool VkPublishing::OpenPreview(const CatalogueService& service, const PostTexts& texts) {
+bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostTexts& texts) {
   if (!Connected()) return false;
-  if (!preview_) {
-    PostPreviewActions actions{Guarded([this] { Publish(); }), Guarded([this] {
-                                 if (service_ && services_.openSharePage)
-                                   services_.openSharePage(*service_);
-                               }),
-                               Guarded([this] { ShowAccountsDialog(); })};
-    preview_ = new PostPreview(frame_,
-                               {"ВКонтакте: запись", "VkPreview",
-                                "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
-                               actions);
+  if (!row_) {
+    PostRowActions actions{Guarded([this] { Publish(); }), Guarded([this] {
+                             if (service_ && services_.openSharePage)
+                               services_.openSharePage(*service_);
+                           }),
+                           Guarded([this] { ShowAccountsDialog(); })};
+    actions.openLink = services_.openInView;
+    row_ = MakeRow(frame_, services_,
+                   {kVkServiceId, "ВКонтакте", "VkRow",
+                    "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
+                   actions);
   }
-  // While a post is under way the preview stays with it.
+  // While a post is under way the row stays with it.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
@@ -466,27 +466,30 @@ bool VkPublishing::OpenPreview(const CatalogueService& service, const PostTexts&
     posted_ = false;
     ShowContent();
   }
-  preview_->Show();
-  preview_->Raise();
+  row_->Show();
   return true;
 }
 
+bool VkPublishing::CanPublish() const {
+  return !sending_ && !posted_ && Connected() && service_ && post_.Fits() && RowCanGo(row_);
+}
+
 void VkPublishing::Publish() {
-  if (sending_ || posted_ || !Connected() || !preview_ || !service_) return;
+  if (sending_ || posted_ || !Connected() || !row_ || !service_) return;
   if (!post_.Fits()) {
     Tell(VkNotice(VkError(Kind::kTooLong, ""), "") + ".");
     return;
   }
   std::optional<VkCaptchaAnswer> captcha;
   if (!captchaSid_.empty()) {
-    const std::string answer = preview_->CaptchaAnswer();
+    const std::string answer = row_->CaptchaAnswer();
     if (answer.empty()) {
-      Tell("Введите символы с картинки и нажмите «опубликовать».");
+      Tell("Введите символы с картинки и нажмите «повторить».");
       return;
     }
     // The answer goes with one request only.
     captcha = VkCaptchaAnswer{std::exchange(captchaSid_, std::string()), answer};
-    preview_->HideCaptcha();
+    row_->HideCaptcha();
   }
   const Network& network = *NetworkOf(kVkServiceId);
   const NetworkAccount account = PostingAccount();
@@ -501,7 +504,8 @@ void VkPublishing::Publish() {
   }
   const std::int64_t postId = *written;
   sending_ = true;
-  preview_->AllowPublishing(false);
+  row_->AllowPublishing(false);
+  row_->ShowState(RowState::kSending);
   Tell("Отправляю запись во ВКонтакте…");
 
   const NetworkPost post = VkNetwork::AsNetworkPost(post_, texts_, captcha);
@@ -530,8 +534,9 @@ void VkPublishing::Publish() {
 void VkPublishing::OnPublished(const PublishedPost& published) {
   sending_ = false;
   posted_ = true;
-  if (preview_) {
-    preview_->AllowPublishing(false);
+  if (row_) {
+    row_->AllowPublishing(false);
+    row_->ShowState(RowState::kPosted, published.link, Now());
     Tell((published.found ? "Запись уже была на " : "Опубликовано на ") + WallText() + ": " +
          published.link);
   }
@@ -543,12 +548,13 @@ void VkPublishing::OnPublishFailed(const std::string& notice, bool signInAgain,
                                    const std::optional<std::string>& captchaPicture) {
   sending_ = false;
   if (signInAgain) OnTokenRefused(notice);
-  if (preview_) {
-    preview_->AllowPublishing(true);
+  if (row_) {
+    row_->AllowPublishing(true);
+    row_->ShowState(RowState::kFailed);
     if (!captchaSid.empty()) {
       captchaSid_ = captchaSid;
-      preview_->AskCaptcha(captchaPicture ? ImageOf(*captchaPicture) : wxImage(),
-                           "Символы с картинки ВКонтакте:");
+      row_->AskCaptcha(captchaPicture ? ImageOf(*captchaPicture) : wxImage(),
+                       "Символы с картинки ВКонтакте:");
     }
     Tell(notice, signInAgain);
   }

@@ -18,7 +18,7 @@
 #include "networks/vk/vk_post.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -29,7 +29,7 @@ namespace quillbay {
 // page in the program's view (the authorization code with PKCE and a
 // state; the tokens in the keyring, renewed on the worker before they run
 // out), the wall chosen among the own one and the communities the account
-// runs, the preview, the post under its guid kept before the request, a
+// runs, its row, the post under its guid kept before the request, a
 // captcha answered once, and the outcome in the history.
 class VkPublishing : public NetworkPart {
  public:
@@ -53,9 +53,10 @@ class VkPublishing : public NetworkPart {
   void OnRedirect(const std::string& address);
   void OnWallChosen(int index);
 
-  bool OpenPreview(const CatalogueService& service, const PostTexts& texts) override;
-  // "опубликовать": the post shown, once.
-  void Publish();
+  bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) override;
+  bool CanPublish() const override;
+  // The post shown, once.
+  void Publish() override;
   std::optional<ServiceOutcome> Published(std::string_view url) const override;
 
   // The app id signing in goes through, and whether it is the user's own
@@ -64,10 +65,10 @@ class VkPublishing : public NetworkPart {
   bool UsersOwnAppId() const;
 
   VkAccountPanel* AccountsPanel() const { return panel_; }
-  PostPreview* Preview() const { return preview_; }
+  PostRow* Row() const { return row_; }
   const std::optional<KeptVkAccount>& Account() const { return account_; }
   bool SigningIn() const { return signIn_.has_value() || exchanging_; }
-  bool Sending() const { return sending_; }
+  bool Sending() const override { return sending_; }
   bool FetchingWalls() const { return fetchingWalls_; }
   int RefusedRedirects() const { return refusedRedirects_; }
 
@@ -101,12 +102,12 @@ class VkPublishing : public NetworkPart {
   std::vector<VkGroup> groups_;  // as groups.get last answered
   PublishingWorker worker_;
   wxWeakRef<VkAccountPanel> panel_;
-  wxWeakRef<PostPreview> preview_;
+  wxWeakRef<PostRow> row_;
   std::optional<VkSignIn> signIn_;
   bool exchanging_ = false;
   bool fetchingWalls_ = false;
   int refusedRedirects_ = 0;
-  std::optional<CatalogueService> service_;  // of the preview
+  std::optional<CatalogueService> service_;  // of the row
   PostTexts texts_;
   VkPost post_;
   std::string captchaSid_;  // error 14's, until its answer has gone once

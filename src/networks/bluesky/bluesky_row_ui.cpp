@@ -1,6 +1,7 @@
-#include "networks/bluesky/bluesky_preview_ui.h"
+#include "networks/bluesky/bluesky_row_ui.h"
 
 #include "common/russian_counts.h"
+#include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_post.h"
 
 namespace quillbay {
@@ -28,13 +29,13 @@ std::string CardText(const BlueskyPost& post) {
          "\nОписание: " + post.card.description;
 }
 
-PreviewLook BlueskyPreviewLook() {
-  return {"Bluesky: пост", "BlueskyPreview",
+RowLook BlueskyRowLook() {
+  return {kBlueskyServiceId, "Bluesky", "BlueskyRow",
           "Страница «поделиться» Bluesky с этим текстом, как прежде"};
 }
 
-PreviewContent BlueskyPreviewContent(const BlueskyPost& post, const std::string& handle) {
-  PreviewContent content;
+RowContent BlueskyRowContent(const BlueskyPost& post, const std::string& handle) {
+  RowContent content;
   content.account = "Пост от " + handle + ", ровно такой текст:";
   content.text = post.text;
   content.count = CountText(post);

@@ -1,9 +1,10 @@
-#include "networks/telegram/telegram_preview_ui.h"
+#include "networks/telegram/telegram_row_ui.h"
 
 #include <wx/textctrl.h>
 
 #include "common/russian_counts.h"
 #include "look/window_style_ui.h"
+#include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_post.h"
 
 namespace quillbay {
@@ -28,13 +29,13 @@ std::string TelegramCountText(const TelegramPost& post) {
   return "Лишних знаков: " + std::to_string(-left) + ", можно " + std::to_string(limit) + how;
 }
 
-PreviewLook TelegramPreviewLook() {
-  return {"Telegram: сообщение в канал", "TelegramPreview",
+RowLook TelegramRowLook() {
+  return {kTelegramServiceId, "Telegram", "TelegramRow",
           "Страница «поделиться» Telegram с этим текстом, как прежде"};
 }
 
-PreviewContent TelegramPreviewContent(const TelegramPost& post, const std::string& channel) {
-  PreviewContent content;
+RowContent TelegramRowContent(const TelegramPost& post, const std::string& channel) {
+  RowContent content;
   content.account = "Сообщение в канал " + channel + ", как его покажет Telegram:";
   // The text the markup leaves is what the channel shows.
   content.text = TelegramPlainText(post.html).value_or(post.html);

@@ -1,16 +1,16 @@
 #pragma once
 #include <string>
 
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 
 namespace quillbay {
 
 struct BlueskyPost;
 
-// The preview's name and title for Bluesky.
-PreviewLook BlueskyPreviewLook();
-// What the preview shows of a Bluesky post from `handle`.
-PreviewContent BlueskyPreviewContent(const BlueskyPost& post, const std::string& handle);
+// The row's name and title for Bluesky.
+RowLook BlueskyRowLook();
+// What the row shows of a Bluesky post from `handle`.
+RowContent BlueskyRowContent(const BlueskyPost& post, const std::string& handle);
 
 // "Осталось 120 знаков из 300; 400 байт из 3000.", or what is over.
 std::string CountText(const BlueskyPost& post);

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "posting/post_preview_ui.h"
+#include "posting/post_row_ui.h"
 
 class wxTextCtrl;
 
@@ -9,12 +9,12 @@ namespace quillbay {
 
 struct TelegramPost;
 
-// The preview's name and title for a Telegram channel.
-PreviewLook TelegramPreviewLook();
-// What the preview shows of a message to `channel`: the text the markup
+// The row's name and title for a Telegram channel.
+RowLook TelegramRowLook();
+// What the row shows of a message to `channel`: the text the markup
 // leaves, as the channel shows it, and Telegram's count.
-PreviewContent TelegramPreviewContent(const TelegramPost& post, const std::string& channel);
-// The preview's text as the channel shows it: the title bold, the address
+RowContent TelegramRowContent(const TelegramPost& post, const std::string& channel);
+// The row's text as the channel shows it: the title bold, the address
 // a link.
 void ShowTelegramMarkup(wxTextCtrl& text, const TelegramPost& post);
 

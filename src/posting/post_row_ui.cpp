@@ -1,0 +1,323 @@
+#include "posting/post_row_ui.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datetime.h>
+#include <wx/hyperlink.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "look/window_style_ui.h"
+#include "posting/publishing_window_ui.h"
+#include "widgets/accessibility_ui.h"
+
+namespace quillbay {
+namespace {
+
+constexpr int kWidth = 520;
+const wxColour kOverColour(0xCE, 0x1E, 0x04);
+
+wxStaticText* Line(wxWindow* parent, const char* name) {
+  return new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                          name);
+}
+
+void SetLine(wxStaticText* line, const std::string& text) {
+  line->SetLabelText(Utf8(text));
+  line->Wrap(kWidth);
+  line->Show(!text.empty());
+}
+
+wxButton* Button(wxWindow* parent, const char* label, const char* name) {
+  return new wxButton(parent, wxID_ANY, Utf8(label), wxDefaultPosition, wxDefaultSize, 0,
+                      wxDefaultValidator, name);
+}
+
+}  // namespace
+
+PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_THEME,
+              Utf8(look.name)),
+      id_(look.id),
+      title_(look.title),
+      actions_(std::move(actions)) {
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  auto* head = new wxBoxSizer(wxHORIZONTAL);
+  tick_ = new wxCheckBox(this, wxID_ANY, Utf8(look.title), wxDefaultPosition, wxDefaultSize, 0,
+                         wxDefaultValidator, "RowTick");
+  tick_->SetValue(true);
+  tick_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+    ShowStateLine();
+    if (actions_.ticked) actions_.ticked();
+  });
+  stateLine_ = Line(this, "RowState");
+  link_ = new wxHyperlinkCtrl(this, wxID_ANY, " ", " ", wxDefaultPosition, wxDefaultSize,
+                              wxHL_DEFAULT_STYLE, "PostLink");
+  // The post opens in the program's view, where the user is signed in, not
+  // in the desktop's browser.
+  link_->Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent& event) {
+    if (actions_.openLink) actions_.openLink(event.GetURL().utf8_string());
+  });
+  link_->Hide();
+  head->Add(tick_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+  head->Add(stateLine_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  head->Add(link_, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(head, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  account_ = Line(this, "PostAccount");
+  column->Add(account_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  const bool editable = static_cast<bool>(actions_.edited);
+  text_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kWidth, 120),
+                         wxTE_MULTILINE | wxTE_WORDWRAP | (editable ? 0 : wxTE_READONLY),
+                         wxDefaultValidator, "PostText");
+  text_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (actions_.edited) actions_.edited(text_->GetValue().utf8_string());
+  });
+  column->Add(text_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  auto* countRow = new wxBoxSizer(wxHORIZONTAL);
+  count_ = Line(this, "PostCount");
+  revert_ = Button(this, "как было", "RevertText");
+  revert_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.revert) actions_.revert();
+  });
+  revert_->Show(static_cast<bool>(actions_.revert));
+  countRow->Add(count_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  countRow->Add(revert_, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(countRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  cardArea_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "CardArea");
+  cardArea_->SetSizer(new wxBoxSizer(wxVERTICAL));
+  column->Add(cardArea_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  card_ = Line(this, "LinkCard");
+  column->Add(card_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  picture_ = Line(this, "CardPicture");
+  column->Add(picture_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
+  choiceCaption_ = Line(this, "PostChoiceCaption");
+  choice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                         wxDefaultValidator, "PostChoice");
+  choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+    if (actions_.chosen) actions_.chosen(event.GetSelection());
+  });
+  choiceRow->Add(choiceCaption_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  choiceRow->Add(choice_, 0, wxALIGN_CENTER_VERTICAL);
+  column->Add(choiceRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  choiceCaption_->Hide();
+  choice_->Hide();
+
+  // A network's picture to be answered before the post goes again.
+  captchaPicture_ = new wxStaticBitmap(this, wxID_ANY, wxBitmap(), wxDefaultPosition, wxDefaultSize,
+                                       0, "CaptchaPicture");
+  column->Add(captchaPicture_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaCaption_ = Line(this, "CaptchaCaption");
+  column->Add(captchaCaption_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, "CaptchaAnswer");
+  column->Add(captchaField_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  captchaPicture_->Hide();
+  captchaCaption_->Hide();
+  captchaField_->Hide();
+
+  notice_ = Line(this, "PublishNotice");
+  column->Add(notice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  buttons_ = new wxBoxSizer(wxHORIZONTAL);
+  retry_ = Button(this, "повторить", "RetryPost");
+  retry_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.publish) actions_.publish();
+  });
+  retry_->Hide();
+  sharePage_ = Button(this, "открыть страницу", "OpenSharePage");
+  sharePage_->SetToolTip(Utf8(look.shareTip));
+  sharePage_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.openSharePage) actions_.openSharePage();
+  });
+  accounts_ = Button(this, "учётные записи", "PreviewAccounts");
+  accounts_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.openAccounts) actions_.openAccounts();
+  });
+  accounts_->Hide();
+  buttons_->Add(retry_, 0, wxRIGHT, 8);
+  buttons_->Add(sharePage_, 0, wxRIGHT, 8);
+  buttons_->Add(accounts_, 0, wxRIGHT, 8);
+  column->Add(buttons_, 0, wxEXPAND | wxALL, 8);
+  SetSizer(column);
+  ShowStateLine();
+}
+
+bool PostRow::Show(bool show) {
+  const bool changed = wxPanel::Show(show);
+  if (changed) Refit();
+  return changed;
+}
+
+void PostRow::ShowPost(const RowContent& content) {
+  account_->SetLabelText(Utf8(content.account));
+  text_->ChangeValue(Utf8(content.text));
+  SetLine(card_, content.card);
+  SetLine(picture_, content.picture);
+  state_ = RowState::kReady;
+  postedAt_.clear();
+  tick_->SetValue(true);
+  ShowCount(content.count, content.fits);
+  Tell(fits_ ? std::string() : content.tooLong);
+  AllowPublishing(true);
+}
+
+void PostRow::ShowCount(const std::string& count, bool fits) {
+  fits_ = fits;
+  countText_ = count;
+  count_->SetLabelText(Utf8(count));
+  count_->SetForegroundColour(fits_ ? GetForegroundColour() : kOverColour);
+  count_->Wrap(kWidth);
+  ShowStateLine();
+  Refit();
+}
+
+void PostRow::ShowPicture(const std::string& text) {
+  SetLine(picture_, text);
+  Refit();
+}
+
+void PostRow::OfferChoice(const std::string& caption, const std::vector<std::string>& items,
+                          int selected) {
+  choiceCaption_->SetLabelText(Utf8(caption));
+  choice_->Clear();
+  for (const std::string& item : items) choice_->Append(Utf8(item));
+  choice_->SetSelection(selected);
+  SetAccessibleName(choice_, Utf8(caption));
+  choiceCaption_->Show();
+  choice_->Show();
+  Refit();
+}
+
+void PostRow::AskCaptcha(const wxImage& picture, const std::string& caption) {
+  captchaPicture_->SetBitmap(picture.IsOk() ? wxBitmap(picture) : wxBitmap());
+  captchaPicture_->Show(picture.IsOk());
+  captchaCaption_->SetLabelText(Utf8(caption));
+  captchaCaption_->Show();
+  SetAccessibleName(captchaField_, Utf8(caption));
+  captchaField_->ChangeValue(wxEmptyString);
+  captchaField_->Show();
+  Refit();
+  captchaField_->SetFocus();
+}
+
+void PostRow::HideCaptcha() {
+  if (!captchaField_->IsShown()) return;
+  captchaPicture_->Hide();
+  captchaCaption_->Hide();
+  captchaField_->Hide();
+  Refit();
+}
+
+std::string PostRow::CaptchaAnswer() const {
+  return captchaField_->IsShown() ? captchaField_->GetValue().Strip(wxString::both).utf8_string()
+                                  : std::string();
+}
+
+void PostRow::AllowPublishing(bool allowed) {
+  allowed_ = allowed;
+  retry_->Enable(allowed && fits_);
+  choice_->Enable(allowed);
+  ShowStateLine();
+}
+
+void PostRow::ShowState(RowState state, const std::string& link, std::int64_t time) {
+  state_ = state;
+  postedAt_.clear();
+  if (state == RowState::kPosted) {
+    if (time > 0) postedAt_ = wxDateTime(static_cast<time_t>(time)).Format("%H:%M").utf8_string();
+    tick_->SetValue(false);
+    if (!link.empty()) {
+      link_->SetURL(Utf8(link));
+      link_->SetLabel(Utf8(link));
+    }
+  }
+  link_->Show(state == RowState::kPosted && !link.empty());
+  retry_->Show(state == RowState::kFailed);
+  ShowStateLine();
+  Refit();
+}
+
+bool PostRow::Ticked() const { return tick_->GetValue(); }
+
+void PostRow::SetTicked(bool ticked) {
+  tick_->SetValue(ticked);
+  ShowStateLine();
+}
+
+void PostRow::ShowStateLine() {
+  std::string line;
+  switch (state_) {
+    case RowState::kReady:
+      if (!allowed_ || !fits_)
+        line = "не может быть отправлен";
+      else if (Ticked())
+        line = "ждёт";
+      break;
+    case RowState::kSending:
+      line = "отправляется…";
+      break;
+    case RowState::kPosted:
+      line = postedAt_.empty() ? "опубликовано" : "опубликовано " + postedAt_;
+      break;
+    case RowState::kFailed:
+      line = "не опубликовано";
+      break;
+  }
+  stateLine_->SetLabelText(Utf8(line));
+  const wxString accessible = AccessibleText();
+  SetAccessibleName(this, accessible);
+  SetAccessibleName(tick_, accessible);
+}
+
+wxString PostRow::AccessibleText() const {
+  wxString text = Utf8(title_);
+  const wxString state = stateLine_->GetLabelText();
+  if (!state.empty()) text += ", " + state;
+  if (!countText_.empty()) text += ". " + Utf8(countText_);
+  return text;
+}
+
+void PostRow::Tell(const std::string& text, bool accounts) {
+  noticeText_ = text;
+  notice_->SetLabelText(Utf8(text));
+  notice_->Wrap(kWidth);
+  notice_->Show(!text.empty());
+  accounts_->Show(accounts);
+  if (!text.empty()) Announce(notice_, Utf8(text));
+  Refit();
+}
+
+wxButton* PostRow::AddButton(const std::string& label, const std::string& name,
+                             const std::string& tooltip, std::function<void()> action) {
+  auto* button = new wxButton(this, wxID_ANY, Utf8(label), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, Utf8(name));
+  if (!tooltip.empty()) button->SetToolTip(Utf8(tooltip));
+  button->Bind(wxEVT_BUTTON, [action = std::move(action)](wxCommandEvent&) {
+    if (action) action();
+  });
+  button->Hide();
+  // Before "учётные записи".
+  buttons_->Insert(buttons_->GetItemCount() - 1, button, 0, wxRIGHT, 8);
+  return button;
+}
+
+void PostRow::ShowButton(wxButton* button, bool shown) {
+  if (!button || button->IsShown() == shown) return;
+  button->Show(shown);
+  Refit();
+}
+
+void PostRow::Refit() {
+  Layout();
+  if (auto* window = dynamic_cast<PublishingWindow*>(wxGetTopLevelParent(this)))
+    window->RowsChanged();
+}
+
+}  // namespace quillbay
