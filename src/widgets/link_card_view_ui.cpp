@@ -164,6 +164,12 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
   const bool wide = hasPixels && content_.picture->width >= 1.3 * content_.picture->height;
 
   int y = 0;
+  if (content_.address.empty()) {
+    y = pad;
+    lines("Карточки нет: в поле URL нет адреса.", pad, y, width - 2 * pad, 2, Face::kSmall, kMuted);
+    drawing.height = y + pad;
+    return drawing;
+  }
   switch (content_.layout) {
     case CardLayout::kPictureOnTop:
     case CardLayout::kPictureWithCaption:
@@ -238,6 +244,7 @@ std::string LinkCardView::Said() const {
     said = "Карточка ссылки: " + content_.address + "\nЗаголовок: " + content_.title +
            "\nОписание: " + content_.description;
   if (content_.address.empty()) return said;
+  if (!content_.note.empty()) said += "\n" + content_.note;
   if (content_.pictureLoading)
     said += "\nКартинка карточки: ищу на странице записи…";
   else if (!content_.pictureSaid.empty())
@@ -264,13 +271,14 @@ void LinkCardView::Refit() {
   InvalidateBestSize();
   if (GetMinSize().y != height) {
     SetMinSize(wxSize(FromDIP(240), height));
-    // The card's height follows its width: its parent lays it out again,
-    // after this size event is over.
-    if (wxWindow* parent = GetParent())
-      CallAfter([parent] {
-        if (wxWindow* top = wxGetTopLevelParent(parent)) top->Layout();
-        parent->Layout();
-      });
+    // The card's height follows its width: it is laid out again after this
+    // size event is over.
+    CallAfter([this] {
+      if (heightChanged_)
+        heightChanged_();
+      else if (GetParent())
+        GetParent()->Layout();
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,12 @@ struct LinkCardContent {
   bool pictureLoading = false;                // the picture is still being fetched
   std::string pictureMissing;                 // why there is none, when known
   std::string pictureSaid;                    // what is known of the picture, for screen readers
+  std::string note;  // what the network does with the card, for screen readers
 };
 
-// A link card drawn the way the network will show it. Its height follows
-// its width; screen readers hear what it shows.
+// A link card drawn the way the network will show it; without an address,
+// a line that says there is none. Its height follows its width; screen
+// readers hear what it shows.
 class LinkCardView : public wxWindow {
  public:
   explicit LinkCardView(wxWindow* parent, const wxString& name = "LinkCard");
@@ -52,6 +55,10 @@ class LinkCardView : public wxWindow {
 
   bool AcceptsFocus() const override { return false; }
 
+  // Called when the card's height changed with its width or content; none:
+  // its parent lays itself out again.
+  void SetHeightChanged(std::function<void()> changed) { heightChanged_ = std::move(changed); }
+
  protected:
   wxSize DoGetBestClientSize() const override;
 
@@ -64,6 +71,7 @@ class LinkCardView : public wxWindow {
   void Refit();
 
   LinkCardContent content_;
+  std::function<void()> heightChanged_;
   int laidWidth_ = 0;
   // The picture scaled for the last rectangle and screen density it was drawn at.
   wxBitmap scaled_;

@@ -15,7 +15,7 @@
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_row_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "publishing/link_card.h"
+#include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -220,7 +220,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     row_->ShowPost(BlueskyRowContent(post_, account_->handle));
     if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
     posted_ = ShowPublishedInRow(*row_, Published(texts.url));
-    FetchPicture();
+    ShowCard();
   }
   row_->Show();
   return true;
@@ -230,23 +230,9 @@ bool BlueskyPublishing::CanPublish() const {
   return !sending_ && !posted_ && account_ && service_ && post_.Fits() && RowCanGo(row_);
 }
 
-void BlueskyPublishing::FetchPicture() {
-  if (post_.card.url.empty()) return;
-  const unsigned generation = generation_;
-  std::weak_ptr<bool> alive = alive_;
-  std::shared_ptr<PostPictures> pictures = services_.pictures;
-  worker_.Run([this, alive, generation, pictures, url = post_.card.url](HttpExchanger& http) {
-    const CardPicture fetched = pictures->Get(http, url)->picture;
-    const auto& picture = fetched.thumbnail;
-    const std::string text =
-        picture ? "Картинка карточки: со страницы записи, " +
-                      std::to_string((picture->bytes.size() + 1023) / 1024) + " КБ (" +
-                      picture->mimeType + ")."
-                : "Картинка карточки: нет (" + fetched.missing + "); карточка уйдёт без неё.";
-    return std::function<void()>([this, alive, generation, text] {
-      if (!alive.expired() && generation == generation_ && row_) row_->ShowPicture(text);
-    });
-  });
+void BlueskyPublishing::ShowCard() {
+  ShowPostCard(row_, BlueskyCard(post_), worker_, services_.pictures, alive_,
+               "карточка уйдёт без неё");
 }
 
 void BlueskyPublishing::Publish() {

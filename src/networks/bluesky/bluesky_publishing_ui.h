@@ -66,7 +66,8 @@ class BlueskyPublishing : public NetworkPart {
  private:
   void OnConnected(const std::string& server, const std::string& handle, const std::string& did);
   void OnConnectFailed(const std::string& notice);
-  void FetchPicture();
+  // The row's card, and its picture once it is had.
+  void ShowCard();
   void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
                    bool hadAlready, bool resumed, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";

@@ -10,6 +10,7 @@
 #include "networks/telegram/telegram_network.h"
 #include "networks/telegram/telegram_notices.h"
 #include "networks/telegram/telegram_row_ui.h"
+#include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -228,6 +229,7 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
     const RowContent content = TelegramRowContent(post_, *channel_);
     row_->ShowPost(content);
     ShowTelegramMarkup(*row_->Text(), post_);
+    ShowPostCard(row_, TelegramCard(post_, texts_), worker_, services_.pictures, alive_);
     Tell(!content.fits                    ? content.tooLong
          : HistoryKept(services_.history) ? std::string()
                                           : std::string(kNoHistoryNotice));

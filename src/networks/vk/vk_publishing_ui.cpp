@@ -10,6 +10,7 @@
 #include "networks/registry.h"
 #include "networks/vk/vk_network.h"
 #include "networks/vk/vk_notices.h"
+#include "posting/post_card_ui.h"
 #include "publishing/card_picture.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
@@ -431,10 +432,13 @@ void VkPublishing::ShowContent() {
   content.count = "Знаков: " + std::to_string(post_.length) + " из " +
                   std::to_string(kVkMessageLimit) +
                   " (ВКонтакте не называет предела для записи; это предел программы).";
-  content.card = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
-                 post_.link + ".";
   content.tooLong = VkNotice(VkError(Kind::kTooLong, ""), "") + ".";
   row_->ShowPost(content);
+  LinkCardContent card =
+      PostCard(CardLayout::kPictureWithCaption, post_.link, texts_.title, texts_.description);
+  card.note = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
+              post_.link + ".";
+  ShowPostCard(row_, card, worker_, services_.pictures, alive_);
   row_->HideCaptcha();
   captchaSid_.clear();
   if (content.fits && !HistoryKept(services_.history)) Tell(kNoHistoryNotice);
