@@ -63,18 +63,26 @@ void FetchCardPicture(PublishingWorker& worker, const std::shared_ptr<PostPictur
   });
 }
 
+void WithPage(LinkCardContent& card, const PageCard& page, CardFromPage fromPage) {
+  if (fromPage == CardFromPage::kNothing) return;
+  if (!page.title.empty()) card.title = page.title;
+  if (!page.description.empty()) card.description = page.description;
+  if (fromPage == CardFromPage::kTextsAndSite && !page.siteName.empty()) card.host = page.siteName;
+}
+
 void ShowPostCard(PostRow* row, const LinkCardContent& card, PublishingWorker& worker,
                   const std::shared_ptr<PostPictures>& pictures, std::weak_ptr<bool> alive,
-                  const std::string& goesWithout) {
+                  const std::string& goesWithout, CardFromPage fromPage) {
   if (!row) return;
   row->ShowCard(card);
   wxWeakRef<PostRow> shown(row);
   FetchCardPicture(worker, pictures, card.address, std::move(alive),
-                   [shown, card, goesWithout](const SharedPicture& picture) {
+                   [shown, card, goesWithout, fromPage](const SharedPicture& picture) {
                      // The row may show another post's card by now.
                      if (!shown || !SameCard(shown->Card()->Content(), card)) return;
                      LinkCardContent withPicture = card;
                      WithPicture(withPicture, picture, goesWithout);
+                     WithPage(withPicture, picture.page, fromPage);
                      shown->ShowCard(withPicture);
                    });
 }

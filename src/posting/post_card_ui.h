@@ -30,10 +30,20 @@ void FetchCardPicture(PublishingWorker& worker, const std::shared_ptr<PostPictur
                       const std::string& address, std::weak_ptr<bool> alive,
                       std::function<void(const SharedPicture&)> show);
 
-// The card in `row` at once, and again with its picture once it is had,
-// while `row` and `alive` live and the row still shows this card.
+// What of a card the network's server takes from the page itself rather
+// than from the post: a server that draws the card reads the page's title
+// and description, and some its site's name.
+enum class CardFromPage { kNothing, kTexts, kTextsAndSite };
+
+// The card with what the page says of itself, where it says it.
+void WithPage(LinkCardContent& card, const PageCard& page, CardFromPage fromPage);
+
+// The card in `row` at once, and again with its picture (and what the page
+// says, per `fromPage`) once it is had, while `row` and `alive` live and the
+// row still shows this card.
 void ShowPostCard(PostRow* row, const LinkCardContent& card, PublishingWorker& worker,
                   const std::shared_ptr<PostPictures>& pictures, std::weak_ptr<bool> alive,
-                  const std::string& goesWithout = "");
+                  const std::string& goesWithout = "",
+                  CardFromPage fromPage = CardFromPage::kNothing);
 
 }  // namespace quillbay

@@ -46,7 +46,7 @@ std::shared_ptr<const SharedPicture> PostPictures::Get(HttpExchanger& http,
   lock.unlock();
 
   auto made = std::make_shared<SharedPicture>();
-  made->picture = FetchThumbnail(http, pageUrl);
+  made->picture = FetchThumbnail(http, pageUrl, &made->page);
   if (made->picture.thumbnail)
     if (auto pixels = ThumbnailPixels(*made->picture.thumbnail, kCardPixelsSide))
       made->pixels = std::make_shared<const CardPixels>(std::move(*pixels));

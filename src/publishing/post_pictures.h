@@ -10,6 +10,7 @@
 
 #include "publishing/card_picture.h"
 #include "publishing/http_exchange.h"
+#include "publishing/link_card.h"
 
 // The picture of a post's link card, fetched once for the post and shared
 // by everything that shows or sends it: each network's card and Bluesky's
@@ -23,6 +24,7 @@ inline constexpr int kCardPixelsSide = 1200;
 struct SharedPicture {
   CardPicture picture;                       // the thumbnail, or why there is none
   std::shared_ptr<const CardPixels> pixels;  // decoded for drawing; none without a thumbnail
+  PageCard page;  // what the page says of itself, for the cards a server draws
 };
 
 // The pictures of the last few posts, by the post's address. Every call

@@ -82,8 +82,13 @@ TEST_F(PublishingCardsTest, EveryRowDrawsItsNetworksCardFromOneFetchOfThePicture
   // The page and its picture each answered once; a second request for
   // either gets the standing 404.
   const std::string picture = FieldPng(600, 315);
-  const std::string page = "<html><head><meta property=\"og:image\" content=\"" +
-                           pages_->BaseUrl() + "/field.png\"></head></html>";
+  // What the page says of itself is what the servers that draw their cards
+  // from it show; Bluesky's card is the record's, from the fields.
+  const std::string page =
+      "<html><head><meta property=\"og:site_name\" content=\"Сад и огород\">"
+      "<meta property=\"og:title\" content=\"Томаты на даче: как это было\">"
+      "<meta property=\"og:image\" content=\"" +
+      pages_->BaseUrl() + "/field.png\"></head></html>";
   pages_->Control("/_control/queue?status=200&body=" + PercentEncode(page));
   pages_->Control("/_control/queue?status=200&body_hex=" + Hex(picture));
 
@@ -100,10 +105,15 @@ TEST_F(PublishingCardsTest, EveryRowDrawsItsNetworksCardFromOneFetchOfThePicture
   struct Case {
     PostRow* row;
     CardLayout layout;
+    const char* host;
+    const char* title;
   } const cases[] = {
-      {window_->Network<BlueskyPublishing>().Row(), CardLayout::kPictureOnTop},
-      {window_->Network<MastodonPublishing>().Row(), CardLayout::kPictureBeside},
-      {window_->Network<TelegramPublishing>().Row(), CardLayout::kQuoteBar},
+      {window_->Network<BlueskyPublishing>().Row(), CardLayout::kPictureOnTop, "127.0.0.1",
+       "Как мы сажали томаты"},
+      {window_->Network<MastodonPublishing>().Row(), CardLayout::kPictureBeside, "Сад и огород",
+       "Томаты на даче: как это было"},
+      {window_->Network<TelegramPublishing>().Row(), CardLayout::kQuoteBar, "Сад и огород",
+       "Томаты на даче: как это было"},
   };
   for (const Case& c : cases) ASSERT_TRUE(c.row && c.row->IsShown());
   ASSERT_TRUE(PumpUntil(
@@ -123,8 +133,11 @@ TEST_F(PublishingCardsTest, EveryRowDrawsItsNetworksCardFromOneFetchOfThePicture
     const LinkCardContent& card = c.row->Card()->Content();
     EXPECT_EQ(card.layout, c.layout);
     EXPECT_EQ(card.address, url);
-    EXPECT_EQ(card.host, "127.0.0.1");
-    EXPECT_EQ(card.title, "Как мы сажали томаты");
+    EXPECT_EQ(card.host, c.host);
+    EXPECT_EQ(card.title, c.title);
+    EXPECT_EQ(card.description,
+              "Рассада, парник и первый урожай: что получилось за одно лето на даче.")
+        << "the page names none: the field's";
     EXPECT_EQ(card.picture, shared) << "one picture for every row";
     EXPECT_TRUE(c.row->CardArea()->IsShown());
     EXPECT_FALSE(c.row->Card()->PictureRect().IsEmpty());

@@ -413,7 +413,7 @@ void MastodonPublishing::ShowStatus() {
   LinkCardContent card =
       PostCard(CardLayout::kPictureBeside, texts_.url, texts_.title, texts_.description);
   card.note = "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
-  ShowPostCard(row_, card, worker_, services_.pictures, alive_);
+  ShowPostCard(row_, card, worker_, services_.pictures, alive_, "", CardFromPage::kTextsAndSite);
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;

@@ -229,7 +229,8 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
     const RowContent content = TelegramRowContent(post_, *channel_);
     row_->ShowPost(content);
     ShowTelegramMarkup(*row_->Text(), post_);
-    ShowPostCard(row_, TelegramCard(post_, texts_), worker_, services_.pictures, alive_);
+    ShowPostCard(row_, TelegramCard(post_, texts_), worker_, services_.pictures, alive_, "",
+                 CardFromPage::kTextsAndSite);
     Tell(!content.fits                    ? content.tooLong
          : HistoryKept(services_.history) ? std::string()
                                           : std::string(kNoHistoryNotice));

@@ -438,7 +438,7 @@ void VkPublishing::ShowContent() {
       PostCard(CardLayout::kPictureWithCaption, post_.link, texts_.title, texts_.description);
   card.note = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
               post_.link + ".";
-  ShowPostCard(row_, card, worker_, services_.pictures, alive_);
+  ShowPostCard(row_, card, worker_, services_.pictures, alive_, "", CardFromPage::kTexts);
   row_->HideCaptcha();
   captchaSid_.clear();
   if (content.fits && !HistoryKept(services_.history)) Tell(kNoHistoryNotice);
