@@ -163,6 +163,19 @@ TEST_F(LinkCardViewTest, WithoutAPictureTheCardSaysSoAndWhy) {
                 content.description + "\nКартинка карточки: нет (страница записи не загрузилась).");
 }
 
+TEST_F(LinkCardViewTest, WithoutAnAddressTheCardSaysThereIsNone) {
+  LinkCardContent content = Tomatoes(CardLayout::kPictureOnTop);
+  content.picture = Quarters(200, 100);
+  Show(content);
+  ASSERT_EQ(card_->Lines().front(), "Как мы сажали томаты");
+
+  Show(LinkCardContent{});
+  EXPECT_EQ(card_->Lines(), std::vector<std::string>{"Карточки нет: в поле URL нет адреса."});
+  EXPECT_TRUE(card_->PictureRect().IsEmpty());
+  EXPECT_LT(card_->GetClientSize().y, 60) << "one line, not the card with its picture";
+  EXPECT_EQ(AccessibleDescription(card_), "Карточка ссылки: нет (в поле URL нет адреса).");
+}
+
 // Each network's order of the texts, the description cut with "…" where the
 // network shows only a few lines of it.
 TEST_F(LinkCardViewTest, EachLayoutShowsTheTextsInItsNetworksOrder) {
