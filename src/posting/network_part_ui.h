@@ -11,6 +11,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
+#include "publishing/post_pictures.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 #include "services/share_address.h"
@@ -68,6 +69,9 @@ struct NetworkPartServices {
   // `url`, when that is the draft's post.
   std::function<void(std::string_view id, std::string_view url, std::optional<std::string> text)>
       keepEditedText = {};
+  // The posts' card pictures, fetched once per post for every network; none:
+  // each part fetches its own.
+  std::shared_ptr<PostPictures> pictures = {};
 };
 
 // A network that posts through its API, as the window sees it: the window

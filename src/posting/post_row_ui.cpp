@@ -26,12 +26,6 @@ wxStaticText* Line(wxWindow* parent, const char* name) {
                           name);
 }
 
-void SetLine(wxStaticText* line, const std::string& text) {
-  line->SetLabelText(Utf8(text));
-  line->Wrap(kWidth);
-  line->Show(!text.empty());
-}
-
 wxButton* Button(wxWindow* parent, const char* label, const char* name) {
   return new wxButton(parent, wxID_ANY, Utf8(label), wxDefaultPosition, wxDefaultSize, 0,
                       wxDefaultValidator, name);
@@ -92,10 +86,10 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   cardArea_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "CardArea");
   cardArea_->SetSizer(new wxBoxSizer(wxVERTICAL));
   column->Add(cardArea_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  card_ = Line(this, "LinkCard");
-  column->Add(card_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  picture_ = Line(this, "CardPicture");
-  column->Add(picture_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  card_ = new LinkCardView(cardArea_);
+  card_->SetHeightChanged([this] { Refit(); });
+  cardArea_->GetSizer()->Add(card_, 0, wxEXPAND);
+  cardArea_->Hide();
 
   auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
   choiceCaption_ = Line(this, "PostChoiceCaption");
@@ -159,8 +153,6 @@ bool PostRow::Show(bool show) {
 void PostRow::ShowPost(const RowContent& content) {
   account_->SetLabelText(Utf8(content.account));
   text_->ChangeValue(Utf8(content.text));
-  SetLine(card_, content.card);
-  SetLine(picture_, content.picture);
   state_ = RowState::kReady;
   postedAt_.clear();
   tick_->SetValue(true);
@@ -179,8 +171,10 @@ void PostRow::ShowCount(const std::string& count, bool fits) {
   Refit();
 }
 
-void PostRow::ShowPicture(const std::string& text) {
-  SetLine(picture_, text);
+void PostRow::ShowCard(const LinkCardContent& card) {
+  card_->ShowCard(card);
+  cardArea_->Show();
+  cardArea_->Layout();
   Refit();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/link_card_view_ui.h"
+
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
@@ -42,8 +44,6 @@ struct RowContent {
   std::string text;     // exactly the text that goes
   std::string count;    // what is left of the network's limits
   bool fits = false;    // the text is within them
-  std::string card;     // the link card's line; "": none shown
-  std::string picture;  // the card picture's line; "": none shown
   std::string tooLong;  // said when the text does not fit
 };
 
@@ -76,8 +76,9 @@ class PostRow : public wxPanel {
   void ShowPost(const RowContent& content);
   // The count anew (the limits known later, or the text changed).
   void ShowCount(const std::string& count, bool fits);
-  // The card's picture: what is known of it.
-  void ShowPicture(const std::string& text);
+  // The link card drawn as the network will show it, with what is known of
+  // its picture.
+  void ShowCard(const LinkCardContent& card);
   // The choice row with its caption and items, `selected` picked.
   void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
   // A network's picture (a captcha) and a field for what it shows, which
@@ -117,10 +118,9 @@ class PostRow : public wxPanel {
   wxButton* RevertButton() const { return revert_; }
   wxStaticText* Account() const { return account_; }
   wxStaticText* Count() const { return count_; }
-  // Where a drawn card goes; empty until one is put in.
+  // Where the drawn card goes, and the card; hidden until one is shown.
   wxPanel* CardArea() const { return cardArea_; }
-  wxStaticText* Card() const { return card_; }
-  wxStaticText* Picture() const { return picture_; }
+  LinkCardView* Card() const { return card_; }
   wxChoice* Choice() const { return choice_; }
   wxStaticBitmap* CaptchaPicture() const { return captchaPicture_; }
   wxTextCtrl* CaptchaField() const { return captchaField_; }
@@ -145,8 +145,7 @@ class PostRow : public wxPanel {
   wxButton* revert_ = nullptr;
   wxStaticText* count_ = nullptr;
   wxPanel* cardArea_ = nullptr;
-  wxStaticText* card_ = nullptr;
-  wxStaticText* picture_ = nullptr;
+  LinkCardView* card_ = nullptr;
   wxStaticText* choiceCaption_ = nullptr;
   wxChoice* choice_ = nullptr;
   wxStaticBitmap* captchaPicture_ = nullptr;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "publishing/picture_fitting.h"
 
@@ -25,5 +26,17 @@ struct CardPicture {
 // A JPEG, PNG, WebP or GIF within the pixel limits, fitted within `maxBytes`
 // (see FitPicture).
 CardPicture FitThumbnail(const std::string& imageBytes, std::size_t maxBytes = kThumbnailByteLimit);
+
+// A picture decoded for showing: RGBA, four bytes a pixel, rows one after
+// another with no padding.
+struct CardPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+// The thumbnail's pixels, no wider or taller than `maxSide` (scaled down
+// keeping its aspect); nullopt when its bytes cannot be decoded.
+std::optional<CardPixels> ThumbnailPixels(const Thumbnail& thumbnail, int maxSide);
 
 }  // namespace quillbay

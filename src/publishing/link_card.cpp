@@ -1,6 +1,7 @@
 #include "publishing/link_card.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "common/app_error.h"
@@ -125,7 +126,67 @@ std::optional<std::string> OgImageAddress(std::string_view html, std::string_vie
   return std::nullopt;
 }
 
-CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl) {
+namespace {
+
+// The content of the first <meta> whose property or name is one of `kinds`.
+std::optional<std::string> MetaContent(std::string_view html,
+                                       std::initializer_list<std::string_view> kinds) {
+  const std::string lower = Lower(html);
+  std::size_t pos = 0;
+  while ((pos = lower.find("<meta", pos)) != std::string::npos) {
+    const std::size_t end = lower.find('>', pos);
+    if (end == std::string::npos) break;
+    const std::string_view tag = html.substr(pos + 5, end - pos - 5);
+    pos = end;
+    auto kind = Attribute(tag, "property");
+    if (!kind) kind = Attribute(tag, "name");
+    if (!kind || std::find(kinds.begin(), kinds.end(), Lower(*kind)) == kinds.end()) continue;
+    if (const auto content = Attribute(tag, "content")) return DecodeEntities(*content);
+  }
+  return std::nullopt;
+}
+
+// Runs of blanks as one space, none at the ends, at most `most` bytes (cut
+// before a UTF-8 character's continuation bytes).
+std::string Tidy(std::string text, std::size_t most = 1000) {
+  std::string out;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.size() > most) {
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+PageCard PageCardOf(std::string_view html) {
+  PageCard card;
+  if (const auto title = MetaContent(html, {"og:title"})) {
+    card.title = Tidy(*title);
+  } else {
+    const std::string lower = Lower(html);
+    const std::size_t open = lower.find("<title");
+    const std::size_t start = open == std::string::npos ? open : lower.find('>', open);
+    const std::size_t close = start == std::string::npos ? start : lower.find("</title", start);
+    if (close != std::string::npos)
+      card.title = Tidy(DecodeEntities(std::string(html.substr(start + 1, close - start - 1))));
+  }
+  auto description = MetaContent(html, {"og:description"});
+  if (!description) description = MetaContent(html, {"description"});
+  if (description) card.description = Tidy(*description);
+  if (const auto site = MetaContent(html, {"og:site_name"})) card.siteName = Tidy(*site, 200);
+  return card;
+}
+
+CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl, PageCard* pageCard) {
   CardPicture none;
   if (!IsWebAddress(pageUrl)) {
     none.missing = "у записи нет адреса страницы";
@@ -137,6 +198,7 @@ CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl) {
     none.missing = "страница записи не загрузилась";
     return none;
   }
+  if (pageCard) *pageCard = PageCardOf(page->body);
   const auto image = OgImageAddress(page->body, pageUrl);
   if (!image) {
     none.missing = "на странице записи её нет";

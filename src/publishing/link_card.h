@@ -16,9 +16,20 @@ namespace quillbay {
 // when the page names none or names another scheme.
 std::optional<std::string> OgImageAddress(std::string_view html, std::string_view pageUrl);
 
+// What a page says of itself for the cards a server draws from it: og:title,
+// og:description and og:site_name, else its <title> and its description
+// meta; empty where it says nothing.
+struct PageCard {
+  std::string title;
+  std::string description;
+  std::string siteName;
+};
+PageCard PageCardOf(std::string_view html);
+
 // Fetches the page (http and https only, at most 5 redirects, 10 s and
 // 5 MB each), then its og:image, and fits it. On any failure the card goes
-// without a picture, and says why, rather than a post failing.
-CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl);
+// without a picture, and says why, rather than a post failing. `page`, when
+// given, gets what the page says of itself once it has loaded.
+CardPicture FetchThumbnail(HttpExchanger& http, std::string_view pageUrl, PageCard* page = nullptr);
 
 }  // namespace quillbay

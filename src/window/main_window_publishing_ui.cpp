@@ -50,6 +50,8 @@ void MainWindow::CreatePublishing() {
     keepPostTimer_.StartOnce(500);
   };
   keepPostTimer_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { KeepPost(); }));
+  // One fetch of a post's card picture serves every network's card.
+  shared.pictures = std::make_shared<PostPictures>();
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "support/failing_secret_store.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
+#include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
 #include "window/services_dialog_ui.h"
 
@@ -109,13 +110,24 @@ TEST_F(BlueskyWindowTest, WithAnAccountTheButtonAndF3OpenItsRowWithExactlyTheTex
   // The emoji with its modifier and the letter with its mark count one each.
   EXPECT_EQ(post.graphemes, wxString::FromUTF8(post.text).length() - 2);
   EXPECT_EQ(Unwrapped(Row()->Count()), CountText(post));
-  EXPECT_NE(Unwrapped(Row()->Card()).find("Карточка ссылки: " + kUrl), std::string::npos);
+  // The record's card, drawn as Bluesky shows it.
+  const LinkCardContent& card = Row()->Card()->Content();
+  EXPECT_EQ(card.layout, CardLayout::kPictureOnTop);
+  EXPECT_EQ(card.address, kUrl);
+  EXPECT_EQ(card.title, "Заголовок «в кавычках» 👍🏽");
+  EXPECT_EQ(card.description, "Описание с e\u0301 и ещё");
+  EXPECT_TRUE(Row()->Card()->IsShownOnScreen());
   EXPECT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
   // The page's picture is looked for off the GUI thread; the blog is not
   // there, and the card goes without one.
-  ASSERT_TRUE(
-      PumpUntil([&] { return Label(Row()->Picture()).find("нет") != std::string::npos; }, 20000))
-      << Label(Row()->Picture());
+  ASSERT_TRUE(PumpUntil([&] { return !Row()->Card()->Content().pictureLoading; }, 20000));
+  EXPECT_FALSE(Row()->Card()->Content().picture);
+  ASSERT_FALSE(Row()->Card()->Lines().empty());
+  EXPECT_EQ(Row()->Card()->Lines().front().rfind("без картинки (", 0), 0u)
+      << Row()->Card()->Lines().front();
+  EXPECT_NE(AccessibleDescription(Row()->Card()).find("Картинка карточки: нет ("),
+            std::string::npos)
+      << AccessibleDescription(Row()->Card());
   EXPECT_EQ(window_->Browser().CurrentUri(), before) << "no share page";
   EXPECT_FALSE(Bluesky()->IsTicked());
 

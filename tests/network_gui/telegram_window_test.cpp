@@ -31,6 +31,7 @@
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
 #include "support/main_window_fixture.h"
+#include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
@@ -267,7 +268,15 @@ TEST_F(TelegramWindowTest, TheRowShowsTheMessageItGoesOnceAsExactHtmlAndItsTickO
       TelegramCountText(post).rfind(
           std::string(FormFor(left, kLeftVerb)) + " " + Counted(left, kSignWord) + " из 4096", 0),
       0u);
-  EXPECT_NE(Unwrapped(Row()->Card()).find(texts.url), std::string::npos);
+  // The link preview Telegram draws under the message.
+  EXPECT_EQ(Row()->Card()->Content().layout, CardLayout::kQuoteBar);
+  EXPECT_EQ(Row()->Card()->Content().address, texts.url);
+  EXPECT_EQ(Row()->Card()->Content().title, texts.title);
+  EXPECT_NE(AccessibleDescription(Row()->Card())
+                .find("Предпросмотр ссылки: " + texts.url +
+                      " (с крупной картинкой, если страница её даёт)."),
+            std::string::npos)
+      << AccessibleDescription(Row()->Card());
   EXPECT_TRUE(Publishing().CanPublish());
   EXPECT_EQ(Requests("sendMessage"), 0) << "nothing is sent before the press";
   if (const char* dir = ShotsFolder()) SaveShot(Row(), std::string(dir) + "/telegram-preview.png");

@@ -33,6 +33,7 @@
 #include "support/gui_support.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
+#include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
@@ -297,7 +298,11 @@ TEST_F(VkWindowTest, ACommunityPostGoesAsTheCommunityWithItsLinkAndTicksAfterARe
   SignIn();
   ChooseWall(1);
   OpenRow();
-  EXPECT_NE(Row()->Card()->GetLabelText().utf8_string().find(Article().url), std::string::npos);
+  EXPECT_EQ(Row()->Card()->Content().layout, CardLayout::kPictureWithCaption);
+  EXPECT_EQ(Row()->Card()->Content().address, Article().url);
+  EXPECT_NE(AccessibleDescription(Row()->Card()).find("её карточку ВКонтакте нарисует сам"),
+            std::string::npos)
+      << AccessibleDescription(Row()->Card());
   const std::string notice = Publish();
   const std::string link = "https://vk.com/wall-1001_1";
   EXPECT_NE(notice.find("Опубликовано на стене сообщества"), std::string::npos) << notice;

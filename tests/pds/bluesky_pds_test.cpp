@@ -13,6 +13,7 @@
 #include "pds_support.h"
 #include "publishing/graphemes.h"
 #include "publishing/link_card.h"
+#include "publishing/post_pictures.h"
 #include "publishing/publishing_worker.h"
 #include "services/catalogue_reading.h"
 #include "support/fixture_server.h"
@@ -133,6 +134,31 @@ TEST_F(BlueskyPdsTest, TheStoredRecordIsTheRowsTextWithFacetsTagsAndAThumbnail) 
   EXPECT_EQ(external["thumb"]["size"], blob.size());
   EXPECT_EQ(external["thumb"]["mimeType"], "image/jpeg");
   EXPECT_EQ(test::ListPosts(account.did).size(), 1u);
+}
+
+// The window fetched the post's picture for its cards: the post sends that
+// picture, and neither the page nor its image is asked for again.
+TEST_F(BlueskyPdsTest, APictureTheWindowHadForThePostGoesWithoutAnotherFetch) {
+  const test::PdsAccount account = Connected("shared");
+  PublishRequest request = Request(account, Article("Одна картинка на всех", "Описание", ""));
+  request.pictures = std::make_shared<PostPictures>();
+  const auto had = request.pictures->Get(http_, request.post.card.url);
+  ASSERT_TRUE(had->picture.thumbnail) << had->picture.missing;
+  const json before = json::parse(proxy_->Control("/_control/requests"));
+  ASSERT_EQ(before.value("/article/p", 0), 1);
+  ASSERT_EQ(before.value("/image.png", 0), 1);
+
+  const PublishResult result =
+      PublishToBluesky(http_, keyring_, request, std::chrono::system_clock::now());
+  EXPECT_TRUE(result.thumbnail);
+  const json after = json::parse(proxy_->Control("/_control/requests"));
+  EXPECT_EQ(after.value("/article/p", 0), 1) << after.dump();
+  EXPECT_EQ(after.value("/image.png", 0), 1) << after.dump();
+  const json stored = test::XrpcGet("com.atproto.repo.getRecord?repo=" + account.did +
+                                    "&collection=app.bsky.feed.post&rkey=" + request.recordKey);
+  const std::string cid = stored["value"]["embed"]["external"]["thumb"]["ref"]["$link"];
+  EXPECT_EQ(test::GetBlob(account.did, cid), had->picture.thumbnail->bytes)
+      << "the picture the window had, not another";
 }
 
 TEST_F(BlueskyPdsTest, ALostAnswerIsLookedUpAndThePostMadeOnce) {

@@ -29,6 +29,7 @@
 #include "support/history_lock.h"
 #include "support/main_window_fixture.h"
 #include "support/shipped_service.h"
+#include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
@@ -137,17 +138,23 @@ TEST_F(BlueskyWindowPdsTest, ConnectedInTheDialogAPostGoesOnceAndItsTickOutlives
   // Compared with the line breaks that wrapping to the fonts' widths adds
   // folded away.
   EXPECT_EQ(FoldBlanks(Row()->Count()->GetLabelText().utf8_string()), FoldBlanks(CountText(post)));
-  // The card as it goes, "&" and all (a label would take it for a mnemonic).
-  EXPECT_EQ(FoldBlanks(Row()->Card()->GetLabelText().utf8_string()), FoldBlanks(CardText(post)));
-  EXPECT_NE(CardText(post).find("Заголовок: " + texts.title + "\n"), std::string::npos);
-  // The article's picture: found on its page and made to fit.
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        return Row()->Picture()->GetLabelText().utf8_string().find("со страницы записи") !=
-               std::string::npos;
-      },
-      30000))
-      << Row()->Picture()->GetLabelText();
+  // The card as it goes, "&" and all.
+  const LinkCardContent& card = Row()->Card()->Content();
+  EXPECT_EQ(card.address, post.card.url);
+  EXPECT_EQ(card.title, texts.title);
+  EXPECT_EQ(card.description, texts.description);
+  // The article's picture: found on its page, made to fit and drawn.
+  ASSERT_TRUE(PumpUntil([&] { return Row()->Card()->Content().picture != nullptr; }, 30000))
+      << AccessibleDescription(Row()->Card());
+  EXPECT_FALSE(Row()->Card()->PictureRect().IsEmpty());
+  const std::string said = AccessibleDescription(Row()->Card());
+  EXPECT_EQ(said.rfind("Карточка ссылки: " + texts.url + "\nЗаголовок: " + texts.title +
+                           "\nОписание: " + texts.description +
+                           "\nКартинка карточки: со "
+                           "страницы записи, ",
+                       0),
+            0u)
+      << said;
   if (const char* dir = std::getenv("QB_BLUESKY_SCREENSHOTS"))
     SaveShot(Row(), std::string(dir) + "/bluesky-preview.png");
 

@@ -169,9 +169,18 @@ class MainWindowFixture : public ::testing::Test {
   bool PublishingShown() const {
     return window_->Publishing() && window_->Publishing()->IsShownOnScreen();
   }
-  // "опубликовать отмеченные" pressed in the publishing window.
+  // "опубликовать отмеченные" pressed in the publishing window, once the
+  // rows' cards have their pictures (or know there are none): a card that
+  // grows moves the button, as it would under a person's pointer.
   void PressPublishTicked() {
     ASSERT_TRUE(PublishingShown());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (PostRow* row : window_->Publishing()->ShownRows())
+            if (row->Card()->Content().pictureLoading) return false;
+          return true;
+        },
+        30000));
     Click(window_->Publishing()->PublishButton());
   }
 

@@ -189,5 +189,24 @@ TEST(CardPicture, AHugePictureIsRefusedBeforeItsPixelsTakeTheMemory) {
   EXPECT_LT(risenKilobytes / 1024, 300) << "megabytes the child's peak resident memory rose by";
 }
 
+// The pixels a card is drawn from: at most the side asked for, the aspect
+// kept, four bytes a pixel.
+TEST(CardPicture, AThumbnailIsDecodedForShowingWithinItsSide) {
+  const auto wide = ThumbnailPixels({test::BlackPng(2000, 1000), "image/png"}, 800);
+  ASSERT_TRUE(wide.has_value());
+  EXPECT_EQ(wide->width, 800);
+  EXPECT_EQ(wide->height, 400);
+  ASSERT_EQ(wide->rgba.size(), 800u * 400 * 4);
+  EXPECT_EQ(wide->rgba[0], 0);
+  EXPECT_EQ(wide->rgba[3], 255) << "opaque";
+
+  const auto small = ThumbnailPixels({test::BlackPng(30, 60), "image/png"}, 800);
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->width, 30) << "never enlarged";
+  EXPECT_EQ(small->height, 60);
+
+  EXPECT_FALSE(ThumbnailPixels({"not a picture", "image/png"}, 800).has_value());
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -42,5 +42,39 @@ TEST(LinkCard, FindsTheOgImageResolvedAgainstThePage) {
   for (const Case& c : cases) EXPECT_EQ(OgImageAddress(c.html, c.page), c.address) << c.what;
 }
 
+// What a server that draws the card itself reads of the page.
+TEST(LinkCard, APageSaysItsTitleDescriptionAndSiteForTheCard) {
+  struct Case {
+    const char* what;
+    const char* html;
+    PageCard card;
+  } const cases[] = {
+      {"Open Graph",
+       R"(<meta property="og:site_name" content="Сад &amp; огород">
+         <meta property="og:title" content="Томаты на даче"><title>Другое</title>
+         <meta name="description" content="Не это"><meta property="og:description"
+         content="  Рассада,
+           парник  ">)",
+       {"Томаты на даче", "Рассада, парник", "Сад & огород"}},
+      {"the title and the description meta without Open Graph",
+       "<html><head><TITLE> Мой\n блог </TITLE><meta name=description content=Про-сад>",
+       {"Мой блог", "Про-сад", ""}},
+      {"nothing", "<html><body>текст</body></html>", {"", "", ""}},
+      {"an unclosed title", "<title>без конца", {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const PageCard card = PageCardOf(c.html);
+    EXPECT_EQ(card.title, c.card.title) << c.what;
+    EXPECT_EQ(card.description, c.card.description) << c.what;
+    EXPECT_EQ(card.siteName, c.card.siteName) << c.what;
+  }
+  // A title of a megabyte is kept to its first thousand bytes, whole letters.
+  std::string longTitle = "<meta property=\"og:title\" content=\"";
+  for (int i = 0; i < 600; ++i) longTitle += "ж";
+  const std::string title = PageCardOf(longTitle + "\">").title;
+  EXPECT_EQ(title.size(), 1000u);
+  EXPECT_EQ(title.substr(0, 2), "ж");
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -150,9 +150,14 @@ PdsRecordRef CreateUnderKey(BlueskyClient& client, Session& session, const std::
 }
 
 // The link card's picture, uploaded when one can be had.
+// `pictures`: the window's fetch of the post's picture, taken when it has
+// one; none: fetched here.
 std::optional<BlobReference> CardThumbnail(HttpExchanger& http, BlueskyClient& client,
-                                           Session& session, const std::string& url) {
-  const auto picture = FetchThumbnail(http, url).thumbnail;
+                                           Session& session, const std::string& url,
+                                           PostPictures* pictures = nullptr) {
+  const CardPicture fetched =
+      pictures ? pictures->Get(http, url)->picture : FetchThumbnail(http, url);
+  const auto& picture = fetched.thumbnail;
   if (!picture) return std::nullopt;
   try {
     return session.With([&](const PdsSession& s) {
@@ -207,7 +212,7 @@ PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
   PublishResult result;
   std::optional<BlobReference> thumbnail;
   if (request.withThumbnail)
-    thumbnail = CardThumbnail(http, client, session, request.post.card.url);
+    thumbnail = CardThumbnail(http, client, session, request.post.card.url, request.pictures.get());
   result.thumbnail = thumbnail.has_value();
   const std::string record = PostRecordJson(request.post, RecordTime(now), thumbnail);
   bool found = false;

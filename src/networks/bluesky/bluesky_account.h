@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "networks/bluesky/bluesky_client.h"
 #include "networks/bluesky/bluesky_post.h"
 #include "networks/bluesky/bluesky_thread.h"
+#include "publishing/post_pictures.h"
 #include "publishing/secret_store.h"
 
 // A connected Bluesky account: the handle and server in the settings, the
@@ -48,6 +50,10 @@ struct PublishRequest {
   // answer, a restart): the repository is asked first.
   bool mayExist = false;
   bool withThumbnail = true;
+  // The card's picture as the window already had it for this post (one
+  // fetch per post, shared by everything that shows or sends it); none: it
+  // is fetched here.
+  std::shared_ptr<PostPictures> pictures = {};
 };
 
 struct PublishResult {

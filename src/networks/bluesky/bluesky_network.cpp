@@ -29,9 +29,11 @@ NetworkPost BlueskyNetwork::MakeEditedPost(const CatalogueService&, const PostTe
   return post;
 }
 
-NetworkPost BlueskyNetwork::AsNetworkPost(const BlueskyPost& built, const PostTexts& texts) {
+NetworkPost BlueskyNetwork::AsNetworkPost(const BlueskyPost& built, const PostTexts& texts,
+                                          std::shared_ptr<PostPictures> pictures) {
   auto own = std::make_shared<BlueskyOwnPost>();
   own->post = built;
+  own->pictures = std::move(pictures);
   NetworkPost post{texts, built.text, built.graphemes, kPostGraphemeLimit, {}, own};
   if (!built.Fits())
     post.problems.push_back(BlueskyNotice(BlueskyError(BlueskyErrorKind::kTooLong, "")));
@@ -54,6 +56,7 @@ PublishedPost BlueskyNetwork::Publish(HttpExchanger& http, SecretStore& secrets,
   request.recordKey = key;
   request.mayExist = mayExist;
   request.withThumbnail = own->withThumbnail;
+  request.pictures = own->pictures;
   try {
     const PublishResult result =
         PublishToBluesky(http, secrets, request, std::chrono::system_clock::now());

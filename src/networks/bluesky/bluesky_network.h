@@ -2,6 +2,7 @@
 #include "networks/bluesky/bluesky_client.h"
 #include "networks/bluesky/bluesky_post.h"
 #include "publishing/network.h"
+#include "publishing/post_pictures.h"
 
 // Bluesky as a network: a post is an app.bsky.feed.post record under a
 // record key; a lost answer is looked up with getRecord.
@@ -10,6 +11,7 @@ namespace quillbay {
 struct BlueskyOwnPost : OwnPost {
   BlueskyPost post;
   bool withThumbnail = true;
+  std::shared_ptr<PostPictures> pictures = {};  // the card's picture, shared with the window
 };
 
 class BlueskyNetwork : public Network {
@@ -20,7 +22,8 @@ class BlueskyNetwork : public Network {
   NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
                              std::string_view text) const override;
   // The post as the network sees it, for a record already built from `texts`.
-  static NetworkPost AsNetworkPost(const BlueskyPost& built, const PostTexts& texts);
+  static NetworkPost AsNetworkPost(const BlueskyPost& built, const PostTexts& texts,
+                                   std::shared_ptr<PostPictures> pictures = nullptr);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kLookedUp; }
   std::string NewKey() const override;
   bool IsItsKey(std::string_view key) const override;

@@ -16,7 +16,7 @@
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_row_ui.h"
 #include "posting/accounts_dialog_ui.h"
-#include "publishing/link_card.h"
+#include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -87,6 +87,7 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices service
     historyInMemory_ = PostHistory::OpenInMemory();
     history_ = historyInMemory_.get();
   }
+  if (!services_.pictures) services_.pictures = std::make_shared<PostPictures>();
 }
 
 BlueskyPublishing::~BlueskyPublishing() { *alive_ = false; }
@@ -228,7 +229,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     writing_.Shown(content);
     if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
     posted_ = ShowPublishedInRow(*row_, Published(texts.url));
-    FetchPicture();
+    ShowCard();
   }
   row_->Show();
   return true;
@@ -264,22 +265,9 @@ void BlueskyPublishing::OnTextReverted() {
                      [this](const std::string& notice) { row_->Tell(notice); });
 }
 
-void BlueskyPublishing::FetchPicture() {
-  if (post_.card.url.empty()) return;
-  const unsigned generation = generation_;
-  std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, generation, url = post_.card.url](HttpExchanger& http) {
-    const CardPicture fetched = FetchThumbnail(http, url);
-    const auto& picture = fetched.thumbnail;
-    const std::string text =
-        picture ? "Картинка карточки: со страницы записи, " +
-                      std::to_string((picture->bytes.size() + 1023) / 1024) + " КБ (" +
-                      picture->mimeType + ")."
-                : "Картинка карточки: нет (" + fetched.missing + "); карточка уйдёт без неё.";
-    return std::function<void()>([this, alive, generation, text] {
-      if (!alive.expired() && generation == generation_ && row_) row_->ShowPicture(text);
-    });
-  });
+void BlueskyPublishing::ShowCard() {
+  ShowPostCard(row_, BlueskyCard(post_), worker_, services_.pictures, alive_,
+               "карточка уйдёт без неё");
 }
 
 void BlueskyPublishing::Publish() {
@@ -307,7 +295,7 @@ void BlueskyPublishing::Publish() {
   row_->ShowState(RowState::kSending);
   row_->Tell(BlueskySendingNotice(key.reused));
 
-  const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_);
+  const NetworkPost post = BlueskyNetwork::AsNetworkPost(post_, texts_, services_.pictures);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
   worker_.Run([this, alive, secrets, account, post, key,

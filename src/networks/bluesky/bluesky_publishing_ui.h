@@ -72,6 +72,8 @@ class BlueskyPublishing : public NetworkPart {
   void MakePost();
   void OnTextWritten(const std::string& text);
   void OnTextReverted();
+  // The row's card, and its picture once it is had.
+  void ShowCard();
   void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
                    bool hadAlready, bool resumed, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";

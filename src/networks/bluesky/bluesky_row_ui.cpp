@@ -3,6 +3,7 @@
 #include "common/russian_counts.h"
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_post.h"
+#include "posting/post_card_ui.h"
 
 namespace quillbay {
 
@@ -23,10 +24,9 @@ std::string CountText(const BlueskyPost& post) {
   return text;
 }
 
-std::string CardText(const BlueskyPost& post) {
-  if (post.card.url.empty()) return "Карточка ссылки: нет (в поле URL нет адреса).";
-  return "Карточка ссылки: " + post.card.url + "\nЗаголовок: " + post.card.title +
-         "\nОписание: " + post.card.description;
+LinkCardContent BlueskyCard(const BlueskyPost& post) {
+  // The record's own card: what app.bsky.embed.external carries.
+  return PostCard(CardLayout::kPictureOnTop, post.card.url, post.card.title, post.card.description);
 }
 
 RowLook BlueskyRowLook() {
@@ -40,8 +40,6 @@ RowContent BlueskyRowContent(const BlueskyPost& post, const std::string& handle)
   content.text = post.text;
   content.count = CountText(post);
   content.fits = post.Fits();
-  content.card = CardText(post);
-  content.picture = post.card.url.empty() ? "" : "Картинка карточки: ищу на странице записи…";
   content.tooLong = "Текст длиннее, чем допускает Bluesky: сократите заголовок.";
   return content;
 }

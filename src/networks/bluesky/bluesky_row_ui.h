@@ -14,7 +14,7 @@ RowContent BlueskyRowContent(const BlueskyPost& post, const std::string& handle)
 
 // "Осталось 120 знаков из 300; 400 байт из 3000.", or what is over.
 std::string CountText(const BlueskyPost& post);
-// The link card's lines: address, title, description.
-std::string CardText(const BlueskyPost& post);
+// The link card the record carries, its picture still to come.
+LinkCardContent BlueskyCard(const BlueskyPost& post);
 
 }  // namespace quillbay

@@ -15,6 +15,7 @@
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/post_card_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
@@ -451,13 +452,16 @@ void MastodonPublishing::ShowStatus() {
   content.text = status_.text;
   content.count = CountText(status_, limits, limitsKnown);
   content.fits = status_.Fits();
-  content.card = texts_.url.empty() ? "Карточка ссылки: нет (в поле URL нет адреса)."
-                                    : "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
   content.tooLong = "Текст длиннее, чем допускает сервер Mastodon: сократите заголовок.";
   if (const auto written = writing_.Written())
     RowWriting::ShowWritten(content, *written, problems_);
   row_->ShowPost(content);
   writing_.Shown(content);
+  // The server draws the card from the page at the status's address.
+  LinkCardContent card =
+      PostCard(CardLayout::kPictureBeside, texts_.url, texts_.title, texts_.description);
+  card.note = "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
+  ShowPostCard(row_, card, worker_, services_.pictures, alive_, "", CardFromPage::kTextsAndSite);
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;

@@ -11,6 +11,7 @@
 #include "networks/telegram/telegram_network.h"
 #include "networks/telegram/telegram_notices.h"
 #include "networks/telegram/telegram_row_ui.h"
+#include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
 #include "publishing/sending_record.h"
@@ -239,6 +240,8 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
     writing_.Shown(content);
     // What the user wrote is shown as typed, without the message's marks.
     if (!written) ShowTelegramMarkup(*row_->Text(), post_);
+    ShowPostCard(row_, TelegramCard(post_, texts_), worker_, services_.pictures, alive_, "",
+                 CardFromPage::kTextsAndSite);
     Tell(!content.fits                    ? content.tooLong
          : HistoryKept(services_.history) ? std::string()
                                           : std::string(kNoHistoryNotice));

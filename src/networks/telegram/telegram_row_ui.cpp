@@ -6,6 +6,7 @@
 #include "look/window_style_ui.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_post.h"
+#include "posting/post_card_ui.h"
 
 namespace quillbay {
 namespace {
@@ -41,14 +42,19 @@ RowContent TelegramRowContent(const TelegramPost& post, const std::string& chann
   content.text = TelegramPlainText(post.html).value_or(post.html);
   content.count = TelegramCountText(post);
   content.fits = post.Fits();
-  content.card = post.previewUrl.empty() ? "Предпросмотр ссылки: нет (в поле URL нет адреса)."
-                                         : "Предпросмотр ссылки: " + post.previewUrl +
-                                               " (с крупной картинкой, если страница её даёт).";
   content.tooLong = post.length > 0
                         ? "Текст длиннее 4096 знаков, которые допускает Telegram: сократите "
                           "заголовок."
                         : "Отправлять нечего: заполните заголовок или адрес.";
   return content;
+}
+
+LinkCardContent TelegramCard(const TelegramPost& post, const PostTexts& texts) {
+  LinkCardContent card =
+      PostCard(CardLayout::kQuoteBar, post.previewUrl, texts.title, texts.description);
+  card.note =
+      "Предпросмотр ссылки: " + post.previewUrl + " (с крупной картинкой, если страница её даёт).";
+  return card;
 }
 
 void ShowTelegramMarkup(wxTextCtrl& text, const TelegramPost& post) {

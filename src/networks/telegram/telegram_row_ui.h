@@ -2,6 +2,7 @@
 #include <string>
 
 #include "posting/post_row_ui.h"
+#include "services/share_address.h"
 
 class wxTextCtrl;
 
@@ -14,6 +15,9 @@ RowLook TelegramRowLook();
 // What the row shows of a message to `channel`: the text the markup
 // leaves, as the channel shows it, and Telegram's count.
 RowContent TelegramRowContent(const TelegramPost& post, const std::string& channel);
+// The link preview Telegram draws under the message from the page at its
+// address, its picture still to come.
+LinkCardContent TelegramCard(const TelegramPost& post, const PostTexts& texts);
 // The row's text as the channel shows it: the title bold, the address
 // a link.
 void ShowTelegramMarkup(wxTextCtrl& text, const TelegramPost& post);

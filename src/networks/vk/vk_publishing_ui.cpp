@@ -11,6 +11,7 @@
 #include "networks/registry.h"
 #include "networks/vk/vk_network.h"
 #include "networks/vk/vk_notices.h"
+#include "posting/post_card_ui.h"
 #include "publishing/card_picture.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
@@ -431,13 +432,16 @@ void VkPublishing::ShowContent() {
   content.text = post_.message;
   content.fits = post_.Fits();
   content.count = CountLine();
-  content.card = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
-                 post_.link + ".";
   content.tooLong = VkNotice(VkError(Kind::kTooLong, ""), "") + ".";
   if (const auto written = writing_.Written())
     RowWriting::ShowWritten(content, *written, problems_);
   row_->ShowPost(content);
   writing_.Shown(content);
+  LinkCardContent card =
+      PostCard(CardLayout::kPictureWithCaption, post_.link, texts_.title, texts_.description);
+  card.note = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
+              post_.link + ".";
+  ShowPostCard(row_, card, worker_, services_.pictures, alive_, "", CardFromPage::kTexts);
   row_->HideCaptcha();
   captchaSid_.clear();
   if (content.fits && !HistoryKept(services_.history)) Tell(kNoHistoryNotice);
