@@ -188,4 +188,42 @@ FittedPicture FitPicture(const std::string& imageBytes, const PictureLimits& lim
   return result;
 }
 
+std::optional<PicturePixels> DecodedPixels(const std::string& bytes, int maxSide) {
+  FittedPicture refused;
+  const Pixbuf decoded = Decode(bytes, refused);
+  if (!decoded || maxSide < 1) return std::nullopt;
+  int width = gdk_pixbuf_get_width(decoded.get());
+  int height = gdk_pixbuf_get_height(decoded.get());
+  Pixbuf pixbuf(GDK_PIXBUF(g_object_ref(decoded.get())));
+  if (width > maxSide || height > maxSide) {
+    const double scale = static_cast<double>(maxSide) / std::max(width, height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+    pixbuf.reset(gdk_pixbuf_scale_simple(decoded.get(), width, height, GDK_INTERP_BILINEAR));
+    if (!pixbuf) return std::nullopt;
+  }
+  // What the program encodes is 8 bits a channel; anything else is not one
+  // of its own pictures.
+  if (gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8) return std::nullopt;
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf.get());
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf.get());
+  if (channels != (alpha ? 4 : 3)) return std::nullopt;
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  const guchar* data = gdk_pixbuf_read_pixels(pixbuf.get());
+  PicturePixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+  unsigned char* out = pixels.rgba.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = data + static_cast<std::size_t>(y) * stride + x * channels;
+      *out++ = p[0];
+      *out++ = p[1];
+      *out++ = p[2];
+      *out++ = alpha ? p[3] : 255;
+    }
+  return pixels;
+}
+
 }  // namespace quillbay

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 // A picture from outside (a page's og:image, a file the blogger picks) made
 // into one the program encoded itself, within what a network takes. Its size
@@ -42,5 +44,16 @@ struct FittedPicture {
 // within `limits`: a PNG with transparency as a PNG when that fits, anything
 // else as a JPEG, scaled down until it fits.
 FittedPicture FitPicture(const std::string& imageBytes, const PictureLimits& limits);
+
+// A picture decoded for showing: RGBA, four bytes a pixel, rows one after
+// another with no padding, no wider or taller than `maxSide` (scaled down
+// keeping its aspect); nullopt when its bytes cannot be decoded. Meant for
+// pictures the program encoded itself, whose size is already checked.
+struct PicturePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+};
+std::optional<PicturePixels> DecodedPixels(const std::string& bytes, int maxSide);
 
 }  // namespace quillbay
