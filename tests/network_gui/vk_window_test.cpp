@@ -392,6 +392,10 @@ TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSi
   EXPECT_GT(Requests("/oauth2/auth"), exchanges) << "renewed on the way";
 
   server_->Control("/_control/revoke");
+  // The publishing window, grown with its card, may cover the column: it is
+  // closed, as a user would, before the button is pressed.
+  window_->Publishing()->Close();
+  ASSERT_TRUE(PumpUntil([&] { return !window_->Publishing()->IsShown(); }));
   SetTexts("https://blog.example/other", "Другая", "", "");
   ClickInColumn(Button());
   ASSERT_TRUE(PumpUntil([&] { return Vk().CanPublish(); }));
