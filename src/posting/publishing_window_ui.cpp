@@ -63,8 +63,8 @@ PublishingWindow::PublishingWindow(wxWindow* parent, PublishingWindowActions act
   rowsPanel_->SetSizer(rowsColumn_);
   column->Add(rowsPanel_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-  column->Add(new wxStaticText(this, wxID_ANY, Utf8("Сервисы круга в браузере:"),
-                               wxDefaultPosition, wxDefaultSize, 0, "RoundServicesCaption"),
+  column->Add(new wxStaticText(this, wxID_ANY, Utf8("Сервисы круга в браузере:"), wxDefaultPosition,
+                               wxDefaultSize, 0, "RoundServicesCaption"),
               0, wxLEFT | wxRIGHT | wxTOP, 8);
   auto* roundRow = new wxBoxSizer(wxHORIZONTAL);
   roundServices_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 96), 0, nullptr,
