@@ -1,0 +1,357 @@
+// The publishing window against the three servers at once: Bluesky through
+// the real reference PDS (behind the tests' proxy), Mastodon and Telegram
+// through the tests' own strict servers, each account kept in the keyring
+// of the test's own D-Bus session. One press of "опубликовать отмеченные"
+// makes exactly one post on each, the three requests under way together;
+// Mastodon's 429 leaves the other two posted and only its row to
+// "повторить".
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/datetime.h>
+#include <wx/hyperlink.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "network/network_support.h"
+#include "networks/bluesky/bluesky_account.h"
+#include "networks/bluesky/bluesky_publishing_ui.h"
+#include "networks/mastodon/mastodon_account.h"
+#include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_notices.h"
+#include "networks/telegram/telegram_publishing_ui.h"
+#include "pds_support.h"
+#include "posting/post_row_ui.h"
+#include "posting/publishing_window_ui.h"
+#include "publishing/post_history.h"
+#include "services/share_texts.h"
+#include "support/main_window_fixture.h"
+
+namespace quillbay::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kToken = "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789ab";
+constexpr const char* kChannel = "@quillbay_news";
+// Long enough that three requests started together are seen under way
+// together however the machine is loaded, and that one sent only after
+// another's answer never is.
+constexpr int kPostDelayMs = 1500;
+
+// One post request as a server logged it, on the machine's monotonic clock.
+struct Span {
+  std::string server;
+  std::string request;
+  double start = 0;
+  double end = -1;  // -1: still under way
+};
+
+std::string Described(const std::vector<Span>& spans) {
+  std::ostringstream out;
+  out.precision(12);
+  for (const Span& span : spans)
+    out << span.server << " " << span.request << ": " << span.start << " .. " << span.end << "\n";
+  return out.str();
+}
+
+class PublishingWindowPdsTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    proxy_ =
+        std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
+    mastodon_ = std::make_unique<FixtureServer>("mastodon_server.py");
+    telegram_ = std::make_unique<FixtureServer>("telegram_server.py", std::vector<std::string>{kToken});
+    telegramApi_ = telegram_->BaseUrl();
+    secrets_ = keyring_;
+  }
+
+  // The fixture's servers end with the fixture; what the accounts left in the
+  // keyring goes with the test's keyring session.
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    keyring_->Remove(kTelegramServiceId, kChannel);
+    keyring_->Remove(kMastodonAppServiceId, mastodon_->BaseUrl());
+    DisconnectMastodonAccount(*keyring_, mastodon_->BaseUrl(), MastodonName());
+  }
+
+  std::string MastodonName() const {
+    return "alice@127.0.0.1:" + std::to_string(mastodon_->port());
+  }
+
+  // The three accounts connected before the window starts, as a start after
+  // connecting them finds them: Bluesky with an app password, Telegram with
+  // the bot's token, and Mastodon through its sign-in, the authorize page
+  // answered as the view's user answers it.
+  void ConnectAll() {
+    CurlExchanger http;
+    bluesky_ = MakeAccount("three");
+    ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), bluesky_.handle,
+                          bluesky_.appPassword);
+    ASSERT_TRUE(accounts_->Save(KeptAccount{bluesky_.handle, proxy_->BaseUrl()}));
+
+    ConnectTelegramChannel(http, *keyring_, telegram_->BaseUrl(), kToken, kChannel);
+    ASSERT_TRUE(telegramChannels_->Save(std::string(kChannel)));
+
+    const std::string server = mastodon_->BaseUrl();
+    const MastodonSignIn signIn =
+        BeginMastodonSignIn(server, MastodonAppFor(http, *keyring_, server));
+    HttpExchange form;
+    form.method = "POST";
+    form.url = server + "/oauth/authorize";
+    form.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    form.body = signIn.authorizeUrl.substr(signIn.authorizeUrl.find('?') + 1) +
+                "&username=alice&password=" + PercentEncodeQueryValue("correct horse") +
+                "&decision=allow";
+    const HttpReply answer = http.Exchange(form, {});
+    ASSERT_EQ(answer.status, 302) << answer.body;
+    const SignInRedirect redirect = ReadSignInRedirect(signIn, answer.headers.at("location"));
+    ASSERT_EQ(redirect.kind, SignInRedirect::Kind::kCode);
+    const MastodonAccount mastodon = FinishMastodonSignIn(http, *keyring_, signIn, redirect.code);
+    ASSERT_EQ(mastodon.name, MastodonName());
+    ASSERT_TRUE(accounts_->SaveMastodon(KeptAccount{mastodon.name, server}));
+  }
+
+  void StartWindow() {
+    StoreName("Анна");
+    Start();
+    ASSERT_TRUE(WaitForPageText("Анна"));
+  }
+
+  PostTexts Article(const std::string& page = "three") const {
+    return {proxy_->BaseUrl() + "/article/" + page + "?a=1&b=%D0%B0",
+            "Три сети «сразу» & одна кнопка", "Описание записи: ёлки, щи и кавычки",
+            "мой блог, Путешествия по России"};
+  }
+
+  // The post in the fields and "публикация" opened at the first row (F9's
+  // way), every connected network's row made from the fields; true once
+  // each of the three rows is up and may go (Mastodon's once its server has
+  // given its limits).
+  bool OpenWithAllRows(const PostTexts& texts) {
+    SetTexts(texts.url, texts.title, texts.description, texts.tags);
+    window_->OpenPublishing();
+    return PumpUntil(
+        [&] {
+          if (!PublishingShown()) return false;
+          for (NetworkPart* part : Parts())
+            if (!RowOf(*part) || !RowOf(*part)->IsShown() || !part->CanPublish()) return false;
+          return true;
+        },
+        20000);
+  }
+
+  BlueskyPublishing& Bluesky() const { return window_->Network<BlueskyPublishing>(); }
+  MastodonPublishing& Mastodon() const { return window_->Network<MastodonPublishing>(); }
+  TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
+  std::vector<NetworkPart*> Parts() const { return {&Bluesky(), &Mastodon(), &Telegram()}; }
+  PostRow* RowOf(const NetworkPart& part) const {
+    return window_->Publishing() ? window_->Publishing()->RowOf(part.Id()) : nullptr;
+  }
+  bool AnySending() const {
+    const auto parts = Parts();
+    return std::any_of(parts.begin(), parts.end(), [](NetworkPart* p) { return p->Sending(); });
+  }
+
+  // The post requests each server has seen, in one list.
+  std::vector<Span> PostSpans() const {
+    std::vector<Span> spans;
+    const std::pair<const char*, const FixtureServer*> servers[] = {
+        {"bluesky", proxy_.get()}, {"mastodon", mastodon_.get()}, {"telegram", telegram_.get()}};
+    for (const auto& [name, server] : servers) {
+      std::istringstream lines(server->Control("/_control/post-log"));
+      for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        const json entry = json::parse(line);
+        spans.push_back({name, entry.at("request"), entry.at("start"),
+                         entry.at("end").is_null() ? -1.0 : entry.at("end").get<double>()});
+      }
+    }
+    return spans;
+  }
+  void DelayPosts(int ms) {
+    for (const FixtureServer* server : {proxy_.get(), mastodon_.get(), telegram_.get()})
+      server->Control("/_control/post-delay?ms=" + std::to_string(ms));
+  }
+
+  // What the servers hold.
+  std::size_t BlueskyPosts() const { return ListPosts(bluesky_.did).size(); }
+  json Statuses() const { return ControlJson(*mastodon_, "/_control/statuses"); }
+  json Messages() const { return ControlJson(*telegram_, "/_control/messages"); }
+  int Creates() const {
+    return json::parse(proxy_->Control("/_control/requests"))
+        .value("/xrpc/com.atproto.repo.createRecord", 0);
+  }
+  int StatusRequests() const {
+    return ControlJson(*mastodon_, "/_control/requests").value("POST /api/v1/statuses", 0);
+  }
+  int MessageRequests() const {
+    return ControlJson(*telegram_, "/_control/requests").value("sendMessage", 0);
+  }
+
+  std::optional<ServiceOutcome> Latest(const std::string& url, const std::string& service) const {
+    std::string setAside;
+    const auto history = PostHistory::Open(historyFile_, &setAside);
+    if (!history) return std::nullopt;
+    const auto latest = history->LatestForAddress(url);
+    const auto it = latest.find(service);
+    if (it == latest.end()) return std::nullopt;
+    return it->second;
+  }
+
+  // The row says "опубликовано HH:MM" (the time the history keeps, or the
+  // second after it, should the minute turn between the two) with the
+  // post's link.
+  void ExpectPostedRow(const NetworkPart& part, const std::string& url) {
+    SCOPED_TRACE(std::string(part.Id()));
+    const PostRow* row = RowOf(part);
+    ASSERT_TRUE(row);
+    const auto posted = part.Published(url);
+    ASSERT_TRUE(posted) << row->NoticeText();
+    EXPECT_EQ(row->State(), RowState::kPosted);
+    const auto clock = [](std::int64_t t) {
+      return "опубликовано " +
+             wxDateTime(static_cast<time_t>(t)).Format("%H:%M").utf8_string();
+    };
+    const std::string state = row->StateLine()->GetLabelText().utf8_string();
+    EXPECT_TRUE(state == clock(posted->time) || state == clock(posted->time + 1)) << state;
+    EXPECT_TRUE(row->PostLink()->IsShown());
+    EXPECT_EQ(row->PostLink()->GetURL().utf8_string(), posted->link);
+    EXPECT_FALSE(row->Tick()->GetValue()) << "a posted row is unticked";
+    EXPECT_FALSE(part.CanPublish());
+  }
+
+  std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
+  std::unique_ptr<FixtureServer> proxy_, mastodon_, telegram_;
+  PdsAccount bluesky_;
+};
+
+TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnderWayTogether) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAll());
+  StartWindow();
+  const PostTexts texts = Article();
+  ASSERT_TRUE(OpenWithAllRows(texts));
+  for (NetworkPart* part : Parts()) {
+    EXPECT_TRUE(RowOf(*part)->Tick()->GetValue()) << part->Id() << ": ticked by default";
+    EXPECT_EQ(RowOf(*part)->StateLine()->GetLabelText().utf8_string(), "ждёт") << part->Id();
+  }
+  const std::string blueskyText = RowOf(Bluesky())->Text()->GetValue().utf8_string();
+  const std::string mastodonText = RowOf(Mastodon())->Text()->GetValue().utf8_string();
+  DelayPosts(kPostDelayMs);
+
+  PressPublishTicked();
+  // One pass of the press started all three.
+  for (NetworkPart* part : Parts()) {
+    EXPECT_TRUE(part->Sending()) << part->Id();
+    EXPECT_EQ(RowOf(*part)->StateLine()->GetLabelText().utf8_string(), "отправляется…");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return !AnySending(); }, 60000));
+
+  // Exactly one post on each, from one request each.
+  EXPECT_EQ(Creates(), 1);
+  ASSERT_EQ(BlueskyPosts(), 1u);
+  EXPECT_EQ(StatusRequests(), 1);
+  const json statuses = Statuses();
+  ASSERT_EQ(statuses.size(), 1u) << statuses.dump();
+  EXPECT_EQ(MessageRequests(), 1);
+  ASSERT_EQ(Messages().size(), 1u) << Messages().dump();
+
+  // The three requests were under way together: each started before any
+  // of them ended. Sent one after another, the second would start only
+  // after the first's answer.
+  const std::vector<Span> spans = PostSpans();
+  ASSERT_EQ(spans.size(), 3u) << Described(spans);
+  double lastStart = 0, firstEnd = 1e18;
+  for (const Span& span : spans) {
+    ASSERT_GE(span.end, span.start + kPostDelayMs) << Described(spans);
+    lastStart = std::max(lastStart, span.start);
+    firstEnd = std::min(firstEnd, span.end);
+  }
+  EXPECT_LT(lastStart, firstEnd) << Described(spans);
+
+  // Each row: "опубликовано HH:MM" with the link of its post.
+  for (NetworkPart* part : Parts()) ExpectPostedRow(*part, texts.url);
+  const std::string blueskyLink = Bluesky().Published(texts.url)->link;
+  const json record = ListPosts(bluesky_.did)[0];
+  const std::string uri = record.at("uri");
+  EXPECT_EQ(blueskyLink, "https://bsky.app/profile/" + bluesky_.handle + "/post/" +
+                             uri.substr(uri.rfind('/') + 1));
+  EXPECT_EQ(record["value"]["text"], blueskyText);
+  EXPECT_EQ(statuses[0].value("status", ""), mastodonText);
+  EXPECT_EQ(Mastodon().Published(texts.url)->link,
+            mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
+  EXPECT_EQ(Telegram().Published(texts.url)->link, "https://t.me/quillbay_news/1");
+
+  // A second press finds nothing ticked that can go.
+  PressPublishTicked();
+  PumpFor(300);
+  EXPECT_FALSE(AnySending());
+  EXPECT_EQ(Creates(), 1);
+  EXPECT_EQ(StatusRequests(), 1);
+  EXPECT_EQ(MessageRequests(), 1);
+}
+
+TEST_F(PublishingWindowPdsTest, MastodonsRateLimitLeavesTheOthersPostedAndItsRowIsRetriedAlone) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAll());
+  StartWindow();
+  const PostTexts texts = Article("limited");
+  ASSERT_TRUE(OpenWithAllRows(texts));
+  // The server's limit, as Mastodon tells it: X-RateLimit-Reset an ISO time.
+  const std::time_t reset = std::time(nullptr) + 300;
+  char iso[32];
+  std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S.000Z", std::gmtime(&reset));
+  mastodon_->Control(std::string("/_control/fail-next?status=429&reset=") + iso);
+  DelayPosts(kPostDelayMs);
+
+  PressPublishTicked();
+  // All three under way at once.
+  for (NetworkPart* part : Parts()) EXPECT_TRUE(part->Sending()) << part->Id();
+  ASSERT_TRUE(PumpUntil([&] { return !AnySending(); }, 60000));
+
+  ExpectPostedRow(Bluesky(), texts.url);
+  ExpectPostedRow(Telegram(), texts.url);
+  EXPECT_EQ(BlueskyPosts(), 1u);
+  EXPECT_EQ(Messages().size(), 1u);
+  PostRow* row = RowOf(Mastodon());
+  EXPECT_EQ(row->State(), RowState::kFailed);
+  EXPECT_EQ(row->StateLine()->GetLabelText().utf8_string(), "не опубликовано");
+  const std::string notice = row->NoticeText();
+  EXPECT_EQ(notice.rfind("Mastodon просит подождать: слишком много запросов. Попробуйте после ", 0),
+            0u)
+      << notice;
+  ASSERT_TRUE(row->RetryButton()->IsShown());
+  ASSERT_TRUE(row->RetryButton()->IsEnabled());
+  EXPECT_EQ(StatusRequests(), 1) << "a 429 is not sent again on its own";
+  EXPECT_EQ(Statuses().size(), 0u);
+  const auto failed = Latest(texts.url, kMastodonServiceId);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->state, OutcomeState::kFailed);
+
+  // "повторить" on Mastodon's row sends that row alone.
+  DelayPosts(0);
+  Click(row->RetryButton());
+  ASSERT_TRUE(Mastodon().Sending() || StatusRequests() == 2) << "the click arrived";
+  EXPECT_FALSE(Bluesky().Sending());
+  EXPECT_FALSE(Telegram().Sending());
+  ASSERT_TRUE(PumpUntil([&] { return !AnySending(); }, 60000));
+  ExpectPostedRow(Mastodon(), texts.url);
+  EXPECT_EQ(StatusRequests(), 2);
+  const json statuses = Statuses();
+  ASSERT_EQ(statuses.size(), 1u) << statuses.dump();
+  EXPECT_EQ(statuses[0].value("status", ""), row->Text()->GetValue().utf8_string());
+  EXPECT_EQ(Creates(), 1);
+  EXPECT_EQ(BlueskyPosts(), 1u);
+  EXPECT_EQ(MessageRequests(), 1);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillbay::test
