@@ -4,7 +4,9 @@
 // of the test's own D-Bus session. One press of "опубликовать отмеченные"
 // makes exactly one post on each, the three requests under way together;
 // Mastodon's 429 leaves the other two posted and only its row to
-// "повторить".
+// "повторить"; a window closed while two rows wait for their answers, and
+// made anew on the same history, posts nothing twice and sends Telegram's
+// message again only on the user's word.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -69,7 +71,8 @@ class PublishingWindowPdsTest : public MainWindowFixture {
     proxy_ =
         std::make_unique<FixtureServer>("pds_proxy.py", std::vector<std::string>{PdsAddress()});
     mastodon_ = std::make_unique<FixtureServer>("mastodon_server.py");
-    telegram_ = std::make_unique<FixtureServer>("telegram_server.py", std::vector<std::string>{kToken});
+    telegram_ =
+        std::make_unique<FixtureServer>("telegram_server.py", std::vector<std::string>{kToken});
     telegramApi_ = telegram_->BaseUrl();
     secrets_ = keyring_;
   }
@@ -218,8 +221,7 @@ class PublishingWindowPdsTest : public MainWindowFixture {
     ASSERT_TRUE(posted) << row->NoticeText();
     EXPECT_EQ(row->State(), RowState::kPosted);
     const auto clock = [](std::int64_t t) {
-      return "опубликовано " +
-             wxDateTime(static_cast<time_t>(t)).Format("%H:%M").utf8_string();
+      return "опубликовано " + wxDateTime(static_cast<time_t>(t)).Format("%H:%M").utf8_string();
     };
     const std::string state = row->StateLine()->GetLabelText().utf8_string();
     EXPECT_TRUE(state == clock(posted->time) || state == clock(posted->time + 1)) << state;
@@ -349,6 +351,103 @@ TEST_F(PublishingWindowPdsTest, MastodonsRateLimitLeavesTheOthersPostedAndItsRow
   EXPECT_EQ(statuses[0].value("status", ""), row->Text()->GetValue().utf8_string());
   EXPECT_EQ(Creates(), 1);
   EXPECT_EQ(BlueskyPosts(), 1u);
+  EXPECT_EQ(MessageRequests(), 1);
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(PublishingWindowPdsTest, AWindowClosedWhileTwoRowsSendPostsNothingTwiceAfterTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(ConnectAll());
+  StartWindow();
+  const PostTexts texts = Article("closed");
+  ASSERT_TRUE(OpenWithAllRows(texts));
+  // Mastodon and Telegram make the post and hold its answer; Bluesky
+  // answers.
+  mastodon_->Control("/_control/hold-posts");
+  telegram_->Control("/_control/hold-posts");
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil(
+      [&] { return Statuses().size() == 1 && Messages().size() == 1 && !Bluesky().Sending(); },
+      60000))
+      << Described(PostSpans());
+  ExpectPostedRow(Bluesky(), texts.url);
+  EXPECT_TRUE(Mastodon().Sending());
+  EXPECT_TRUE(Telegram().Sending());
+  for (const std::string service : {kMastodonServiceId, kTelegramServiceId}) {
+    const auto kept = Latest(texts.url, service);
+    ASSERT_TRUE(kept) << service;
+    EXPECT_EQ(kept->state, OutcomeState::kSending) << service << ": written down before it went";
+  }
+
+  // The window goes while the two answers are held; they come to nobody.
+  window_->Destroy();
+  window_ = nullptr;
+  PumpFor(100);
+  mastodon_->Control("/_control/release-posts");
+  telegram_->Control("/_control/release-posts");
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::vector<Span> spans = PostSpans();
+        return std::all_of(spans.begin(), spans.end(), [](const Span& s) { return s.end >= 0; });
+      },
+      20000))
+      << "the held answers went";
+
+  StartWindow();
+  SetTexts(texts.url, texts.title, texts.description, texts.tags);
+  window_->OpenPublishing();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return PublishingShown() && RowOf(Mastodon()) && Mastodon().CanPublish() &&
+               RowOf(Telegram()) && RowOf(Bluesky());
+      },
+      20000));
+  // Bluesky's post is known from the history: shown posted, not ticked.
+  ExpectPostedRow(Bluesky(), texts.url);
+  // Telegram's row says the message may be in the channel already, and
+  // offers to look there.
+  PostRow* telegram = RowOf(Telegram());
+  EXPECT_EQ(telegram->NoticeText(), TelegramMayBeOutNotice(kChannel, true) + ".");
+  EXPECT_TRUE(Telegram().FoundButton()->IsShown());
+
+  // The press: Mastodon goes again under its kept key, Telegram asks first;
+  // the question is closed, as a user who has not looked yet closes it.
+  boxes_.clear();
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return !AnySending() && StatusRequests() == 2; }, 60000))
+      << "the press reached Mastodon's row";
+  EXPECT_EQ(boxes_.size(), 1u) << "Telegram's row asked";
+  for (const Box& box : boxes_) {
+    EXPECT_EQ(box.kind, BoxKind::kOffer);
+    EXPECT_EQ(box.text.rfind("Прошлая отправка этого сообщения прервалась", 0), 0u) << box.text;
+  }
+  ExpectPostedRow(Mastodon(), texts.url);
+  EXPECT_EQ(StatusRequests(), 2);
+  const json statuses = Statuses();
+  ASSERT_EQ(statuses.size(), 1u) << "the kept key gave the first status back: " << statuses.dump();
+  EXPECT_EQ(Mastodon().Published(texts.url)->link,
+            mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
+
+  // Telegram: nothing sent again without the user's word, and the history
+  // still says it may be out.
+  EXPECT_EQ(MessageRequests(), 1);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_FALSE(Telegram().Published(texts.url));
+  EXPECT_NE(telegram->State(), RowState::kPosted);
+  EXPECT_EQ(telegram->NoticeText(), TelegramMayBeOutNotice(kChannel, true) + ".");
+  {
+    std::string setAside;
+    const auto history = PostHistory::Open(historyFile_, &setAside);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(TelegramPostMayBeOut(*history, texts.url, kChannel));
+  }
+  EXPECT_EQ(Creates(), 1);
+  EXPECT_EQ(BlueskyPosts(), 1u);
+
+  // The user has looked: the message is there. Marked published, not sent.
+  Click(Telegram().FoundButton());
+  ASSERT_TRUE(PumpUntil([&] { return Telegram().Published(texts.url).has_value(); }))
+      << "the click arrived";
+  EXPECT_EQ(telegram->State(), RowState::kPosted);
   EXPECT_EQ(MessageRequests(), 1);
   EXPECT_EQ(Messages().size(), 1u);
 }
