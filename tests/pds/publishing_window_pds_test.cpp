@@ -291,7 +291,12 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
   EXPECT_EQ(Mastodon().Published(texts.url)->link,
             mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
   EXPECT_EQ(Telegram().Published(texts.url)->link, "https://t.me/quillbay_news/1");
-
+  if (const char* dir = std::getenv("QB_PUBLISHING_SCREENSHOTS")) {
+    // Wholly on the screen, as a user would move it to read it: grown with
+    // the posts' links, it reaches past the screen's edge where it opened.
+    window_->Publishing()->CentreOnScreen();
+    SaveShot(window_->Publishing(), std::string(dir) + "/publishing-window.png");
+  }
   // A second press finds nothing ticked that can go.
   PressPublishTicked();
   PumpFor(300);
