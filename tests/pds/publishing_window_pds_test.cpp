@@ -32,6 +32,7 @@
 #include "pds_support.h"
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "publishing/network_notices.h"
 #include "publishing/post_history.h"
 #include "services/share_texts.h"
 #include "support/main_window_fixture.h"
@@ -330,10 +331,10 @@ TEST_F(PublishingWindowPdsTest, MastodonsRateLimitLeavesTheOthersPostedAndItsRow
   PostRow* row = RowOf(Mastodon());
   EXPECT_EQ(row->State(), RowState::kFailed);
   EXPECT_EQ(row->StateLine()->GetLabelText().utf8_string(), "не опубликовано");
-  const std::string notice = row->NoticeText();
-  EXPECT_EQ(notice.rfind("Mastodon просит подождать: слишком много запросов. Попробуйте после ", 0),
-            0u)
-      << notice;
+  // The wait the server asked for, as its header said it.
+  EXPECT_EQ(row->NoticeText(),
+            "Mastodon просит подождать: слишком много запросов. Попробуйте после " +
+                LocalClockTime(std::chrono::system_clock::from_time_t(reset)) + ".");
   ASSERT_TRUE(row->RetryButton()->IsShown());
   ASSERT_TRUE(row->RetryButton()->IsEnabled());
   EXPECT_EQ(StatusRequests(), 1) << "a 429 is not sent again on its own";
