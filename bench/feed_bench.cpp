@@ -1,8 +1,11 @@
 // The main window against advert feed servers that misbehave: for each, the
 // longest stall of the event loop (the largest gap between ticks of a 10 ms
-// timer) and the growth of resident memory after the window is shown.
+// timer) and the growth of resident memory after the window is shown. Then
+// the same for the blog's watch against a blog feed that fails, hangs or is
+// huge, checked again as soon as each check ends.
 // Run under a display, e.g.:
-//   dbus-run-session -- xvfb-run -a build/bench/feed_bench [seconds per server]
+//   dbus-run-session -- xvfb-run -a build/bench/feed_bench [seconds per server] [watch]
+// ("watch": the blog's watch only).
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -19,12 +22,14 @@
 #include "browser/web_context_ui.h"
 #include "common/link_opener.h"
 #include "profile/file_name_store.h"
+#include "profile/service_choices_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
 #include "support/test_environment.h"
 #include "support/test_text.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/blog_watching_ui.h"
 #include "window/main_window_ui.h"
 
 namespace {
@@ -163,11 +168,69 @@ void RunOne(const Server& s, int seconds, NameStore& store) {
   test::PumpFor(100);
 }
 
+// The watch of a blog whose feed answers with `answer`, checked over and over
+// for `seconds`: the largest gap, the checks made and the wait they ended at.
+void RunWatch(const char* name, const std::string& answer, int seconds, NameStore& store) {
+  test::FixtureServer blog("feed_server.py");
+  blog.Control(answer);
+  test::FixtureServer adverts("feed_server.py");
+  adverts.Control("/_control/set?status=200&body=" +
+                  test::PercentEncode("1\r\nSponsor\r\nhttp://sponsor.example/\r\n"));
+  const std::string folder = test::MakeTempDir("watch");
+  ServiceChoicesStore choicesStore(folder + "/settings.ini");
+  ServiceChoices choices;
+  choices.blogAddress = blog.BaseUrl() + "/feed.xml";
+  choices.watchBlog = choices.watchOffered = true;
+  choicesStore.Save(choices);
+  NoOpener opener;
+  MainWindowServices services{store,
+                              FeedTimeLimits{},
+                              adverts.BaseUrl() + "/quillbay_advert.txt",
+                              opener,
+                              "/opt/quillbay/bin/quillbay",
+                              "http://blog.quillbay.ru/"};
+  services.serviceChoices = &choicesStore;
+  services.historyFile = folder + "/history.sqlite";
+  auto* window = new MainWindow(services);
+  bool ready = false;
+  window->StartUp([&] { ready = true; });
+  test::PumpUntil([&] { return ready; }, 60000);
+  window->CentreOnPrimaryScreen();
+  window->Show();
+  test::PumpUntil([&] { return window->IsShownOnScreen(); });
+  test::PumpFor(3000);  // the start page settles
+
+  BlogWatching& watching = window->Watching();
+  GapTimer gaps;
+  gaps.Begin();
+  long peakKiB = ResidentKiB();
+  const long startKiB = peakKiB;
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (!watching.Watch().Checking()) watching.CheckNow();
+    const int done = watching.ChecksDone();
+    test::PumpUntil([&] { return watching.ChecksDone() > done || Clock::now() >= end; }, 60000);
+    peakKiB = std::max(peakKiB, ResidentKiB());
+  }
+  gaps.Stop();
+  std::printf(
+      "watch %-8s largest gap %5.1f ms (gaps over 20 ms: %s) | %d checks, %zu requests, wait "
+      "after them %ld min | RSS peak %+5ld KiB | \"%s\"\n",
+      name, gaps.LargestMs(), gaps.Over20().c_str(), watching.ChecksDone(),
+      test::CountOf(blog.Control("/_control/requests"), "{\"method\":"),
+      static_cast<long>(watching.Watch().Wait().count() / 60), peakKiB - startKiB,
+      watching.Status().c_str());
+  std::fflush(stdout);
+  window->Destroy();
+  test::PumpFor(100);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   test::IsolateUserFolders();
   const int seconds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 30;
+  const bool watchOnly = argc > 2 && std::string(argv[2]) == "watch";
   wxApp::SetInstance(new BenchApp);
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
@@ -194,11 +257,25 @@ int main(int argc, char** argv) {
         test::PercentEncode("2\r\n" + std::string(60000, 'c') +
                             "\r\nhttp://one.example/\r\nTwo\r\nhttp://two.example/\r\n");
     for (Server s : servers) {
+      if (watchOnly) break;
       if (std::string(s.name) == "healthy") s.script = healthy.c_str();
       if (std::string(s.name) == "drip") s.script = drip.c_str();
       if (std::string(s.name) == "caption") s.script = caption.c_str();
       RunOne(s, seconds, store);
     }
+    // A feed of 2000 entries, each with a long description: 4 MB are read
+    // and parsed, the rest is not.
+    const std::string item =
+        "<item><title>Запись</title><link>https://blog.example/p</link><description>" +
+        std::string(2000, 'd') + "</description></item>";
+    const std::string huge =
+        "/_control/set?status=200&prefix=" + test::PercentEncode("<rss version=\"2.0\"><channel>") +
+        "&body=" + test::PercentEncode(item) + "&repeat=2600";
+    RunWatch("failing", "/_control/set?status=500", seconds, store);
+    RunWatch("hanging", "/_control/set?hang=1", seconds, store);
+    RunWatch("huge", huge, seconds, store);
+    RunWatch("endless", "/_control/set?status=200&endless=1&body=%3Crss%3E%3Cchannel%3E", seconds,
+             store);
   }
   std::printf("error boxes: %d\n", boxes);
   SetMessageBoxHook({});

@@ -41,7 +41,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(quillbay_manual_page ALL DEPENDS ${QB_PACKAGING_OUT}/quillbay.1.gz)
 
-install(TARGETS quillbay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quillbay quillbay-send-due RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${QB_PACKAGING_OUT}/${QB_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${QB_PACKAGING_OUT}/${QB_APP_ID}.metainfo.xml

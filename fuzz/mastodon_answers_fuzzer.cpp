@@ -14,6 +14,7 @@
 #include "networks/mastodon/mastodon_answers.h"
 #include "networks/mastodon/mastodon_client.h"
 #include "networks/mastodon/mastodon_lookup.h"
+#include "networks/mastodon/mastodon_scheduled.h"
 #include "networks/mastodon/mastodon_sign_in.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "services/share_address.h"
@@ -61,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MastodonListedStatus& entry : *listed)
       Check(!entry.status.id.empty() && PageAddress(entry.status.url),
             "a listed status has an id and a page");
+  }
+  if (const auto scheduled = ReadMastodonScheduledStatus(body))
+    Check(IsOAuthValue(scheduled->id) && scheduled->id.size() <= 64 &&
+              scheduled->text.size() <= body.size(),
+          "a scheduled status has a bounded id and a text from the answer");
+  if (const auto page = ReadMastodonScheduledStatuses(body)) {
+    Check(page->size() <= 40, "a page of scheduled statuses is bounded");
+    for (const MastodonScheduledStatus& entry : *page)
+      Check(IsOAuthValue(entry.id) && entry.id.size() <= 64, "a scheduled status has an id");
   }
   std::vector<std::string> links;
   const std::string text = MastodonContentText(body, &links);

@@ -40,6 +40,11 @@ BackgroundHttpClient::~BackgroundHttpClient() {
 }
 
 void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Done done) {
+  GetIfChanged(url, bounds, CacheValidators{}, std::move(done));
+}
+
+void BackgroundHttpClient::GetIfChanged(const std::string& url, RequestBounds bounds,
+                                        const CacheValidators& since, Done done) {
   auto request = std::make_shared<Request>(connectLimit_, bounds, std::move(done));
   std::erase_if(underWay_, [](const auto& r) { return !r->done; });
   underWay_.push_back(request);
@@ -51,10 +56,10 @@ void BackgroundHttpClient::Get(const std::string& url, RequestBounds bounds, Don
     request->done = nullptr;
     doneFn(std::move(answer));
   };
-  auto work = [request, url, post = post_, deliver] {
+  auto work = [request, url, since, post = post_, deliver] {
     HttpAnswer answer;
     try {
-      answer = request->curl.GetAnswer(url);
+      answer = request->curl.GetAnswer(url, since);
     } catch (...) {
       answer.failure = std::current_exception();
     }

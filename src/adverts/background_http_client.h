@@ -23,6 +23,8 @@ class BackgroundHttpClient : public AsyncHttpClient {
   BackgroundHttpClient& operator=(const BackgroundHttpClient&) = delete;
 
   void Get(const std::string& url, RequestBounds bounds, Done done) override;
+  void GetIfChanged(const std::string& url, RequestBounds bounds, const CacheValidators& since,
+                    Done done) override;
 
  private:
   struct Request;

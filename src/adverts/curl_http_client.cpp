@@ -46,6 +46,25 @@ void AddRequestHeaders(CurlTransfer& transfer, bool webPage) {
   for (const char* header : webPage ? pageHeaders : feedHeaders) transfer.AddHeader(header);
 }
 
+// A validator comes from a server's answer: only a short value of visible
+// ASCII is given back, so that no answer can add a header line of its own to
+// the next request.
+bool SendableValidator(const std::string& value) {
+  if (value.empty() || value.size() > 512) return false;
+  for (const char c : value)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+// The value of a header of the last answer (after redirects), or "".
+std::string AnswerHeader(CURL* handle, const char* name) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK ||
+      header == nullptr || header->value == nullptr)
+    return {};
+  return header->value;
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectLimit,
@@ -58,10 +77,19 @@ CurlHttpClient::CurlHttpClient(std::chrono::milliseconds connectLimit,
 
 std::string CurlHttpClient::Get(const std::string& url) { return GetAnswer(url).body; }
 
-HttpAnswer CurlHttpClient::GetAnswer(const std::string& url) {
+HttpAnswer CurlHttpClient::GetAnswer(const std::string& url, const CacheValidators& since) {
   CurlTransfer transfer(url, abandoned_);
   const bool webPage = redirects_ > 0;
   AddRequestHeaders(transfer, webPage);
+  bool conditional = false;
+  if (SendableValidator(since.etag)) {
+    transfer.AddHeader("If-None-Match: " + since.etag);
+    conditional = true;
+  }
+  if (SendableValidator(since.lastModified)) {
+    transfer.AddHeader("If-Modified-Since: " + since.lastModified);
+    conditional = true;
+  }
   BodyTarget target{{}, bodyLimit_};
 
   // The feed is always fetched over plain http, directly.
@@ -86,10 +114,19 @@ HttpAnswer CurlHttpClient::GetAnswer(const std::string& url) {
   if (result != CURLE_OK && !cutAtLimit) transfer.Fail(result);
 
   const long status = transfer.Status();
+  HttpAnswer answer;
+  answer.validators = {AnswerHeader(transfer.Handle(), "ETag"),
+                       AnswerHeader(transfer.Handle(), "Last-Modified")};
+  if (status == 304 && conditional) {
+    answer.notModified = true;
+    // A 304 need not repeat the validators; the ones asked with still hold.
+    if (answer.validators.etag.empty()) answer.validators.etag = since.etag;
+    if (answer.validators.lastModified.empty()) answer.validators.lastModified = since.lastModified;
+    return answer;
+  }
   // A redirect is a failure too: it is not followed, and its body is not the
   // feed.
   if (status < 200 || status > 299) FailRequest("the server answered " + std::to_string(status));
-  HttpAnswer answer;
   answer.body = std::move(target.body);
   const char* contentType = nullptr;
   if (curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&

@@ -27,9 +27,10 @@ class CurlHttpClient : public HttpClient {
 
   std::string Get(const std::string& url) override;
 
-  // The same, with the answer's Content-Type and final address; `failure` is
-  // never set (failures throw).
-  HttpAnswer GetAnswer(const std::string& url);
+  // The same, with the answer's Content-Type, final address and validators;
+  // `failure` is never set (failures throw). With `since` not empty, the
+  // request is conditional and a 304 comes back as notModified.
+  HttpAnswer GetAnswer(const std::string& url, const CacheValidators& since = {});
 
   // Makes a Get running on another thread fail within about a second, and
   // every later one at once. Safe to call from any thread.

@@ -29,6 +29,15 @@ struct RequestBounds {
   int redirects = 0;
 };
 
+// What an earlier answer said of its body's version (its ETag and
+// Last-Modified headers, as sent), given back in a conditional request so
+// that a server whose body has not changed answers 304 without it.
+struct CacheValidators {
+  std::string etag;
+  std::string lastModified;
+  bool Empty() const { return etag.empty() && lastModified.empty(); }
+};
+
 // The outcome of a request: the body of a 2xx answer (cut at the body bound),
 // or the failure that Get would have thrown.
 struct HttpAnswer {
@@ -36,6 +45,10 @@ struct HttpAnswer {
   std::exception_ptr failure;
   std::string contentType;  // the answer's Content-Type header, as sent
   std::string address;      // where the body came from, after redirects
+  // A conditional request answered 304: there is no body, and `validators`
+  // are the ones asked with unless the server sent new ones.
+  bool notModified = false;
+  CacheValidators validators = {};
 };
 
 // An HTTP GET that does not block its caller. The advert feed talks to the
@@ -48,6 +61,15 @@ class AsyncHttpClient {
   // Starts a GET of `url` within `bounds`. `done` is called once, later, on
   // the calling thread, with the answer; never after the client is gone.
   virtual void Get(const std::string& url, RequestBounds bounds, Done done) = 0;
+
+  // The same GET, conditional on `since` (If-None-Match, If-Modified-Since):
+  // an unchanged body is answered with notModified set. A client that cannot
+  // ask conditionally asks plainly, which is never wrong, only longer.
+  virtual void GetIfChanged(const std::string& url, RequestBounds bounds,
+                            const CacheValidators& since, Done done) {
+    (void)since;
+    Get(url, bounds, std::move(done));
+  }
 };
 
 // Hands a task to the GUI thread, which runs it in its event loop. Callable

@@ -22,6 +22,9 @@ inline constexpr WordForms kSignWordGenitive{"знака", "знаков", "зн
 inline constexpr WordForms kByteWord{"байт", "байта", "байт", "байта"};
 // After "до" or "из": "до 1 байта", "до 1000000 байт".
 inline constexpr WordForms kByteWordGenitive{"байта", "байт", "байт", "байта"};
+// After "на" in a span of time: "на 1 час", "на 2 часа", "на 5 дней".
+inline constexpr WordForms kHourWord{"час", "часа", "часов", "часа"};
+inline constexpr WordForms kDayWord{"день", "дня", "дней", "дня"};
 // The verb before a count of what is left: "Остался 1 знак", "Осталось 2 знака".
 inline constexpr WordForms kLeftVerb{"Остался", "Осталось", "Осталось", "Осталось"};
 

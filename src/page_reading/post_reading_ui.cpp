@@ -254,7 +254,11 @@ void PostReading::OnFeed(const BlogFeedOutcome& outcome) {
 void PostReading::TakeChosenPost() {
   const int chosen = bar_->Posts()->GetSelection();
   if (chosen < 0 || static_cast<std::size_t>(chosen) >= posts_.size()) return;
-  const PostTexts texts = TextsOfFeedPost(posts_[static_cast<std::size_t>(chosen)]);
+  TakeTexts(TextsOfFeedPost(posts_[static_cast<std::size_t>(chosen)]));
+  bar_->Close();
+}
+
+void PostReading::TakeTexts(const PostTexts& texts) {
   // The address last: its edit begins the new round with the post's texts
   // already in place, and the page is not read for fields that are full.
   SetText(fields_.title, texts.title);
@@ -262,7 +266,6 @@ void PostReading::TakeChosenPost() {
   SetText(fields_.tags, texts.tags);
   SetText(fields_.url, texts.url);
   taken_ = {};
-  bar_->Close();
 }
 
 }  // namespace quillbay

@@ -46,6 +46,9 @@ class PostReading {
   void ShowLatestPosts();
   // The chosen post of the list fills all four fields; a new round begins.
   void TakeChosenPost();
+  // A post's four texts into the fields, as a new round; the texts taken
+  // from the page before are forgotten.
+  void TakeTexts(const PostTexts& texts);
   // "вернуть": the fields filled from the page are as they were.
   void GiveBack();
 

@@ -1,5 +1,6 @@
 #include "posting/post_row_ui.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -235,7 +236,10 @@ void PostRow::ShowState(RowState state, const std::string& link, std::int64_t ti
     tick_->SetValue(false);
     if (!link.empty()) {
       link_->SetURL(Utf8(link));
-      link_->SetLabel(Utf8(link));
+      link_->SetLabel(wxControl::EscapeMnemonics(Utf8(link)));
+      // wx hands GTK the label with "_" doubled, as for a mnemonic, and the
+      // link button shows both unless it reads underlines.
+      gtk_button_set_use_underline(GTK_BUTTON(link_->GetHandle()), TRUE);
     }
   }
   link_->Show(state == RowState::kPosted && !link.empty());

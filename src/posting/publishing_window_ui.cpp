@@ -80,6 +80,9 @@ PublishingWindow::PublishingWindow(wxWindow* parent, PublishingWindowActions act
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   publish_ = Button(this, "опубликовать отмеченные", "PublishTicked");
   publish_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PublishTicked(); });
+  // Asked whenever the window is idle: a row's state changes from its
+  // part's answers, which come at any time.
+  publish_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(AnyCanGo()); });
   journal_ = Button(this, "журнал", "OpenJournal");
   journal_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.openJournal) actions_.openJournal();
@@ -178,6 +181,13 @@ void PublishingWindow::ShowRoundServices(const std::vector<RoundServiceLine>& se
   if (lines != roundServices_->GetStrings()) roundServices_->Set(lines);
 }
 
+bool PublishingWindow::AnyCanGo() const {
+  for (const NetworkPart* part : parts_)
+    if (const PostRow* row = RowOf(part->Id()); row && row->IsShown() && part->CanPublish())
+      return true;
+  return false;
+}
+
 int PublishingWindow::PublishTicked() {
   // Each part's Publish returns at once with its request on a worker of its
   // own, so the rows go at the same time; one that cannot go is passed over
@@ -218,6 +228,13 @@ void PublishingWindow::Refit() {
   }
   fitted_ = GetSize();
   refitting_ = false;
+  // Grown while on show (a row came, a line wrapped): still on the screen.
+  if (IsShown()) {
+    const wxRect now = GetRect();
+    const ScreenRect within = WithinScreen(
+        ToScreenRect(now), ToScreenRect(ScreenArea(now.GetPosition() + now.GetSize() / 2)));
+    if (within != ToScreenRect(now)) SetSize(within.x, within.y, within.width, within.height);
+  }
   // A window above the fields grows downwards as its lines come (the card's
   // picture found or not): it grows upwards instead, to stay clear of them.
   const auto* owner = dynamic_cast<const PreviewOwner*>(GetParent());

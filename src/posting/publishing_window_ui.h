@@ -65,7 +65,8 @@ class PublishingWindow : public wxDialog {
 
   bool Show(bool show = true) override;
 
-  // The parts whose rows it shows and sends, in the column's order.
+  // The parts whose rows it shows and sends, in the column's order (given
+  // anew when the column's order changes).
   void SetParts(std::vector<NetworkPart*> parts);
   // A row for a network's part, made in the window's column.
   PostRow* AddRow(const RowLook& look, PostRowActions actions);
@@ -77,6 +78,8 @@ class PublishingWindow : public wxDialog {
   // "опубликовать отмеченные": every ticked row that can go, started at once.
   // Returns how many were started.
   int PublishTicked();
+  // A ticked row can go now.
+  bool AnyCanGo() const;
   // A row grew, shrank, came or went.
   void RowsChanged();
 

@@ -20,6 +20,8 @@ constexpr const char* kHiddenPath = "/Services/Hidden";
 constexpr const char* kInstancePath = "/Services/MastodonInstance";
 constexpr const char* kOrderPath = "/Services/Order";
 constexpr const char* kBlogPath = "/Services/BlogAddress";
+constexpr const char* kWatchPath = "/Services/WatchBlog";
+constexpr const char* kWatchOfferedPath = "/Services/WatchOffered";
 // Longer addresses are no blog's front page.
 constexpr std::size_t kMaxBlogAddressLength = 2000;
 
@@ -86,6 +88,9 @@ ServiceChoicesStore::Loaded ServiceChoicesStore::Load() const {
       loaded.notes.push_back(settingsFile_ + ": [Services] BlogAddress=\"" + *blog +
                              "\" is no web address; passed over");
   }
+  // Only "1" turns watching on: a damaged entry leaves the network alone.
+  loaded.choices.watchBlog = contents.Read(kWatchPath).value_or("") == "1";
+  loaded.choices.watchOffered = contents.Read(kWatchOfferedPath).value_or("") == "1";
   return loaded;
 }
 
@@ -97,7 +102,9 @@ bool ServiceChoicesStore::Save(const ServiceChoices& choices) const {
     return settings.Write(kHiddenPath, FromUtf8(JoinIds(choices.hidden))) &&
            settings.Write(kInstancePath, FromUtf8(choices.shareServer)) &&
            settings.Write(kOrderPath, FromUtf8(JoinIds(choices.order))) &&
-           settings.Write(kBlogPath, FromUtf8(choices.blogAddress));
+           settings.Write(kBlogPath, FromUtf8(choices.blogAddress)) &&
+           settings.Write(kWatchPath, choices.watchBlog ? "1" : "0") &&
+           settings.Write(kWatchOfferedPath, choices.watchOffered ? "1" : "0");
   });
 }
 

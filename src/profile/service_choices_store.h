@@ -13,6 +13,8 @@ struct ServiceChoices {
   std::string shareServer;              // a host name with an optional port, or ""
   std::vector<std::string> order = {};  // service ids, top to bottom; none: the catalogue's
   std::string blogAddress = {};         // an http or https address, or ""
+  bool watchBlog = false;               // "следить за блогом"
+  bool watchOffered = false;            // watching was offered once, whatever the answer
 
   bool operator==(const ServiceChoices&) const = default;
 };
@@ -25,6 +27,8 @@ struct ServiceChoices {
 //   MastodonInstance=mastodon.social
 //   Order=reddit,memori,news2
 //   BlogAddress=https://blog.example/
+//   WatchBlog=1
+//   WatchOffered=1
 class ServiceChoicesStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created

@@ -105,7 +105,9 @@ std::string StatusReason(const HttpReply& reply) { return "HTTP " + std::to_stri
 
 HttpReply CurlExchanger::Exchange(const HttpExchange& request, const HttpExchangeLimits& limits) {
   CurlTransfer transfer(request.url, abandoned_);
-  if (request.method != "GET" && request.method != "POST") FailRequest("unknown method");
+  const bool withBody = request.method == "POST" || request.method == "PUT";
+  if (!withBody && request.method != "GET" && request.method != "DELETE")
+    FailRequest("unknown method");
   for (const std::string& header : request.headers) transfer.AddHeader(header);
   Received received{{}, limits.bodyBytes};
 
@@ -113,13 +115,17 @@ HttpReply CurlExchanger::Exchange(const HttpExchange& request, const HttpExchang
   transfer.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   transfer.Set(CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
   transfer.Set(CURLOPT_MAXREDIRS, request.maxRedirects);
-  if (request.method == "POST") {
+  if (withBody) {
     transfer.Set(CURLOPT_POST, 1L);
     transfer.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     transfer.Set(CURLOPT_POSTFIELDS, request.body.data());
   } else {
     transfer.Set(CURLOPT_HTTPGET, 1L);
   }
+  // Mastodon's scheduled statuses are moved with PUT and cancelled with
+  // DELETE; curl sends either as a POST or a GET under another name.
+  if (request.method == "PUT" || request.method == "DELETE")
+    transfer.Set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   transfer.Set(CURLOPT_USERAGENT, "Quillbay");
   transfer.Set(CURLOPT_CONNECTTIMEOUT_MS,
                static_cast<long>(std::min(limits.connect, limits.total).count()));

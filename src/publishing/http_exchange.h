@@ -17,7 +17,7 @@
 namespace quillbay {
 
 struct HttpExchange {
-  std::string method = "GET";  // GET or POST
+  std::string method = "GET";  // GET, POST, PUT or DELETE
   std::string url;
   std::vector<std::string> headers;  // "Name: value"
   std::string body;                  // sent with POST

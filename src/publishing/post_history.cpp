@@ -31,6 +31,7 @@ CREATE TABLE IF NOT EXISTS posts (
   created INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS posts_by_url ON posts(url);
+CREATE INDEX IF NOT EXISTS posts_by_time ON posts(created);
 CREATE TABLE IF NOT EXISTS outcomes (
   id INTEGER PRIMARY KEY,
   post_id INTEGER NOT NULL REFERENCES posts(id),
@@ -43,6 +44,49 @@ CREATE TABLE IF NOT EXISTS outcomes (
   account TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS outcomes_by_post ON outcomes(post_id);
+CREATE TABLE IF NOT EXISTS watched_blogs (
+  blog TEXT PRIMARY KEY,
+  feed TEXT NOT NULL,
+  etag TEXT NOT NULL,
+  last_modified TEXT NOT NULL,
+  checked INTEGER NOT NULL,
+  error TEXT NOT NULL,
+  read_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS feed_entries (
+  blog TEXT NOT NULL,
+  entry_id TEXT NOT NULL,
+  state TEXT NOT NULL,
+  url TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  tags TEXT NOT NULL,
+  seen INTEGER NOT NULL,
+  PRIMARY KEY (blog, entry_id)
+);
+CREATE TABLE IF NOT EXISTS scheduled (
+  id INTEGER PRIMARY KEY,
+  url TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  tags TEXT NOT NULL,
+  edits TEXT NOT NULL,
+  service TEXT NOT NULL,
+  server TEXT NOT NULL,
+  account TEXT NOT NULL,
+  sign_in_server TEXT NOT NULL,
+  app_id TEXT NOT NULL,
+  history_account TEXT NOT NULL,
+  due INTEGER NOT NULL,
+  late TEXT NOT NULL,
+  record_key TEXT NOT NULL,
+  state TEXT NOT NULL,
+  claimed_at INTEGER NOT NULL DEFAULT 0,
+  reason TEXT NOT NULL DEFAULT '',
+  note TEXT NOT NULL DEFAULT '',
+  created INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS scheduled_by_state ON scheduled(state, due);
 )sql";
 
 struct StatementDeleter {

@@ -5,17 +5,23 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/app_error.h"
 #include "services/share_address.h"
 
 // The history of posts: every post's four texts and, per service, what came
 // of it, in an SQLite file ($XDG_DATA_HOME/Quillbay/history.sqlite) written
-// by the GUI thread only, in WAL mode, with the schema's version in the
-// file's user_version.
+// by the window's GUI thread and by the headless sender's process, in WAL
+// mode, with the schema's version in the file's user_version.
 namespace quillbay {
+
+struct JournalQuery;
+struct JournalPage;
+struct JournalPost;
 
 enum class OutcomeState {
   kOpened,   // its share page was opened
@@ -56,10 +62,36 @@ class HistoryError : public AppError {
   int code_;
 };
 
+// A watched blog as the history keeps it.
+struct WatchedBlog {
+  std::string blog;  // the blog's address, as the user gave it
+  std::string feed;  // the address of its feed, once found
+  std::string etag;  // the validators of the feed's last answer
+  std::string lastModified;
+  std::int64_t checked = 0;  // the last check, seconds since 1970 UTC
+  std::string error;         // what went wrong then, or ""
+  std::int64_t read = 0;     // the last time the feed was read; 0: never
+};
+
+// An entry of a watched feed, once seen.
+struct SeenEntry {
+  enum class State {
+    kKnown,         // there when watching began
+    kAnnounced,     // new, and announced
+    kNotAnnounced,  // new, past the most announced at once
+  };
+  std::string id;
+  State state = State::kKnown;
+  PostTexts texts;
+  std::int64_t seen = 0;
+};
+
 class PostHistory {
  public:
-  // 2: outcomes name their account.
-  static constexpr int kSchemaVersion = 2;
+  // 2: outcomes name their account. 3: posts are indexed by their time,
+  // the journal's order; the watched blog's feed and the entries seen in it;
+  // posts scheduled for a time.
+  static constexpr int kSchemaVersion = 3;
 
   // Opens the history at `path`, making it when missing. A file that SQLite
   // finds damaged or not a database, or whose schema is newer, is set aside
@@ -89,12 +121,30 @@ class PostHistory {
   // The latest outcome of each service for the posts with this address.
   std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;
 
+  // The journal read through this history's own connection, on its thread:
+  // for a history in memory, which no other connection can reach. A file's
+  // journal is read by a HistoryReader of its own, off this thread.
+  JournalPage Journal(const JournalQuery& query) const;
+  std::optional<JournalPost> JournalEntry(std::int64_t postId) const;
+  // The watch of a blog's feed (post_history_feeds.cpp): where its feed is,
+  // the last answer's validators, the last check, and every entry seen.
+  std::optional<WatchedBlog> Watched(std::string_view blog) const;
+  std::set<std::string> SeenEntryIds(std::string_view blog) const;
+  // Keeps the blog's state and the entries newly seen, all or none.
+  void KeepFeedCheck(const WatchedBlog& blog, const std::vector<SeenEntry>& seen);
+  // The entries of the blog kept in this state, the latest seen first.
+  std::vector<SeenEntry> EntriesIn(std::string_view blog, SeenEntry::State state) const;
+  // Forgets the blog's watch: the next check finds its entries as known.
+  void ForgetWatch(std::string_view blog);
+
   // The path of the file; "" in memory.
   const std::string& Path() const { return path_; }
   // False for a history in memory: a restart cannot know what it held.
   bool OnDisk() const { return !path_.empty(); }
   // Opened read-only, or not at all: every write fails.
   bool ReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1 || queryOnly_; }
+  // The connection, for the parts kept in the same file (scheduled posts).
+  sqlite3* Connection() const { return db_; }
 
  private:
   PostHistory(sqlite3* db, std::string path, bool queryOnly = false)

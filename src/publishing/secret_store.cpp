@@ -178,6 +178,12 @@ std::optional<std::string> KeyringSecretStore::Lookup(std::string_view service,
   return found;
 }
 
+void KeyringSecretStore::RequireUsable() {
+  const KeyringCall call(answerLimit_);
+  const auto secretService = Service(call);
+  RequireUnlockedDefault(secretService.get(), call);
+}
+
 void KeyringSecretStore::Remove(std::string_view service, std::string_view account) {
   const KeyringCall call(answerLimit_);
   const auto secretService = Service(call);

@@ -32,6 +32,10 @@ class SecretStore {
                      std::string_view secret) = 0;
   virtual std::optional<std::string> Lookup(std::string_view service, std::string_view account) = 0;
   virtual void Remove(std::string_view service, std::string_view account) = 0;
+  // Throws SecretStoreUnavailable unless secrets could be read now (the
+  // service answers and its default keyring is unlocked): for a sender that
+  // must know before it takes a post from the others.
+  virtual void RequireUsable() {}
 };
 
 // The Secret Service through libsecret: items of the schema named after the
@@ -48,6 +52,7 @@ class KeyringSecretStore : public SecretStore {
              std::string_view secret) override;
   std::optional<std::string> Lookup(std::string_view service, std::string_view account) override;
   void Remove(std::string_view service, std::string_view account) override;
+  void RequireUsable() override;
 
  private:
   std::chrono::milliseconds answerLimit_;

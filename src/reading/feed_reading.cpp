@@ -93,9 +93,9 @@ FeedPost RssPost(const xmlNode* item, Format format, std::string_view feedAddres
       post.title = CollapseWhitespace(Content(child));
     } else if (Is(child, ns, "link") && link.empty()) {
       link = Content(child);
-    } else if (Is(child, nullptr, "guid") && guid.empty() &&
-               Attribute(child, "isPermaLink") != "false") {
-      guid = Content(child);
+    } else if (Is(child, nullptr, "guid") && post.id.empty()) {
+      post.id = CollapseWhitespace(Content(child));
+      if (Attribute(child, "isPermaLink") != "false") guid = Content(child);
     } else if (Is(child, ns, "description") && description.empty()) {
       description = Content(child);
     } else if (Is(child, kContent, "encoded") && encoded.empty()) {
@@ -110,6 +110,10 @@ FeedPost RssPost(const xmlNode* item, Format format, std::string_view feedAddres
   post.address = AbsoluteWebAddress(link, base);
   if (post.address.empty()) post.address = AbsoluteWebAddress(guid, base);
   post.description = PlainTextOfHtml(description.empty() ? encoded : description);
+  // RSS 1.0 names its items by their rdf:about.
+  if (post.id.empty() && format == Format::kRdf)
+    post.id = Owned(xmlGetNsProp(item, BAD_CAST "about", BAD_CAST kRdf));
+  if (post.id.empty()) post.id = post.address;
   return post;
 }
 
@@ -125,6 +129,8 @@ FeedPost AtomPost(const xmlNode* entry, std::string_view feedAddress) {
       const std::string rel = Attribute(child, "rel");
       if (post.address.empty() && (rel.empty() || rel == "alternate"))
         post.address = AbsoluteWebAddress(Attribute(child, "href"), Base(child, feedAddress));
+    } else if (Is(child, kAtom, "id") && post.id.empty()) {
+      post.id = CollapseWhitespace(Content(child));
     } else if (Is(child, kAtom, "summary") && summary == nullptr) {
       summary = child;
     } else if (Is(child, kAtom, "content") && content == nullptr) {
@@ -139,6 +145,7 @@ FeedPost AtomPost(const xmlNode* entry, std::string_view feedAddress) {
     }
   }
   if (!post.published) post.published = updated;
+  if (post.id.empty()) post.id = post.address;
   // Content given by reference (src="…") has nothing to read here.
   if (summary != nullptr)
     post.description = AtomText(summary);
@@ -169,7 +176,7 @@ struct DocDeleter {
 
 }  // namespace
 
-BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress) {
+BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress, std::size_t postsKept) {
   UseXmlLibrary();
   body = body.substr(0, std::min(body.size(), kFeedBytesRead));
   const std::string url(feedAddress);
@@ -257,7 +264,7 @@ BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress) {
     if (a.published && b.published) return *a.published > *b.published;
     return a.published.has_value() && !b.published.has_value();
   });
-  if (feed.posts.size() > kFeedPostsListed) feed.posts.resize(kFeedPostsListed);
+  if (feed.posts.size() > postsKept) feed.posts.resize(postsKept);
   return feed;
 }
 

@@ -15,11 +15,14 @@ struct FeedPost {
   std::string description;
   std::vector<std::string> tags;          // the post's categories
   std::optional<std::int64_t> published;  // seconds since 1970 UTC
+  // What the feed names the post by, for as long as it lives: its RSS
+  // `guid` (a permalink or not), its Atom `id`, else its address.
+  std::string id = {};
 };
 
 struct BlogFeed {
   std::string title;
-  std::vector<FeedPost> posts;  // the latest first, at most kFeedPostsListed
+  std::vector<FeedPost> posts;  // the latest first, at most the number asked for
 };
 
 inline constexpr std::size_t kFeedPostsListed = 10;
@@ -37,6 +40,8 @@ inline constexpr std::size_t kFeedBytesRead = 4 * 1024 * 1024;
 // how the entity-expansion and external-entity attacks come). A feed that
 // breaks off after some posts (a cut download) gives the posts before the
 // break.
-BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress);
+// At most `postsKept` of the latest posts are kept.
+BlogFeed ReadBlogFeed(std::string_view body, std::string_view feedAddress,
+                      std::size_t postsKept = kFeedPostsListed);
 
 }  // namespace quillbay

@@ -26,6 +26,7 @@ enum CommandId {
   kServicesDialogCommand,
   kTeachCommand,
   kAccountsCommand,
+  kJournalCommand,
   kPublishingCommand,
   kFirstLinkCommand,  // one per entry of the menu's link part
   // One per service of the services catalogue, in its order.
@@ -69,6 +70,7 @@ void MainWindow::WireKeyboard() {
       wxEVT_MENU, [this](wxCommandEvent&) { Press(ui_.servicesButton); }, kServicesDialogCommand);
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { StartTeaching(); }), kTeachCommand);
   Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowAccountsDialog(); }), kAccountsCommand);
+  Bind(wxEVT_MENU, Guarded([this](wxCommandEvent&) { ShowJournal(); }), kJournalCommand);
   entries.emplace_back(wxACCEL_NORMAL, WXK_F10, kMenuCommand);
   ui_.publishButton->SetToolTip(keys::PublishingTooltip());
   Bind(
@@ -151,6 +153,7 @@ void MainWindow::ShowCommandMenu() {
   menu.Append(kTeachCommand, Utf8("научить") + " (" + keys::kTeachKeyText + ")");
   postReading_->AddMenuItems(menu);
   menu.Append(kAccountsCommand, Utf8("учётные записи…"));
+  menu.Append(kJournalCommand, Utf8("журнал…"));
   menu.AppendSeparator();
   menu.Append(kFillCommand, ui_.fillButton->GetLabel() + " (" + keys::kFillKeyText + ")");
   menu.Append(kPublishingCommand,

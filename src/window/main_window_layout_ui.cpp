@@ -27,6 +27,7 @@
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/accessibility_ui.h"
+#include "window/blog_watching_ui.h"
 #include "window/main_window_ui.h"
 #include "window/service_logo_ui.h"
 
@@ -122,6 +123,7 @@ MainWindow::MainWindow(MainWindowServices services)
       PostReading::Fields{ui_.urlField, ui_.titleField, ui_.descriptionField, ui_.tagsField});
   CreatePublishing();
   postReading_->SetBlogAddress(choices_.blogAddress);
+  CreateWatching();
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.

@@ -4,6 +4,8 @@
 // to the part of the service's network.
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "networks/registry_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/publishing_window_ui.h"
@@ -114,15 +116,27 @@ PublishingWindow* MainWindow::PublishingWindowMade() {
     OpenNextService();
   };
   actions.openAccounts = [this] { ShowAccountsDialog(); };
+  actions.openJournal = [this] { ShowJournal(); };
   publishingWindow_ = new PublishingWindow(this, actions);
-  std::vector<NetworkPart*> parts;
-  for (const auto& network : networks_) parts.push_back(network.get());
-  publishingWindow_->SetParts(std::move(parts));
+  publishingWindow_->SetParts(PartsInColumnOrder());
   return publishingWindow_;
+}
+
+std::vector<NetworkPart*> MainWindow::PartsInColumnOrder() const {
+  std::vector<NetworkPart*> parts;
+  if (lineup_)
+    for (const std::size_t k : lineup_->ColumnPlaces())
+      if (NetworkPart* network = NetworkOf(lineup_->All()[k].id)) parts.push_back(network);
+  // Networks the column does not list (none today) after them.
+  for (const auto& network : networks_)
+    if (std::find(parts.begin(), parts.end(), network.get()) == parts.end())
+      parts.push_back(network.get());
+  return parts;
 }
 
 void MainWindow::OpenPublishing(std::string_view networkId) {
   PublishingWindow* window = PublishingWindowMade();
+  window->SetParts(PartsInColumnOrder());
   const PostTexts texts = CurrentTexts();
   // Every connected network's row, each from the texts as they are now.
   for (const auto& network : networks_) {
@@ -132,6 +146,33 @@ void MainWindow::OpenPublishing(std::string_view networkId) {
   }
   ShowRoundServices();
   window->Present(networkId);
+}
+
+bool MainWindow::AnySending() const {
+  for (const auto& network : networks_)
+    if (network->Sending()) return true;
+  return false;
+}
+
+bool MainWindow::PutOffCloseForSending(wxCloseEvent& event) {
+  // A second close while waiting, or one that cannot wait, ends at once.
+  if (closeWait_.IsRunning() || !event.CanVeto() || !AnySending()) return false;
+  // The answers that come meanwhile are written to the history as ever, so
+  // the next start knows what went; a request still out after the wait is
+  // left "sending", which the next start asks about before it sends again.
+  constexpr auto kCloseWait = std::chrono::seconds(3);
+  event.Veto();
+  KeepPost();
+  Hide();
+  if (publishingWindow_) publishingWindow_->Hide();
+  closeBy_ = std::chrono::steady_clock::now() + kCloseWait;
+  closeWait_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (AnySending() && std::chrono::steady_clock::now() < closeBy_) return;
+    closeWait_.Stop();
+    Close(true);
+  });
+  closeWait_.Start(50);
+  return true;
 }
 
 void MainWindow::ShowRoundServices() {

@@ -17,6 +17,7 @@
 #include "common/start_trace.h"
 #include "look/window_style_ui.h"
 #include "page_reading/post_reading_ui.h"
+#include "posting/journal_window_ui.h"
 #include "profile/name_dialog_ui.h"
 #include "services/bookmark_services.h"
 #include "services/catalogue_writing.h"
@@ -32,6 +33,7 @@
 #include "widgets/guarded_ui.h"
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
+#include "window/blog_watching_ui.h"
 #include "window/keyboard_ui.h"
 #include "window/services_dialog_ui.h"
 
@@ -89,7 +91,8 @@ void MainWindow::CentreOnPrimaryScreen() {
   Move(std::max(0, (screen.x - size.x) / 2), std::max(0, (screen.y - size.y) / 2));
 }
 
-void MainWindow::OnClose(wxCloseEvent&) {
+void MainWindow::OnClose(wxCloseEvent& event) {
+  if (PutOffCloseForSending(event)) return;
   KeepPost();
   KeepTypedChoices();
   // A fill or a feed request under way is abandoned with the window: their
@@ -239,9 +242,11 @@ void MainWindow::ShowServicesDialog() {
         [this] { RestoreServiceOrder(); },
         [this] { ShowAccountsDialog(); },
         [this](const std::string& address) { return SetBlogAddress(address); },
-        [this] { OnServicesFieldsLeft(); }};
+        [this] { OnServicesFieldsLeft(); },
+        [this](bool on) { SetWatching(on); }};
     servicesDialog_ =
         new ServicesDialog(this, *lineup_, choices_.shareServer, choices_.blogAddress, actions);
+    ShowWatchingInDialog();
   }
   servicesDialog_->Show();
   servicesDialog_->Raise();
@@ -287,6 +292,7 @@ bool MainWindow::SetBlogAddress(const std::string& address) {
   choices_.blogAddress = address;
   typedChoicesUnkept_ = true;
   postReading_->SetBlogAddress(address);
+  blogWatching_->SetBlog(address);
   return true;
 }
 
@@ -299,6 +305,8 @@ void MainWindow::OnServicesFieldsLeft() {
   if (typedChoicesUnkept_ && !choices_.shareServer.empty())
     for (const auto& network : networks_) network->ShareServerGiven(choices_.shareServer);
   KeepTypedChoices();
+  // Asked once the typing is over, never in the middle of an address.
+  Later([this] { OfferWatching(); });
 }
 
 CatalogueService MainWindow::AtShareServer(const CatalogueService& service) {
@@ -562,6 +570,7 @@ void MainWindow::OnHistoryChanged() {
   MarkPublished();
   ShowMarks();
   KeepPost();
+  if (journal_) journal_->HistoryChanged();
 }
 
 void MainWindow::RestorePost() {

@@ -4,6 +4,7 @@
 #include <wx/weakref.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,7 +39,9 @@ class wxTextCtrl;
 namespace quillbay {
 
 class AccountsDialog;
+class BlogWatching;
 class DockSplitter;
+class JournalWindow;
 class SecretStore;
 struct ServiceOutcome;
 class FlatButton;
@@ -190,6 +193,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   TeachDialog* TeachDialogWindow() const { return teachDialog_.get(); }
   // The post's texts taken from its page, and the blog's latest posts.
   PostReading& PageReading() const { return *postReading_; }
+  // "следить за блогом": the feed's watch and its notifications.
+  BlogWatching& Watching() const { return *blogWatching_; }
   // The parts of the networks that post through their APIs, in the
   // column's order.
   const std::vector<std::unique_ptr<NetworkPart>>& Networks() const { return networks_; }
@@ -207,6 +212,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void OpenPublishing(std::string_view networkId = {});
   // "учётные записи": made on first use with a page for every network.
   AccountsDialog* AccountsWindow();
+  // "журнал": made on first use, and shown.
+  JournalWindow* Journal();
+  void ShowJournal();
+  // The journal's "повторить": "публикация" at the network's row with the
+  // post's texts, and that row sent.
+  void RetryFromJournal(const PostTexts& texts, const std::string& service);
   // "учётные записи" from the menu or "сервисы": at the page of the first
   // network not connected yet, or the first's when all are.
   void ShowAccountsDialog();
@@ -294,10 +305,22 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // account is connected; false otherwise, and for services without an API.
   bool OpenPublishingAt(const CatalogueService& service);
   PublishingWindow* PublishingWindowMade();
+  std::vector<NetworkPart*> PartsInColumnOrder() const;
   // The round's services that need the browser, as the column shows them.
   void ShowRoundServices();
   // The history of posts and the parts that post through the networks' APIs.
   void CreatePublishing();
+  // "следить за блогом" (main_window_watching_ui.cpp): the watch, turned on
+  // or off in "сервисы", offered once when a blog's address is first given.
+  void CreateWatching();
+  void SetWatching(bool on);
+  void OfferWatching();
+  void ShowWatchingInDialog();
+  // A close asked for while rows are sending: the windows go, and the close
+  // follows once every row has its answer, or after kCloseWait. False when
+  // nothing is sending (or the close cannot wait): close now.
+  bool PutOffCloseForSending(wxCloseEvent& event);
+  bool AnySending() const;
   NetworkPart* NetworkOf(std::string_view serviceId) const;
   // A server's sign-in page in the view, and back to what it showed.
   void OpenSignInPage(const std::string& address);
@@ -350,8 +373,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
+  std::unique_ptr<BlogWatching> blogWatching_;  // reads the history, so goes before it
   wxWeakRef<AccountsDialog> accountsDialog_;
+  wxWeakRef<JournalWindow> journal_;
   wxWeakRef<PublishingWindow> publishingWindow_;
+  wxTimer closeWait_;  // ticks while a close waits for the rows sending
+  std::chrono::steady_clock::time_point closeBy_;
   // The web page the view showed before a sign-in page; "": the start page.
   std::string beforeSignIn_;
   bool signInPageShown_ = false;

@@ -100,6 +100,17 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
   blogHint_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
   blogHint_->SetForegroundColour(kHintColour);
   column->Add(blogHint_, 0, wxLEFT | wxRIGHT, 8);
+  watchBox_ = new wxCheckBox(this, wxID_ANY, Utf8("следить за блогом"), wxDefaultPosition,
+                             wxDefaultSize, 0, wxDefaultValidator, "WatchBlog");
+  watchBox_->SetToolTip(Utf8(
+      "Раз в 15 минут, пока программа открыта, читать ленту блога и сообщать о новых записях"));
+  watchBox_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+    if (actions_.setWatching) actions_.setWatching(event.IsChecked());
+  });
+  column->Add(watchBox_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+  watchStatus_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  0, "WatchStatus");
+  column->Add(watchStatus_, 0, wxLEFT | wxRIGHT, 8);
   // Each keystroke applies at once; the settings file is written when the
   // typing is over: the field gives up the keyboard, or the dialog goes.
   for (wxTextCtrl* field : {instanceField_, blogField_})
@@ -125,6 +136,18 @@ ServicesDialog::ServicesDialog(wxWindow* parent, const ServiceLineup& lineup,
   Bind(wxEVT_CHAR_HOOK, &ServicesDialog::OnCharHook, this);
   EnableOrderButtons();
   SetSizerAndFit(column);
+}
+
+void ServicesDialog::ShowWatching(bool on, const std::string& status) {
+  watchBox_->SetValue(on);
+  watchStatus_->SetLabel(Utf8(status));
+  watchStatus_->Show(!status.empty());
+  Layout();
+  // A long status (an error's words) widens the dialog rather than being cut.
+  const wxSize best = GetBestSize();
+  wxSize size = GetSize();
+  size.IncTo(best);
+  if (size != GetSize()) SetSize(size);
 }
 
 wxCheckBox* ServicesDialog::CheckBox(const std::string& id) const {

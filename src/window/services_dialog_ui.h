@@ -34,6 +34,8 @@ struct ServicesDialogActions {
   // The texts typed into the fields are kept in the settings: called when a
   // field loses the keyboard and when the dialog closes, not per keystroke.
   std::function<void()> keepTyped = {};
+  // "следить за блогом" turned on or off.
+  std::function<void(bool on)> setWatching = {};
 };
 
 // The "сервисы" dialog: a check box per service (the thirteen included), in
@@ -56,6 +58,10 @@ class ServicesDialog : public wxDialog {
   wxStaticText* InstanceHint() const { return instanceHint_; }
   wxTextCtrl* BlogField() const { return blogField_; }
   wxStaticText* BlogHint() const { return blogHint_; }
+  wxCheckBox* WatchBox() const { return watchBox_; }
+  wxStaticText* WatchStatus() const { return watchStatus_; }
+  // "следить за блогом" as it is, and what its last check said.
+  void ShowWatching(bool on, const std::string& status);
   wxButton* UpButton() const { return upButton_; }
   wxButton* DownButton() const { return downButton_; }
   wxButton* DefaultOrderButton() const { return defaultOrderButton_; }
@@ -93,6 +99,8 @@ class ServicesDialog : public wxDialog {
   wxStaticText* instanceHint_ = nullptr;
   wxTextCtrl* blogField_ = nullptr;
   wxStaticText* blogHint_ = nullptr;
+  wxCheckBox* watchBox_ = nullptr;
+  wxStaticText* watchStatus_ = nullptr;
 };
 
 }  // namespace quillbay

@@ -116,7 +116,13 @@ TEST_F(ServicesDialogFieldsTest, TheBlogIsSavedWhenTheDialogClosesAndGivenToTheN
   EXPECT_EQ(Kept().blogAddress, "https://blog.example/me");
   window_->ServicesDialogWindow()->Hide();
   EXPECT_TRUE(PumpUntil([&] { return Kept().blogAddress.empty(); }));
-  EXPECT_TRUE(boxes_.empty());
+  // The blog's address first given brought the one question whether to
+  // watch it; closed, it left watching off, and was not asked again.
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kOffer);
+  EXPECT_EQ(boxes_[0].text.rfind("Следить за блогом?", 0), 0u) << boxes_[0].text;
+  EXPECT_FALSE(Kept().watchBlog);
+  EXPECT_TRUE(Kept().watchOffered);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_notices.h"
+#include "networks/mastodon/mastodon_server_schedule.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"
@@ -460,6 +461,97 @@ TEST_F(MastodonNetwork, CountsEachAddressAsTheServerSaysAgainstItsLimit) {
     EXPECT_NE(std::string(e.what()).find("limit of 60"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Statuses().size(), 1u);
+}
+
+// A status scheduled ahead is the server's to keep: the answer is a
+// ScheduledStatus, no status is made, and the list, the new time and the
+// cancel all go to the server.
+TEST_F(MastodonNetwork, AStatusScheduledAheadIsKeptListedMovedAndCancelledOnTheServer) {
+  const MastodonAccount account = SignIn();
+  const auto now = std::chrono::system_clock::now();
+  const auto at = std::chrono::time_point_cast<std::chrono::seconds>(now + std::chrono::hours(3));
+  const std::string key = NewIdempotencyKey();
+  const MastodonPublishRequest request = Request(account, texts, key);
+  const MastodonScheduledStatus made = ScheduleOnMastodon(http, keyring, request, at);
+  EXPECT_EQ(made.scheduledAt, at);
+  EXPECT_EQ(made.text, request.status.text);
+  const json kept = test::ControlJson(server_, "/_control/scheduled");
+  ASSERT_EQ(kept.size(), 1u) << kept.dump();
+  EXPECT_EQ(kept[0].value("id", ""), made.id);
+  EXPECT_EQ(kept[0].value("scheduled_at", ""), MastodonIsoTime(at));
+  EXPECT_EQ(kept[0]["params"].value("text", ""), request.status.text);
+  EXPECT_EQ(kept[0]["params"].value("visibility", ""), "unlisted");
+  EXPECT_TRUE(Statuses().empty()) << "a status was made at once";
+
+  // The same key again (an answer lost on the way) is the same one.
+  EXPECT_EQ(ScheduleOnMastodon(http, keyring, request, at).id, made.id);
+  EXPECT_EQ(test::ControlJson(server_, "/_control/scheduled").size(), 1u);
+
+  const auto listed = ScheduledOnMastodon(http, keyring, account.server, account.name);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].id, made.id);
+  EXPECT_EQ(listed[0].scheduledAt, at);
+
+  const auto later = at + std::chrono::hours(1);
+  EXPECT_EQ(MoveOnMastodon(http, keyring, account.server, account.name, made.id, later).scheduledAt,
+            later);
+  EXPECT_EQ(ScheduledOnMastodon(http, keyring, account.server, account.name).at(0).scheduledAt,
+            later);
+
+  CancelOnMastodon(http, keyring, account.server, account.name, made.id);
+  EXPECT_TRUE(ScheduledOnMastodon(http, keyring, account.server, account.name).empty());
+  EXPECT_EQ(Requests("DELETE /api/v1/scheduled_statuses/" + made.id), 1);
+  try {
+    CancelOnMastodon(http, keyring, account.server, account.name, made.id);
+    ADD_FAILURE() << "a cancelled status was cancelled again";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kRejected) << e.what();
+  }
+}
+
+// The server's five minutes: a time nearer is refused, and the program,
+// which asks a minute more, keeps such a post itself.
+TEST_F(MastodonNetwork, ATimeWithinFiveMinutesIsRefusedByTheServerAndKeptByTheProgram) {
+  const MastodonAccount account = SignIn();
+  const auto now = std::chrono::system_clock::now();
+  struct Case {
+    const char* what;
+    std::chrono::seconds ahead;
+    bool serverTakes;
+    bool leftToServer;
+  } const cases[] = {
+      {"in a past minute", -std::chrono::minutes(1), false, false},
+      {"in four minutes", std::chrono::minutes(4), false, false},
+      {"in five and a half minutes", std::chrono::seconds(330), true, false},
+      {"in ten minutes", std::chrono::minutes(10), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MastodonKeepsItself(now + c.ahead, now), c.leftToServer);
+    try {
+      ScheduleOnMastodon(http, keyring, Request(account, texts, NewIdempotencyKey()),
+                         now + c.ahead);
+      EXPECT_TRUE(c.serverTakes) << "the server took a time too near";
+    } catch (const MastodonError& e) {
+      EXPECT_FALSE(c.serverTakes) << e.what();
+      EXPECT_TRUE(MastodonRefusedTheTime(e)) << e.what();
+    }
+  }
+  EXPECT_EQ(test::ControlJson(server_, "/_control/scheduled").size(), 2u);
+  // Moving one to a time too near is refused the same way, and it keeps its
+  // time.
+  const auto listed = ScheduledOnMastodon(http, keyring, account.server, account.name);
+  ASSERT_EQ(listed.size(), 2u);
+  try {
+    MoveOnMastodon(http, keyring, account.server, account.name, listed[0].id,
+                   now + std::chrono::minutes(2));
+    ADD_FAILURE() << "moved to within five minutes";
+  } catch (const MastodonError& e) {
+    EXPECT_TRUE(MastodonRefusedTheTime(e)) << e.what();
+  }
+  EXPECT_EQ(ScheduledOnMastodon(http, keyring, account.server, account.name).at(0).scheduledAt,
+            listed[0].scheduledAt);
+  EXPECT_TRUE(Statuses().empty());
 }
 
 }  // namespace

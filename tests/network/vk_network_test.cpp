@@ -464,5 +464,38 @@ TEST_F(VkNetwork, EachOfVksErrorsHasItsKindAndVksOwnText) {
   EXPECT_EQ(Requests("wall.post"), calls + 1);
 }
 
+// A post with a publish date ahead is VK's to keep: postponed on the wall,
+// not among its published posts, and published by VK at its time; a date
+// not ahead is refused.
+TEST_F(VkNetwork, APostWithAPublishDateAheadIsPostponedByVkAndADateNotAheadIsRefused) {
+  const VkSession session = SignIn();
+  const std::int64_t now = std::time(nullptr);
+  VkWallPostRequest request{-1001,      true,         post.message,  texts.url,
+                            NewVkKey(), std::nullopt, now + 3 * 3600};
+  const std::int64_t id = client.PostOnWall(session.accessToken, request);
+  EXPECT_EQ(LastParams("/method/wall.post").value("publish_date", ""),
+            std::to_string(now + 3 * 3600));
+  const json made = Posts();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].value("id", 0), id);
+  EXPECT_EQ(made[0].value("post_type", ""), "postpone");
+  EXPECT_EQ(made[0].value("date", std::int64_t{0}), now + 3 * 3600);
+  EXPECT_TRUE(client.Wall(session.accessToken, -1001, 10).empty())
+      << "a postponed post is among the published ones";
+
+  for (const std::int64_t date : {now - 60, std::int64_t{0}}) {
+    request.guid = NewVkKey();
+    request.publishDate = date;
+    try {
+      client.PostOnWall(session.accessToken, request);
+      ADD_FAILURE() << "a publish date not ahead was taken: " << date;
+    } catch (const VkError& e) {
+      EXPECT_EQ(e.kind(), VkErrorKind::kRejected) << e.what();
+      EXPECT_NE(std::string(e.what()).find("publish_date"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Posts().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quillbay

@@ -15,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbook.h>
+#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -33,6 +34,7 @@
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "posting/accounts_dialog_ui.h"
+#include "posting/journal_window_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
@@ -995,6 +997,59 @@ TEST_F(MastodonWindowTest, APostNeverMadeGoesOnceUnderANewKeyOnceTheServerIsAske
   EXPECT_NE(all[0].value("key", ""), pending->recordKey) << "the forgotten key is not used";
   EXPECT_EQ(all[0].value("key", ""), done->recordKey);
   EXPECT_EQ(sent, "Опубликовано: " + done->link);
+}
+
+TEST_F(MastodonWindowTest, RetryInTheJournalSendsAFailedStatusOnceFromItsRowWithItsOwnTexts) {
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  const PostTexts failed = Article("refused");
+  Type(failed);
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
+  const std::string expected = Row()->Text()->GetValue().utf8_string();
+  server_->Control("/_control/fail-next?status=422");
+  Publish();
+  ASSERT_TRUE(Latest(failed.url));
+  ASSERT_EQ(Latest(failed.url)->state, OutcomeState::kFailed);
+  ASSERT_EQ(Statuses().size(), 0u);
+
+  // Other texts in the fields since; the journal from the publishing
+  // window's own button.
+  Type({"https://blog.example/other", "Другой пост", "", ""});
+  window_->OpenPublishing("mastodon");
+  ASSERT_TRUE(PumpUntil([&] { return PublishingShown(); }));
+  wxButton* journalButton = window_->Publishing()->JournalButton();
+  ASSERT_TRUE(journalButton->IsShown());
+  Click(journalButton);
+  JournalWindow* journal = window_->Journal();
+  ASSERT_TRUE(PumpUntil([&] { return journal->IsShownOnScreen() && journal->Listed(); }));
+  ASSERT_EQ(journal->Lines().size(), 1u);
+  EXPECT_EQ(journal->Lines()[0].url, failed.url);
+  journal->Select(0);
+  ASSERT_TRUE(PumpUntil([&] { return journal->Shown() && journal->RetryButton()->IsEnabled(); }));
+  ASSERT_EQ(journal->Outcomes()->GetCount(), 1u);
+
+  const int before = Requests("POST /api/v1/statuses");
+  Click(journal->RetryButton());
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !Mastodon().Sending() && Requests("POST /api/v1/statuses") > before; }, 60000))
+      << "the press arrived";
+  ASSERT_TRUE(PumpUntil([&] { return Latest(failed.url)->state == OutcomeState::kPosted; }));
+  EXPECT_EQ(Requests("POST /api/v1/statuses") - before, 1);
+  const json made = Statuses();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].value("status", ""), expected) << "the journal's post, not the fields'";
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(), expected);
+  // The journal follows: posted, with its link, and nothing left to repeat.
+  ASSERT_TRUE(PumpUntil([&] {
+    return journal->Shown() && journal->Shown()->outcomes.size() == 1 &&
+           journal->Shown()->outcomes[0].state == OutcomeState::kPosted;
+  }));
+  EXPECT_EQ(journal->Shown()->outcomes[0].link, Latest(failed.url)->link);
+  EXPECT_FALSE(journal->RetryButton()->IsEnabled());
+  EXPECT_TRUE(journal->OpenLinkButton()->IsEnabled());
+  PumpFor(300);
+  EXPECT_EQ(Statuses().size(), 1u) << "sent once";
 }
 
 }  // namespace

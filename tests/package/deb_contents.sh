@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Checks the built .deb: its files are exactly the program, the desktop
-# entry, the metainfo, the icons and the manual page; its control fields carry
-# the project's version and the dependencies the program needs at run time.
+# Checks the built .deb: its files are exactly the program, its headless
+# sender, the desktop entry, the metainfo, the icons and the manual page; its
+# control fields carry the project's version and the dependencies the program needs at run time.
 # Usage: deb_contents.sh DEB_DIR VERSION APP_ID
 source "$(dirname "$0")/common.sh"
 deb=$(find_deb "$1") version=$2 id=$3
 
 expected=(
   ./usr/bin/quillbay
+  ./usr/bin/quillbay-send-due
   "./usr/share/applications/$id.desktop"
   "./usr/share/metainfo/$id.metainfo.xml"
   ./usr/share/man/man1/quillbay.1.gz

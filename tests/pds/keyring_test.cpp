@@ -16,6 +16,7 @@ using Why = SecretStoreUnavailable::Why;
 
 TEST(Keyring, KeepsFindsAndRemovesASecretByServiceAndAccount) {
   KeyringSecretStore keyring;
+  keyring.RequireUsable();
   keyring.Store("bluesky", "a.test https://pds.example", "label", "секрет 1");
   keyring.Store("bluesky", "b.test https://pds.example", "label", "secret 2");
   EXPECT_EQ(keyring.Lookup("bluesky", "a.test https://pds.example"), "секрет 1");
@@ -51,7 +52,8 @@ TEST(KeyringLocked, ALockedKeyringIsToldAndNeverPromptedFor) {
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"store", [&] { keyring.Store("bluesky", "d.test https://pds.example", "label", "x"); }},
       {"look up", [&] { keyring.Lookup("bluesky", "c.test https://pds.example"); }},
-      {"remove", [&] { keyring.Remove("bluesky", "c.test https://pds.example"); }}};
+      {"remove", [&] { keyring.Remove("bluesky", "c.test https://pds.example"); }},
+      {"ask whether it can be used", [&] { keyring.RequireUsable(); }}};
   for (const auto& [what, call] : calls) {
     try {
       call();
@@ -67,7 +69,8 @@ TEST(KeyringMissing, NoSecretServiceIsToldForEveryCall) {
   for (const auto& call : std::vector<std::function<void()>>{
            [&] { keyring.Store("bluesky", "e.test https://pds.example", "label", "x"); },
            [&] { keyring.Lookup("bluesky", "e.test https://pds.example"); },
-           [&] { keyring.Remove("bluesky", "e.test https://pds.example"); }}) {
+           [&] { keyring.Remove("bluesky", "e.test https://pds.example"); },
+           [&] { keyring.RequireUsable(); }}) {
     try {
       call();
       ADD_FAILURE() << "a Secret Service answered";

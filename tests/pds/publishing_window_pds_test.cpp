@@ -4,9 +4,9 @@
 // of the test's own D-Bus session. One press of "опубликовать отмеченные"
 // makes exactly one post on each, the three requests under way together;
 // Mastodon's 429 leaves the other two posted and only its row to
-// "повторить"; a window closed while two rows wait for their answers, and
-// made anew on the same history, posts nothing twice and sends Telegram's
-// message again only on the user's word.
+// "повторить"; a quit while Bluesky and Telegram wait for their answers,
+// and a start after it on the same history, posts nothing twice and sends
+// Telegram's message again only on the user's word.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -361,34 +361,42 @@ TEST_F(PublishingWindowPdsTest, MastodonsRateLimitLeavesTheOthersPostedAndItsRow
   EXPECT_EQ(Messages().size(), 1u);
 }
 
-TEST_F(PublishingWindowPdsTest, AWindowClosedWhileTwoRowsSendPostsNothingTwiceAfterTheNextStart) {
+TEST_F(PublishingWindowPdsTest, AQuitWhileTwoRowsSendPostsNothingTwiceAfterTheNextStart) {
   ASSERT_NO_FATAL_FAILURE(ConnectAll());
   StartWindow();
   const PostTexts texts = Article("closed");
   ASSERT_TRUE(OpenWithAllRows(texts));
-  // Mastodon and Telegram make the post and hold its answer; Bluesky
+  // Bluesky's and Telegram's requests wait at their servers; Mastodon
   // answers.
-  mastodon_->Control("/_control/hold-posts");
+  proxy_->Control("/_control/hold-create");
   telegram_->Control("/_control/hold-posts");
   PressPublishTicked();
+  const auto underWay = [&](const std::string& server) {
+    const std::vector<Span> spans = PostSpans();
+    return std::any_of(spans.begin(), spans.end(),
+                       [&](const Span& s) { return s.server == server && s.end < 0; });
+  };
   ASSERT_TRUE(PumpUntil(
-      [&] { return Statuses().size() == 1 && Messages().size() == 1 && !Bluesky().Sending(); },
-      60000))
+      [&] { return underWay("bluesky") && underWay("telegram") && !Mastodon().Sending(); }, 60000))
       << Described(PostSpans());
-  ExpectPostedRow(Bluesky(), texts.url);
-  EXPECT_TRUE(Mastodon().Sending());
+  ExpectPostedRow(Mastodon(), texts.url);
+  EXPECT_TRUE(Bluesky().Sending());
   EXPECT_TRUE(Telegram().Sending());
-  for (const std::string service : {kMastodonServiceId, kTelegramServiceId}) {
+  for (const std::string service : {kBlueskyServiceId, kTelegramServiceId}) {
     const auto kept = Latest(texts.url, service);
     ASSERT_TRUE(kept) << service;
     EXPECT_EQ(kept->state, OutcomeState::kSending) << service << ": written down before it went";
   }
 
-  // The window goes while the two answers are held; they come to nobody.
-  window_->Destroy();
+  // Quit as the user quits: the wait for the two is bounded, and their
+  // answers come only after the program has gone.
+  WatchForDestruction();
+  window_->Close();
+  ASSERT_TRUE(PumpUntil([&] { return windowDestroyed_; }, 15000)) << "the wait is bounded";
   window_ = nullptr;
-  PumpFor(100);
-  mastodon_->Control("/_control/release-posts");
+  for (const std::string service : {kBlueskyServiceId, kTelegramServiceId})
+    EXPECT_EQ(Latest(texts.url, service)->state, OutcomeState::kSending) << service;
+  proxy_->Control("/_control/release");
   telegram_->Control("/_control/release-posts");
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -396,42 +404,57 @@ TEST_F(PublishingWindowPdsTest, AWindowClosedWhileTwoRowsSendPostsNothingTwiceAf
         return std::all_of(spans.begin(), spans.end(), [](const Span& s) { return s.end >= 0; });
       },
       20000))
-      << "the held answers went";
+      << Described(PostSpans());
+  ASSERT_EQ(BlueskyPosts(), 1u) << "the record was made, its answer lost";
+  ASSERT_EQ(Messages().size(), 1u) << "the message was sent, its answer lost";
 
+  // Made anew on the same settings, keyring and history.
   StartWindow();
   SetTexts(texts.url, texts.title, texts.description, texts.tags);
   window_->OpenPublishing();
   ASSERT_TRUE(PumpUntil(
       [&] {
-        return PublishingShown() && RowOf(Mastodon()) && Mastodon().CanPublish() &&
-               RowOf(Telegram()) && RowOf(Bluesky());
+        return PublishingShown() && RowOf(Mastodon()) && RowOf(Bluesky()) &&
+               Bluesky().CanPublish() && RowOf(Telegram()) && Telegram().CanPublish();
       },
       20000));
-  // Bluesky's post is known from the history: shown posted, not ticked.
-  ExpectPostedRow(Bluesky(), texts.url);
+  // Mastodon's status is known from the history: shown posted, unticked.
+  ExpectPostedRow(Mastodon(), texts.url);
   // Telegram's row says the message may be in the channel already, and
   // offers to look there.
   PostRow* telegram = RowOf(Telegram());
   EXPECT_EQ(telegram->NoticeText(), TelegramMayBeOutNotice(kChannel, true) + ".");
   EXPECT_TRUE(Telegram().FoundButton()->IsShown());
 
-  // The press: Mastodon goes again under its kept key, Telegram asks first;
-  // the question is closed, as a user who has not looked yet closes it.
+  // The press: Bluesky asks its repository under the kept key before
+  // anything goes, and finds the record; Telegram asks the user first, and
+  // the question is closed, as by a user who has not looked yet.
+  const int lookUps = json::parse(proxy_->Control("/_control/requests"))
+                          .value("/xrpc/com.atproto.repo.getRecord", 0);
   boxes_.clear();
+  SetOfferAnswer(false);
   PressPublishTicked();
-  ASSERT_TRUE(PumpUntil([&] { return !AnySending() && StatusRequests() == 2; }, 60000))
-      << "the press reached Mastodon's row";
+  ASSERT_TRUE(PumpUntil([&] { return !AnySending() && Bluesky().Published(texts.url); }, 60000))
+      << "the press reached Bluesky's row: " << RowOf(Bluesky())->NoticeText();
   EXPECT_EQ(boxes_.size(), 1u) << "Telegram's row asked";
   for (const Box& box : boxes_) {
     EXPECT_EQ(box.kind, BoxKind::kOffer);
     EXPECT_EQ(box.text.rfind("Прошлая отправка этого сообщения прервалась", 0), 0u) << box.text;
   }
-  ExpectPostedRow(Mastodon(), texts.url);
-  EXPECT_EQ(StatusRequests(), 2);
-  const json statuses = Statuses();
-  ASSERT_EQ(statuses.size(), 1u) << "the kept key gave the first status back: " << statuses.dump();
-  EXPECT_EQ(Mastodon().Published(texts.url)->link,
-            mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
+  ExpectPostedRow(Bluesky(), texts.url);
+  EXPECT_EQ(RowOf(Bluesky())->NoticeText().rfind(
+                "Опубликовано (прошлая отправка прервалась до ответа сервера, пост найден в "
+                "Bluesky): ",
+                0),
+            0u)
+      << RowOf(Bluesky())->NoticeText();
+  EXPECT_GT(json::parse(proxy_->Control("/_control/requests"))
+                .value("/xrpc/com.atproto.repo.getRecord", 0),
+            lookUps);
+  EXPECT_EQ(Creates(), 1);
+  EXPECT_EQ(BlueskyPosts(), 1u);
+  EXPECT_EQ(StatusRequests(), 1);
+  EXPECT_EQ(Statuses().size(), 1u);
 
   // Telegram: nothing sent again without the user's word, and the history
   // still says it may be out.
@@ -446,8 +469,6 @@ TEST_F(PublishingWindowPdsTest, AWindowClosedWhileTwoRowsSendPostsNothingTwiceAf
     ASSERT_TRUE(history);
     EXPECT_TRUE(TelegramPostMayBeOut(*history, texts.url, kChannel));
   }
-  EXPECT_EQ(Creates(), 1);
-  EXPECT_EQ(BlueskyPosts(), 1u);
 
   // The user has looked: the message is there. Marked published, not sent.
   Click(Telegram().FoundButton());

@@ -16,7 +16,8 @@ TEST(ServiceChoicesStore, KeepsTheChoicesBesideTheOtherSections) {
   EXPECT_EQ(store.Load().choices, ServiceChoices{});
   ASSERT_TRUE(store.Save({{"facebook", "memori"}, "mastodon.social"}));
   test::WriteBytes(file, "[Name]\nValue=Анна\n" + test::ReadBytes(file));
-  const ServiceChoices choices{{"x"}, "social.example:8443", {}, "https://blog.example/#и?a=1;b"};
+  const ServiceChoices choices{
+      {"x"}, "social.example:8443", {}, "https://blog.example/#и?a=1;b", true, true};
   ASSERT_TRUE(store.Save(choices));
   const std::string text = test::ReadBytes(file);
   EXPECT_NE(text.find("[Name]\nValue=Анна\n"), std::string::npos) << text;
@@ -49,6 +50,9 @@ TEST(ServiceChoicesStore, PassesOverWhatIsNoIdAServerThatIsNoHostNameAndABlogTha
       {"[Services]\nBlogAddress=https:///path\n", {}, 1},
       {"[Services]\nBlogAddress=https://blog.example/a b\n", {}, 1},
       {"[Services]\nBlogAddress=https://user@blog.example/\n", {}, 1},
+      {"[Services]\nWatchBlog=1\nWatchOffered=1\n", {{}, "", {}, "", true, true}, 0},
+      {"[Services]\nWatchBlog=0\nWatchOffered=1\n", {{}, "", {}, "", false, true}, 0},
+      {"[Services]\nWatchBlog=yes\n", {}, 0},
   };
   const std::string file = test::MakeTempDir("choices") + "/settings.ini";
   for (const Case& c : cases) {

@@ -169,19 +169,79 @@ MastodonLimits MastodonClient::InstanceLimits(std::string_view token) {
   return UsableAnswer<Kind>(ReadMastodonLimits(Call(request).body), "instance");
 }
 
-MastodonStatus MastodonClient::PostStatus(std::string_view token, const MastodonPostRequest& post) {
+namespace {
+
+HttpExchange StatusRequest(const std::string& server, std::string_view token,
+                           const MastodonPostRequest& post, std::optional<MastodonTime> at) {
   HttpExchange request;
   request.method = "POST";
-  request.url = server_ + "/api/v1/statuses";
+  request.url = server + "/api/v1/statuses";
   request.headers = {"Authorization: Bearer " + std::string(token),
                      "Content-Type: application/json", "Accept: application/json",
                      "Idempotency-Key: " + post.idempotencyKey};
-  request.body = json{
-      {"status", post.text},
-      {"visibility", std::string(VisibilityName(post.visibility))},
-      {"language",
-       "ru"}}.dump(-1, ' ', false, json::error_handler_t::replace);
-  return UsableAnswer<Kind>(ReadMastodonStatus(Call(request).body), "status");
+  json body{{"status", post.text},
+            {"visibility", std::string(VisibilityName(post.visibility))},
+            {"language", "ru"}};
+  if (at) body["scheduled_at"] = MastodonIsoTime(*at);
+  request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  return request;
+}
+
+}  // namespace
+
+MastodonStatus MastodonClient::PostStatus(std::string_view token, const MastodonPostRequest& post) {
+  return UsableAnswer<Kind>(
+      ReadMastodonStatus(Call(StatusRequest(server_, token, post, std::nullopt)).body), "status");
+}
+
+MastodonScheduledStatus MastodonClient::ScheduleStatus(std::string_view token,
+                                                       const MastodonPostRequest& post,
+                                                       MastodonTime at) {
+  return UsableAnswer<Kind>(
+      ReadMastodonScheduledStatus(Call(StatusRequest(server_, token, post, at)).body),
+      "scheduled status");
+}
+
+std::vector<MastodonScheduledStatus> MastodonClient::ScheduledStatuses(std::string_view token) {
+  // A server keeps at most 300 of an account's: eight pages of 40.
+  constexpr int kPages = 8;
+  std::vector<MastodonScheduledStatus> all;
+  std::string maxId;
+  for (int page = 0; page < kPages; ++page) {
+    HttpExchange request;
+    request.url =
+        server_ + "/api/v1/scheduled_statuses?limit=" + std::to_string(kMastodonStatusesPage);
+    if (!maxId.empty()) request.url += "&max_id=" + PercentEncodeQueryValue(maxId);
+    request.headers = {"Authorization: Bearer " + std::string(token), "Accept: application/json"};
+    auto listed =
+        UsableAnswer<Kind>(ReadMastodonScheduledStatuses(Call(request).body), "scheduled statuses");
+    const bool last = listed.size() < static_cast<std::size_t>(kMastodonStatusesPage);
+    if (!listed.empty()) maxId = listed.back().id;
+    all.insert(all.end(), std::make_move_iterator(listed.begin()),
+               std::make_move_iterator(listed.end()));
+    if (last) break;
+  }
+  return all;
+}
+
+MastodonScheduledStatus MastodonClient::MoveScheduledStatus(std::string_view token,
+                                                            std::string_view id, MastodonTime at) {
+  HttpExchange request;
+  request.method = "PUT";
+  request.url = server_ + "/api/v1/scheduled_statuses/" + PercentEncodeQueryValue(id);
+  request.headers = {"Authorization: Bearer " + std::string(token),
+                     "Content-Type: application/json", "Accept: application/json"};
+  request.body = json{{"scheduled_at", MastodonIsoTime(at)}}.dump();
+  return UsableAnswer<Kind>(ReadMastodonScheduledStatus(Call(request).body), "scheduled status");
+}
+
+void MastodonClient::CancelScheduledStatus(std::string_view token, std::string_view id) {
+  HttpExchange request;
+  request.method = "DELETE";
+  request.url = server_ + "/api/v1/scheduled_statuses/" + PercentEncodeQueryValue(id);
+  request.headers = {"Authorization: Bearer " + std::string(token), "Accept: application/json"};
+  // The answer is an empty object; only its status says anything.
+  Call(request);
 }
 
 std::vector<MastodonListedStatus> MastodonClient::AccountStatuses(std::string_view token,

@@ -6,6 +6,7 @@
 
 #include "networks/mastodon/mastodon_answers.h"
 #include "networks/mastodon/mastodon_lookup.h"
+#include "networks/mastodon/mastodon_scheduled.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "publishing/http_exchange.h"
 
@@ -72,6 +73,17 @@ class MastodonClient {
   // API only to signed-in accounts says then whether it still takes it.
   MastodonLimits InstanceLimits(std::string_view token = {});
   MastodonStatus PostStatus(std::string_view token, const MastodonPostRequest& request);
+  // The same status with scheduled_at: the server keeps it and publishes it
+  // at `at`. A time not far enough ahead is refused (422).
+  MastodonScheduledStatus ScheduleStatus(std::string_view token, const MastodonPostRequest& request,
+                                         MastodonTime at);
+  // GET /api/v1/scheduled_statuses, every page of it.
+  std::vector<MastodonScheduledStatus> ScheduledStatuses(std::string_view token);
+  // PUT /api/v1/scheduled_statuses/:id with a new scheduled_at.
+  MastodonScheduledStatus MoveScheduledStatus(std::string_view token, std::string_view id,
+                                              MastodonTime at);
+  // DELETE /api/v1/scheduled_statuses/:id.
+  void CancelScheduledStatus(std::string_view token, std::string_view id);
   // GET /api/v1/accounts/:id/statuses: the account's latest statuses, newest
   // first, older than `maxId` when it is given.
   std::vector<MastodonListedStatus> AccountStatuses(std::string_view token,

@@ -134,6 +134,8 @@ std::int64_t VkClient::PostOnWall(std::string_view token, const VkWallPostReques
               {"attachments", request.link},
               {"guid", request.guid}};
   if (request.fromGroup) params.emplace_back("from_group", "1");
+  if (request.publishDate)
+    params.emplace_back("publish_date", std::to_string(*request.publishDate));
   if (request.captcha) {
     params.emplace_back("captcha_sid", request.captcha->sid);
     params.emplace_back("captcha_key", request.captcha->key);

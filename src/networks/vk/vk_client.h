@@ -78,6 +78,9 @@ struct VkWallPostRequest {
   std::string link;  // the one link attachment
   std::string guid;
   std::optional<VkCaptchaAnswer> captcha;
+  // publish_date: VK keeps the post among the wall's postponed ones and
+  // publishes it itself at this time (seconds since 1970).
+  std::optional<std::int64_t> publishDate = std::nullopt;
 };
 
 class VkClient {
@@ -94,7 +97,7 @@ class VkClient {
   // groups.get: the communities where the account is an administrator or an
   // editor.
   std::vector<VkGroup> ManagedGroups(std::string_view token);
-  // wall.post: the new post's id.
+  // wall.post: the new post's id (of a postponed one with publishDate).
   std::int64_t PostOnWall(std::string_view token, const VkWallPostRequest& request);
   // wall.get: the wall's latest posts, newest first.
   std::vector<VkWallItem> Wall(std::string_view token, std::int64_t ownerId, int count);
