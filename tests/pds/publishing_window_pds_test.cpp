@@ -298,9 +298,10 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
     window_->Publishing()->CentreOnScreen();
     SaveShot(window_->Publishing(), std::string(dir) + "/publishing-window.png");
   }
-  // A second press finds nothing ticked that can go.
-  PressPublishTicked();
-  PumpFor(300);
+  // Nothing is left to go: the button rests, and the window's own pass
+  // starts nothing.
+  EXPECT_FALSE(window_->Publishing()->PublishButton()->IsEnabled());
+  EXPECT_EQ(window_->Publishing()->PublishTicked(), 0);
   EXPECT_FALSE(AnySending());
   EXPECT_EQ(Creates(), 1);
   EXPECT_EQ(StatusRequests(), 1);
