@@ -57,6 +57,17 @@ struct NetworkPartServices {
   // The window's "публикация", where the part's row goes, made on first use;
   // none: the part makes one of its own.
   std::function<PublishingWindow*()> publishingWindow = {};
+  // The text the user wrote for a network in place of its template for the
+  // post of `url`, kept with the draft while the URL field holds that
+  // address; nullopt: the template's, or another post's row (the journal's
+  // "повторить"). None: nothing is kept, and the row's text cannot be
+  // changed.
+  std::function<std::optional<std::string>(std::string_view id, std::string_view url)> editedText =
+      {};
+  // Keeps (nullopt: forgets) the network's written text for the post of
+  // `url`, when that is the draft's post.
+  std::function<void(std::string_view id, std::string_view url, std::optional<std::string> text)>
+      keepEditedText = {};
 };
 
 // A network that posts through its API, as the window sees it: the window

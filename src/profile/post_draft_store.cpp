@@ -22,6 +22,8 @@ constexpr const char* kDescriptionPath = "/Post/Description";
 constexpr const char* kTagsPath = "/Post/Tags";
 constexpr const char* kMarkedPath = "/Post/Marked";
 constexpr char kMarkSeparator = ',';
+// An edited text's entry: "Text." and the network's service id.
+constexpr std::string_view kTextPrefix = "Text.";
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -104,6 +106,17 @@ PostDraftStore::Loaded PostDraftStore::Load(const std::vector<std::string>& serv
       loaded.notes.push_back(settingsFile_ + ": [Post] Marked: \"" + id +
                              "\" is no service id; passed over");
   }
+  for (const std::string& name : contents.EntryNames(kPostSection)) {
+    if (!name.starts_with(kTextPrefix)) continue;
+    const std::string id = name.substr(kTextPrefix.size());
+    const auto text = contents.Read(std::string("/Post/") + name);
+    if (!IsServiceId(id) || !text) {
+      loaded.notes.push_back(settingsFile_ + ": [Post] " + name + ": \"" + id +
+                             "\" is no service id; passed over");
+      continue;
+    }
+    draft.edited[id] = *text;
+  }
   return loaded;
 }
 
@@ -112,6 +125,23 @@ bool PostDraftStore::Save(const PostDraft& draft) const {
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(settingsFile_).parent_path(), error);
   return quillbay::SettingsFile(settingsFile_).Update([&](wxFileConfig& settings) {
+    // The texts of an earlier round (or of a network whose edit was undone)
+    // go; those of this draft are written anew.
+    std::vector<wxString> oldTexts;
+    settings.SetPath(std::string("/") + kPostSection);
+    wxString name;
+    long cookie = 0;
+    for (bool more = settings.GetFirstEntry(name, cookie); more;
+         more = settings.GetNextEntry(name, cookie))
+      if (name.utf8_string().starts_with(kTextPrefix)) oldTexts.push_back(name);
+    settings.SetPath("/");
+    for (const wxString& old : oldTexts)
+      settings.DeleteEntry(wxString("/") + kPostSection + "/" + old, false);
+    for (const auto& [id, text] : draft.edited)
+      if (IsServiceId(id) &&
+          !settings.Write(FromUtf8(std::string("/Post/") + std::string(kTextPrefix) + id),
+                          FromUtf8(text)))
+        return false;
     return settings.Write(kUrlPath, FromUtf8(draft.url)) &&
            settings.Write(kTitlePath, FromUtf8(draft.title)) &&
            settings.Write(kDescriptionPath, FromUtf8(draft.description)) &&

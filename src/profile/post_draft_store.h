@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@ struct PostDraft {
   // today (a catalogue that failed to load, a service gone for now), which
   // are kept for when they come back.
   std::vector<std::string> marked;
+  // The texts the user wrote for networks in place of their templates, by
+  // service id.
+  using Edited = std::map<std::string, std::string, std::less<>>;
+  Edited edited;
 
   bool operator==(const PostDraft&) const = default;
 };
@@ -25,6 +31,7 @@ struct PostDraft {
 //   Description=первая строка\nвторая
 //   Tags=блог, заметки
 //   Marked=memori,moemesto
+//   Text.bluesky=Свой текст\nдля Bluesky
 class PostDraftStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created
@@ -34,8 +41,8 @@ class PostDraftStore {
   struct Loaded {
     PostDraft draft;
     // What was passed over, one line each: an unreadable or damaged file, an
-    // entry of the marks that is no service id. Nothing of it is an error: the draft
-    // holds whatever could be read.
+    // entry of the marks or of the texts that is no service id. Nothing of it is an error: the
+    // draft holds whatever could be read.
     std::vector<std::string> notes;
   };
   // `serviceIds` are the column's services, in its order; by default the

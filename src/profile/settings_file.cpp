@@ -258,6 +258,22 @@ std::optional<std::string> SettingsFile::Contents::Read(const std::string& path)
   return ToUtf8(value);
 }
 
+std::vector<std::string> SettingsFile::Contents::EntryNames(std::string_view section) const {
+  std::vector<std::string> names;
+  if (!settings_) return names;
+  const wxString path = "/" + wxString::FromUTF8(section.data(), section.size());
+  if (!settings_->HasGroup(path)) return names;
+  const wxString before = settings_->GetPath();
+  settings_->SetPath(path);
+  wxString name;
+  long cookie = 0;
+  for (bool more = settings_->GetFirstEntry(name, cookie); more;
+       more = settings_->GetNextEntry(name, cookie))
+    names.push_back(ToUtf8(name));
+  settings_->SetPath(before);
+  return names;
+}
+
 std::optional<std::string> SettingsFile::Contents::SectionProblem(std::string_view section) const {
   switch (state_) {
     case State::kMissing:

@@ -52,6 +52,9 @@ class SettingsFile {
     // The entry at `path` ("/Section/Key") in UTF-8; nullopt when it is not
     // there or the file was not read.
     std::optional<std::string> Read(const std::string& path) const;
+    // The names of the entries of `section` ("Post"), in the file's order;
+    // none when it is not there or the file was not read.
+    std::vector<std::string> EntryNames(std::string_view section) const;
     // True when the entries of `section` (a name such as "Name") are as the
     // file holds them: the file is missing, or it was read and neither that
     // section nor the lines before the first section are damaged. In a

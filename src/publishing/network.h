@@ -123,6 +123,15 @@ class Network {
   virtual std::string_view Name() const = 0;
 
   virtual NetworkPost MakePost(const CatalogueService& service, const PostTexts& texts) const = 0;
+  // The post of `text`, which the user wrote for this network in place of
+  // the template's, with the rest (a card, a link) made of the four texts as
+  // MakePost makes it. The text is never shortened: one over the limit, or
+  // empty, does not go, and its problems say so.
+  virtual NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
+                                     std::string_view text) const = 0;
+  // The post's text as the user reads and edits it: without the markup a
+  // network sends.
+  virtual std::string ShownText(const NetworkPost& post) const { return post.text; }
 
   virtual LostAnswer OnLostAnswer() const = 0;
   // A new key for a post; "" for a network that takes none.

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "common/russian_counts.h"
+
 namespace quillbay {
 
 std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view notKept) {
@@ -22,6 +24,16 @@ std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view t
                                     const std::exception& error) {
   std::cerr << "publishing: unexpected failure (" << notDone << "): " << error.what() << '\n';
   return std::string(notDone) + " из-за непредвиденной ошибки программы. " + std::string(toDo);
+}
+
+std::optional<std::string> EditedTextProblem(std::string_view text, std::string_view where,
+                                             std::size_t counted, std::size_t limit, bool bytes) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return "Текст пуст. Напишите текст или верните прежний кнопкой «как было»";
+  if (counted <= limit) return std::nullopt;
+  return "Текст длиннее, чем допускает " + std::string(where) + ": " +
+         Counted(static_cast<double>(counted), bytes ? kByteWord : kSignWord) + " при пределе " +
+         std::to_string(limit) + ". Сократите текст";
 }
 
 std::string LocalClockTime(std::chrono::system_clock::time_point when) {

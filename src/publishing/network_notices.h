@@ -1,6 +1,8 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,15 @@ std::string KeyringNotice(const SecretStoreUnavailable& error, std::string_view 
 // text goes to standard error with `notDone`, never to the user.
 std::string UnexpectedFailureNotice(std::string_view notDone, std::string_view toDo,
                                     const std::exception& error);
+
+// What stops a text the user wrote for a network from going, in the
+// program's language: nothing when it fits; "Текст пуст. …" when it has
+// nothing but blanks; over the limit, "Текст длиннее, чем допускает
+// <where>: 312 знаков при пределе 300. Сократите текст" (`bytes`: counted
+// in bytes, "3100 байт").
+std::optional<std::string> EditedTextProblem(std::string_view text, std::string_view where,
+                                             std::size_t counted, std::size_t limit,
+                                             bool bytes = false);
 
 // "13:25": the local time of a moment, for "try after"; a moment within a
 // minute (13:24:01 to 13:24:59) counts as the next minute.

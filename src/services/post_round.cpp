@@ -42,11 +42,14 @@ bool PostRound::UrlEdited(std::string_view url) {
   marked_.assign(services_.size(), false);
   unopenable_.assign(services_.size(), false);
   otherMarks_.clear();
+  edited_.clear();
   return true;
 }
 
-void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds) {
+void PostRound::Restore(std::string url, const std::vector<std::string>& markedIds,
+                        EditedTexts edited) {
   url_ = std::move(url);
+  edited_ = std::move(edited);
   marked_.assign(services_.size(), false);
   unopenable_.assign(services_.size(), false);
   otherMarks_.clear();
@@ -56,6 +59,19 @@ void PostRound::Restore(std::string url, const std::vector<std::string>& markedI
     else if (std::find(otherMarks_.begin(), otherMarks_.end(), id) == otherMarks_.end())
       otherMarks_.push_back(id);
   }
+}
+
+const std::string* PostRound::EditedText(std::string_view id) const {
+  const auto it = edited_.find(id);
+  return it == edited_.end() ? nullptr : &it->second;
+}
+
+void PostRound::SetEditedText(std::string_view id, std::string text) {
+  edited_.insert_or_assign(std::string(id), std::move(text));
+}
+
+void PostRound::ForgetEditedText(std::string_view id) {
+  if (const auto it = edited_.find(id); it != edited_.end()) edited_.erase(it);
 }
 
 void PostRound::Mark(std::size_t index) {

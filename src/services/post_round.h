@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +41,24 @@ class PostRound {
   const std::string& Url() const { return url_; }
 
   // The URL field now holds `url`. Another address starts a new round: every
-  // mark clears, and true is returned.
+  // mark and every edited text clears, and true is returned.
   bool UrlEdited(std::string_view url);
 
-  // A saved round: `url` with the services named in `markedIds` marked.
-  // Ids the column does not have are kept for MarkedIds, and go with the
-  // round.
-  void Restore(std::string url, const std::vector<std::string>& markedIds);
+  // The texts the user wrote for networks in place of their templates, by
+  // service id: they belong to this post, and go with its round.
+  using EditedTexts = std::map<std::string, std::string, std::less<>>;
+
+  // A saved round: `url` with the services named in `markedIds` marked and
+  // its edited texts. Ids the column does not have are kept for MarkedIds,
+  // and go with the round.
+  void Restore(std::string url, const std::vector<std::string>& markedIds, EditedTexts edited = {});
+
+  // The network's text, written by the user; none: its template's.
+  const std::string* EditedText(std::string_view id) const;
+  void SetEditedText(std::string_view id, std::string text);
+  // Back to the template's text.
+  void ForgetEditedText(std::string_view id);
+  const EditedTexts& Edited() const { return edited_; }
 
   // The service at `index` in column order was filled for this address.
   void Mark(std::size_t index);
@@ -94,6 +106,7 @@ class PostRound {
   std::vector<bool> marked_;
   std::vector<bool> unopenable_;
   std::vector<std::string> otherMarks_;  // restored, of services the column lacks
+  EditedTexts edited_;
   std::optional<std::size_t> awaited_;
 };
 

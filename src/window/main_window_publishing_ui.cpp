@@ -10,6 +10,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/publishing_window_ui.h"
 #include "services/share_address.h"
+#include "widgets/guarded_ui.h"
 #include "window/main_window_ui.h"
 
 namespace quillbay {
@@ -33,6 +34,22 @@ void MainWindow::CreatePublishing() {
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
   shared.publishingWindow = [this] { return PublishingWindowMade(); };
+  // The written texts belong to the post of the URL field's address.
+  shared.editedText = [this](std::string_view id,
+                             std::string_view url) -> std::optional<std::string> {
+    const std::string* text = url == round_.Url() ? round_.EditedText(id) : nullptr;
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+  };
+  shared.keepEditedText = [this](std::string_view id, std::string_view url,
+                                 std::optional<std::string> text) {
+    if (url != round_.Url()) return;
+    if (text)
+      round_.SetEditedText(id, std::move(*text));
+    else
+      round_.ForgetEditedText(id);
+    keepPostTimer_.StartOnce(500);
+  };
+  keepPostTimer_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { KeepPost(); }));
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;

@@ -98,6 +98,7 @@ void MainWindow::OnClose(wxCloseEvent& event) {
   // A fill or a feed request under way is abandoned with the window: their
   // answers find nobody, and nothing waits for them.
   introTimer_.Stop();
+  keepPostTimer_.Stop();
   if (nameDialog_) nameDialog_->Destroy();
   nameDialog_ = nullptr;
   Destroy();
@@ -583,7 +584,7 @@ void MainWindow::RestorePost() {
   ui_.titleField->ChangeValue(wxString::FromUTF8(draft.title));
   ui_.descriptionField->ChangeValue(wxString::FromUTF8(draft.description));
   ui_.tagsField->ChangeValue(wxString::FromUTF8(draft.tags));
-  round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked);
+  round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked, draft.edited);
   MarkPublished();
   ShowMarks();
 }
@@ -593,7 +594,9 @@ void MainWindow::KeepPost() {
   const PostDraft draft{ui_.urlField->GetValue().utf8_string(),
                         ui_.titleField->GetValue().utf8_string(),
                         ui_.descriptionField->GetValue().utf8_string(),
-                        ui_.tagsField->GetValue().utf8_string(), round_.MarkedIds()};
+                        ui_.tagsField->GetValue().utf8_string(),
+                        round_.MarkedIds(),
+                        round_.Edited()};
   if (!services_.drafts->Save(draft))
     std::cerr << services_.drafts->SettingsFile() << ": the post's texts could not be saved\n";
 }

@@ -364,6 +364,9 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // with this window.
   wxWeakRef<TeachDialog> teachDialog_;
   wxTimer introTimer_;
+  // A text written for a network is kept a moment after its last key, not
+  // with each key: every save writes the settings file through to the disk.
+  wxTimer keepPostTimer_;
   NameDialog* nameDialog_ = nullptr;
   bool startedUp_ = false;
   // Asked for while a fill ran: they follow when it has ended.

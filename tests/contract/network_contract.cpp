@@ -107,6 +107,36 @@ TEST_P(NetworkContract, APostTooLongForTheNetworkIsStoppedBeforeItGoes) {
   EXPECT_GT(post.counted, post.limit);
 }
 
+TEST_P(NetworkContract, AnEditedTextGoesOutAsTypedAndTheServerCountsItAsThePostDoes) {
+  const NetworkAccount account = driver_->Connect();
+  // A skin-tone emoji, a ZWJ family and a combining mark among the text.
+  const std::string typed =
+      "Своими словами: <b>не разметка</b> & &amp; \U0001F44D\U0001F3FD "
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301\n"
+      "https://blog.example/другая?a=1&b=2 #свой_тег";
+  const NetworkPost post = driver_->MakeEditedPost(account, Texts("Заголовок"), typed);
+  ASSERT_TRUE(post.CanGo()) << post.problems.front();
+  EXPECT_EQ(network().ShownText(post), typed);
+  const PublishOutcome outcome = Publish(history_.get(), account, post);
+  ASSERT_TRUE(outcome.result.published)
+      << (outcome.result.error ? outcome.result.error->what() : "");
+  EXPECT_EQ(driver_->StoredTexts(account), std::vector<std::string>{post.text});
+  if (const auto counted = driver_->ServerCount(account)) {
+    EXPECT_EQ(*counted, post.counted);
+  }
+  EXPECT_EQ(Row(*history_, post.texts.url)->state, OutcomeState::kPosted);
+}
+
+TEST_P(NetworkContract, AnEditedTextOverTheLimitIsStoppedUncutBeforeItGoes) {
+  const NetworkAccount account = driver_->Connect();
+  const std::size_t limit = driver_->MakeEditedPost(account, Texts("a"), "a").limit;
+  const std::string typed(limit + 1, 'a');
+  const NetworkPost post = driver_->MakeEditedPost(account, Texts("a"), typed);
+  EXPECT_FALSE(post.CanGo());
+  EXPECT_EQ(post.counted, limit + 1);
+  EXPECT_EQ(network().ShownText(post), typed);
+}
+
 TEST_P(NetworkContract, PostsOnceAndTheHistorysRowIsPostedWithTheLink) {
   const NetworkAccount account = driver_->Connect();
   const NetworkPost post = driver_->MakePost(account, Texts("Один раз"));

@@ -35,6 +35,9 @@ class NetworkDriver {
 
   // The post of the texts as the network makes it for this account.
   virtual NetworkPost MakePost(const NetworkAccount& account, const PostTexts& texts) = 0;
+  // The post of a text the user wrote in place of the template's.
+  virtual NetworkPost MakeEditedPost(const NetworkAccount& account, const PostTexts& texts,
+                                     const std::string& text) = 0;
   // The texts (exactly as the server stored them) of every post the account
   // holds on the server, oldest first.
   virtual std::vector<std::string> StoredTexts(const NetworkAccount& account) = 0;

@@ -418,6 +418,38 @@ TEST_F(PostRoundTest, TextsAndMarksComeBackAfterARestart) {
       << text;
 }
 
+// The texts written for networks come back with the draft, are saved again
+// by the close, and go once the URL field holds another address.
+TEST_F(PostRoundTest, TextsWrittenForNetworksStayWithTheAddressAndGoWithANewRound) {
+  StoreName("Анна");
+  PostDraft saved{kPostUrl, "Заголовок", "Описание", "блог", {"memori"}, {}};
+  saved.edited = {{"bluesky", "Свой текст\nдля Bluesky"}, {"telegram", "<b>как есть</b>"}};
+  ASSERT_TRUE(drafts_->Save(saved));
+  Start();
+  EXPECT_EQ(window_->Round().Edited(), saved.edited);
+  window_->Close(true);
+  window_ = nullptr;
+  PumpFor(50);
+  EXPECT_EQ(drafts_->Load().draft.edited, saved.edited);
+
+  Start();
+  EXPECT_EQ(window_->Round().Edited(), saved.edited);
+  wxTextCtrl* url = window_->Controls().urlField;
+  PlacePointer(url);
+  url->SetFocus();
+  url->SetInsertionPointEnd();
+  wxUIActionSimulator().Text("x");
+  ASSERT_TRUE(PumpUntil([&] { return url->GetValue().EndsWith("x"); }));
+  EXPECT_TRUE(PumpUntil([&] { return window_->Round().Edited().empty(); }));
+  window_->Close(true);
+  window_ = nullptr;
+  PumpFor(50);
+  const PostDraft kept = drafts_->Load().draft;
+  EXPECT_EQ(kept.url, std::string(kPostUrl) + "x");
+  EXPECT_TRUE(kept.edited.empty());
+  EXPECT_EQ(SettingsText().find("Text."), std::string::npos) << SettingsText();
+}
+
 TEST_F(PostRoundTest, ADamagedEntryIsPassedOverWithANoteAndNoBox) {
   StoreName("Анна");
   {

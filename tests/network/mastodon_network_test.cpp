@@ -4,6 +4,8 @@
 // goes through it, the token revoked on signing out and checked with the
 // server, the exact status text, never two statuses for one post, and a
 // notice for each refusal.
+#include "networks/mastodon/mastodon_network.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -552,7 +554,45 @@ TEST_F(MastodonNetwork, ATimeWithinFiveMinutesIsRefusedByTheServerAndKeptByThePr
   EXPECT_EQ(ScheduledOnMastodon(http, keyring, account.server, account.name).at(0).scheduledAt,
             listed[0].scheduledAt);
   EXPECT_TRUE(Statuses().empty());
-}
+
+  // A text the user wrote, with addresses and mentions of accounts on other
+  // servers: at the limit by the program's count the server takes it, one
+  // over it refuses it, so the two count alike.
+  TEST_F(MastodonNetwork, AWrittenTextIsCountedAsTheServerCountsItsAddressesAndMentions) {
+    const MastodonAccount account = SignIn();
+    server_.Control("/_control/limits?max=60&per_url=23");
+    const MastodonLimits limits = MastodonClient(http, server).InstanceLimits();
+    // 9 + 23 + 2 + 5 + 4 + 4 = 47: each mention counts without its server.
+    const std::string text = "Читайте: https://blog.example/" + std::string(80, 'p') +
+                             " «@anna@mastodon.example» и @bob@сервер.рф";
+    const std::size_t counted = MastodonTextLength(text, 23);
+    ASSERT_EQ(counted, 47u);
+    const std::string atLimit = text + " " + std::string(60 - counted - 1, 'z');
+    const NetworkPost fits = quillbay::MastodonNetwork::MakeEditedStatus(
+        texts, atLimit, limits, MastodonVisibility::kUnlisted);
+    ASSERT_TRUE(fits.CanGo()) << fits.problems.front();
+    EXPECT_EQ(fits.counted, 60u);
+    const auto& status = dynamic_cast<const MastodonOwnPost&>(*fits.own).status;
+    PublishToMastodon(
+        http, keyring,
+        {account.server, account.name, status, MastodonVisibility::kUnlisted, NewIdempotencyKey()});
+    ASSERT_EQ(Statuses().size(), 1u);
+    EXPECT_EQ(Statuses()[0].value("status", ""), atLimit);
+
+    const NetworkPost over = quillbay::MastodonNetwork::MakeEditedStatus(
+        texts, atLimit + "z", limits, MastodonVisibility::kUnlisted);
+    EXPECT_FALSE(over.CanGo());
+    EXPECT_EQ(over.counted, 61u);
+    try {
+      MastodonClient(http, server)
+          .PostStatus(KeptToken(account), {over.text, MastodonVisibility::kPublic, "k"});
+      ADD_FAILURE() << "the server took 61 characters";
+    } catch (const MastodonError& e) {
+      EXPECT_EQ(e.kind(), Kind::kRejected);
+      EXPECT_NE(std::string(e.what()).find("limit of 60"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Statuses().size(), 1u);
+  }
 
 }  // namespace
 }  // namespace quillbay

@@ -71,6 +71,12 @@ class MastodonDriver : public NetworkDriver {
                                        MastodonClient(http_, account.server).InstanceLimits(),
                                        MastodonVisibility::kUnlisted);
   }
+  NetworkPost MakeEditedPost(const NetworkAccount& account, const PostTexts& texts,
+                             const std::string& text) override {
+    return MastodonNetwork::MakeEditedStatus(texts, text,
+                                             MastodonClient(http_, account.server).InstanceLimits(),
+                                             MastodonVisibility::kUnlisted);
+  }
   std::vector<std::string> StoredTexts(const NetworkAccount&) override {
     std::vector<std::string> texts;
     for (const json& status : ControlJson(fixture_, "/_control/statuses"))
@@ -147,6 +153,10 @@ class TelegramDriver : public NetworkDriver {
 
   NetworkPost MakePost(const NetworkAccount&, const PostTexts& texts) override {
     return network().MakePost(ShippedService("telegram"), texts);
+  }
+  NetworkPost MakeEditedPost(const NetworkAccount&, const PostTexts& texts,
+                             const std::string& text) override {
+    return network().MakeEditedPost(ShippedService("telegram"), texts, text);
   }
   std::vector<std::string> StoredTexts(const NetworkAccount&) override {
     std::vector<std::string> texts;
@@ -235,6 +245,10 @@ class VkDriver : public NetworkDriver {
 
   NetworkPost MakePost(const NetworkAccount&, const PostTexts& texts) override {
     return network().MakePost(ShippedService("vk"), texts);
+  }
+  NetworkPost MakeEditedPost(const NetworkAccount&, const PostTexts& texts,
+                             const std::string& text) override {
+    return network().MakeEditedPost(ShippedService("vk"), texts, text);
   }
   std::vector<std::string> StoredTexts(const NetworkAccount&) override {
     std::vector<std::string> texts;

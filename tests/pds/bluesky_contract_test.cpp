@@ -51,7 +51,13 @@ class BlueskyDriver : public NetworkDriver {
 
   // Without the link card's picture: the texts' page is not on this machine.
   NetworkPost MakePost(const NetworkAccount&, const PostTexts& texts) override {
-    NetworkPost post = network().MakePost(ShippedService("bluesky"), texts);
+    return WithoutThumbnail(network().MakePost(ShippedService("bluesky"), texts));
+  }
+  NetworkPost MakeEditedPost(const NetworkAccount&, const PostTexts& texts,
+                             const std::string& text) override {
+    return WithoutThumbnail(network().MakeEditedPost(ShippedService("bluesky"), texts, text));
+  }
+  static NetworkPost WithoutThumbnail(NetworkPost post) {
     auto own = std::make_shared<BlueskyOwnPost>(dynamic_cast<const BlueskyOwnPost&>(*post.own));
     own->withThumbnail = false;
     post.own = own;

@@ -272,6 +272,52 @@ TEST_F(BlueskyWindowPdsTest, APostWhoseAnswerARestartLostIsFoundNotSentAgain) {
   EXPECT_TRUE(Bluesky()->IsTicked());
 }
 
+// A text written in the row for Bluesky is the record's text, with facets
+// over the bytes of its address and hashtag, and the card of the fields;
+// the draft keeps it.
+TEST_F(BlueskyWindowPdsTest, ATextWrittenInTheRowIsWhatTheRecordHolds) {
+  const PdsAccount account = MakeAccount("written");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  ClickBlueskyWithTheArticle();
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+  const PostTexts texts = Article();
+  EXPECT_EQ(Row()->Text()->GetValue().utf8_string(),
+            BuildBlueskyPost(ShippedService("bluesky"), texts).text);
+
+  const std::string typed =
+      "Своими словами \U0001F44D\U0001F3FD: https://blog.example/другая?a=1 #свой_тег";
+  Row()->Text()->SetValue(wxString::FromUTF8(typed));
+  const BlueskyPost expected = BuildEditedBlueskyPost(texts, typed);
+  EXPECT_EQ(Row()->Count()->GetLabelText().utf8_string(), CountText(expected));
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
+
+  const json posts = ListPosts(account.did);
+  ASSERT_EQ(posts.size(), 1u);
+  const json& record = posts[0]["value"];
+  EXPECT_EQ(record["text"], typed);
+  ASSERT_EQ(record["facets"].size(), 2u) << record.dump();
+  const std::size_t link = typed.find("https://");
+  EXPECT_EQ(record["facets"][0]["index"]["byteStart"], link);
+  EXPECT_EQ(record["facets"][0]["index"]["byteEnd"], typed.find(" #"));
+  EXPECT_EQ(record["facets"][0]["features"][0]["uri"], "https://blog.example/другая?a=1");
+  EXPECT_EQ(record["facets"][1]["index"]["byteStart"], typed.find("#"));
+  EXPECT_EQ(record["facets"][1]["index"]["byteEnd"], typed.size());
+  EXPECT_EQ(record["facets"][1]["features"][0]["tag"], "свой_тег");
+  EXPECT_EQ(record["embed"]["external"]["uri"], texts.url);
+  EXPECT_EQ(record["embed"]["external"]["title"], texts.title);
+  EXPECT_TRUE(PumpUntil([&] {
+    const auto edited = drafts_->Load().draft.edited;
+    return edited.count("bluesky") && edited.at("bluesky") == typed;
+  }));
+}
+
 // A refused createRecord may be the answer to a record already made: the
 // repository is asked before the refusal stands, and the post is made once
 // whichever it was, through a second press too.

@@ -36,6 +36,15 @@ TEST(MastodonStatus, CountsGraphemesAndEveryAddressAsTheServerDoes) {
       {"xhttps://a.example", 18},  // inside a word: not an address
       {"https://", 8},             // a scheme alone is text
       {"HTTPS://A.EXAMPLE/Путь", 23},
+      // A remote mention counts as its user part.
+      {"привет @anna@example.social!", 7 + 5 + 1},
+      {"@a.b_c@сервер.рф.", 6 + 1},
+      {"@anna", 5},
+      {"@anna.@example.social", 21},  // a name ends with a letter, digit or "_"
+      {"x@anna@example.social", 21},  // inside a word: an e-mail-like text
+      {"@anna@e", 7},                 // no server of one letter
+      {"«@anna@example.social»", 7},
+      {"https://a.example/@anna@example.social @b@c.d", 23 + 1 + 2},
   };
   for (const Case& c : cases) EXPECT_EQ(MastodonTextLength(c.text, 23), c.length) << c.text;
   EXPECT_EQ(MastodonTextLength("a https://a.example", 30), 2u + 30u);

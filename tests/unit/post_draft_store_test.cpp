@@ -126,6 +126,60 @@ TEST_F(PostDraftStoreTest, MarksTheColumnDoesNotHaveAreKeptForWhenTheyComeBack) 
   EXPECT_EQ(store_.Load().draft.marked, (std::vector<std::string>{"memori", "telegram"}));
 }
 
+// Each network's own text, kept with the post: lines, "=", quotes,
+// backslashes and Cyrillic come back exactly, an edit undone leaves the file,
+// and the other sections and the name stay.
+TEST_F(PostDraftStoreTest, EditedTextsComeBackExactlyAndAnUndoneOneLeavesTheFile) {
+  names_.OpenKey();
+  names_.WriteName("Мария");
+  PostDraft draft{"u", "t", "d", "g", {"memori"}, {}};
+  draft.edited = {{"bluesky", "Своими словами\nвторая строка\r\n\tс табуляцией"},
+                  {"mastodon", "a=b==c; #не комментарий [Post] \"кавычки\" c:\\путь\\"},
+                  {"telegram", " ведущий пробел и <b>разметка</b> & &amp; "},
+                  {"vk", ""}};
+  ASSERT_TRUE(store_.Save(draft));
+  const PostDraftStore::Loaded loaded = PostDraftStore(names_.SettingsFile()).Load();
+  EXPECT_EQ(loaded.draft, draft);
+  EXPECT_TRUE(loaded.notes.empty());
+  EXPECT_NE(ReadBytes(names_.SettingsFile()).find("Text.bluesky=Своими словами\\nвторая"),
+            std::string::npos);
+
+  draft.edited.erase("bluesky");
+  draft.edited.erase("vk");
+  ASSERT_TRUE(store_.Save(draft));
+  EXPECT_EQ(store_.Load().draft, draft);
+  const std::string bytes = ReadBytes(names_.SettingsFile());
+  EXPECT_EQ(bytes.find("Text.bluesky"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("Text.vk"), std::string::npos) << bytes;
+  EXPECT_EQ(names_.ReadName(), "Мария");
+}
+
+TEST_F(PostDraftStoreTest, ADamagedTextEntryIsPassedOverWithANote) {
+  struct Case {
+    const char* file;
+    PostDraft::Edited edited;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"[Post]\nUrl=u\nText.bluesky=свой\nText.telegram==\n",
+       {{"bluesky", "свой"}, {"telegram", "="}},
+       0},
+      // No id, or one no service has: passed over, the rest read.
+      {"[Post]\nUrl=u\nText.=x\nText.Blue Sky=y\nText.mastodon=z\n", {{"mastodon", "z"}}, 2},
+      // Not a text at all: neither an edit nor a note.
+      {"[Post]\nUrl=u\nTextbluesky=x\nText=y\n", {}, 0},
+  };
+  fs::create_directories(folder_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteBytes(names_.SettingsFile(), c.file);
+    const PostDraftStore::Loaded loaded = store_.Load();
+    EXPECT_EQ(loaded.draft.url, "u");
+    EXPECT_EQ(loaded.draft.edited, c.edited);
+    EXPECT_EQ(loaded.notes.size(), c.notes);
+  }
+}
+
 TEST_F(PostDraftStoreTest, AnUnsavableFileKeepsItsContent) {
   ASSERT_TRUE(store_.Save({"u", "t", "d", "g", {}}));
   // A folder where the program's folder should be: nothing can be saved.

@@ -106,6 +106,33 @@ TEST(PostRound, RestoreMarksTheKnownServicesAndKeepsTheOthersForTheSave) {
   EXPECT_EQ(round.MarkedIds(), Ids{});
 }
 
+// A network's own text belongs to the post: it stays while the address
+// does, comes back with a restored round, and goes with a new round or the
+// user's "как было".
+TEST(PostRound, EditedTextsStayWithTheAddressAndGoWithANewRound) {
+  PostRound round;
+  round.Restore("http://blog.example/a", {"memori"}, {{"bluesky", "свой текст"}});
+  ASSERT_NE(round.EditedText("bluesky"), nullptr);
+  EXPECT_EQ(*round.EditedText("bluesky"), "свой текст");
+  EXPECT_EQ(round.EditedText("mastodon"), nullptr);
+  round.SetEditedText("mastodon", "для Mastodon");
+  round.SetEditedText("bluesky", "другой");
+  EXPECT_EQ(round.Edited(),
+            (PostRound::EditedTexts{{"bluesky", "другой"}, {"mastodon", "для Mastodon"}}));
+  // The same address is no new round; columns change without touching them.
+  EXPECT_FALSE(round.UrlEdited("http://blog.example/a"));
+  round.SetServices({});
+  EXPECT_EQ(round.Edited().size(), 2u);
+  round.ForgetEditedText("bluesky");
+  round.ForgetEditedText("telegram");
+  EXPECT_EQ(round.Edited(), (PostRound::EditedTexts{{"mastodon", "для Mastodon"}}));
+  EXPECT_TRUE(round.UrlEdited("http://blog.example/b"));
+  EXPECT_TRUE(round.Edited().empty());
+  round.SetEditedText("vk", "x");
+  round.Restore("http://blog.example/c", {});
+  EXPECT_TRUE(round.Edited().empty());
+}
+
 TEST(PostRound, AServiceThatCannotBeOpenedIsPassedOverUntilItCanOrTheRoundChanges) {
   PostRound round;
   round.UrlEdited("http://blog.example/a");

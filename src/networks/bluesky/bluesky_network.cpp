@@ -3,6 +3,7 @@
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/record_key.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 
@@ -11,6 +12,21 @@ std::string_view BlueskyNetwork::Id() const { return kBlueskyServiceId; }
 NetworkPost BlueskyNetwork::MakePost(const CatalogueService& service,
                                      const PostTexts& texts) const {
   return AsNetworkPost(BuildBlueskyPost(service, texts), texts);
+}
+
+NetworkPost BlueskyNetwork::MakeEditedPost(const CatalogueService&, const PostTexts& texts,
+                                           std::string_view text) const {
+  const BlueskyPost built = BuildEditedBlueskyPost(texts, text);
+  auto own = std::make_shared<BlueskyOwnPost>();
+  own->post = built;
+  NetworkPost post{texts, built.text, built.graphemes, kPostGraphemeLimit, {}, own};
+  // Both limits hold; the bytes only bind a text of long characters, and
+  // are named only then.
+  auto problem = EditedTextProblem(built.text, "Bluesky", built.graphemes, kPostGraphemeLimit);
+  if (!problem)
+    problem = EditedTextProblem(built.text, "Bluesky", built.bytes, kPostByteLimit, true);
+  if (problem) post.problems.push_back(*problem);
+  return post;
 }
 
 NetworkPost BlueskyNetwork::AsNetworkPost(const BlueskyPost& built, const PostTexts& texts) {

@@ -17,6 +17,8 @@ class BlueskyNetwork : public Network {
   std::string_view Id() const override;
   std::string_view Name() const override { return "Bluesky"; }
   NetworkPost MakePost(const CatalogueService& service, const PostTexts& texts) const override;
+  NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
+                             std::string_view text) const override;
   // The post as the network sees it, for a record already built from `texts`.
   static NetworkPost AsNetworkPost(const BlueskyPost& built, const PostTexts& texts);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kLookedUp; }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "publishing/graphemes.h"
+#include "publishing/text_links.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
@@ -93,6 +94,23 @@ BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& t
     if (std::find(shownWords.begin(), shownWords.end(), word) != shownWords.end()) continue;
     post.tags.push_back(std::move(word));
   }
+  post.card = texts;
+  return post;
+}
+
+BlueskyPost BuildEditedBlueskyPost(const PostTexts& texts, std::string_view text) {
+  BlueskyPost post = Measured(std::string(text));
+  for (const TextSpan& address : WebAddressesIn(post.text))
+    post.facets.push_back({PostFacet::Kind::kLink, address.start, address.end,
+                           post.text.substr(address.start, address.end - address.start)});
+  for (const TextSpan& hashtag : HashtagsIn(post.text)) {
+    std::string word = post.text.substr(hashtag.start + 1, hashtag.end - hashtag.start - 1);
+    if (GraphemeCount(word) <= kTagGraphemeLimit)
+      post.facets.push_back({PostFacet::Kind::kTag, hashtag.start, hashtag.end, std::move(word)});
+  }
+  // The app's own composer lists facets in the text's order.
+  std::sort(post.facets.begin(), post.facets.end(),
+            [](const PostFacet& a, const PostFacet& b) { return a.byteStart < b.byteStart; });
   post.card = texts;
   return post;
 }

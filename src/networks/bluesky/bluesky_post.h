@@ -55,6 +55,12 @@ struct BlueskyPost {
 // title and address alone are too long does not fit.
 BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& texts);
 
+// The post of a text the user wrote for Bluesky, as typed: never shortened
+// (over the limits it does not fit), a link facet for every web address and
+// a tag facet for every hashtag in it (one of at most 64 graphemes), no
+// record tags, and the link card of the four texts as for the template.
+BlueskyPost BuildEditedBlueskyPost(const PostTexts& texts, std::string_view text);
+
 // "2026-12-16T02:50:00.123Z".
 std::string RecordTime(std::chrono::system_clock::time_point when);
 

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <iostream>
@@ -74,7 +75,8 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices service
     : frame_(frame),
       services_(std::move(services)),
       history_(services_.history),
-      worker_(&PostToGuiThread) {
+      worker_(&PostToGuiThread),
+      writing_(std::string(kBlueskyServiceId), services_.editedText, services_.keepEditedText) {
   if (services_.settingsFile) {
     accounts_.emplace(BlueskyAccountStore(*services_.settingsFile));
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -206,6 +208,8 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
                            }),
                            Guarded([this] { ShowAccountsDialog(); })};
     actions.openLink = services_.openInView;
+    writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
+                   Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, BlueskyRowLook(), actions);
   }
   // While a post is under way the row stays with it: a second press (or the
@@ -213,10 +217,15 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
   if (!sending_) {
     service_ = service;
     texts_ = texts;
-    post_ = BuildBlueskyPost(service, texts);
+    writing_.Load(texts_.url);
+    MakePost();
     posted_ = false;
     ++generation_;
-    row_->ShowPost(BlueskyRowContent(post_, account_->handle));
+    RowContent content = BlueskyRowContent(post_, account_->handle);
+    if (const auto written = writing_.Written())
+      RowWriting::ShowWritten(content, *written, problems_);
+    row_->ShowPost(content);
+    writing_.Shown(content);
     if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
     posted_ = ShowPublishedInRow(*row_, Published(texts.url));
     FetchPicture();
@@ -226,7 +235,33 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
 }
 
 bool BlueskyPublishing::CanPublish() const {
-  return !sending_ && !posted_ && account_ && service_ && post_.Fits() && RowCanGo(row_);
+  return !sending_ && !posted_ && account_ && service_ && problems_.empty() && RowCanGo(row_);
+}
+
+void BlueskyPublishing::MakePost() {
+  const auto written = writing_.Written();
+  const NetworkPost made = written ? kBluesky.MakeEditedPost(*service_, texts_, *written)
+                                   : kBluesky.MakePost(*service_, texts_);
+  post_ = dynamic_cast<const BlueskyOwnPost&>(*made.own).post;
+  problems_ = made.problems;
+}
+
+// Only counting: each key makes the post anew on the GUI thread.
+void BlueskyPublishing::OnTextWritten(const std::string& text) {
+  if (!service_ || !row_) return;
+  writing_.Write(text, BuildBlueskyPost(*service_, texts_).text);
+  MakePost();
+  writing_.ShowCount(*row_, CountText(post_), problems_,
+                     [this](const std::string& notice) { row_->Tell(notice); });
+}
+
+void BlueskyPublishing::OnTextReverted() {
+  if (!service_ || !row_) return;
+  writing_.Revert();
+  MakePost();
+  row_->Text()->ChangeValue(wxString::FromUTF8(post_.text));
+  writing_.ShowCount(*row_, CountText(post_), problems_,
+                     [this](const std::string& notice) { row_->Tell(notice); });
 }
 
 void BlueskyPublishing::FetchPicture() {
@@ -251,6 +286,10 @@ void BlueskyPublishing::Publish() {
   if (sending_ || posted_ || !account_ || !row_ || !service_) return;
   if (!post_.Fits()) {
     row_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
+    return;
+  }
+  if (!problems_.empty()) {
+    row_->Tell(problems_.front());
     return;
   }
   // The key is kept before anything is sent: a lost answer or a restart

@@ -13,6 +13,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_writing_ui.h"
 #include "profile/kept_account.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -67,6 +68,10 @@ class BlueskyPublishing : public NetworkPart {
   void OnConnected(const std::string& server, const std::string& handle, const std::string& did);
   void OnConnectFailed(const std::string& notice);
   void FetchPicture();
+  // The post of the row's texts, or of the text written for Bluesky.
+  void MakePost();
+  void OnTextWritten(const std::string& text);
+  void OnTextReverted();
   void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
                    bool hadAlready, bool resumed, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";
@@ -87,7 +92,9 @@ class BlueskyPublishing : public NetworkPart {
   std::optional<CatalogueService> service_;  // of the row
   PostTexts texts_;                          // of the row
   BlueskyPost post_;                         // shown in the row
-  unsigned generation_ = 0;                  // of the post shown
+  std::vector<std::string> problems_;        // what stops post_ from going
+  RowWriting writing_;
+  unsigned generation_ = 0;  // of the post shown
   bool sending_ = false;
   bool posted_ = false;  // the post shown is published
   bool connecting_ = false;

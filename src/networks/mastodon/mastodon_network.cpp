@@ -2,6 +2,7 @@
 
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_notices.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 
@@ -37,6 +38,24 @@ NetworkPost MastodonNetwork::MakeStatus(const CatalogueService& service, const P
                                         const MastodonLimits& limits,
                                         MastodonVisibility visibility) {
   return AsNetworkPost(BuildMastodonStatus(service, texts, limits), visibility, texts);
+}
+
+NetworkPost MastodonNetwork::MakeEditedPost(const CatalogueService&, const PostTexts& texts,
+                                            std::string_view text) const {
+  return MakeEditedStatus(texts, text, MastodonLimits{}, MastodonVisibility::kPublic);
+}
+
+NetworkPost MastodonNetwork::MakeEditedStatus(const PostTexts& texts, std::string_view text,
+                                              const MastodonLimits& limits,
+                                              MastodonVisibility visibility) {
+  const MastodonStatusText built = EditedMastodonStatus(text, limits);
+  auto own = std::make_shared<MastodonOwnPost>();
+  own->status = built;
+  own->visibility = visibility;
+  NetworkPost post{texts, built.text, built.counted, built.limit, {}, own};
+  if (auto problem = EditedTextProblem(built.text, "сервер Mastodon", built.counted, built.limit))
+    post.problems.push_back(*problem);
+  return post;
 }
 
 NetworkPost MastodonNetwork::AsNetworkPost(const MastodonStatusText& built,

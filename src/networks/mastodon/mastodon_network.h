@@ -23,6 +23,11 @@ class MastodonNetwork : public Network {
   // Counted by the server's own figures.
   static NetworkPost MakeStatus(const CatalogueService& service, const PostTexts& texts,
                                 const MastodonLimits& limits, MastodonVisibility visibility);
+  NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
+                             std::string_view text) const override;
+  // The status of a text the user wrote, counted by the server's figures.
+  static NetworkPost MakeEditedStatus(const PostTexts& texts, std::string_view text,
+                                      const MastodonLimits& limits, MastodonVisibility visibility);
   // The post as the network sees it, for a status already built from `texts`.
   static NetworkPost AsNetworkPost(const MastodonStatusText& built, MastodonVisibility visibility,
                                    const PostTexts& texts);

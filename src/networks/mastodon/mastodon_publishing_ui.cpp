@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <exception>
@@ -127,7 +128,10 @@ std::string SignInFailureNotice(const std::exception_ptr& failure, MastodonSignI
 }  // namespace
 
 MastodonPublishing::MastodonPublishing(wxFrame* frame, NetworkPartServices services)
-    : frame_(frame), services_(std::move(services)), worker_(&PostToGuiThread) {
+    : frame_(frame),
+      services_(std::move(services)),
+      worker_(&PostToGuiThread),
+      writing_(std::string(kMastodonServiceId), services_.editedText, services_.keepEditedText) {
   if (services_.settingsFile) {
     accounts_.emplace(*services_.settingsFile);
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -370,6 +374,8 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
                            Guarded([this] { ShowAccountsDialog(); }),
                            Guarded([this](int index) { OnChosen(index); })};
     actions.openLink = services_.openInView;
+    writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
+                   Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_,
                    {kMastodonServiceId, "Mastodon", "MastodonRow",
                     "Страница «поделиться» Mastodon с этим текстом, как прежде"},
@@ -379,6 +385,7 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
   if (!sending_) {
     service_ = service;
     texts_ = texts;
+    writing_.Load(texts_.url);
     posted_ = false;
     pendingKey_.clear();
     visibility_ = MastodonVisibility::kPublic;
@@ -392,15 +399,53 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
 }
 
 bool MastodonPublishing::CanPublish() const {
-  return !sending_ && !posted_ && account_ && service_ && status_.Fits() && RowCanGo(row_);
+  return !sending_ && !posted_ && account_ && service_ && status_.Fits() && problems_.empty() &&
+         RowCanGo(row_);
+}
+
+MastodonLimits MastodonPublishing::Limits(bool* known) const {
+  const auto found = account_ ? limits_.find(account_->server) : limits_.end();
+  if (known) *known = found != limits_.end();
+  return found != limits_.end() ? found->second : MastodonLimits{};
+}
+
+void MastodonPublishing::MakeStatus() {
+  const MastodonLimits limits = Limits();
+  const auto written = writing_.Written();
+  const NetworkPost made =
+      written ? MastodonNetwork::MakeEditedStatus(texts_, *written, limits, visibility_)
+              : MastodonNetwork::MakeStatus(*service_, texts_, limits, visibility_);
+  status_ = dynamic_cast<const MastodonOwnPost&>(*made.own).status;
+  problems_ = made.problems;
+}
+
+// Only counting: each key makes the status anew on the GUI thread.
+void MastodonPublishing::OnTextWritten(const std::string& text) {
+  if (!service_ || !row_ || !account_) return;
+  bool known = false;
+  const MastodonLimits limits = Limits(&known);
+  writing_.Write(text, BuildMastodonStatus(*service_, texts_, limits).text);
+  MakeStatus();
+  writing_.ShowCount(*row_, CountText(status_, limits, known), problems_,
+                     [this](const std::string& notice) { row_->Tell(notice); });
+}
+
+void MastodonPublishing::OnTextReverted() {
+  if (!service_ || !row_ || !account_) return;
+  bool known = false;
+  const MastodonLimits limits = Limits(&known);
+  writing_.Revert();
+  MakeStatus();
+  row_->Text()->ChangeValue(wxString::FromUTF8(status_.text));
+  writing_.ShowCount(*row_, CountText(status_, limits, known), problems_,
+                     [this](const std::string& notice) { row_->Tell(notice); });
 }
 
 void MastodonPublishing::ShowStatus() {
   if (!row_ || !service_ || !account_) return;
-  const auto known = limits_.find(account_->server);
-  const bool limitsKnown = known != limits_.end();
-  const MastodonLimits limits = limitsKnown ? known->second : MastodonLimits{};
-  status_ = BuildMastodonStatus(*service_, texts_, limits);
+  bool limitsKnown = false;
+  const MastodonLimits limits = Limits(&limitsKnown);
+  MakeStatus();
   RowContent content;
   content.account = "Пост от " + account_->handle + ", ровно такой текст:";
   content.text = status_.text;
@@ -409,7 +454,10 @@ void MastodonPublishing::ShowStatus() {
   content.card = texts_.url.empty() ? "Карточка ссылки: нет (в поле URL нет адреса)."
                                     : "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
   content.tooLong = "Текст длиннее, чем допускает сервер Mastodon: сократите заголовок.";
+  if (const auto written = writing_.Written())
+    RowWriting::ShowWritten(content, *written, problems_);
   row_->ShowPost(content);
+  writing_.Shown(content);
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;
@@ -506,6 +554,10 @@ void MastodonPublishing::Publish() {
   if (sending_ || posted_ || !account_ || !row_ || !service_) return;
   if (!status_.Fits()) {
     row_->Tell(MastodonNotice(MastodonError(Kind::kTooLong, "")) + ".");
+    return;
+  }
+  if (!problems_.empty()) {
+    row_->Tell(problems_.front());
     return;
   }
   // The key is kept before anything is sent: a lost answer, another press

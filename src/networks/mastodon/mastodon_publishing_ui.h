@@ -17,6 +17,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_writing_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -104,6 +105,12 @@ class MastodonPublishing : public NetworkPart {
   void CheckAccount(bool withLimits, std::function<void(const MastodonAccountCheck&)> then);
   void KeepShareLimits(const std::string& host, const MastodonLimits& limits);
   void OnChosen(int index);
+  // The server's limits as far as they are known; `known`: it has told them.
+  MastodonLimits Limits(bool* known = nullptr) const;
+  // The status of the row's texts, or of the text written for Mastodon.
+  void MakeStatus();
+  void OnTextWritten(const std::string& text);
+  void OnTextReverted();
   // The post's "sending" outcome under `key`, first sent at `firstSent`:
   // the post's id, 0 without a history; nullopt when the history would not
   // take it, which the row then says, and nothing may be sent.
@@ -147,6 +154,8 @@ class MastodonPublishing : public NetworkPart {
   std::optional<CatalogueService> service_;  // of the row
   PostTexts texts_;                          // of the row
   MastodonStatusText status_;                // shown in the row
+  std::vector<std::string> problems_;        // what stops status_ from going
+  RowWriting writing_;
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;

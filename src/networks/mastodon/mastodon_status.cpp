@@ -1,11 +1,15 @@
 #include "networks/mastodon/mastodon_status.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "networks/mastodon/mastodon_client.h"
 #include "publishing/graphemes.h"
+#include "publishing/text_links.h"
 
 namespace quillbay {
 namespace {
@@ -16,35 +20,73 @@ constexpr std::array<std::pair<MastodonVisibility, std::string_view>, 3> kVisibi
     {MastodonVisibility::kFollowersOnly, "private"},
 }};
 
-bool IsWordByte(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         (static_cast<unsigned char>(c) >= 0x80);
+bool IsUserByte(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// The end of the address starting at `start`: the next blank, less closing
-// punctuation, as an address in running text ends.
-std::size_t AddressEnd(std::string_view text, std::size_t start) {
-  std::size_t end = start;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  while (end > start && std::string_view(".,:;!?\"')]").find(text[end - 1]) != std::string::npos)
-    --end;
-  return end;
+// The code point at `at` is a letter, a digit or "_" (as a pattern's word
+// character is); `length` gets its bytes.
+bool IsWordAt(std::string_view text, std::size_t at, std::size_t& length) {
+  int32_t i = static_cast<int32_t>(at);
+  UChar32 c = 0;
+  U8_NEXT_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), i,
+                  static_cast<int32_t>(text.size()), c);
+  length = static_cast<std::size_t>(i) - at;
+  return c == '_' || u_isalnum(c);
 }
 
-std::size_t SchemeLength(std::string_view text, std::size_t at) {
-  for (const std::string_view scheme : {"https://", "http://"}) {
-    if (text.size() - at <= scheme.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-      char c = text[at + i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == scheme[i];
+bool IsWordBefore(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  int32_t i = static_cast<int32_t>(at);
+  UChar32 c = 0;
+  U8_PREV_OR_FFFD(reinterpret_cast<const uint8_t*>(text.data()), 0, i, c);
+  return c == '_' || u_isalnum(c);
+}
+
+// The end of the user part of a mention of an account on another server
+// ("@anna@example.social") at `at`, whose server the count leaves out, and
+// in `end` the end of the mention; 0 when there is none there.
+std::size_t RemoteMentionUserEnd(std::string_view text, std::size_t at, std::size_t& end) {
+  if (text[at] != '@' || at + 1 >= text.size() || !IsUserByte(text[at + 1])) return 0;
+  if (IsWordBefore(text, at) || (at > 0 && (text[at - 1] == '/' || text[at - 1] == '@'))) return 0;
+  std::size_t user = at + 1;
+  while (user < text.size() && (IsUserByte(text[user]) || text[user] == '.' || text[user] == '-'))
+    ++user;
+  // A user name ends with a letter, a digit or "_"; what follows such an end
+  // must be the server's "@".
+  if (!IsUserByte(text[user - 1]) || user >= text.size() || text[user] != '@') return 0;
+  // The server: letters, digits, "_", "." and "-", ending with a letter, a
+  // digit or "_", two characters at least.
+  std::size_t next = user + 1, wordEnd = 0, characters = 0, untilWordEnd = 0;
+  while (next < text.size()) {
+    std::size_t length = 1;
+    const bool word = IsWordAt(text, next, length);
+    if (!word && text[next] != '.' && text[next] != '-') break;
+    next += length;
+    ++characters;
+    if (word) {
+      wordEnd = next;
+      untilWordEnd = characters;
     }
-    if (same) return scheme.size();
   }
-  return 0;
+  if (untilWordEnd < 2) return 0;
+  end = wordEnd;
+  return user;
+}
+
+// Graphemes, a remote mention counted without its server.
+std::size_t CountedWithMentions(std::string_view text) {
+  std::size_t length = 0;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t end = 0;
+    const std::size_t userEnd = RemoteMentionUserEnd(text, at, end);
+    if (userEnd == 0) continue;
+    length += GraphemeCount(text.substr(from, userEnd - from));
+    from = end;
+    at = end - 1;
+  }
+  return length + GraphemeCount(text.substr(from));
 }
 
 }  // namespace
@@ -64,22 +106,11 @@ std::optional<MastodonVisibility> VisibilityFromName(std::string_view name) {
 std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerUrl) {
   std::size_t length = 0;
   std::size_t from = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t scheme = SchemeLength(text, at);
-    if (scheme == 0 || (at > 0 && IsWordByte(text[at - 1]))) {
-      ++at;
-      continue;
-    }
-    const std::size_t end = AddressEnd(text, at);
-    if (end <= at + scheme) {
-      at += scheme;
-      continue;
-    }
-    length += GraphemeCount(text.substr(from, at - from)) + charactersPerUrl;
-    from = at = end;
+  for (const TextSpan& address : WebAddressesIn(text)) {
+    length += CountedWithMentions(text.substr(from, address.start - from)) + charactersPerUrl;
+    from = address.end;
   }
-  return length + GraphemeCount(text.substr(from));
+  return length + CountedWithMentions(text.substr(from));
 }
 
 MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
@@ -103,6 +134,14 @@ MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const Po
     const std::size_t over = status.counted - status.limit;
     counted.limit = counted.limit > over ? counted.limit - over : 1;
   }
+  return status;
+}
+
+MastodonStatusText EditedMastodonStatus(std::string_view text, const MastodonLimits& limits) {
+  MastodonStatusText status;
+  status.text = std::string(text);
+  status.counted = MastodonTextLength(status.text, limits.charactersPerUrl);
+  status.limit = limits.maxCharacters;
   return status;
 }
 

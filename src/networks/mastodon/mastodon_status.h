@@ -30,7 +30,8 @@ struct MastodonStatusText {
 // (grapheme clusters), with every http or https address counting as
 // `charactersPerUrl` whatever its length. An address runs from "http://" or
 // "https://" (not inside a word) to the next blank, less the punctuation it
-// ends with.
+// ends with. A mention of an account on another server counts without the
+// server ("@anna@example.social" as "@anna"), as the server counts it.
 std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerUrl);
 
 // The status for the texts: the template's composition, its description
@@ -39,6 +40,10 @@ std::size_t MastodonTextLength(std::string_view text, std::size_t charactersPerU
 // are too long, the status does not fit.
 MastodonStatusText BuildMastodonStatus(const CatalogueService& service, const PostTexts& texts,
                                        const MastodonLimits& limits);
+
+// The status of a text the user wrote for Mastodon, as typed: never
+// shortened; over the server's limit (or empty) it does not fit.
+MastodonStatusText EditedMastodonStatus(std::string_view text, const MastodonLimits& limits);
 
 // A server's figures as a share page may go by them; nullopt for figures no
 // real server has (a limit under 50 or over 100000 characters, an address

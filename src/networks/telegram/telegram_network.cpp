@@ -1,6 +1,7 @@
 #include "networks/telegram/telegram_network.h"
 
 #include "networks/telegram/telegram_notices.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 
@@ -8,6 +9,21 @@ std::string_view TelegramNetwork::Id() const { return kTelegramServiceId; }
 
 NetworkPost TelegramNetwork::MakePost(const CatalogueService&, const PostTexts& texts) const {
   return AsNetworkPost(BuildTelegramPost(texts), texts);
+}
+
+NetworkPost TelegramNetwork::MakeEditedPost(const CatalogueService&, const PostTexts& texts,
+                                            std::string_view text) const {
+  const TelegramPost built = BuildEditedTelegramPost(texts, text);
+  auto own = std::make_shared<TelegramOwnPost>();
+  own->post = built;
+  NetworkPost post{texts, built.html, built.length, kTelegramMessageLimit, {}, own};
+  if (auto problem = EditedTextProblem(text, "Telegram", built.length, kTelegramMessageLimit))
+    post.problems.push_back(*problem);
+  return post;
+}
+
+std::string TelegramNetwork::ShownText(const NetworkPost& post) const {
+  return TelegramPlainText(post.text).value_or(post.text);
 }
 
 NetworkPost TelegramNetwork::AsNetworkPost(const TelegramPost& built, const PostTexts& texts) {

@@ -17,6 +17,10 @@ class TelegramNetwork : public Network {
   std::string_view Id() const override;
   std::string_view Name() const override { return "Telegram"; }
   NetworkPost MakePost(const CatalogueService& service, const PostTexts& texts) const override;
+  NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
+                             std::string_view text) const override;
+  // The text the markup leaves, which the channel shows.
+  std::string ShownText(const NetworkPost& post) const override;
   // The post as the network sees it, for a message already built from `texts`.
   static NetworkPost AsNetworkPost(const TelegramPost& built, const PostTexts& texts);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kUncertain; }

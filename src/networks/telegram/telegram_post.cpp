@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "publishing/text_links.h"
 #include "services/share_texts.h"
 
 namespace quillbay {
@@ -96,6 +97,24 @@ std::string MessageHtml(const PostTexts& texts, std::string_view description) {
                  HtmlEscape(Trimmed(description)), link, HtmlEscape(Hashtags(texts.tags))});
 }
 
+// Escaped text with every web address in it a link.
+std::string LinkedHtml(std::string_view text) {
+  std::string html;
+  std::size_t from = 0;
+  for (const TextSpan& address : WebAddressesIn(text)) {
+    html += HtmlEscape(text.substr(from, address.start - from));
+    const std::string url = HtmlEscape(text.substr(address.start, address.end - address.start));
+    html += "<a href=\"" + url + "\">" + url + "</a>";
+    from = address.end;
+  }
+  return html + HtmlEscape(text.substr(from));
+}
+
+std::size_t PlainLength(const std::string& html) {
+  const auto plain = TelegramPlainText(html);
+  return plain ? Utf16Length(*plain) : std::size_t{0};
+}
+
 }  // namespace
 
 std::size_t Utf16Length(std::string_view utf8) {
@@ -145,6 +164,23 @@ std::optional<std::string> TelegramPlainText(std::string_view html) {
   }
   if (!open.empty()) return std::nullopt;
   return out;
+}
+
+TelegramPost BuildEditedTelegramPost(const PostTexts& texts, std::string_view text) {
+  TelegramPost post;
+  const std::string url = Trimmed(texts.url);
+  if (IsWebAddress(url)) post.previewUrl = url;
+  const std::string typed = Trimmed(text);
+  const std::string title = Trimmed(texts.title);
+  const bool titleFirst =
+      !title.empty() && typed.starts_with(title) &&
+      (typed.size() == title.size() || typed[title.size()] == '\n' || typed[title.size()] == '\r');
+  if (titleFirst)
+    post.html = "<b>" + LinkedHtml(title) + "</b>" + LinkedHtml(typed.substr(title.size()));
+  else
+    post.html = LinkedHtml(typed);
+  post.length = PlainLength(post.html);
+  return post;
 }
 
 TelegramPost BuildTelegramPost(const PostTexts& texts) {

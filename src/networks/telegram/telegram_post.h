@@ -27,6 +27,13 @@ struct TelegramPost {
 // never cut: when they alone are too long, the post does not fit.
 TelegramPost BuildTelegramPost(const PostTexts& texts);
 
+// The message of a text the user wrote for Telegram, as the channel will
+// show it: everything the user typed is text ("<b>" stays "<b>"), every web
+// address becomes a link and a first line that is the post's title is bold,
+// as in the template's message. Never shortened: over the limit it does not
+// fit. The blanks around it go, as Telegram drops them.
+TelegramPost BuildEditedTelegramPost(const PostTexts& texts, std::string_view text);
+
 // The text Telegram's HTML mode leaves of `html` (tags dropped, character
 // references resolved), or nullopt for markup it would refuse: a tag other
 // than b, strong, i, em, u, ins, s, strike, del, a, code, pre, span,

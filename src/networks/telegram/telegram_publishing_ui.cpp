@@ -1,6 +1,7 @@
 #include "networks/telegram/telegram_publishing_ui.h"
 
 #include <wx/button.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -72,7 +73,10 @@ Failure FailureOf(const NetworkError& error, const std::string& channel) {
 }  // namespace
 
 TelegramPublishing::TelegramPublishing(wxFrame* frame, NetworkPartServices services)
-    : frame_(frame), services_(WithApi(std::move(services))), worker_(&PostToGuiThread) {
+    : frame_(frame),
+      services_(WithApi(std::move(services))),
+      worker_(&PostToGuiThread),
+      writing_(std::string(kTelegramServiceId), services_.editedText, services_.keepEditedText) {
   // A message that may be out is known at least for the run.
   if (!services_.history) {
     historyInMemory_ = PostHistory::OpenInMemory();
@@ -209,6 +213,8 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
                            }),
                            Guarded([this] { ShowAccountsDialog(); })};
     actions.openLink = services_.openInView;
+    writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
+                   Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, TelegramRowLook(), actions);
     lookButton_ = row_->AddButton("посмотреть канал", "LookAtChannel",
                                   "Канал в окне программы: есть ли там сообщение",
@@ -223,11 +229,16 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
   if (!sending_) {
     service_ = service;
     texts_ = texts;
-    post_ = BuildTelegramPost(texts);
+    writing_.Load(texts_.url);
+    MakePost();
     posted_ = false;
-    const RowContent content = TelegramRowContent(post_, *channel_);
+    RowContent content = TelegramRowContent(post_, *channel_);
+    const auto written = writing_.Written();
+    if (written) RowWriting::ShowWritten(content, *written, problems_);
     row_->ShowPost(content);
-    ShowTelegramMarkup(*row_->Text(), post_);
+    writing_.Shown(content);
+    // What the user wrote is shown as typed, without the message's marks.
+    if (!written) ShowTelegramMarkup(*row_->Text(), post_);
     Tell(!content.fits                    ? content.tooLong
          : HistoryKept(services_.history) ? std::string()
                                           : std::string(kNoHistoryNotice));
@@ -246,7 +257,34 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
 }
 
 bool TelegramPublishing::CanPublish() const {
-  return !sending_ && !posted_ && channel_ && service_ && post_.Fits() && RowCanGo(row_);
+  return !sending_ && !posted_ && channel_ && service_ && problems_.empty() && RowCanGo(row_);
+}
+
+void TelegramPublishing::MakePost() {
+  const auto written = writing_.Written();
+  const NetworkPost made = written ? kTelegram.MakeEditedPost(*service_, texts_, *written)
+                                   : kTelegram.MakePost(*service_, texts_);
+  post_ = dynamic_cast<const TelegramOwnPost&>(*made.own).post;
+  problems_ = made.problems;
+}
+
+// Only counting: each key makes the message anew on the GUI thread.
+void TelegramPublishing::OnTextWritten(const std::string& text) {
+  if (!service_ || !row_) return;
+  writing_.Write(text, TelegramPlainText(BuildTelegramPost(texts_).html).value_or(""));
+  MakePost();
+  writing_.ShowCount(*row_, TelegramCountText(post_), problems_,
+                     [this](const std::string& notice) { Tell(notice); });
+}
+
+void TelegramPublishing::OnTextReverted() {
+  if (!service_ || !row_) return;
+  writing_.Revert();
+  MakePost();
+  row_->Text()->ChangeValue(wxString::FromUTF8(TelegramPlainText(post_.html).value_or(post_.html)));
+  ShowTelegramMarkup(*row_->Text(), post_);
+  writing_.ShowCount(*row_, TelegramCountText(post_), problems_,
+                     [this](const std::string& notice) { Tell(notice); });
 }
 
 void TelegramPublishing::Tell(const std::string& text, bool uncertain, bool accounts) {
@@ -279,6 +317,10 @@ void TelegramPublishing::Publish() {
   if (sending_ || posted_ || !channel_ || !row_ || !service_) return;
   if (!post_.Fits()) {
     Tell(TelegramNotice(TelegramError(Kind::kTooLong, ""), *channel_) + ".");
+    return;
+  }
+  if (!problems_.empty()) {
+    Tell(problems_.front());
     return;
   }
   const NetworkAccount account{services_.api, *channel_};

@@ -16,6 +16,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_writing_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
@@ -101,6 +102,10 @@ class TelegramPublishing : public NetworkPart {
   bool Interrupted() const;
   // The row's line; `uncertain`: the channel is offered to look at.
   void Tell(const std::string& text, bool uncertain = false, bool accounts = false);
+  // The message of the row's texts, or of the text written for Telegram.
+  void MakePost();
+  void OnTextWritten(const std::string& text);
+  void OnTextReverted();
 
   wxFrame* frame_;
   TelegramPublishingServices services_;
@@ -116,6 +121,8 @@ class TelegramPublishing : public NetworkPart {
   std::optional<CatalogueService> service_;  // of the row
   PostTexts texts_;                          // of the row
   TelegramPost post_;                        // shown in the row
+  std::vector<std::string> problems_;        // what stops post_ from going
+  RowWriting writing_;
   bool sending_ = false;
   bool posted_ = false;  // the message shown is published
   bool connecting_ = false;

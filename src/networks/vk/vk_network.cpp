@@ -1,6 +1,7 @@
 #include "networks/vk/vk_network.h"
 
 #include "networks/vk/vk_notices.h"
+#include "publishing/network_notices.h"
 
 namespace quillbay {
 
@@ -57,6 +58,17 @@ std::optional<VkAccountWall> ReadVkAccountName(std::string_view name) {
 
 NetworkPost VkNetwork::MakePost(const CatalogueService&, const PostTexts& texts) const {
   return AsNetworkPost(BuildVkPost(texts), texts);
+}
+
+NetworkPost VkNetwork::MakeEditedPost(const CatalogueService&, const PostTexts& texts,
+                                      std::string_view text) const {
+  const VkPost built = BuildEditedVkPost(texts, text);
+  auto own = std::make_shared<VkOwnPost>();
+  own->post = built;
+  NetworkPost post{texts, built.message, built.length, kVkMessageLimit, {}, own};
+  if (auto problem = EditedTextProblem(built.message, "ВКонтакте", built.length, kVkMessageLimit))
+    post.problems.push_back(*problem);
+  return post;
 }
 
 NetworkPost VkNetwork::AsNetworkPost(const VkPost& built, const PostTexts& texts,

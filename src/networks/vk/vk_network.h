@@ -36,6 +36,8 @@ class VkNetwork : public Network {
   std::string_view Id() const override { return kVkServiceId; }
   std::string_view Name() const override { return "ВКонтакте"; }
   NetworkPost MakePost(const CatalogueService& service, const PostTexts& texts) const override;
+  NetworkPost MakeEditedPost(const CatalogueService& service, const PostTexts& texts,
+                             std::string_view text) const override;
   static NetworkPost AsNetworkPost(const VkPost& built, const PostTexts& texts,
                                    std::optional<VkCaptchaAnswer> captcha = std::nullopt);
   LostAnswer OnLostAnswer() const override { return LostAnswer::kLookedUp; }

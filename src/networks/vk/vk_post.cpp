@@ -39,6 +39,14 @@ VkPost BuildVkPost(const PostTexts& texts) {
   return post;
 }
 
+VkPost BuildEditedVkPost(const PostTexts& texts, std::string_view text) {
+  VkPost post;
+  post.link = texts.url;
+  post.message = std::string(text);
+  post.length = CodePointCount(post.message);
+  return post;
+}
+
 std::string VkPostLink(std::int64_t ownerId, std::int64_t postId) {
   return "https://vk.com/wall" + std::to_string(ownerId) + "_" + std::to_string(postId);
 }

@@ -27,6 +27,10 @@ struct VkPost {
 // at a word boundary. The title, the address and the hashtags are never cut.
 VkPost BuildVkPost(const PostTexts& texts);
 
+// The post of a text the user wrote for ВКонтакте, as typed, with the
+// post's address as its link; never shortened.
+VkPost BuildEditedVkPost(const PostTexts& texts, std::string_view text);
+
 // "https://vk.com/wall-1001_17": a post's page on VK.
 std::string VkPostLink(std::int64_t ownerId, std::int64_t postId);
 

@@ -1,6 +1,7 @@
 #include "networks/vk/vk_publishing_ui.h"
 
 #include <wx/mstream.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <exception>
@@ -124,7 +125,8 @@ VkPublishing::VkPublishing(wxFrame* frame, NetworkPartServices services)
     : frame_(frame),
       services_(std::move(services)),
       endpoints_(EndpointsOf(services_)),
-      worker_(&PostToGuiThread) {
+      worker_(&PostToGuiThread),
+      writing_(std::string(kVkServiceId), services_.editedText, services_.keepEditedText) {
   // A post whose answer was lost is known at least for the run.
   if (!services_.history) {
     historyInMemory_ = PostHistory::OpenInMemory();
@@ -428,13 +430,14 @@ void VkPublishing::ShowContent() {
       ", ровно такой текст:";
   content.text = post_.message;
   content.fits = post_.Fits();
-  content.count = "Знаков: " + std::to_string(post_.length) + " из " +
-                  std::to_string(kVkMessageLimit) +
-                  " (ВКонтакте не называет предела для записи; это предел программы).";
+  content.count = CountLine();
   content.card = "Ссылка прикреплена к записи: её карточку ВКонтакте нарисует сам по адресу " +
                  post_.link + ".";
   content.tooLong = VkNotice(VkError(Kind::kTooLong, ""), "") + ".";
+  if (const auto written = writing_.Written())
+    RowWriting::ShowWritten(content, *written, problems_);
   row_->ShowPost(content);
+  writing_.Shown(content);
   row_->HideCaptcha();
   captchaSid_.clear();
   if (content.fits && !HistoryKept(services_.history)) Tell(kNoHistoryNotice);
@@ -453,6 +456,8 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
                            }),
                            Guarded([this] { ShowAccountsDialog(); })};
     actions.openLink = services_.openInView;
+    writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
+                   Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_,
                    {kVkServiceId, "ВКонтакте", "VkRow",
                     "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
@@ -462,7 +467,8 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
   if (!sending_) {
     service_ = service;
     texts_ = texts;
-    post_ = BuildVkPost(texts);
+    writing_.Load(texts_.url);
+    MakePost();
     posted_ = false;
     ShowContent();
   }
@@ -471,13 +477,50 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
 }
 
 bool VkPublishing::CanPublish() const {
-  return !sending_ && !posted_ && Connected() && service_ && post_.Fits() && RowCanGo(row_);
+  return !sending_ && !posted_ && Connected() && service_ && post_.Fits() && problems_.empty() &&
+         RowCanGo(row_);
+}
+
+std::string VkPublishing::CountLine() const {
+  return "Знаков: " + std::to_string(post_.length) + " из " + std::to_string(kVkMessageLimit) +
+         " (ВКонтакте не называет предела для записи; это предел программы).";
+}
+
+void VkPublishing::MakePost() {
+  const Network& network = *NetworkOf(kVkServiceId);
+  const auto written = writing_.Written();
+  const NetworkPost made = written ? network.MakeEditedPost(*service_, texts_, *written)
+                                   : network.MakePost(*service_, texts_);
+  post_ = dynamic_cast<const VkOwnPost&>(*made.own).post;
+  problems_ = made.problems;
+}
+
+// Only counting: each key makes the post anew on the GUI thread.
+void VkPublishing::OnTextWritten(const std::string& text) {
+  if (!service_ || !row_) return;
+  writing_.Write(text, BuildVkPost(texts_).message);
+  MakePost();
+  writing_.ShowCount(*row_, CountLine(), problems_,
+                     [this](const std::string& notice) { Tell(notice); });
+}
+
+void VkPublishing::OnTextReverted() {
+  if (!service_ || !row_) return;
+  writing_.Revert();
+  MakePost();
+  row_->Text()->ChangeValue(wxString::FromUTF8(post_.message));
+  writing_.ShowCount(*row_, CountLine(), problems_,
+                     [this](const std::string& notice) { Tell(notice); });
 }
 
 void VkPublishing::Publish() {
   if (sending_ || posted_ || !Connected() || !row_ || !service_) return;
   if (!post_.Fits()) {
     Tell(VkNotice(VkError(Kind::kTooLong, ""), "") + ".");
+    return;
+  }
+  if (!problems_.empty()) {
+    Tell(problems_.front());
     return;
   }
   std::optional<VkCaptchaAnswer> captcha;

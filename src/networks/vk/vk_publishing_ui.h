@@ -19,6 +19,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_writing_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -88,6 +89,12 @@ class VkPublishing : public NetworkPart {
   NetworkAccount PostingAccount() const;
   void Tell(const std::string& text, bool accounts = false);
   void ShowContent();
+  // The count line of post_.
+  std::string CountLine() const;
+  // The post of the row's texts, or of the text written for ВКонтакте.
+  void MakePost();
+  void OnTextWritten(const std::string& text);
+  void OnTextReverted();
   void OnPublished(const PublishedPost& published);
   void OnPublishFailed(const std::string& notice, bool signInAgain, const std::string& captchaSid,
                        const std::optional<std::string>& captchaPicture);
@@ -110,6 +117,8 @@ class VkPublishing : public NetworkPart {
   std::optional<CatalogueService> service_;  // of the row
   PostTexts texts_;
   VkPost post_;
+  std::vector<std::string> problems_;  // what stops post_ from going
+  RowWriting writing_;
   std::string captchaSid_;  // error 14's, until its answer has gone once
   bool sending_ = false;
   bool posted_ = false;
