@@ -2,8 +2,9 @@
 // the real reference PDS (behind the tests' proxy), Mastodon and Telegram
 // through the tests' own strict servers, each account kept in the keyring
 // of the test's own D-Bus session. One press of "опубликовать отмеченные"
-// makes exactly one post on each, the three requests under way together;
-// Mastodon's 429 leaves the other two posted and only its row to
+// makes exactly one post on each, the three requests under way together,
+// Bluesky's with the text written in its row and the others' with their
+// templates; Mastodon's 429 leaves the other two posted and only its row to
 // "повторить"; a quit while Bluesky and Telegram wait for their answers,
 // and a start after it on the same history, posts nothing twice and sends
 // Telegram's message again only on the user's word.
@@ -26,8 +27,10 @@
 #include "networks/bluesky/bluesky_publishing_ui.h"
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_publishing_ui.h"
+#include "networks/mastodon/mastodon_status.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_notices.h"
+#include "networks/telegram/telegram_post.h"
 #include "networks/telegram/telegram_publishing_ui.h"
 #include "pds_support.h"
 #include "posting/post_row_ui.h"
@@ -36,6 +39,7 @@
 #include "publishing/post_history.h"
 #include "services/share_texts.h"
 #include "support/main_window_fixture.h"
+#include "support/shipped_service.h"
 
 namespace quillbay::test {
 namespace {
@@ -246,8 +250,14 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
     EXPECT_TRUE(RowOf(*part)->Tick()->GetValue()) << part->Id() << ": ticked by default";
     EXPECT_EQ(RowOf(*part)->StateLine()->GetLabelText().utf8_string(), "ждёт") << part->Id();
   }
-  const std::string blueskyText = RowOf(Bluesky())->Text()->GetValue().utf8_string();
-  const std::string mastodonText = RowOf(Mastodon())->Text()->GetValue().utf8_string();
+  // Bluesky's text written in its row; the other two keep their templates.
+  const std::string written =
+      "Своими словами для Bluesky \U0001F44D\U0001F3FD: " + texts.url + " #три_сети";
+  RowOf(Bluesky())->Text()->SetValue(wxString::FromUTF8(written));
+  ASSERT_TRUE(Bluesky().CanPublish()) << RowOf(Bluesky())->NoticeText();
+  const std::string mastodonText =
+      BuildMastodonStatus(ShippedService("mastodon"), texts, MastodonLimits{}).text;
+  EXPECT_EQ(RowOf(Mastodon())->Text()->GetValue().utf8_string(), mastodonText);
   DelayPosts(kPostDelayMs);
 
   PressPublishTicked();
@@ -287,8 +297,12 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
   const std::string uri = record.at("uri");
   EXPECT_EQ(blueskyLink, "https://bsky.app/profile/" + bluesky_.handle + "/post/" +
                              uri.substr(uri.rfind('/') + 1));
-  EXPECT_EQ(record["value"]["text"], blueskyText);
+  // The record holds the written text, the card still the fields'; the
+  // status and the message their templates.
+  EXPECT_EQ(record["value"]["text"], written);
+  EXPECT_EQ(record["value"]["embed"]["external"]["uri"], texts.url);
   EXPECT_EQ(statuses[0].value("status", ""), mastodonText);
+  EXPECT_EQ(Messages()[0].value("text", ""), BuildTelegramPost(texts).html);
   EXPECT_EQ(Mastodon().Published(texts.url)->link,
             mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
   EXPECT_EQ(Telegram().Published(texts.url)->link, "https://t.me/quillbay_news/1");
