@@ -87,8 +87,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QB_HOMEPAGE})
 set(QB_FONT_PACKAGES fonts-liberation fonts-noto-color-emoji)
 # The toolkit draws the ticks of check boxes (the "сервисы" dialog's rows)
 # from SVG pictures of its theme, which need the picture loader for SVG;
-# without it a check box shows no tick, and nothing links it.
-set(QB_PICTURE_PACKAGES librsvg2-common)
+# without it a check box shows no tick, and nothing links it. A WebP picture
+# to post is read through GdkPixbuf's loader for WebP, loaded by name at run
+# time too.
+set(QB_PICTURE_PACKAGES librsvg2-common webp-pixbuf-loader)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${QB_FONT_PACKAGES} ${QB_PICTURE_PACKAGES})
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)

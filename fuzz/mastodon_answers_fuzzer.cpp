@@ -72,6 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MastodonScheduledStatus& entry : *page)
       Check(IsOAuthValue(entry.id) && entry.id.size() <= 64, "a scheduled status has an id");
   }
+  if (const auto media = ReadMastodonMediaLimits(body))
+    Check(media->maxAttachments >= 1 && media->maxAttachments <= 100 && media->imageBytes >= 1024 &&
+              media->descriptionLimit >= 1 && media->descriptionLimit <= 100000,
+          "picture limits are within their bounds");
+  for (const long status : {200L, 202L, 206L})
+    if (const auto media = ReadMastodonMedia(body, status)) {
+      Check(!media->id.empty() && media->id.size() <= 64 &&
+                media->id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") ==
+                    std::string::npos,
+            "an attachment's id is bounded letters and digits");
+      Check(!media->processed || status == 200, "only a 200 says an attachment is processed");
+    }
   std::vector<std::string> links;
   const std::string text = MastodonContentText(body, &links);
   Check(text.size() <= body.size(), "a content's text is no longer than its markup");

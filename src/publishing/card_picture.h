@@ -3,15 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "publishing/picture_fitting.h"
+
 // A link card's picture made from the bytes of a page's og:image: decoded and
 // encoded again by the program, never passed on as it came.
 namespace quillbay {
 
 inline constexpr std::size_t kThumbnailByteLimit = 1000000;
-// No og:image comes near these; past them a picture is refused from its
-// header, before a byte of its pixels is allocated.
-inline constexpr long long kPicturePixelLimit = 40000000;
-inline constexpr int kPictureSideLimit = 16000;
 
 struct Thumbnail {
   std::string bytes;
@@ -24,10 +22,8 @@ struct CardPicture {
   std::string missing;  // in Russian, as the preview says it; empty with a thumbnail
 };
 
-// A JPEG, PNG or GIF within the pixel limits, decoded (never larger than
-// 4000 pixels a side in memory) and encoded again within `maxBytes`: a PNG
-// with transparency as a PNG when that fits, anything else as a JPEG, scaled
-// down until it fits.
+// A JPEG, PNG, WebP or GIF within the pixel limits, fitted within `maxBytes`
+// (see FitPicture).
 CardPicture FitThumbnail(const std::string& imageBytes, std::size_t maxBytes = kThumbnailByteLimit);
 
 }  // namespace quillbay

@@ -78,6 +78,29 @@ std::size_t GraphemeCount(std::string_view utf8) {
   return count;
 }
 
+std::vector<std::size_t> BreakOffsets(std::string_view utf8, TextBreak kind) {
+  std::vector<std::size_t> offsets;
+  if (kind == TextBreak::kGrapheme) {
+    ForEachGraphemeEnd(utf8, [&offsets](std::size_t end) {
+      offsets.push_back(end);
+      return true;
+    });
+    return offsets;
+  }
+  if (utf8.empty()) return offsets;
+  const Utf16Text text = ToUtf16(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UBreakIterator, BreakIteratorDeleter> it(
+      ubrk_open(kind == TextBreak::kLine ? UBRK_LINE : UBRK_SENTENCE, "ru", text.units.data(),
+                static_cast<int32_t>(text.units.size()), &status));
+  // Without ICU's data there are no such breaks to offer: only the end.
+  if (U_FAILURE(status) || !it) return {utf8.size()};
+  ubrk_first(it.get());
+  for (int32_t end = ubrk_next(it.get()); end != UBRK_DONE; end = ubrk_next(it.get()))
+    offsets.push_back(text.byteOffsets[static_cast<std::size_t>(end)]);
+  return offsets;
+}
+
 std::string FirstGraphemes(std::string_view utf8, std::size_t count) {
   std::size_t kept = 0, end = 0;
   if (count == 0) return {};

@@ -87,6 +87,12 @@ CREATE TABLE IF NOT EXISTS scheduled (
   created INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS scheduled_by_state ON scheduled(state, due);
+CREATE TABLE IF NOT EXISTS thread_keys (
+  first_key TEXT NOT NULL,
+  part INTEGER NOT NULL,
+  record_key TEXT NOT NULL,
+  PRIMARY KEY (first_key, part)
+);
 )sql";
 
 struct StatementDeleter {
@@ -302,6 +308,37 @@ void PostHistory::Record(std::int64_t postId, const ServiceOutcome& outcome) {
   Bind(s.get(), 7, outcome.link);
   Bind(s.get(), 8, outcome.account);
   if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db_, "record an outcome");
+}
+
+void PostHistory::KeepThreadKeys(std::string_view firstKey, const std::vector<std::string>& keys) {
+  Execute(db_, "SAVEPOINT thread_keys");
+  try {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const Statement s = Prepare(
+          db_, "INSERT OR REPLACE INTO thread_keys(first_key, part, record_key) VALUES(?, ?, ?)");
+      Bind(s.get(), 1, firstKey);
+      sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(i + 2));
+      Bind(s.get(), 3, keys[i]);
+      if (sqlite3_step(s.get()) != SQLITE_DONE) Fail(db_, "keep a thread's keys");
+    }
+    Execute(db_, "RELEASE thread_keys");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK TO thread_keys; RELEASE thread_keys", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<std::string> PostHistory::ThreadKeys(std::string_view firstKey) const {
+  const Statement s =
+      Prepare(db_, "SELECT part, record_key FROM thread_keys WHERE first_key = ? ORDER BY part");
+  Bind(s.get(), 1, firstKey);
+  std::vector<std::string> keys;
+  // Only an unbroken run from the second post counts: a gap would put a
+  // key at the wrong post.
+  while (sqlite3_step(s.get()) == SQLITE_ROW &&
+         sqlite3_column_int64(s.get(), 0) == static_cast<sqlite3_int64>(keys.size() + 2))
+    keys.push_back(Column(s.get(), 1));
+  return keys;
 }
 
 std::map<std::string, ServiceOutcome> PostHistory::LatestForAddress(std::string_view url) const {

@@ -90,7 +90,8 @@ class PostHistory {
  public:
   // 2: outcomes name their account. 3: posts are indexed by their time,
   // the journal's order; the watched blog's feed and the entries seen in it;
-  // posts scheduled for a time.
+  // posts scheduled for a time; a thread's posts after the first keep their
+  // record keys, under the first one's.
   static constexpr int kSchemaVersion = 3;
 
   // Opens the history at `path`, making it when missing. A file that SQLite
@@ -117,6 +118,11 @@ class PostHistory {
   std::optional<std::int64_t> FindPost(const PostTexts& texts) const;
   // Adds an outcome of a service for the post; the latest one counts.
   void Record(std::int64_t postId, const ServiceOutcome& outcome);
+
+  // The record keys of a thread's second, third… posts, kept under the key
+  // of its first (the outcome's), all in one step; a kept key is replaced.
+  void KeepThreadKeys(std::string_view firstKey, const std::vector<std::string>& keys);
+  std::vector<std::string> ThreadKeys(std::string_view firstKey) const;
 
   // The latest outcome of each service for the posts with this address.
   std::map<std::string, ServiceOutcome> LatestForAddress(std::string_view url) const;

@@ -15,9 +15,11 @@
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_server_schedule.h"
+#include "networks/mastodon/mastodon_thread.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "services/share_texts.h"
+#include "support/png_file.h"
 #include "support/shipped_service.h"
 
 namespace quillbay {
@@ -554,45 +556,126 @@ TEST_F(MastodonNetwork, ATimeWithinFiveMinutesIsRefusedByTheServerAndKeptByThePr
   EXPECT_EQ(ScheduledOnMastodon(http, keyring, account.server, account.name).at(0).scheduledAt,
             listed[0].scheduledAt);
   EXPECT_TRUE(Statuses().empty());
+}
 
-  // A text the user wrote, with addresses and mentions of accounts on other
-  // servers: at the limit by the program's count the server takes it, one
-  // over it refuses it, so the two count alike.
-  TEST_F(MastodonNetwork, AWrittenTextIsCountedAsTheServerCountsItsAddressesAndMentions) {
-    const MastodonAccount account = SignIn();
-    server_.Control("/_control/limits?max=60&per_url=23");
-    const MastodonLimits limits = MastodonClient(http, server).InstanceLimits();
-    // 9 + 23 + 2 + 5 + 4 + 4 = 47: each mention counts without its server.
-    const std::string text = "Читайте: https://blog.example/" + std::string(80, 'p') +
-                             " «@anna@mastodon.example» и @bob@сервер.рф";
-    const std::size_t counted = MastodonTextLength(text, 23);
-    ASSERT_EQ(counted, 47u);
-    const std::string atLimit = text + " " + std::string(60 - counted - 1, 'z');
-    const NetworkPost fits = quillbay::MastodonNetwork::MakeEditedStatus(
-        texts, atLimit, limits, MastodonVisibility::kUnlisted);
-    ASSERT_TRUE(fits.CanGo()) << fits.problems.front();
-    EXPECT_EQ(fits.counted, 60u);
-    const auto& status = dynamic_cast<const MastodonOwnPost&>(*fits.own).status;
-    PublishToMastodon(
-        http, keyring,
-        {account.server, account.name, status, MastodonVisibility::kUnlisted, NewIdempotencyKey()});
-    ASSERT_EQ(Statuses().size(), 1u);
-    EXPECT_EQ(Statuses()[0].value("status", ""), atLimit);
+// A text the user wrote, with addresses and mentions of accounts on other
+// servers: at the limit by the program's count the server takes it, one
+// over it refuses it, so the two count alike.
+TEST_F(MastodonNetwork, AWrittenTextIsCountedAsTheServerCountsItsAddressesAndMentions) {
+  const MastodonAccount account = SignIn();
+  server_.Control("/_control/limits?max=60&per_url=23");
+  const MastodonLimits limits = MastodonClient(http, server).InstanceLimits();
+  // 9 + 23 + 2 + 5 + 4 + 4 = 47: each mention counts without its server.
+  const std::string text = "Читайте: https://blog.example/" + std::string(80, 'p') +
+                           " «@anna@mastodon.example» и @bob@сервер.рф";
+  const std::size_t counted = MastodonTextLength(text, 23);
+  ASSERT_EQ(counted, 47u);
+  const std::string atLimit = text + " " + std::string(60 - counted - 1, 'z');
+  const NetworkPost fits = quillbay::MastodonNetwork::MakeEditedStatus(
+      texts, atLimit, limits, MastodonVisibility::kUnlisted);
+  ASSERT_TRUE(fits.CanGo()) << fits.problems.front();
+  EXPECT_EQ(fits.counted, 60u);
+  const auto& status = dynamic_cast<const MastodonOwnPost&>(*fits.own).status;
+  PublishToMastodon(
+      http, keyring,
+      {account.server, account.name, status, MastodonVisibility::kUnlisted, NewIdempotencyKey()});
+  ASSERT_EQ(Statuses().size(), 1u);
+  EXPECT_EQ(Statuses()[0].value("status", ""), atLimit);
 
-    const NetworkPost over = quillbay::MastodonNetwork::MakeEditedStatus(
-        texts, atLimit + "z", limits, MastodonVisibility::kUnlisted);
-    EXPECT_FALSE(over.CanGo());
-    EXPECT_EQ(over.counted, 61u);
-    try {
-      MastodonClient(http, server)
-          .PostStatus(KeptToken(account), {over.text, MastodonVisibility::kPublic, "k"});
-      ADD_FAILURE() << "the server took 61 characters";
-    } catch (const MastodonError& e) {
-      EXPECT_EQ(e.kind(), Kind::kRejected);
-      EXPECT_NE(std::string(e.what()).find("limit of 60"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(Statuses().size(), 1u);
+  const NetworkPost over = quillbay::MastodonNetwork::MakeEditedStatus(
+      texts, atLimit + "z", limits, MastodonVisibility::kUnlisted);
+  EXPECT_FALSE(over.CanGo());
+  EXPECT_EQ(over.counted, 61u);
+  try {
+    MastodonClient(http, server)
+        .PostStatus(KeptToken(account), {over.text, MastodonVisibility::kPublic, "k"});
+    ADD_FAILURE() << "the server took 61 characters";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kRejected);
+    EXPECT_NE(std::string(e.what()).find("limit of 60"), std::string::npos) << e.what();
   }
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+// A picture goes up with its description, is waited for while the server
+// processes it, and only then named by the status.
+TEST_F(MastodonNetwork, APictureGoesWithItsDescriptionOnceProcessed) {
+  const MastodonAccount account = SignIn();
+  server_.Control("/_control/processing?asks=2");
+  const MastodonMediaLimits limits = MastodonClient(http, server).MediaLimits("");
+  EXPECT_EQ(limits.descriptionLimit, 1500u);
+  EXPECT_EQ(limits.maxAttachments, 4u);
+  const PictureOutcome prepared =
+      PreparePicture(test::BlackPng(800, 600), "дом.png", MastodonPictureLimits(limits));
+  ASSERT_TRUE(prepared.picture) << prepared.notice;
+  MastodonThreadRequest request{account.server,
+                                account.name,
+                                {"Запись с картинкой"},
+                                {NewIdempotencyKey()},
+                                MastodonVisibility::kUnlisted,
+                                {{*prepared.picture, "Белый дом у реки, «вид с моста»"}}};
+  const std::vector<MastodonStatus> made = PublishMastodonThread(http, keyring, request);
+  ASSERT_EQ(made.size(), 1u);
+  // Two asks answered 206, the third found it processed.
+  EXPECT_EQ(Requests("GET /api/v1/media/" + Statuses()[0]["media_ids"][0].get<std::string>()), 3)
+      << "the processing was not waited for";
+  const json kept = test::ControlJson(server_, "/_control/media");
+  ASSERT_EQ(kept.size(), 1u);
+  const json& picture = kept.begin().value();
+  EXPECT_EQ(picture["description"], "Белый дом у реки, «вид с моста»");
+  EXPECT_EQ(picture["focus"], json::array({0.0, 0.0}));
+  EXPECT_EQ(picture["size"], prepared.picture->bytes.size());
+  EXPECT_EQ(picture["status_id"], made[0].id);
+
+  // A description past the server's limit is refused before anything goes.
+  request.pictures[0].alt = std::string(1501, 'a');
+  request.idempotencyKeys = {NewIdempotencyKey()};
+  try {
+    PublishMastodonThread(http, keyring, request);
+    ADD_FAILURE() << "a description of 1501 characters was sent";
+  } catch (const MastodonError& e) {
+    EXPECT_EQ(e.kind(), Kind::kTooLong) << e.what();
+  }
+  EXPECT_EQ(Requests("POST /api/v2/media"), 1);
+  EXPECT_EQ(Statuses().size(), 1u);
+}
+
+TEST_F(MastodonNetwork, ALongPostGoesAsRepliesWithTheSameVisibilityAndIsNeverSentTwice) {
+  const MastodonAccount account = SignIn();
+  server_.Control("/_control/limits?max=80&per_url=23");
+  const PostTexts longPost{"https://blog.example/очень/длинный/адрес/статьи?с=параметрами",
+                           "Длинная запись",
+                           "Первое предложение о поездке на дачу. Второе предложение о саде и "
+                           "яблонях. Третье предложение о доме. Четвёртое о реке и мосте. Пятое "
+                           "о соседях и их собаке.",
+                           "дача"};
+  const auto texts = MastodonThreadTexts(test::ShippedService("mastodon"), longPost,
+                                         MastodonClient(http, server).InstanceLimits());
+  ASSERT_TRUE(texts);
+  ASSERT_GE(texts->size(), 3u);
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < texts->size(); ++i) keys.push_back(NewIdempotencyKey());
+  const MastodonThreadRequest request{
+      account.server, account.name, *texts, keys, MastodonVisibility::kFollowersOnly, {}};
+  // The answer to the first status is lost: asked again under its key.
+  server_.Control("/_control/drop-next-status");
+  const std::vector<MastodonStatus> made = PublishMastodonThread(http, keyring, request);
+  ASSERT_EQ(made.size(), texts->size());
+  json stored = Statuses();
+  ASSERT_EQ(stored.size(), texts->size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i]["status"], (*texts)[i]);
+    EXPECT_EQ(stored[i]["visibility"], "private");
+    EXPECT_EQ(stored[i]["in_reply_to_id"], i == 0 ? json() : json(made[i - 1].id)) << i;
+  }
+
+  // Sent again whole, as a next try after a restart does: every status is
+  // given back under its key, none made twice.
+  const std::vector<MastodonStatus> again = PublishMastodonThread(http, keyring, request);
+  ASSERT_EQ(again.size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(again[i].id, made[i].id);
+  EXPECT_EQ(Statuses().size(), texts->size());
+}
 
 }  // namespace
 }  // namespace quillbay

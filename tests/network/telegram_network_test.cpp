@@ -8,7 +8,9 @@
 #include "network/network_support.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_notices.h"
+#include "networks/telegram/telegram_photos.h"
 #include "publishing/post_history.h"
+#include "support/png_file.h"
 
 namespace quillbay {
 namespace {
@@ -228,6 +230,64 @@ TEST_F(TelegramNetwork, StopsA4097CharacterPostBeforeSendingAndTheServerAgrees) 
     }
   }
   EXPECT_TRUE(Messages().empty());
+}
+
+std::vector<DescribedPicture> Pictures(int count) {
+  std::vector<DescribedPicture> pictures;
+  for (int i = 0; i < count; ++i) {
+    PictureOutcome prepared =
+        PreparePicture(test::BlackPng(400 + 100 * i, 300), "снимок.png", kTelegramPictureLimits);
+    EXPECT_TRUE(prepared.picture) << prepared.notice;
+    if (prepared.picture) pictures.push_back({*prepared.picture, "снимок"});
+  }
+  return pictures;
+}
+
+TEST_F(TelegramNetwork, APhotoCarriesAMessageThatFitsAsItsCaption) {
+  Connect("@quillbay_news");
+  const TelegramPost post =
+      BuildTelegramPost({"https://blog.example/дом", "Дом & сад", "Снимки с дачи", "дача"});
+  ASSERT_TRUE(GoesAsCaption(post));
+  const std::vector<DescribedPicture> pictures = Pictures(1);
+  const TelegramPhotosResult sent = PublishTelegramPhotos(
+      http, keyring, api, "@quillbay_news", post, pictures, std::chrono::system_clock::now());
+  EXPECT_EQ(sent.textMessageId, 0);
+  EXPECT_EQ(sent.link, "https://t.me/quillbay_news/" + std::to_string(sent.photoMessageId));
+  const json messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]["text"], post.html);
+  EXPECT_EQ(messages[0]["parse_mode"], "HTML");
+  EXPECT_EQ(messages[0]["photos"], json::array({pictures[0].picture.bytes.size()}));
+  EXPECT_EQ(Requests("sendMessage"), 0);
+
+  // An album of three: the caption with the first photo.
+  PublishTelegramPhotos(http, keyring, api, "@quillbay_news", post, Pictures(3),
+                        std::chrono::system_clock::now());
+  const json album = Messages();
+  ASSERT_EQ(album.size(), 4u);
+  EXPECT_EQ(album[1]["text"], post.html);
+  EXPECT_EQ(album[2]["text"], nullptr);
+  EXPECT_EQ(album[3]["text"], nullptr);
+  EXPECT_EQ(Requests("sendMediaGroup"), 1);
+}
+
+TEST_F(TelegramNetwork, AMessageTooLongForACaptionGoesAfterThePhoto) {
+  Connect("@quillbay_news");
+  std::string description;
+  while (description.size() < 2500) description += "Длинное описание записи о поездке. ";
+  const TelegramPost post =
+      BuildTelegramPost({"https://blog.example/", "Заголовок", description, ""});
+  ASSERT_TRUE(post.Fits());
+  ASSERT_FALSE(GoesAsCaption(post)) << post.length;
+  const TelegramPhotosResult sent = PublishTelegramPhotos(
+      http, keyring, api, "@quillbay_news", post, Pictures(1), std::chrono::system_clock::now());
+  const json messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["text"], nullptr) << "the photo went with a caption";
+  EXPECT_EQ(messages[0]["photos"].size(), 1u);
+  EXPECT_EQ(messages[1]["text"], post.html);
+  EXPECT_EQ(messages[1]["message_id"], sent.textMessageId);
+  EXPECT_EQ(messages[0]["message_id"], sent.photoMessageId);
 }
 
 }  // namespace

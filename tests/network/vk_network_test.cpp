@@ -12,7 +12,9 @@
 #include "network/network_support.h"
 #include "network/stopped_keyring.h"
 #include "networks/vk/vk_account.h"
+#include "networks/vk/vk_photos.h"
 #include "services/share_texts.h"
+#include "support/png_file.h"
 
 namespace quillbay {
 namespace {
@@ -495,6 +497,34 @@ TEST_F(VkNetwork, APostWithAPublishDateAheadIsPostponedByVkAndADateNotAheadIsRef
     }
   }
   EXPECT_EQ(Posts().size(), 1u);
+}
+
+TEST_F(VkNetwork, PhotosGoUpAreSavedToTheWallAndAttachedBesideTheLink) {
+  const VkSession session = SignIn();
+  std::vector<DescribedPicture> pictures;
+  for (const char* caption : {"Дом у реки", ""}) {
+    const PictureOutcome prepared =
+        PreparePicture(test::BlackPng(640, 480), "дом.png", kVkPictureLimits);
+    ASSERT_TRUE(prepared.picture) << prepared.notice;
+    pictures.push_back({*prepared.picture, caption});
+  }
+  for (const VkWall& wall : {VkWall{1001}, VkWall{}}) {
+    const std::string key = NewVkKey();
+    const VkPublished published =
+        PublishToVkWithPhotos(client, session, wall, post, key, false, pictures);
+    const json sent = Posts().back();
+    EXPECT_EQ(sent["id"], published.postId);
+    EXPECT_EQ(sent["owner_id"], wall.OwnerId(kUserId));
+    EXPECT_EQ(sent["text"], post.message);
+    EXPECT_EQ(sent["links"], json::array({texts.url}));
+    ASSERT_EQ(sent["photos"].size(), 2u);
+    EXPECT_EQ(sent["photos"][0]["caption"], "Дом у реки");
+    EXPECT_EQ(sent["photos"][1]["caption"], "");
+    EXPECT_EQ(sent["photos"][0]["size"], pictures[0].picture.bytes.size());
+  }
+  EXPECT_EQ(Requests("photos.getWallUploadServer"), 2);
+  EXPECT_EQ(Requests("/upload/wall"), 4);
+  EXPECT_EQ(Requests("photos.saveWallPhoto"), 4);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Depends as bare package names, alternatives included.
 depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/^ *//; s/ *$//' | grep -v '^$')
 echo "Depends: $(field Depends)"
-for pattern in '^libwebkit2gtk-4\.[01]-' '^libwxgtk3\.2-' '^libcurl' '^fonts-liberation2?$' '^fonts-noto-color-emoji$' '^librsvg2-common$'; do
+for pattern in '^libwebkit2gtk-4\.[01]-' '^libwxgtk3\.2-' '^libcurl' '^fonts-liberation2?$' '^fonts-noto-color-emoji$' '^librsvg2-common$' '^webp-pixbuf-loader$'; do
   grep -Eq "$pattern" <<<"$depends" || fail "Depends names no package matching $pattern"
 done
 echo "package contents and control fields as expected"

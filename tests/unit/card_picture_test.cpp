@@ -100,9 +100,11 @@ TEST(CardPicture, WhatIsNoPictureItCanReadIsSaidSo) {
     std::string bytes;
     const char* missing;
   } const cases[] = {
-      {"nothing", "", "по её адресу не картинка JPEG, PNG или GIF"},
-      {"a page", "<!DOCTYPE html><html></html>", "по её адресу не картинка JPEG, PNG или GIF"},
-      {"a BMP", "BM\x36\x00\x00\x00\x00\x00\x00\x00", "по её адресу не картинка JPEG, PNG или GIF"},
+      {"nothing", "", "по её адресу не картинка JPEG, PNG, WebP или GIF"},
+      {"a page", "<!DOCTYPE html><html></html>",
+       "по её адресу не картинка JPEG, PNG, WebP или GIF"},
+      {"a BMP", "BM\x36\x00\x00\x00\x00\x00\x00\x00",
+       "по её адресу не картинка JPEG, PNG, WebP или GIF"},
       {"a JPEG's signature only", "\xFF\xD8\xFF but not really", "её файл повреждён"},
   };
   for (const Case& c : cases) {

@@ -31,6 +31,10 @@ class RecordingNetwork : public Network {
   NetworkPost MakePost(const CatalogueService&, const PostTexts& texts) const override {
     return {texts, texts.title + " " + texts.url, 1, 100, {}, nullptr};
   }
+  NetworkPost MakeEditedPost(const CatalogueService&, const PostTexts& texts,
+                             std::string_view text) const override {
+    return {texts, std::string(text), 1, 100, {}, nullptr};
+  }
   LostAnswer OnLostAnswer() const override { return LostAnswer::kSentAgainUnderKey; }
   std::string NewKey() const override { return "key-" + std::to_string(++made_); }
   bool IsItsKey(std::string_view key) const override { return key.rfind("key-", 0) == 0; }

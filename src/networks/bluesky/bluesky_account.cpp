@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "networks/bluesky/bluesky_thread.h"
 #include "publishing/answer_fields.h"
 #include "publishing/link_card.h"
 
@@ -104,6 +105,67 @@ PublishResult Found(const PdsRecordRef& ref, const std::string& handle,
   return {ref.uri, PublishedPostLink(handle, recordKey), true, false};
 }
 
+// Makes the record under `key`. A refusal may be the answer to a key
+// already taken (400 InvalidRequest, 409, or a 500 from the reference PDS),
+// the record made by an earlier request: only the repository can tell, and
+// a refusal stands only once it says there is no record. A look-up that
+// fails leaves the post as one that may be made. An answer lost on the way
+// is looked up too, and only a missing record is sent again (once).
+// `found`: the record was there, made by an earlier request.
+PdsRecordRef CreateUnderKey(BlueskyClient& client, Session& session, const std::string& key,
+                            const std::string& record, bool& found) {
+  const auto lookUp = [&] { return client.GetRecord(session.current().did, kPostCollection, key); };
+  const auto create = [&](const PdsSession& s) { return client.CreateRecord(s, key, record); };
+  found = false;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return session.With(create);
+    } catch (const BlueskyError& e) {
+      if (e.kind() == Kind::kRejected) {
+        std::optional<PdsRecordRef> ref;
+        try {
+          ref = lookUp();
+        } catch (const BlueskyError& failed) {
+          if (failed.kind() == Kind::kRejected) throw BlueskyError(Kind::kBadAnswer, failed.what());
+          throw;
+        }
+        if (!ref) throw;
+        found = true;
+        return *ref;
+      }
+      if (e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) throw;
+      std::optional<PdsRecordRef> ref;
+      try {
+        ref = lookUp();
+      } catch (const BlueskyError&) {
+        throw e;
+      }
+      if (ref) {
+        found = true;
+        return *ref;
+      }
+      if (attempt >= 1) throw;
+    }
+  }
+}
+
+// The link card's picture, uploaded when one can be had.
+std::optional<BlobReference> CardThumbnail(HttpExchanger& http, BlueskyClient& client,
+                                           Session& session, const std::string& url) {
+  const auto picture = FetchThumbnail(http, url).thumbnail;
+  if (!picture) return std::nullopt;
+  try {
+    return session.With([&](const PdsSession& s) {
+      return client.UploadBlob(s, picture->bytes, picture->mimeType);
+    });
+  } catch (const BlueskyError& e) {
+    // The card goes without its picture; a session or password problem
+    // stops the post below with its own notice.
+    if (e.kind() == Kind::kPasswordRevoked || e.kind() == Kind::kRateLimited) throw;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string KeyringAccountName(std::string_view server, std::string_view handle) {
@@ -144,60 +206,68 @@ PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
 
   PublishResult result;
   std::optional<BlobReference> thumbnail;
-  if (request.withThumbnail) {
-    if (const auto picture = FetchThumbnail(http, request.post.card.url).thumbnail) {
-      try {
-        thumbnail = session.With([&](const PdsSession& s) {
-          return client.UploadBlob(s, picture->bytes, picture->mimeType);
-        });
-      } catch (const BlueskyError& e) {
-        // The card goes without its picture; a session or password problem
-        // stops the post below with its own notice.
-        if (e.kind() == Kind::kPasswordRevoked || e.kind() == Kind::kRateLimited) throw;
-      }
-    }
-  }
+  if (request.withThumbnail)
+    thumbnail = CardThumbnail(http, client, session, request.post.card.url);
   result.thumbnail = thumbnail.has_value();
   const std::string record = PostRecordJson(request.post, RecordTime(now), thumbnail);
-  const auto create = [&](const PdsSession& s) { return client.CreateRecord(s, key, record); };
+  bool found = false;
+  const PdsRecordRef ref = CreateUnderKey(client, session, key, record, found);
+  if (found) return Found(ref, request.handle, key);
+  result.uri = ref.uri;
+  result.link = PublishedPostLink(request.handle, key);
+  return result;
+}
 
-  for (int attempt = 0;; ++attempt) {
-    try {
-      const PdsRecordRef ref = session.With(create);
-      result.uri = ref.uri;
-      result.link = PublishedPostLink(request.handle, key);
-      return result;
-    } catch (const BlueskyError& e) {
-      // A refusal may be the answer to a key already taken (400
-      // InvalidRequest, 409, or a 500 from the reference PDS), the record
-      // made by an earlier request: only the repository can tell, and a
-      // refusal stands only once it says there is no record. A look-up
-      // that fails leaves the post as one that may be made.
-      if (e.kind() == Kind::kRejected) {
-        std::optional<PdsRecordRef> ref;
-        try {
-          ref = lookUp();
-        } catch (const BlueskyError& failed) {
-          if (failed.kind() == Kind::kRejected) throw BlueskyError(Kind::kBadAnswer, failed.what());
-          throw;
+BlueskyThreadResult PublishBlueskyThread(HttpExchanger& http, SecretStore& secrets,
+                                         const BlueskyThreadRequest& request,
+                                         std::chrono::system_clock::time_point now) {
+  if (request.parts.empty() || request.parts.size() != request.recordKeys.size())
+    throw BlueskyError(Kind::kRejected, "a thread needs one record key per post");
+  for (const BlueskyPost& part : request.parts)
+    if (!part.Fits()) throw BlueskyError(Kind::kTooLong, "a post of the thread is too long");
+  if (request.pictures.size() > kBlueskyPictureCount)
+    throw BlueskyError(Kind::kRejected, "Bluesky takes at most four pictures");
+  BlueskyClient client(http, request.server);
+  Session session(client, secrets, request.server, request.handle);
+  BlueskyThreadResult result;
+  // Posts go in order, so after the first one missing in the repository no
+  // later one was ever sent: only up to it is anything looked up.
+  bool mayExist = request.mayExist;
+  for (std::size_t i = 0; i < request.parts.size(); ++i) {
+    const std::string& key = request.recordKeys[i];
+    std::optional<PdsRecordRef> ref;
+    if (mayExist) ref = client.GetRecord(session.current().did, kPostCollection, key);
+    if (ref) {
+      ++result.found;
+    } else {
+      mayExist = false;
+      std::vector<UploadedPicture> uploaded;
+      if (i == 0)
+        for (const DescribedPicture& described : request.pictures) {
+          const PostPicture& picture = described.picture;
+          const BlobReference blob = session.With([&](const PdsSession& s) {
+            return client.UploadBlob(s, picture.bytes, picture.mimeType);
+          });
+          uploaded.push_back({blob, described.alt, picture.width, picture.height});
         }
-        if (ref) return Found(*ref, request.handle, key);
-        throw;
-      }
-      // The request may have been carried out with its answer lost: the
-      // repository says whether it was, and only a missing record is sent
-      // again (once).
-      if (e.kind() != Kind::kNetwork && e.kind() != Kind::kServerFailed) throw;
-      std::optional<PdsRecordRef> ref;
-      try {
-        ref = lookUp();
-      } catch (const BlueskyError&) {
-        throw e;
-      }
-      if (ref) return Found(*ref, request.handle, key);
-      if (attempt >= 1) throw;
+      std::optional<BlobReference> thumbnail;
+      if (i == 0 && request.pictures.empty() && request.withThumbnail)
+        thumbnail = CardThumbnail(http, client, session, request.parts[0].card.url);
+      std::optional<ReplyTo> reply;
+      if (i > 0) reply = ReplyTo{result.records.front(), result.records.back()};
+      const std::string record =
+          ThreadRecordJson(request.parts[i], RecordTime(now), thumbnail, uploaded, reply);
+      bool found = false;
+      ref = CreateUnderKey(client, session, key, record, found);
+      if (found) ++result.found;
     }
+    // A reply names the records it answers by their CID as well: a record
+    // without one cannot be answered.
+    if (ref->cid.empty()) throw BlueskyError(Kind::kBadAnswer, "the record came without its CID");
+    result.records.push_back(*ref);
   }
+  result.link = PublishedPostLink(request.handle, request.recordKeys.front());
+  return result;
 }
 
 }  // namespace quillbay

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "networks/bluesky/bluesky_client.h"
 #include "networks/bluesky/bluesky_post.h"
+#include "networks/bluesky/bluesky_thread.h"
 #include "publishing/secret_store.h"
 
 // A connected Bluesky account: the handle and server in the settings, the
@@ -65,5 +67,34 @@ struct PublishResult {
 PublishResult PublishToBluesky(HttpExchanger& http, SecretStore& secrets,
                                const PublishRequest& request,
                                std::chrono::system_clock::time_point now);
+
+// A post with pictures, or a thread: every post under its own record key,
+// each made and kept in the history before this call. The first post
+// carries the pictures (or the card, when there are none); each next one is
+// a reply to the first and to the one before it.
+struct BlueskyThreadRequest {
+  std::string server;
+  std::string handle;
+  std::vector<BlueskyPost> parts;
+  std::vector<std::string> recordKeys;  // one per part
+  std::vector<DescribedPicture> pictures;
+  // Requests under these keys may have reached the server before: each post
+  // is looked for first, up to the first one missing, which is where the
+  // thread goes on.
+  bool mayExist = false;
+  bool withThumbnail = true;  // the card's picture, when there are no pictures
+};
+
+struct BlueskyThreadResult {
+  std::vector<PdsRecordRef> records;  // one per part, in order
+  std::string link;                   // the first post on bsky.app
+  std::size_t found = 0;              // posts found under their keys, not sent again
+};
+
+// Throws as PublishToBluesky does; a post that fails leaves the ones before
+// it made, for the next try to find.
+BlueskyThreadResult PublishBlueskyThread(HttpExchanger& http, SecretStore& secrets,
+                                         const BlueskyThreadRequest& request,
+                                         std::chrono::system_clock::time_point now);
 
 }  // namespace quillbay

@@ -115,6 +115,16 @@ BlueskyPost BuildEditedBlueskyPost(const PostTexts& texts, std::string_view text
   return post;
 }
 
+BlueskyPost WholeBlueskyPost(const CatalogueService& service, const PostTexts& texts) {
+  CatalogueService whole = service;
+  whole.limit = 0;
+  BlueskyPost post = Measured(ComposeShareText(whole, texts, &PostMeasure));
+  const std::string hashtags = Hashtags(texts.tags);
+  AddFacets(post, texts, post.text.find(hashtags) != std::string::npos ? hashtags : "");
+  post.card = texts;
+  return post;
+}
+
 std::string RecordTime(std::chrono::system_clock::time_point when) {
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();

@@ -61,6 +61,10 @@ BlueskyPost BuildBlueskyPost(const CatalogueService& service, const PostTexts& t
 // record tags, and the link card of the four texts as for the template.
 BlueskyPost BuildEditedBlueskyPost(const PostTexts& texts, std::string_view text);
 
+// The post for `texts` composed whole, for a thread: nothing shortened, every
+// hashtag in the text with its facet, however long that makes it.
+BlueskyPost WholeBlueskyPost(const CatalogueService& service, const PostTexts& texts);
+
 // "2026-12-16T02:50:00.123Z".
 std::string RecordTime(std::chrono::system_clock::time_point when);
 

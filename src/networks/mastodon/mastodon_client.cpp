@@ -104,8 +104,8 @@ std::optional<std::chrono::system_clock::time_point> ReadIsoTime(std::string_vie
 MastodonClient::MastodonClient(HttpExchanger& http, std::string server)
     : http_(http), server_(std::move(server)) {}
 
-HttpReply MastodonClient::Call(const HttpExchange& request) {
-  return CallApi(http_, request, kMastodonLimits, Kind::kNetwork, Refusal);
+HttpReply MastodonClient::Call(const HttpExchange& request, const HttpExchangeLimits& limits) {
+  return CallApi(http_, request, limits, Kind::kNetwork, Refusal);
 }
 
 MastodonApp MastodonClient::RegisterApp() {
@@ -182,6 +182,8 @@ HttpExchange StatusRequest(const std::string& server, std::string_view token,
   json body{{"status", post.text},
             {"visibility", std::string(VisibilityName(post.visibility))},
             {"language", "ru"}};
+  if (!post.mediaIds.empty()) body["media_ids"] = post.mediaIds;
+  if (!post.inReplyToId.empty()) body["in_reply_to_id"] = post.inReplyToId;
   if (at) body["scheduled_at"] = MastodonIsoTime(*at);
   request.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
   return request;

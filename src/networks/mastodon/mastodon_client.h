@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "networks/mastodon/mastodon_answers.h"
 #include "networks/mastodon/mastodon_lookup.h"
@@ -57,7 +58,32 @@ struct MastodonPostRequest {
   std::string text;
   MastodonVisibility visibility = MastodonVisibility::kPublic;
   std::string idempotencyKey;
+  std::vector<std::string> mediaIds = {};  // processed attachments, in order
+  std::string inReplyToId = {};            // the status this one answers, in a thread
 };
+
+// An attachment uploaded with POST /api/v2/media.
+struct MastodonMedia {
+  std::string id;
+  bool processed = false;  // its url is there: a status may name it
+};
+
+// What the server takes with a status (configuration.media_attachments and
+// statuses.max_media_attachments of /api/v2/instance).
+struct MastodonMediaLimits {
+  std::size_t maxAttachments = 4;
+  std::size_t imageBytes = 16 * 1024 * 1024;
+  long long imageMatrix = 33177600;  // width × height
+  std::size_t descriptionLimit = 1500;
+};
+
+// /api/v2/instance's figures for pictures; what it leaves out is the
+// defaults above. nullopt for a figure out of all reason.
+std::optional<MastodonMediaLimits> ReadMastodonMediaLimits(std::string_view body);
+// An attachment as POST /api/v2/media and GET /api/v1/media/:id give it:
+// processed once its url is there and the status is 200 (202 and 206 say
+// the server is still at it).
+std::optional<MastodonMedia> ReadMastodonMedia(std::string_view body, long status);
 
 class MastodonClient {
  public:
@@ -90,10 +116,19 @@ class MastodonClient {
                                                     std::string_view accountId,
                                                     std::string_view maxId);
 
+  // The calls for pictures (mastodon_media.cpp).
+  MastodonMediaLimits MediaLimits(std::string_view token);
+  // POST /api/v2/media, multipart: the file, its description and a focus in
+  // the middle. A 202 answer is an attachment still being processed.
+  MastodonMedia UploadMedia(std::string_view token, const std::string& bytes,
+                            std::string_view mimeType, std::string_view description);
+  // GET /api/v1/media/:id: 206 while it is still being processed.
+  MastodonMedia MediaState(std::string_view token, std::string_view id);
+
   const std::string& server() const { return server_; }
 
  private:
-  HttpReply Call(const HttpExchange& request);
+  HttpReply Call(const HttpExchange& request, const HttpExchangeLimits& limits = kMastodonLimits);
 
   HttpExchanger& http_;
   std::string server_;

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "networks/telegram/telegram_photos.h"
 #include "publishing/answer_fields.h"
+#include "publishing/multipart_form.h"
 
 namespace quillbay {
 namespace {
@@ -60,10 +62,33 @@ class BotApi {
         .body;
   }
 
+  // The same with files: a multipart form, given more time to go up.
+  std::string CallForm(const char* method, MultipartForm& form,
+                       std::chrono::system_clock::time_point now) {
+    HttpExchange request;
+    request.method = "POST";
+    request.url = base_ + method;
+    request.headers = {"Content-Type: " + form.ContentType(), "Accept: application/json"};
+    request.body = form.Body();
+    const auto refusal = [&](const HttpReply& reply) { return Refusal(reply, now, true); };
+    constexpr HttpExchangeLimits kUpload{std::chrono::seconds(5), std::chrono::seconds(120),
+                                         1024 * 1024};
+    return CallApi(http_, request, kUpload, Kind::kMayHaveGoneOut, refusal).body;
+  }
+
  private:
   HttpExchanger& http_;
   std::string base_;
 };
+
+std::string KeptToken(SecretStore& secrets, const std::string& checkedChannel) {
+  const auto kept = secrets.Lookup(kTelegramServiceId, checkedChannel);
+  if (!kept) throw TelegramError(Kind::kNotConnected, "no bot token is kept for the channel");
+  const auto object = ParsedObject(*kept);
+  std::string token = object ? StringOrEmpty(*object, "bot_token") : std::string();
+  if (!IsBotToken(token)) throw TelegramError(Kind::kNotConnected, "the kept token cannot be read");
+  return token;
+}
 
 json ChatId(const std::string& channel) {
   if (channel.front() == '@') return channel;
@@ -155,11 +180,7 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
   if (!post.Fits()) throw TelegramError(Kind::kTooLong, "the post is longer than 4096 characters");
   const auto checked = CheckedChannel(channel);
   if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
-  const auto kept = secrets.Lookup(kTelegramServiceId, *checked);
-  if (!kept) throw TelegramError(Kind::kNotConnected, "no bot token is kept for the channel");
-  const auto object = ParsedObject(*kept);
-  const std::string token = object ? StringOrEmpty(*object, "bot_token") : std::string();
-  if (!IsBotToken(token)) throw TelegramError(Kind::kNotConnected, "the kept token cannot be read");
+  const std::string token = KeptToken(secrets, *checked);
 
   json arguments = {{"chat_id", ChatId(*checked)}, {"text", post.html}, {"parse_mode", "HTML"}};
   if (!post.previewUrl.empty())
@@ -169,6 +190,77 @@ TelegramPublishResult PublishToTelegram(HttpExchanger& http, SecretStore& secret
   // A success whose answer cannot be read was still a success.
   if (!message) throw TelegramError(Kind::kMayHaveGoneOut, "the message answer is not usable");
   return {message->messageId, TelegramPostLink(message->chatUsername, message->messageId)};
+}
+
+bool GoesAsCaption(const TelegramPost& post) {
+  return post.length > 0 && post.length <= kTelegramCaptionLimit;
+}
+
+TelegramPhotosResult PublishTelegramPhotos(HttpExchanger& http, SecretStore& secrets,
+                                           std::string_view api, std::string_view channel,
+                                           const TelegramPost& post,
+                                           const std::vector<DescribedPicture>& pictures,
+                                           std::chrono::system_clock::time_point now) {
+  if (!post.Fits()) throw TelegramError(Kind::kTooLong, "the post is longer than 4096 characters");
+  if (pictures.empty() || pictures.size() > kTelegramAlbumLimit)
+    throw TelegramError(Kind::kRejected, "Telegram takes 1 to 10 photos at once");
+  const auto checked = CheckedChannel(channel);
+  if (!checked) throw TelegramError(Kind::kBadChannel, "not a channel name or id");
+  const std::string token = KeptToken(secrets, *checked);
+  const bool caption = GoesAsCaption(post);
+  const json chat = ChatId(*checked);
+  const std::string chatId = chat.is_string() ? chat.get<std::string>() : chat.dump();
+  MultipartForm form;
+  form.AddField("chat_id", chatId);
+  const auto fileName = [&](std::size_t i) {
+    return "photo" + std::to_string(i) +
+           (pictures[i].picture.mimeType == "image/png" ? ".png" : ".jpg");
+  };
+  BotApi bot(http, api, token);
+  std::optional<TelegramMessage> first;
+  if (pictures.size() == 1) {
+    form.AddFile("photo", fileName(0), pictures[0].picture.mimeType, pictures[0].picture.bytes);
+    if (caption) {
+      form.AddField("caption", post.html);
+      form.AddField("parse_mode", "HTML");
+    }
+    first = ReadTelegramMessage(bot.CallForm("sendPhoto", form, now));
+  } else {
+    // Each photo a part of the form, named by the album's "attach://".
+    json media = json::array();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      json item = {{"type", "photo"}, {"media", "attach://photo" + std::to_string(i)}};
+      if (i == 0 && caption) {
+        item["caption"] = post.html;
+        item["parse_mode"] = "HTML";
+      }
+      media.push_back(std::move(item));
+    }
+    form.AddField("media", media.dump(-1, ' ', false, json::error_handler_t::replace));
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+      form.AddFile("photo" + std::to_string(i), fileName(i), pictures[i].picture.mimeType,
+                   pictures[i].picture.bytes);
+    const std::string body = bot.CallForm("sendMediaGroup", form, now);
+    // The album's messages, each read as a message alone.
+    const auto answer = ParsedObject(body);
+    const auto result = answer ? answer->find("result") : json::const_iterator();
+    if (answer && result != answer->end() && result->is_array() && !result->empty())
+      first = ReadTelegramMessage(json{{"ok", true}, {"result", result->front()}}.dump());
+  }
+  // A success whose answer cannot be read was still a success.
+  if (!first) throw TelegramError(Kind::kMayHaveGoneOut, "the photo answer is not usable");
+  TelegramPhotosResult published{first->messageId, 0,
+                                 TelegramPostLink(first->chatUsername, first->messageId)};
+  if (caption) return published;
+  // A link preview would show the card's picture under the photos again.
+  json arguments = {{"chat_id", chat},
+                    {"text", post.html},
+                    {"parse_mode", "HTML"},
+                    {"link_preview_options", {{"is_disabled", true}}}};
+  const auto message = ReadTelegramMessage(bot.Call("sendMessage", arguments, now, true));
+  if (!message) throw TelegramError(Kind::kMayHaveGoneOut, "the message answer is not usable");
+  published.textMessageId = message->messageId;
+  return published;
 }
 
 }  // namespace quillbay

@@ -128,10 +128,22 @@ std::vector<VkGroup> VkClient::ManagedGroups(std::string_view token) {
       "groups.get");
 }
 
+namespace {
+
+// The photos, then the link: VK shows the photos and keeps the link's card
+// beside them.
+std::string Attachments(const VkWallPostRequest& request) {
+  std::string joined;
+  for (const std::string& photo : request.photos) joined += photo + ",";
+  return joined + request.link;
+}
+
+}  // namespace
+
 std::int64_t VkClient::PostOnWall(std::string_view token, const VkWallPostRequest& request) {
   Form params{{"owner_id", std::to_string(request.ownerId)},
               {"message", request.message},
-              {"attachments", request.link},
+              {"attachments", Attachments(request)},
               {"guid", request.guid}};
   if (request.fromGroup) params.emplace_back("from_group", "1");
   if (request.publishDate)

@@ -81,6 +81,14 @@ struct VkWallPostRequest {
   // publish_date: VK keeps the post among the wall's postponed ones and
   // publishes it itself at this time (seconds since 1970).
   std::optional<std::int64_t> publishDate = std::nullopt;
+  std::vector<std::string> photos = {};  // "photo<owner>_<id>", before the link
+};
+
+// What the upload server answers a photo with, for photos.saveWallPhoto.
+struct VkUploadedPhoto {
+  std::int64_t server = 0;
+  std::string photo;
+  std::string hash;
 };
 
 class VkClient {
@@ -101,6 +109,16 @@ class VkClient {
   std::int64_t PostOnWall(std::string_view token, const VkWallPostRequest& request);
   // wall.get: the wall's latest posts, newest first.
   std::vector<VkWallItem> Wall(std::string_view token, std::int64_t ownerId, int count);
+
+  // The calls for photos (vk_photos.cpp). photos.getWallUploadServer: where
+  // a photo for the wall (a community's when `groupId` is not 0) goes up.
+  std::string WallUploadServer(std::string_view token, std::int64_t groupId);
+  // The photo sent to that address as a multipart form's "photo".
+  VkUploadedPhoto UploadWallPhoto(const std::string& uploadUrl, const std::string& bytes,
+                                  std::string_view mimeType);
+  // photos.saveWallPhoto: the saved photo as an attachment, "photo<owner>_<id>".
+  std::string SaveWallPhoto(std::string_view token, std::int64_t groupId,
+                            const VkUploadedPhoto& uploaded, std::string_view caption);
 
  private:
   VkTokens Tokens(const std::vector<std::pair<std::string, std::string>>& form,
