@@ -82,10 +82,12 @@ class PublishingWindowPdsTest : public MainWindowFixture {
     secrets_ = keyring_;
   }
 
-  // The fixture's servers end with the fixture; what the accounts left in the
-  // keyring goes with the test's keyring session.
+  // The servers end with the fixture; the accounts' secrets leave the
+  // keyring, which outlives a test when several run in one process.
   void TearDown() override {
     MainWindowFixture::TearDown();
+    if (!bluesky_.handle.empty())
+      DisconnectBlueskyAccount(*keyring_, proxy_->BaseUrl(), bluesky_.handle);
     keyring_->Remove(kTelegramServiceId, kChannel);
     keyring_->Remove(kMastodonAppServiceId, mastodon_->BaseUrl());
     DisconnectMastodonAccount(*keyring_, mastodon_->BaseUrl(), MastodonName());
