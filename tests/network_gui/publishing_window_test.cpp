@@ -41,9 +41,6 @@ using nlohmann::json;
 constexpr const char* kToken = "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789ab";
 constexpr const char* kChannel = "@quillbay_news";
 
-// Pictures for the documentation, by hand: QB_PUBLISHING_SCREENSHOTS=<folder>.
-const char* ShotsFolder() { return std::getenv("QB_PUBLISHING_SCREENSHOTS"); }
-
 std::string Text(const wxWindow* control) { return control->GetLabel().utf8_string(); }
 
 class PublishingWindowTest : public MainWindowFixture {
@@ -233,8 +230,6 @@ TEST_F(PublishingWindowTest, OnePressSendsBothRowsAtOnceEachOnceAndAPressWhileSe
   EXPECT_EQ(MastodonRow()->PostLink()->GetURL().utf8_string(), posted->link);
   EXPECT_EQ(Accessible(MastodonRow()).rfind("Mastodon, опубликовано ", 0), 0u)
       << Accessible(MastodonRow());
-  if (ShotsFolder())
-    SaveShot(window_->Publishing(), std::string(ShotsFolder()) + "/publishing-window.png");
 
   // The link opens in the program's view.
   wxHyperlinkEvent click(MastodonRow()->PostLink(), MastodonRow()->PostLink()->GetId(),
