@@ -2,12 +2,15 @@
 // minimal_webkit_view (one window, one view with the engine's defaults, the
 // same start page from a file) are started alternately on this display, N
 // runs each. For each run: the time from the process's start to the start
-// page's logo on screen, read from the screen inside the logo's rectangle
-// only (the window's own labels share the logo's blue and show earlier), and
-// the proportional memory (PSS) of the process and every process it started,
-// 6 s after its start. Prints both medians, the ratio of the medians and
-// the median of the ratios of each pair of runs (one of each, one after the
-// other, so that a busy spell of the machine weighs on both).
+// page's own text on screen (the greeting, read from the screen inside its
+// rectangle: only the engine draws it), the time to the page's logo (read
+// inside the logo's rectangle only: the window's own labels share the logo's
+// blue and show earlier; the program paints the logo itself before the
+// engine draws the page), and the proportional memory (PSS) of the process
+// and every process it started, 6 s after its start. Prints the medians, the
+// ratio of the medians and the median of the ratios of each pair of runs
+// (one of each, one after the other, so that a busy spell of the machine
+// weighs on both); the page text's figures first, on one line.
 // With QB_BENCH_DETAIL set it also prints where the time went (the phases
 // each program writes with QB_START_TRACE set, against the moment it was
 // started) and where the memory is (each process's PSS and its largest
@@ -65,6 +68,15 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(4);
 constexpr double kMeanDifferenceLimit = 6.0;
 constexpr int kFarOff = 48;
 constexpr double kFarOffShareLimit = 0.01;
+// The greeting is the page's first line of text under the logo, in the
+// body's black: a pixel darker than this in every channel is its text (the
+// page's links are light blue, its background white).
+constexpr int kTextDarkness = 128;
+// How far under the logo the greeting is looked for, in screen pixels; it
+// is looked for only as wide as the logo, which is wider than the greeting
+// of the bench's name (beside the page are the window's own dark labels
+// and the screen's black).
+constexpr int kTextSearchHeight = 120;
 
 struct Picture {
   int width = 0;
@@ -120,6 +132,24 @@ class ScreenGrab {
  private:
   XImage* image_;
 };
+
+// The part of a grab at x, y of the picture's size, as a picture.
+Picture Cut(const ScreenGrab& grab, int x, int y, int width, int height) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column)
+      for (int c = 0; c < 3; ++c)
+        picture.rgb.push_back(static_cast<unsigned char>(grab.Channel(column, row, c)));
+  return picture;
+}
+
+bool IsTextPixel(const ScreenGrab& grab, int x, int y) {
+  for (int c = 0; c < 3; ++c)
+    if (grab.Channel(x, y, c) >= kTextDarkness) return false;
+  return true;
+}
 
 struct Difference {
   double mean = 1e9;
@@ -331,7 +361,11 @@ struct Contender {
   const char* name;
   std::vector<std::string> command;
   int logoX = -1, logoY = -1;
+  // The greeting's rectangle on the screen and how it looks once drawn.
+  int textX = -1, textY = -1;
+  Picture text;
   std::vector<std::optional<double>> seconds;  // one per run, none when never shown
+  std::vector<std::optional<double>> textSeconds;
   std::vector<double> pssMiB;
   std::vector<double> ownMiB;  // none where the page frames are not shown
   // Each phase's milliseconds after the start, one per run that wrote it.
@@ -340,6 +374,7 @@ struct Contender {
 
 struct RunResult {
   std::optional<double> seconds;
+  std::optional<double> textSeconds;
   double pssMiB = 0;
   std::optional<double> ownMiB;
   std::map<std::string, double> phases;
@@ -381,11 +416,16 @@ RunResult RunOnce(Display* display, const Picture& logo, const Contender& who) {
               std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       }
     }
-    ScreenGrab grab(display, who.logoX, who.logoY, logo.width, logo.height);
-    if (Compare(grab, 0, 0, logo).Matches()) {
-      result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      break;
+    const double now = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!result.textSeconds) {
+      ScreenGrab grab(display, who.textX, who.textY, who.text.width, who.text.height);
+      if (Compare(grab, 0, 0, who.text).Matches()) result.textSeconds = now;
     }
+    if (!result.seconds) {
+      ScreenGrab grab(display, who.logoX, who.logoY, logo.width, logo.height);
+      if (Compare(grab, 0, 0, logo).Matches()) result.seconds = now;
+    }
+    if (result.seconds && result.textSeconds) break;
     std::this_thread::sleep_for(kPollPeriod);
   }
   std::this_thread::sleep_until(start + kSettleTime);
@@ -396,26 +436,73 @@ RunResult RunOnce(Display* display, const Picture& logo, const Contender& who) {
   if (!traceFile.empty()) {
     result.phases.merge(ReadTrace(traceFile, start));
     if (result.seconds) result.phases["logo-on-screen"] = *result.seconds * 1000;
+    if (result.textSeconds) result.phases["text-on-screen"] = *result.textSeconds * 1000;
     fs::remove_all(fs::path(traceFile).parent_path());
   }
   return result;
 }
 
+// The greeting under the logo of a page drawn whole: the first band of rows
+// under the logo that holds text pixels, as wide as its text, with a pixel
+// of white around it; false when there is no text there.
+bool FindGreeting(Display* display, const Picture& logo, Contender& who) {
+  const Screen* screen = DefaultScreenOfDisplay(display);
+  const int x = std::max(0, who.logoX - 2);
+  const int y = who.logoY + logo.height;
+  const int width = std::min(logo.width + 2, screen->width - x);
+  const int height = std::min(kTextSearchHeight, screen->height - y);
+  if (width <= 0 || height <= 0) return false;
+  ScreenGrab grab(display, x, y, width, height);
+  auto rowHasText = [&](int row) {
+    for (int column = 0; column < width; ++column)
+      if (IsTextPixel(grab, column, row)) return true;
+    return false;
+  };
+  int top = 0;
+  while (top < height && !rowHasText(top)) ++top;
+  int bottom = top;
+  while (bottom < height && rowHasText(bottom)) ++bottom;
+  if (top == height || bottom == height) return false;
+  int left = width, right = -1;
+  for (int row = top; row < bottom; ++row)
+    for (int column = 0; column < width; ++column)
+      if (IsTextPixel(grab, column, row)) {
+        left = std::min(left, column);
+        right = std::max(right, column);
+      }
+  left = std::max(0, left - 1);
+  right = std::min(width - 1, right + 1);
+  top = std::max(0, top - 1);
+  bottom = std::min(height, bottom + 1);
+  who.textX = x + left;
+  who.textY = y + top;
+  who.text = Cut(grab, left, top, right - left + 1, bottom - top);
+  return true;
+}
+
 // An untimed first run of each: it finds the logo's place on the screen
-// (the windows are placed alike every time) and warms the file cache.
+// (the windows are placed alike every time) and the greeting's under it,
+// keeps how the greeting looks, and warms the file cache.
 void Locate(Display* display, const Picture& logo, Contender& who) {
   const pid_t pid = Start(who.command, Detailed() ? "/dev/null" : "");
   std::optional<std::pair<int, int>> at;
+  bool greeting = false;
   const auto start = Clock::now();
-  while (!at && Clock::now() - start < kLogoTimeLimit) {
+  while (!greeting && Clock::now() - start < kLogoTimeLimit) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     at = FindLogo(display, logo);
+    if (at) {
+      who.logoX = at->first;
+      who.logoY = at->second;
+      greeting = FindGreeting(display, logo, who);
+    }
   }
   EndTree(pid);
   if (!at) throw std::runtime_error(std::string("the logo never showed for ") + who.name);
-  who.logoX = at->first;
-  who.logoY = at->second;
-  std::printf("%-8s logo found at %d,%d\n", who.name, who.logoX, who.logoY);
+  if (!greeting)
+    throw std::runtime_error(std::string("no greeting under the logo for ") + who.name);
+  std::printf("%-8s logo found at %d,%d, greeting at %d,%d (%dx%d)\n", who.name, who.logoX,
+              who.logoY, who.textX, who.textY, who.text.width, who.text.height);
 }
 
 double Median(std::vector<double> values);
@@ -490,33 +577,42 @@ int main(int argc, char** argv) {
       for (Contender& who : contenders) {
         const RunResult result = RunOnce(display, logo, who);
         who.seconds.push_back(result.seconds);
+        who.textSeconds.push_back(result.textSeconds);
         who.pssMiB.push_back(result.pssMiB);
         if (result.ownMiB) who.ownMiB.push_back(*result.ownMiB);
         for (const auto& [phase, at] : result.phases) who.phases[phase].push_back(at);
+        auto seconds = [](const std::optional<double>& s) {
+          return s ? std::to_string(*s).substr(0, 5) : std::string("never shown");
+        };
         std::printf(
-            "run %d %-8s start page %s s, PSS %.0f MiB, own pages %s MiB\n", run + 1, who.name,
-            result.seconds ? std::to_string(*result.seconds).substr(0, 5).c_str() : "never shown",
+            "run %d %-8s page text %s s, logo %s s, PSS %.0f MiB, own pages %s MiB\n", run + 1,
+            who.name, seconds(result.textSeconds).c_str(), seconds(result.seconds).c_str(),
             result.pssMiB,
             result.ownMiB ? std::to_string(std::lround(*result.ownMiB)).c_str() : "unknown");
         std::fflush(stdout);
       }
     const Contender& minimal = contenders[0];
     const Contender& program = contenders[1];
-    auto shown = [](const Contender& who) {
+    auto shownOf = [](const std::vector<std::optional<double>>& each) {
       std::vector<double> seconds;
-      for (const auto& s : who.seconds)
+      for (const auto& s : each)
         if (s) seconds.push_back(*s);
       return seconds;
     };
+    auto shown = [&](const Contender& who) { return shownOf(who.seconds); };
+    auto textShown = [&](const Contender& who) { return shownOf(who.textSeconds); };
     // Own pages are read from the page frames, which only root may see.
     for (const Contender& who : contenders)
       std::printf(
-          "%-8s median of %zu: start page %.3f s, PSS %.0f MiB, own pages %s MiB\n", who.name,
-          shown(who).size(), Median(shown(who)), Median(who.pssMiB),
+          "%-8s median of %zu: page text %.3f s, logo %.3f s, PSS %.0f MiB, own pages %s MiB\n",
+          who.name, textShown(who).size(), Median(textShown(who)), Median(shown(who)),
+          Median(who.pssMiB),
           who.ownMiB.empty() ? "unknown" : std::to_string(std::lround(Median(who.ownMiB))).c_str());
     // Run i of the program was started right after run i of the minimal one.
-    std::vector<double> startRatios, pssRatios;
+    std::vector<double> startRatios, textRatios, pssRatios;
     for (int run = 0; run < runs; ++run) {
+      if (program.textSeconds[run] && minimal.textSeconds[run])
+        textRatios.push_back(*program.textSeconds[run] / *minimal.textSeconds[run]);
       if (program.seconds[run] && minimal.seconds[run])
         startRatios.push_back(*program.seconds[run] / *minimal.seconds[run]);
       if (minimal.pssMiB[run] > 0) pssRatios.push_back(program.pssMiB[run] / minimal.pssMiB[run]);
@@ -527,10 +623,16 @@ int main(int argc, char** argv) {
         if (minimal.ownMiB[run] > 0) ownRatios.push_back(program.ownMiB[run] / minimal.ownMiB[run]);
     if (Detailed())
       for (const Contender& who : contenders) PrintPhases(who);
-    std::printf("ratio of medians quillbay/minimal: start page %.2f, PSS %.2f\n",
+    std::printf(
+        "page text on screen: quillbay %.3f s, minimal %.3f s (medians of %zu and %zu); "
+        "quillbay/minimal ratio of medians %.2f, median of %zu pairs' ratios %.2f\n",
+        Median(textShown(program)), Median(textShown(minimal)), textShown(program).size(),
+        textShown(minimal).size(), Median(textShown(program)) / Median(textShown(minimal)),
+        textRatios.size(), Median(textRatios));
+    std::printf("ratio of medians quillbay/minimal: logo %.2f, PSS %.2f\n",
                 Median(shown(program)) / Median(shown(minimal)),
                 Median(program.pssMiB) / Median(minimal.pssMiB));
-    std::printf("median of %zu pairs' ratios quillbay/minimal: start page %.2f, PSS %.2f\n",
+    std::printf("median of %zu pairs' ratios quillbay/minimal: logo %.2f, PSS %.2f\n",
                 startRatios.size(), Median(startRatios), Median(pssRatios));
     if (!ownRatios.empty())
       std::printf(
