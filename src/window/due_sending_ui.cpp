@@ -152,6 +152,10 @@ void WindowDueSending::Ended() {
   }
 }
 
+void WindowDueSending::ScheduleChanged() {
+  if (!sending_) PlanNextLook();
+}
+
 void WindowDueSending::PlanNextLook() {
   if (!history_) return;
   const std::int64_t now = clock_();

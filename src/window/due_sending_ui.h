@@ -53,6 +53,9 @@ class WindowDueSending {
   void Start();
   // A look at the clock now, as the timer's tick does.
   void Look();
+  // The history's schedule changed (a post scheduled, moved or cancelled):
+  // the next look is planned anew.
+  void ScheduleChanged();
   // Runs of SendDuePosts and of the user's answers that have ended.
   int RunsDone() const { return runsDone_; }
   bool Sending() const { return sending_; }
@@ -71,7 +74,7 @@ class WindowDueSending {
   PublishingWorker worker_;
   wxTimer timer_;
   bool sending_ = false;
-  bool lookAgain_ = false;  // the timer fired while a run was under way
+  bool lookAgain_ = false;               // the timer fired while a run was under way
   std::vector<std::int64_t> sendAfter_;  // "отправить сейчас" while a run was under way
   int runsDone_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

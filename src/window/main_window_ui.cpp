@@ -573,6 +573,7 @@ void MainWindow::OnHistoryChanged() {
   ShowMarks();
   KeepPost();
   if (journal_) journal_->HistoryChanged();
+  if (dueSending_) dueSending_->ScheduleChanged();
 }
 
 void MainWindow::RestorePost() {

@@ -97,6 +97,7 @@ class MainWindowFixture : public ::testing::Test {
     services.networkApis[kTelegramServiceId] = telegramApi_;
     for (const auto& [id, api] : networkApis_) services.networkApis[id] = api;
     services.previewPlaces = previewPlaces_.get();
+    services.wallClock = wallClock_;
     window_ = new MainWindow(services);
   }
 
@@ -227,6 +228,8 @@ class MainWindowFixture : public ::testing::Test {
   // Other networks' addresses by the window services' keys.
   std::map<std::string, std::string, std::less<>> networkApis_;
   std::string historyFile_;
+  // The scheduled posts' clock; none: the system's.
+  std::function<std::int64_t()> wallClock_;
   std::shared_ptr<SecretStore> secrets_;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a
