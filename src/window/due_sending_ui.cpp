@@ -93,6 +93,7 @@ void WindowDueSending::Look() {
     std::cerr << "scheduled posts: not read: " << e.what() << '\n';
   }
   const DueLook look = dueClock_.Look(pending, now);
+  ++looksDone_;
   if (!look.ask.empty()) Ask(look.ask);
   // A post left "sending" past its lease (a sender ended before its
   // answer) is taken up by the same run.

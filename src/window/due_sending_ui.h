@@ -58,6 +58,8 @@ class WindowDueSending {
   void ScheduleChanged();
   // Runs of SendDuePosts and of the user's answers that have ended.
   int RunsDone() const { return runsDone_; }
+  // Looks at the clock made since the start.
+  int LooksDone() const { return looksDone_; }
   bool Sending() const { return sending_; }
 
  private:
@@ -77,6 +79,7 @@ class WindowDueSending {
   bool lookAgain_ = false;               // the timer fired while a run was under way
   std::vector<std::int64_t> sendAfter_;  // "отправить сейчас" while a run was under way
   int runsDone_ = 0;
+  int looksDone_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -94,6 +94,9 @@ struct MainWindowServices {
   std::shared_ptr<CommandRunner> unitCommands = {};
   // Seconds since 1970 UTC for the scheduled posts; none: the system's.
   std::function<std::int64_t()> wallClock = {};
+  // How long after a new entry is found the program announces it itself,
+  // for every network instead of the user's minutes; none: the user's.
+  std::optional<std::chrono::seconds> announcingDelay = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -326,8 +329,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void SetWatching(bool on);
   void OfferWatching();
   void ShowWatchingInDialog();
-  // The scheduled posts sent from the window (main_window_due_ui.cpp).
+  // The scheduled posts sent from the window (main_window_due_ui.cpp), and
+  // the blog's new entries announced by the program itself where the user
+  // turned that on in the network's page of "учётные записи".
   void CreateDueSending();
+  void AddSelfAnnouncing(AccountsDialog& dialog, std::string_view network);
+  void AnnounceByItself(const std::vector<PostTexts>& entries);
   // A close asked for while rows are sending: the windows go, and the close
   // follows once every row has its answer, or after kCloseWait. False when
   // nothing is sending (or the close cannot wait): close now.

@@ -98,6 +98,7 @@ class MainWindowFixture : public ::testing::Test {
     for (const auto& [id, api] : networkApis_) services.networkApis[id] = api;
     services.previewPlaces = previewPlaces_.get();
     services.wallClock = wallClock_;
+    services.announcingDelay = announcingDelay_;
     window_ = new MainWindow(services);
   }
 
@@ -230,6 +231,8 @@ class MainWindowFixture : public ::testing::Test {
   std::string historyFile_;
   // The scheduled posts' clock; none: the system's.
   std::function<std::int64_t()> wallClock_;
+  // The delay of announcing by itself; none: the user's minutes.
+  std::optional<std::chrono::seconds> announcingDelay_;
   std::shared_ptr<SecretStore> secrets_;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a
