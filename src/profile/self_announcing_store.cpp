@@ -28,7 +28,8 @@ SelfAnnouncing SelfAnnouncingStore::Load(std::string_view network) const {
   choice.on = contents.Read(KeyOf(network, "On")).value_or("") == "1";
   if (const auto delay = contents.Read(KeyOf(network, "DelayMinutes"))) {
     int minutes = 0;
-    const auto [end, error] = std::from_chars(delay->data(), delay->data() + delay->size(), minutes);
+    const auto [end, error] =
+        std::from_chars(delay->data(), delay->data() + delay->size(), minutes);
     if (error == std::errc() && end == delay->data() + delay->size() && minutes >= 1 &&
         minutes <= kLongestAnnouncingDelayMinutes)
       choice.delayMinutes = minutes;

@@ -15,8 +15,8 @@ SelfAnnouncingControls AddSelfAnnouncingControls(wxWindow* page, SelfAnnouncingS
   SelfAnnouncingControls controls;
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   controls.on = new wxCheckBox(page, wxID_ANY, wxString::FromUTF8("объявлять новые записи сами"),
-                               wxDefaultPosition, wxDefaultSize, 0,
-                               wxDefaultValidator, "SelfAnnouncing_" + network);
+                               wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                               "SelfAnnouncing_" + network);
   controls.on->SetValue(kept.on);
   controls.on->SetToolTip(wxString::FromUTF8(
       "Когда программа, следя за блогом, находит новую запись, она сама публикует её здесь "

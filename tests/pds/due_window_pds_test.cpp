@@ -3,7 +3,10 @@
 // once, though the headless sender starts at the same moment; after a jump
 // of the wall clock (a sleep), what fell due goes once with how late it is;
 // what is later than its allowance is asked about instead.
+#include <algorithm>
+
 #include "scheduled_window_fixture.h"
+#include "sending/due_sending.h"
 
 namespace quillbay::test {
 namespace {
@@ -38,6 +41,12 @@ TEST_F(DueWindowPdsTest, APostGoesAtItsTimeOnceThoughTheHeadlessSenderStartsThen
   EXPECT_NE(posts[0]["value"].value("text", "").find("Пост к своему времени"), std::string::npos);
   const std::string uri = posts[0].value("uri", "");
   EXPECT_EQ(uri.substr(uri.rfind('/') + 1), post->key);
+  // Nothing is left scheduled: the user timer is taken away.
+  const auto calls = commands_->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "systemctl --user disable --now quillbay-send-due.timer"),
+            calls.end());
+  EXPECT_FALSE(std::ifstream(timerFile_));
   // Written down for the ticks and the journal.
   EXPECT_EQ(history_->LatestForAddress(post->texts.url).at("bluesky").state, OutcomeState::kPosted);
 }
@@ -45,6 +54,8 @@ TEST_F(DueWindowPdsTest, APostGoesAtItsTimeOnceThoughTheHeadlessSenderStartsThen
 TEST_F(DueWindowPdsTest, AfterASleepWhatFellDueGoesOnceWithHowLateItIs) {
   StartWindow();
   const auto id = Schedule("Пост, проспавший своё время", Now() + 5 * 60);
+  const std::int64_t tomorrow = Now() + 24 * 60 * 60;
+  const auto later = Schedule("Пост на завтра", tomorrow);
   // The computer sleeps a quarter of an hour: the timer's tick comes on
   // waking, with the wall clock far on.
   ahead_ = 15 * 60;
@@ -54,6 +65,13 @@ TEST_F(DueWindowPdsTest, AfterASleepWhatFellDueGoesOnceWithHowLateItIs) {
   EXPECT_EQ(post->state, ScheduledState::kPosted) << post->reason;
   EXPECT_EQ(post->note, "отправлено с опозданием на 10 мин");
   EXPECT_EQ(Posts(), 1u);
+  EXPECT_EQ(State(later), ScheduledState::kScheduled);
+  // The user timer is set for the next post.
+  EXPECT_EQ(Slurp(timerFile_), TimerUnitText(tomorrow));
+  const auto calls = commands_->Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "systemctl --user enable --now quillbay-send-due.timer"),
+            calls.end());
 
   // The next ticks find it gone.
   window_->DueSending().Look();
@@ -101,6 +119,29 @@ TEST_F(DueWindowPdsTest, APostLateBeyondItsAllowanceIsAskedAboutAndNotSendingCan
   EXPECT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(State(sent), ScheduledState::kPosted);
   EXPECT_EQ(Posts(), 2u);
+}
+
+TEST_F(DueWindowPdsTest, WhatTheSenderLeftForTheKeyringIsSaidOnceAtTheStartAndThenSent) {
+  const PostTexts texts{PdsAddress() + "/article/keyring", "Пост, ждавший связку ключей", "", ""};
+  const auto id = scheduled_->Schedule(bluesky_, {PdsAddress(), account_.handle}, texts, {},
+                                       Now() - 5 * 60, LateSending::kAsk, Now() - 60 * 60);
+  scheduled_->SetNote(id, KeyringWaitNote(SecretStoreUnavailable::Why::kLocked));
+  StartWindow();
+  ASSERT_TRUE(PumpUntil([&] { return window_->DueSending().RunsDone() == 1; }, 60000));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].kind, BoxKind::kNotice);
+  EXPECT_EQ(boxes_[0].text,
+            "Пока программа была закрыта, запланированные посты не ушли в своё время: «Пост, "
+            "ждавший связку ключей». Причина: связка ключей рабочего стола была заблокирована. "
+            "Окно отправляет их сейчас; если связка ключей ещё заблокирована, разблокируйте её "
+            "(например, в «Пароли и ключи»), и они уйдут.");
+  EXPECT_EQ(State(id), ScheduledState::kPosted);
+  EXPECT_EQ(scheduled_->Get(id)->note.rfind("отправлено с опозданием на 5 мин", 0), 0u);
+  EXPECT_EQ(Posts(), 1u);
+  // Said once: the next looks say nothing more.
+  window_->DueSending().Look();
+  PumpFor(200);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 #include "browser/website_data.h"
 #include "networks/bluesky/bluesky_account.h"
@@ -25,6 +27,27 @@ inline std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// systemctl as a user manager that takes every command: the calls are
+// written down, none is run.
+class RecordedCommands : public CommandRunner {
+ public:
+  CommandResult Run(const std::vector<std::string>& argv) override {
+    const std::lock_guard lock(mutex_);
+    std::string call;
+    for (const std::string& arg : argv) call += (call.empty() ? "" : " ") + arg;
+    calls_.push_back(call);
+    return {true, 0, ""};
+  }
+  std::vector<std::string> Calls() {
+    const std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
 class ScheduledWindowFixture : public MainWindowFixture {
  protected:
   void SetUp() override {
@@ -39,6 +62,7 @@ class ScheduledWindowFixture : public MainWindowFixture {
     ASSERT_TRUE(history_);
     scheduled_ = std::make_unique<ScheduledPosts>(*history_);
     // The wall clock, put forward by `ahead_` to play a sleep.
+    unitCommands_ = commands_;
     wallClock_ = [this] { return static_cast<std::int64_t>(std::time(nullptr)) + ahead_.load(); };
     account_ = MakeAccount("duewin");
     CurlExchanger http;
@@ -61,8 +85,8 @@ class ScheduledWindowFixture : public MainWindowFixture {
   // the history's change told.
   std::int64_t Schedule(const std::string& title, std::int64_t due,
                         LateSending late = LateSending::kAsk) {
-    const PostTexts texts{PdsAddress() + "/article/" + std::to_string(++made_),
-                          title, "Описание поста", "расписание"};
+    const PostTexts texts{PdsAddress() + "/article/" + std::to_string(++made_), title,
+                          "Описание поста", "расписание"};
     const auto id = scheduled_->Schedule(bluesky_, {PdsAddress(), account_.handle}, texts, {}, due,
                                          late, Now());
     window_->DueSending().ScheduleChanged();
@@ -77,6 +101,8 @@ class ScheduledWindowFixture : public MainWindowFixture {
   std::unique_ptr<PostHistory> history_;
   std::unique_ptr<ScheduledPosts> scheduled_;
   std::atomic<std::int64_t> ahead_{0};
+  std::shared_ptr<RecordedCommands> commands_ = std::make_shared<RecordedCommands>();
+  const std::string timerFile_ = UserUnitFolder() + "/" + kTimerUnitName;
   PdsAccount account_;
   int made_ = 0;
   const BlueskyNetwork bluesky_;

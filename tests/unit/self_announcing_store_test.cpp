@@ -1,11 +1,12 @@
 // "объявлять новые записи сами" in the settings file: off with 10 minutes
 // until chosen, each network's choice apart, and a value edited by hand
 // into something else read as the default.
+#include "profile/self_announcing_store.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "profile/self_announcing_store.h"
 #include "support/test_environment.h"
 
 namespace quillbay {
@@ -29,9 +30,9 @@ TEST(SelfAnnouncingStore, AValueEditedByHandReadsAsTheDefault) {
     SelfAnnouncing read;
   };
   const Case cases[] = {
-      {"1", "10", {true, 10}},    {"1", "0", {true, 10}},     {"1", "-5", {true, 10}},
-      {"1", "1441", {true, 10}},  {"1", "1440", {true, 1440}}, {"1", "7 мин", {true, 10}},
-      {"да", "7", {false, 7}},    {"0", "", {false, 10}},     {"1", "1", {true, 1}},
+      {"1", "10", {true, 10}},   {"1", "0", {true, 10}},      {"1", "-5", {true, 10}},
+      {"1", "1441", {true, 10}}, {"1", "1440", {true, 1440}}, {"1", "7 мин", {true, 10}},
+      {"да", "7", {false, 7}},   {"0", "", {false, 10}},      {"1", "1", {true, 1}},
   };
   for (const Case& c : cases) {
     const std::string file = test::MakeTempDir("announcing") + "/settings.ini";
