@@ -174,30 +174,42 @@ void WindowDueSending::Ask(const std::vector<std::int64_t>& ids) {
   // Asked from the event loop, not from inside the look that found them.
   PostToGuiThread([alive = std::weak_ptr<bool>(alive_), ids, this] {
     if (alive.expired()) return;
-    ScheduledPosts scheduled(*history_);
-    std::vector<ScheduledPost> posts;
-    for (const std::int64_t id : ids)
-      if (auto post = scheduled.Get(id); post && post->state == ScheduledState::kScheduled)
-        posts.push_back(std::move(*post));
-    if (posts.empty()) return;
-    const std::vector<CatalogueService> catalogue =
-        services_.catalogue ? services_.catalogue() : std::vector<CatalogueService>{};
-    const ChoiceAnswer answer =
-        ShowChoiceBox(LatePostsQuestion(posts, catalogue), "отправить сейчас", "не отправлять");
-    if (alive.expired()) return;
-    if (answer == ChoiceAnswer::kFirst) {
-      std::vector<std::int64_t> chosen;
-      for (const ScheduledPost& post : posts) chosen.push_back(post.id);
-      // One run at a time: after the one under way, if any.
-      if (sending_)
-        sendAfter_.insert(sendAfter_.end(), chosen.begin(), chosen.end());
-      else
-        Send(std::move(chosen));
-    } else if (answer == ChoiceAnswer::kSecond) {
-      for (const ScheduledPost& post : posts) scheduled.Cancel(post.id);
-      if (services_.historyChanged) services_.historyChanged();
+    try {
+      AskNow(ids, alive);
+    } catch (const HistoryError& e) {
+      std::cerr << "scheduled posts: the answer not kept: " << e.what() << '\n';
+      ShowNoticeBox(
+          "Ответ о запоздавших постах не удалось записать в историю публикаций: посты остались "
+          "запланированными, и программа спросит о них при следующем запуске.");
     }
   });
+}
+
+void WindowDueSending::AskNow(const std::vector<std::int64_t>& ids,
+                              const std::weak_ptr<bool>& alive) {
+  ScheduledPosts scheduled(*history_);
+  std::vector<ScheduledPost> posts;
+  for (const std::int64_t id : ids)
+    if (auto post = scheduled.Get(id); post && post->state == ScheduledState::kScheduled)
+      posts.push_back(std::move(*post));
+  if (posts.empty()) return;
+  const std::vector<CatalogueService> catalogue =
+      services_.catalogue ? services_.catalogue() : std::vector<CatalogueService>{};
+  const ChoiceAnswer answer =
+      ShowChoiceBox(LatePostsQuestion(posts, catalogue), "отправить сейчас", "не отправлять");
+  if (alive.expired()) return;
+  if (answer == ChoiceAnswer::kFirst) {
+    std::vector<std::int64_t> chosen;
+    for (const ScheduledPost& post : posts) chosen.push_back(post.id);
+    // One run at a time: after the one under way, if any.
+    if (sending_)
+      sendAfter_.insert(sendAfter_.end(), chosen.begin(), chosen.end());
+    else
+      Send(std::move(chosen));
+  } else if (answer == ChoiceAnswer::kSecond) {
+    for (const ScheduledPost& post : posts) scheduled.Cancel(post.id);
+    if (services_.historyChanged) services_.historyChanged();
+  }
 }
 
 }  // namespace quillbay

@@ -65,6 +65,7 @@ class WindowDueSending {
  private:
   void Send(std::vector<std::int64_t> sendNow);
   void Ask(const std::vector<std::int64_t>& ids);
+  void AskNow(const std::vector<std::int64_t>& ids, const std::weak_ptr<bool>& alive);
   void TellKeyringNotes();
   void Ended();
   void PlanNextLook();
