@@ -26,6 +26,7 @@
 #include "profile/preview_places.h"
 #include "profile/service_choices_store.h"
 #include "publishing/secret_store.h"
+#include "sending/user_timer.h"
 #include "services/catalogue_reading.h"
 #include "widgets/message_boxes_ui.h"
 #include "window/main_window_ui.h"
@@ -133,6 +134,7 @@ bool QuillbayApp::OnInit() {
   if (const WebsiteDataPlaces places = PrepareWebsiteDataPlaces(); !places.dataFolder.empty())
     services.historyFile = places.dataFolder + "/history.sqlite";
   services.folderOpener = OpenFolderOnDesktop;
+  services.unitCommands = std::make_shared<SpawnedCommands>();
   auto* window = new MainWindow(services);
   TraceStartPhase("window-built");
   SetTopWindow(window);

@@ -10,6 +10,7 @@
 
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
+#include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/post_pictures.h"
 #include "publishing/secret_store.h"
@@ -92,6 +93,9 @@ class NetworkPart {
   // at that page.
   virtual void AddAccountPage(AccountsDialog& dialog) = 0;
   virtual void ShowAccountsDialog() = 0;
+  // The connected account as a post is sent under it, for the posts the
+  // program sends by itself; none without one.
+  virtual std::optional<NetworkAccount> SendingAccount() const = 0;
 
   // With an account connected: the network's row in the publishing window
   // made or shown anew for the post made from `texts` with the service's

@@ -49,6 +49,26 @@ bool ShowOfferBox(const std::string& message, const std::string& action) {
   return box.ShowModal() == wxID_YES;
 }
 
+ChoiceAnswer ShowChoiceBox(const std::string& message, const std::string& first,
+                           const std::string& second) {
+  if (Hook()) {
+    Hook()(BoxKind::kOffer, kApplicationTitle, message);
+    return OfferAnswer() ? ChoiceAnswer::kFirst : ChoiceAnswer::kSecond;
+  }
+  wxMessageDialog box(nullptr, wxString::FromUTF8(message), wxString::FromUTF8(kApplicationTitle),
+                      wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_NONE);
+  box.SetYesNoCancelLabels(wxString::FromUTF8(first), wxString::FromUTF8(second),
+                           wxString::FromUTF8("Закрыть"));
+  switch (box.ShowModal()) {
+    case wxID_YES:
+      return ChoiceAnswer::kFirst;
+    case wxID_NO:
+      return ChoiceAnswer::kSecond;
+    default:
+      return ChoiceAnswer::kNeither;
+  }
+}
+
 void ShowErrorBox(const std::string& message) { Show(BoxKind::kError, ErrorBoxText(message)); }
 
 void ShowNoticeBox(const std::string& message) { Show(BoxKind::kNotice, message); }

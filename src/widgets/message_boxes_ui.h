@@ -31,6 +31,14 @@ void ShowNoticeBox(const std::string& message);
 bool ShowOfferBox(const std::string& message, const std::string& action);
 void SetOfferAnswer(bool takeAction);
 
+// A modal question with two answers, each a button, captioned with the
+// application title; closing it answers neither. While a hook is set, the
+// hook sees it as kOffer and SetOfferAnswer's answer is taken: true the
+// first, false the second.
+enum class ChoiceAnswer { kFirst, kSecond, kNeither };
+ChoiceAnswer ShowChoiceBox(const std::string& message, const std::string& first,
+                           const std::string& second);
+
 // Makes the standard error box the end of every reported failure.
 void InstallErrorBoxAsFailureReporter();
 

@@ -124,8 +124,12 @@ void BlogWatching::Check() {
 
 void BlogWatching::OnChecked(const WatchOutcome& outcome) {
   ++checksDone_;
-  if (on_)
+  if (on_ && !outcome.announced.empty()) {
     for (const FeedPost& post : outcome.announced) Tell(post);
+    std::vector<PostTexts> entries;
+    for (const FeedPost& post : outcome.announced) entries.push_back(TextsOfFeedPost(post));
+    if (hooks_.newEntries) hooks_.newEntries(entries);
+  }
   if (hooks_.statusChanged) hooks_.statusChanged();
 }
 

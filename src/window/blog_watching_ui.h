@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "publishing/feed_watch.h"
 #include "services/share_address.h"
@@ -50,6 +51,9 @@ class BlogWatching {
     std::function<void()> bringForward;
     std::function<void()> openPublishing;  // the publishing window; may be empty
     std::function<void()> statusChanged;   // a check ended, or watching was turned on or off
+    // The new entries a check found and announces, newest first; may be
+    // empty.
+    std::function<void(const std::vector<PostTexts>&)> newEntries;
   };
 
   // The strip goes into `pageColumn` at `barIndex`, above the page. Without

@@ -28,6 +28,7 @@
 #include "widgets/text_label_ui.h"
 #include "window/accessibility_ui.h"
 #include "window/blog_watching_ui.h"
+#include "window/due_sending_ui.h"
 #include "window/main_window_ui.h"
 #include "window/service_logo_ui.h"
 
@@ -124,6 +125,7 @@ MainWindow::MainWindow(MainWindowServices services)
   CreatePublishing();
   postReading_->SetBlogAddress(choices_.blogAddress);
   CreateWatching();
+  CreateDueSending();
   DescribeMainWindow(*this);
 
   // The intro step counts from the window's creation, not from its showing.

@@ -71,7 +71,10 @@ AccountsDialog* MainWindow::AccountsWindow() {
   if (accountsDialog_) return accountsDialog_;
   accountsDialog_ = new AccountsDialog(this);
   // One page per network, in the order of the dialog's tabs.
-  for (const auto& network : networks_) network->AddAccountPage(*accountsDialog_);
+  for (const auto& network : networks_) {
+    network->AddAccountPage(*accountsDialog_);
+    AddSelfAnnouncing(*accountsDialog_, network->Id());
+  }
   return accountsDialog_;
 }
 

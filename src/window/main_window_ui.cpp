@@ -34,6 +34,7 @@
 #include "widgets/message_boxes_ui.h"
 #include "widgets/text_label_ui.h"
 #include "window/blog_watching_ui.h"
+#include "window/due_sending_ui.h"
 #include "window/keyboard_ui.h"
 #include "window/services_dialog_ui.h"
 
@@ -82,6 +83,7 @@ void MainWindow::StartUp(std::function<void()> ready) {
     }
     startedUp_ = true;
     if (ready) ready();
+    dueSending_->Start();
   });
 }
 
@@ -572,6 +574,7 @@ void MainWindow::OnHistoryChanged() {
   ShowMarks();
   KeepPost();
   if (journal_) journal_->HistoryChanged();
+  if (dueSending_) dueSending_->ScheduleChanged();
 }
 
 void MainWindow::RestorePost() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ namespace quillbay {
 
 class AccountsDialog;
 class BlogWatching;
+class CommandRunner;
 class DockSplitter;
 class JournalWindow;
 class SecretStore;
@@ -53,6 +55,7 @@ class ServicesDialog;
 class TeachBar;
 class TeachDialog;
 class TeachingSession;
+class WindowDueSending;
 
 // What the main window works with from outside: the real program passes the
 // settings file, libcurl and the desktop; tests pass temporary folders and
@@ -86,6 +89,14 @@ struct MainWindowServices {
   std::map<std::string, std::string, std::less<>> networkApis = {};
   // Where the publishing window was left; none: for this run only.
   PreviewPlaceStore* previewPlaces = nullptr;
+  // Runs systemctl for the scheduled posts' user timer; none: the timer is
+  // left alone (tests never touch this machine's user manager).
+  std::shared_ptr<CommandRunner> unitCommands = {};
+  // Seconds since 1970 UTC for the scheduled posts; none: the system's.
+  std::function<std::int64_t()> wallClock = {};
+  // How long after a new entry is found the program announces it itself,
+  // for every network instead of the user's minutes; none: the user's.
+  std::optional<std::chrono::seconds> announcingDelay = {};
 };
 
 // A rectangle painted by the panel it lies on (no window of its own).
@@ -195,6 +206,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   PostReading& PageReading() const { return *postReading_; }
   // "следить за блогом": the feed's watch and its notifications.
   BlogWatching& Watching() const { return *blogWatching_; }
+  // The scheduled posts sent while the window is open.
+  WindowDueSending& DueSending() const { return *dueSending_; }
   // The parts of the networks that post through their APIs, in the
   // column's order.
   const std::vector<std::unique_ptr<NetworkPart>>& Networks() const { return networks_; }
@@ -316,6 +329,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   void SetWatching(bool on);
   void OfferWatching();
   void ShowWatchingInDialog();
+  // The scheduled posts sent from the window (main_window_due_ui.cpp), and
+  // the blog's new entries announced by the program itself where the user
+  // turned that on in the network's page of "учётные записи".
+  void CreateDueSending();
+  void AddSelfAnnouncing(AccountsDialog& dialog, std::string_view network);
+  void AnnounceByItself(const std::vector<PostTexts>& entries);
   // A close asked for while rows are sending: the windows go, and the close
   // follows once every row has its answer, or after kCloseWait. False when
   // nothing is sending (or the close cannot wait): close now.
@@ -376,7 +395,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   std::unique_ptr<PostReading> postReading_;
   std::unique_ptr<PostHistory> history_;  // outlives the networks' parts
   std::vector<std::unique_ptr<NetworkPart>> networks_;
-  std::unique_ptr<BlogWatching> blogWatching_;  // reads the history, so goes before it
+  std::unique_ptr<BlogWatching> blogWatching_;    // reads the history, so goes before it
+  std::unique_ptr<WindowDueSending> dueSending_;  // so does this
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<JournalWindow> journal_;
   wxWeakRef<PublishingWindow> publishingWindow_;

@@ -18,6 +18,7 @@ void MainWindow::CreateWatching() {
   hooks.bringForward = [this] { PresentWithActivationToken(*this, ""); };
   hooks.openPublishing = [this] { OpenPublishing(); };
   hooks.statusChanged = [this] { ShowWatchingInDialog(); };
+  hooks.newEntries = [this](const std::vector<PostTexts>& entries) { AnnounceByItself(entries); };
   // Its strip goes below the page's reading bar, above the page.
   blogWatching_ = std::make_unique<BlogWatching>(this, ui_.teachBar->GetContainingSizer(), 2,
                                                  history_.get(), std::move(hooks));

@@ -1,11 +1,21 @@
 #include "pds_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <vector>
+
+#include "support/test_environment.h"
+
+extern char** environ;
 
 namespace quillbay::test {
 namespace {
@@ -101,6 +111,55 @@ std::string GetBlob(const std::string& did, const std::string& cid) {
   if (reply.status != 200)
     throw std::runtime_error("getBlob: HTTP " + std::to_string(reply.status));
   return reply.body;
+}
+
+pid_t StartSender(const std::string& program, const std::string& folder, const std::string& out) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e) {
+    const std::string variable = *e;
+    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        variable.rfind("PATH=", 0) == 0)
+      continue;
+    variables.push_back(variable);
+  }
+  const char* path = std::getenv("PATH");
+  variables.push_back("PATH=" + folder + ":" + (path ? path : "/usr/bin:/bin"));
+  std::vector<char*> env;
+  for (auto& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string name = program;
+  char* argv[] = {name.data(), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::string SenderFolder() {
+  const std::string folder = MakeTempDir("sender");
+  {
+    std::ofstream fake(folder + "/systemctl");
+    fake << "#!/bin/sh\necho \"$@\" >> '" << folder << "/systemctl-calls'\nexit 1\n";
+  }
+  chmod((folder + "/systemctl").c_str(), 0755);
+  return folder;
+}
+
+void WaitForSender(pid_t sender) {
+  int status = 0;
+  ASSERT_EQ(waitpid(sender, &status, 0), sender);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+bool SenderEnded(pid_t sender) {
+  int status = 0;
+  if (waitpid(sender, &status, WNOHANG) != sender) return false;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return true;
 }
 
 }  // namespace quillbay::test

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -33,5 +35,17 @@ nlohmann::json XrpcGet(const std::string& methodAndQuery);
 nlohmann::json ListPosts(const std::string& did);
 // The bytes of a blob (com.atproto.sync.getBlob).
 std::string GetBlob(const std::string& did, const std::string& cid);
+
+// A folder for the headless sender's output with a systemctl of the test's
+// own that answers as a machine without a user manager does, so that no
+// user manager of this machine is touched.
+std::string SenderFolder();
+// The headless sender `program` as the timer starts it: no display,
+// `folder` first on PATH, its standard output into `out`.
+pid_t StartSender(const std::string& program, const std::string& folder, const std::string& out);
+// Waits for the sender to end; it must end well.
+void WaitForSender(pid_t sender);
+// Whether the sender has ended (well), without waiting.
+bool SenderEnded(pid_t sender);
 
 }  // namespace quillbay::test

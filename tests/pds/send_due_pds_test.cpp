@@ -2,12 +2,8 @@
 // keyring of the test's own D-Bus session: a Bluesky post scheduled a few
 // seconds ahead goes out once, though two senders start at its time, and
 // what came of it is in the history for the window.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,61 +17,12 @@
 #include "publishing/scheduled_posts.h"
 #include "support/test_environment.h"
 
-extern char** environ;
-
 namespace quillbay {
 namespace {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The sender as the timer starts it: no display, and a systemctl of the
-// test's own first on PATH, so that no user manager of this machine is
-// touched.
-pid_t StartSender(const std::string& folder, const std::string& out) {
-  std::vector<std::string> variables;
-  for (char** e = environ; *e; ++e) {
-    const std::string variable = *e;
-    if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        variable.rfind("PATH=", 0) == 0)
-      continue;
-    variables.push_back(variable);
-  }
-  const char* path = std::getenv("PATH");
-  variables.push_back("PATH=" + folder + ":" + (path ? path : "/usr/bin:/bin"));
-  std::vector<char*> env;
-  for (auto& v : variables) env.push_back(v.data());
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = QB_SEND_DUE;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// A folder for the senders' output with a systemctl that answers as a
-// machine without a user manager does.
-std::string SenderFolder() {
-  const std::string folder = test::MakeTempDir("sender");
-  {
-    std::ofstream fake(folder + "/systemctl");
-    fake << "#!/bin/sh\necho \"$@\" >> '" << folder << "/systemctl-calls'\nexit 1\n";
-  }
-  chmod((folder + "/systemctl").c_str(), 0755);
-  return folder;
-}
-
-void WaitFor(pid_t sender) {
-  int status = 0;
-  ASSERT_EQ(waitpid(sender, &status, 0), sender);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 void LockTheKeyring() {
@@ -100,7 +47,7 @@ TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
   const std::string server = test::PdsAddress();
   const test::PdsAccount account = test::MakeAccount("due");
   ConnectBlueskyAccount(http, keyring, server, account.handle, account.appPassword);
-  const std::string folder = SenderFolder();
+  const std::string folder = test::SenderFolder();
 
   const WebsiteDataPlaces places = PrepareWebsiteDataPlaces();
   ASSERT_FALSE(places.dataFolder.empty());
@@ -119,10 +66,10 @@ TEST(SendDuePds, APostScheduledAheadGoesOnceThoughTwoSendersStartAtItsTime) {
 
   // The timer's moment.
   std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(due));
-  const pid_t first = StartSender(folder, folder + "/first.out");
-  const pid_t second = StartSender(folder, folder + "/second.out");
-  WaitFor(first);
-  WaitFor(second);
+  const pid_t first = test::StartSender(QB_SEND_DUE, folder, folder + "/first.out");
+  const pid_t second = test::StartSender(QB_SEND_DUE, folder, folder + "/second.out");
+  test::WaitForSender(first);
+  test::WaitForSender(second);
   const std::string said = Slurp(folder + "/first.out") + Slurp(folder + "/second.out");
   EXPECT_NE(said.find("sent 1,"), std::string::npos) << said;
   EXPECT_NE(said.find("sent 0,"), std::string::npos) << said;
@@ -152,7 +99,7 @@ TEST(SendDuePds, WithTheKeyringLockedNothingIsSentAndThePostWaitsWithWhy) {
   const std::string server = test::PdsAddress();
   const test::PdsAccount account = test::MakeAccount("locked");
   ConnectBlueskyAccount(http, keyring, server, account.handle, account.appPassword);
-  const std::string folder = SenderFolder();
+  const std::string folder = test::SenderFolder();
   const WebsiteDataPlaces places = PrepareWebsiteDataPlaces();
   std::string setAside;
   auto history = PostHistory::Open(places.dataFolder + "/history.sqlite", &setAside);
@@ -165,7 +112,7 @@ TEST(SendDuePds, WithTheKeyringLockedNothingIsSentAndThePostWaitsWithWhy) {
                                      LateSending::kAsk, now - 60);
   LockTheKeyring();
 
-  WaitFor(StartSender(folder, folder + "/out"));
+  test::WaitForSender(test::StartSender(QB_SEND_DUE, folder, folder + "/out"));
   const std::string said = Slurp(folder + "/out");
   EXPECT_NE(said.find("waiting for the keyring 1"), std::string::npos) << said;
   EXPECT_TRUE(test::ListPosts(account.did).empty());

@@ -17,6 +17,7 @@
 #include "profile/file_name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/service_choices_store.h"
+#include "sending/user_timer.h"
 #include "support/account_store.h"
 #include "support/fixture_server.h"
 #include "support/gui_support.h"
@@ -97,6 +98,9 @@ class MainWindowFixture : public ::testing::Test {
     services.networkApis[kTelegramServiceId] = telegramApi_;
     for (const auto& [id, api] : networkApis_) services.networkApis[id] = api;
     services.previewPlaces = previewPlaces_.get();
+    services.wallClock = wallClock_;
+    services.announcingDelay = announcingDelay_;
+    services.unitCommands = unitCommands_;
     window_ = new MainWindow(services);
   }
 
@@ -236,6 +240,12 @@ class MainWindowFixture : public ::testing::Test {
   // Other networks' addresses by the window services' keys.
   std::map<std::string, std::string, std::less<>> networkApis_;
   std::string historyFile_;
+  // The scheduled posts' clock; none: the system's.
+  std::function<std::int64_t()> wallClock_;
+  // The delay of announcing by itself; none: the user's minutes.
+  std::optional<std::chrono::seconds> announcingDelay_;
+  // systemctl for the scheduled posts' timer; none: the timer is left alone.
+  std::shared_ptr<CommandRunner> unitCommands_;
   std::shared_ptr<SecretStore> secrets_;  // none: no account can be connected
   std::vector<std::string> openedFolders_;
   // Long enough that a request held by a test outlasts the test's steps on a

@@ -38,6 +38,10 @@ class BlueskyPublishing : public NetworkPart {
 
   // An account is connected: the Bluesky button opens its row.
   bool Connected() const override { return account_.has_value(); }
+  std::optional<NetworkAccount> SendingAccount() const override {
+    if (!account_) return std::nullopt;
+    return NetworkAccount{account_->server, account_->handle};
+  }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Bluesky page.

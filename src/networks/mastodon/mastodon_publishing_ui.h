@@ -43,6 +43,10 @@ class MastodonPublishing : public NetworkPart {
 
   // An account whose token the server still takes, as far as is known.
   bool Connected() const override { return account_.has_value() && !signInNeeded_; }
+  std::optional<NetworkAccount> SendingAccount() const override {
+    if (!Connected()) return std::nullopt;
+    return PostingAccount();
+  }
   const std::optional<KeptAccount>& Account() const { return account_; }
 
   // "учётные записи" at the Mastodon page.

@@ -259,6 +259,11 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
   return true;
 }
 
+std::optional<NetworkAccount> TelegramPublishing::SendingAccount() const {
+  if (!channel_) return std::nullopt;
+  return NetworkAccount{services_.api, *channel_};
+}
+
 bool TelegramPublishing::CanPublish() const {
   return !sending_ && !posted_ && channel_ && service_ && problems_.empty() && RowCanGo(row_);
 }

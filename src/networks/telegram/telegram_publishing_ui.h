@@ -50,6 +50,7 @@ class TelegramPublishing : public NetworkPart {
 
   // A channel is connected: the Telegram button opens its row.
   bool Connected() const override { return channel_.has_value(); }
+  std::optional<NetworkAccount> SendingAccount() const override;
   const std::optional<std::string>& Channel() const { return channel_; }
 
   // "учётные записи" at the Telegram page.

@@ -45,6 +45,10 @@ class VkPublishing : public NetworkPart {
   // An account VK ID still takes, as far as is known, and an app to renew
   // its tokens through.
   bool Connected() const override;
+  std::optional<NetworkAccount> SendingAccount() const override {
+    if (!Connected()) return std::nullopt;
+    return PostingAccount();
+  }
   void ShowAccountsDialog() override;
   void AddAccountPage(AccountsDialog& dialog) override;
   // "войти": VK ID's authorize page in the view.
