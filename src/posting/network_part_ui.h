@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/frame.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/post_history.h"
+#include "publishing/scheduled_posts.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 #include "services/share_address.h"
@@ -54,9 +56,19 @@ struct NetworkPartServices {
   // The window's "учётные записи", made on first use with every network's
   // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};
+  // A post was scheduled in the history: the headless sender's timer is set
+  // anew for what it now holds.
+  std::function<void()> scheduledChanged = {};
   // The window's "публикация", where the part's row goes, made on first use;
   // none: the part makes one of its own.
   std::function<PublishingWindow*()> publishingWindow = {};
+};
+
+// "опубликовать в…": the time chosen (seconds since 1970, UTC, after now)
+// and what is done when nothing could send it then.
+struct ScheduleChoice {
+  std::int64_t due = 0;
+  LateSending late = LateSending::kAsk;
 };
 
 // A network that posts through its API, as the window sees it: the window
@@ -88,6 +100,15 @@ class NetworkPart {
   // The row's post started on the part's worker; returns at once.
   virtual void Publish() = 0;
   virtual bool Sending() const = 0;
+  // The row's post kept for `choice.due` instead of sent now: by the
+  // network's server where it keeps posts for a time, otherwise in the
+  // history for the program to send. False when nothing was scheduled (the
+  // row says why).
+  virtual bool CanSchedule() const { return false; }
+  virtual bool Schedule(const ScheduleChoice& choice) {
+    (void)choice;
+    return false;
+  }
   // The published post of this address, from the history.
   virtual std::optional<ServiceOutcome> Published(std::string_view url) const = 0;
 

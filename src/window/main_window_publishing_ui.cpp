@@ -9,6 +9,7 @@
 #include "networks/registry_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "sending/user_timer.h"
 #include "services/share_address.h"
 #include "window/main_window_ui.h"
 
@@ -33,6 +34,7 @@ void MainWindow::CreatePublishing() {
   shared.historyChanged = [this] { OnHistoryChanged(); };
   shared.accountsDialog = [this] { return AccountsWindow(); };
   shared.publishingWindow = [this] { return PublishingWindowMade(); };
+  shared.scheduledChanged = [this] { RenewSendingTimer(); };
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;
@@ -117,6 +119,8 @@ PublishingWindow* MainWindow::PublishingWindowMade() {
   };
   actions.openAccounts = [this] { ShowAccountsDialog(); };
   actions.openJournal = [this] { ShowJournal(); };
+  actions.desktopTime = DesktopTimeToUtc;
+  actions.zoneName = DesktopZoneName;
   publishingWindow_ = new PublishingWindow(this, actions);
   publishingWindow_->SetParts(PartsInColumnOrder());
   return publishingWindow_;
