@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
@@ -71,6 +72,18 @@ struct ScheduleChoice {
   LateSending late = LateSending::kAsk;
 };
 
+// A post the network's server keeps for a time.
+struct ServerScheduledPost {
+  std::string id;
+  std::int64_t due = 0;  // seconds since 1970, UTC
+  std::string text;
+};
+// The answer of a call about them, on the GUI thread: "" when it went,
+// otherwise what the user is told.
+using ServerScheduledListed =
+    std::function<void(std::vector<ServerScheduledPost> posts, std::string failure)>;
+using ServerScheduledDone = std::function<void(const std::string& failure)>;
+
 // A network that posts through its API, as the window sees it: the window
 // holds one per network, in the column's order, and asks each the same
 // questions without knowing which network it is.
@@ -105,6 +118,23 @@ class NetworkPart {
   // history for the program to send. False when nothing was scheduled (the
   // row says why).
   virtual bool CanSchedule() const { return false; }
+  // The posts the network's server keeps for a time, listed, moved and
+  // cancelled there on the part's worker. False: it keeps none (or no
+  // account is connected), and `done` is not called.
+  virtual bool ListServerScheduled(ServerScheduledListed done) {
+    (void)done;
+    return false;
+  }
+  virtual void MoveServerScheduled(const std::string& id, std::int64_t due,
+                                   ServerScheduledDone done) {
+    (void)id;
+    (void)due;
+    done("Эта сеть не хранит запланированных постов.");
+  }
+  virtual void CancelServerScheduled(const std::string& id, ServerScheduledDone done) {
+    (void)id;
+    done("Эта сеть не хранит запланированных постов.");
+  }
   virtual bool Schedule(const ScheduleChoice& choice) {
     (void)choice;
     return false;

@@ -19,6 +19,7 @@
 #include "common/link_opener.h"
 #include "posting/network_part_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "posting/scheduled_list_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/preview_places.h"
@@ -222,6 +223,9 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // The headless sender's timer set anew for what the history holds (a post
   // scheduled, cancelled or sent); what failed is said in "публикация".
   void RenewSendingTimer();
+  // The journal's "запланированные": the program's from the history, the
+  // servers' from the networks that keep them.
+  ScheduledListActions ScheduledActions();
   // "учётные записи" from the menu or "сервисы": at the page of the first
   // network not connected yet, or the first's when all are.
   void ShowAccountsDialog();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 
 #include <chrono>
@@ -25,8 +26,10 @@
 #include "networks/mastodon/mastodon_account_panel_ui.h"
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/mastodon/mastodon_scheduled.h"
+#include "posting/journal_window_ui.h"
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "posting/scheduled_list_ui.h"
 #include "publishing/schedule_times.h"
 #include "publishing/scheduled_posts.h"
 #include "sending/user_timer.h"
@@ -120,7 +123,8 @@ class SchedulingWindowTest : public MainWindowFixture {
 
   void OpenPublishing(const std::function<bool()>& ready) {
     Click(window_->Controls().publishButton);
-    ASSERT_TRUE(PumpUntil([&] { return window_->Publishing() && window_->Publishing()->IsShown(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return window_->Publishing() && window_->Publishing()->IsShown(); }));
     ASSERT_TRUE(PumpUntil(ready, 20000));
   }
 
@@ -137,6 +141,16 @@ class SchedulingWindowTest : public MainWindowFixture {
   BlueskyPublishing& Bluesky() const { return window_->Network<BlueskyPublishing>(); }
   PublishingWindow& Window() const { return *window_->Publishing(); }
 
+  // "журнал" opened, its "запланированные" listed with `count` posts.
+  ScheduledList& JournalScheduled(std::size_t count) {
+    window_->ShowJournal();
+    ScheduledList* list = window_->Journal()->Scheduled();
+    EXPECT_TRUE(list);
+    EXPECT_TRUE(PumpUntil([&] { return list->Listed() && list->Entries().size() == count; }, 20000))
+        << list->StatusText();
+    return *list;
+  }
+
   const std::string kUrl = "http://blog.example/2024/later";
   std::unique_ptr<FixtureServer> mastodon_;
   std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
@@ -151,8 +165,7 @@ TEST_F(SchedulingWindowTest, ABlueskyRowLandsInTheHistoryAtItsTimeAndTheTimerIsW
   ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Bluesky().CanPublish(); }));
   EXPECT_EQ(Text(Window().ScheduleButton()), "опубликовать в…");
   // The desktop's zone said beside the pickers (the tests run in UTC).
-  EXPECT_EQ(Text(Window().ScheduleZone()).rfind("время: ", 0), 0u)
-      << Text(Window().ScheduleZone());
+  EXPECT_EQ(Text(Window().ScheduleZone()).rfind("время: ", 0), 0u) << Text(Window().ScheduleZone());
   EXPECT_EQ(Window().LateChoice()->GetStringSelection().utf8_string(), "спросить");
 
   const std::int64_t due = (Now() / 60 + 90) * 60;
@@ -221,8 +234,8 @@ TEST_F(SchedulingWindowTest, AMastodonRowTenMinutesAheadIsKeptByTheServerAtThatT
   const std::int64_t due = (Now() / 60 + 10) * 60 + 60;
   Window().ChooseTime(due);
   Click(Window().ScheduleButton());
-  ASSERT_TRUE(PumpUntil(
-      [&] { return ControlJson(*mastodon_, "/_control/scheduled").size() == 1; }, 20000))
+  ASSERT_TRUE(
+      PumpUntil([&] { return ControlJson(*mastodon_, "/_control/scheduled").size() == 1; }, 20000))
       << Mastodon().Row()->NoticeText();
   const nlohmann::json kept = ControlJson(*mastodon_, "/_control/scheduled")[0];
   EXPECT_EQ(kept.value("scheduled_at", ""),
@@ -235,7 +248,80 @@ TEST_F(SchedulingWindowTest, AMastodonRowTenMinutesAheadIsKeptByTheServerAtThatT
   // The server keeps it: nothing for the program's sender.
   EXPECT_TRUE(Pending().empty());
 
-  if (ShotsFolder()) SaveShot(window_->Publishing(), std::string(ShotsFolder()) + "/scheduling.png");
+  if (ShotsFolder())
+    SaveShot(window_->Publishing(), std::string(ShotsFolder()) + "/scheduling.png");
+
+  // The journal lists it from the server, which alone knows of it.
+  ScheduledList& list = JournalScheduled(1);
+  ASSERT_EQ(list.Entries().size(), 1u);
+  EXPECT_TRUE(list.Entries()[0].serverKeeps);
+  EXPECT_EQ(list.Entries()[0].service, kMastodonServiceId);
+  EXPECT_EQ(list.Entries()[0].due, due);
+  EXPECT_EQ(list.Entries()[0].serverId, kept.value("id", ""));
+  EXPECT_EQ(list.List()->GetItemText(0, 3).utf8_string(), "на сервере Mastodon");
+  list.Select(0);
+  EXPECT_FALSE(list.SendNowButton()->IsEnabled()) << "the server publishes it itself";
+
+  // "изменить время": the server's scheduled_at moves.
+  const std::int64_t later = due + 3600;
+  list.ChooseTime(later);
+  Click(list.MoveButton());
+  const std::string laterIso =
+      MastodonIsoTime(std::chrono::system_clock::from_time_t(static_cast<time_t>(later)));
+  ASSERT_TRUE(PumpUntil([&] {
+    const nlohmann::json now = ControlJson(*mastodon_, "/_control/scheduled");
+    return now.size() == 1 && now[0].value("scheduled_at", "") == laterIso;
+  })) << list.StatusText();
+  ASSERT_TRUE(PumpUntil([&] {
+    return list.Listed() && list.Entries().size() == 1 && list.Entries()[0].due == later;
+  }));
+
+  // "отменить": gone from the server, and from the list.
+  list.Select(0);
+  Click(list.CancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return ControlJson(*mastodon_, "/_control/scheduled").empty(); }))
+      << list.StatusText();
+  EXPECT_TRUE(PumpUntil([&] { return list.Listed() && list.Entries().empty(); }));
+  EXPECT_EQ(ControlJson(*mastodon_, "/_control/statuses").size(), 0u);
+}
+
+TEST_F(SchedulingWindowTest, CancellingTheProgramsScheduledPostInTheJournalRemovesItAndTheTimer) {
+  ASSERT_NO_FATAL_FAILURE(StartWithBluesky());
+  ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Bluesky().CanPublish(); }));
+  const std::int64_t due = (Now() / 60 + 120) * 60;
+  Window().ChooseTime(due);
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(TimerFile()); })) << Calls();
+
+  ScheduledList& list = JournalScheduled(1);
+  ASSERT_EQ(list.Entries().size(), 1u);
+  EXPECT_FALSE(list.Entries()[0].serverKeeps);
+  EXPECT_EQ(list.Entries()[0].service, kBlueskyServiceId);
+  EXPECT_EQ(list.Entries()[0].due, due);
+  EXPECT_EQ(list.List()->GetItemText(0, 0).utf8_string(), DesktopTimeText(due));
+  EXPECT_EQ(list.List()->GetItemText(0, 3).utf8_string(), "в программе");
+
+  // "изменить время" moves it in the history and the timer with it.
+  const std::int64_t later = due + 1800;
+  list.Select(0);
+  list.ChooseTime(later);
+  Click(list.MoveButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return Slurp(TimerFile()).find("\nOnCalendar=" + CalendarTime(later) + "\n") !=
+           std::string::npos;
+  })) << list.StatusText();
+  ASSERT_EQ(Pending().size(), 1u);
+  EXPECT_EQ(Pending()[0].due, later);
+
+  ASSERT_TRUE(PumpUntil([&] { return list.Listed() && list.Entries().size() == 1; }));
+  list.Select(0);
+  Click(list.CancelButton());
+  ASSERT_TRUE(PumpUntil([&] { return !fs::exists(TimerFile()); })) << list.StatusText();
+  EXPECT_NE(Calls().find("--user disable --now quillbay-send-due.timer\n"), std::string::npos)
+      << Calls();
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_TRUE(PumpUntil([&] { return list.Listed() && list.Entries().empty(); }));
+  EXPECT_EQ(list.StatusText(), "Запланированных постов нет.");
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ class MastodonPublishing : public NetworkPart {
   // it; nearer, kept in the history for the program to send, and said so.
   bool CanSchedule() const override { return true; }
   bool Schedule(const ScheduleChoice& choice) override;
+  // GET, PUT and DELETE of /api/v1/scheduled_statuses with the account's token.
+  bool ListServerScheduled(ServerScheduledListed done) override;
+  void MoveServerScheduled(const std::string& id, std::int64_t due,
+                           ServerScheduledDone done) override;
+  void CancelServerScheduled(const std::string& id, ServerScheduledDone done) override;
 
   // The published status of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const override;

@@ -19,9 +19,92 @@ using std::chrono::system_clock;
 
 const MastodonNetwork kMastodonNetwork;
 
-std::int64_t Now() { return static_cast<std::int64_t>(system_clock::to_time_t(system_clock::now())); }
+std::int64_t Now() {
+  return static_cast<std::int64_t>(system_clock::to_time_t(system_clock::now()));
+}
+
+// What a failed call about a scheduled status tells.
+std::string ScheduledFailure(const std::exception_ptr& failure, const char* notDone) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const MastodonError& e) {
+    return std::string(notDone) + ": " + MastodonNotice(e) + ".";
+  } catch (const SecretStoreUnavailable& e) {
+    return KeyringNotice(e, notDone) + ".";
+  } catch (const std::exception& e) {
+    return UnexpectedFailureNotice(notDone, "Попробуйте ещё раз.", e);
+  }
+}
+
+std::int64_t Seconds(MastodonTime time) {
+  return static_cast<std::int64_t>(system_clock::to_time_t(time));
+}
 
 }  // namespace
+
+bool MastodonPublishing::ListServerScheduled(ServerScheduledListed done) {
+  if (!account_ || !services_.secrets) return false;
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([alive, secrets, server = account_->server, name = account_->handle,
+               done](HttpExchanger& http) -> std::function<void()> {
+    std::vector<ServerScheduledPost> posts;
+    std::string failure;
+    try {
+      for (const MastodonScheduledStatus& status :
+           ScheduledOnMastodon(http, *secrets, server, name))
+        posts.push_back({status.id, Seconds(status.scheduledAt), status.text});
+    } catch (...) {
+      failure =
+          ScheduledFailure(std::current_exception(), "Запланированные посты Mastodon не прочитаны");
+    }
+    return [alive, done, posts, failure] {
+      if (!alive.expired()) done(posts, failure);
+    };
+  });
+  return true;
+}
+
+void MastodonPublishing::MoveServerScheduled(const std::string& id, std::int64_t due,
+                                             ServerScheduledDone done) {
+  if (!account_ || !services_.secrets) return done("Mastodon не подключён: время не изменено.");
+  if (!MastodonKeepsItself(system_clock::from_time_t(static_cast<time_t>(due)),
+                           system_clock::now()))
+    return done("Время не изменено: Mastodon принимает время, только если до него больше 5 минут.");
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([alive, secrets, server = account_->server, name = account_->handle, id, due,
+               done](HttpExchanger& http) -> std::function<void()> {
+    std::string failure;
+    try {
+      MoveOnMastodon(http, *secrets, server, name, id,
+                     system_clock::from_time_t(static_cast<time_t>(due)));
+    } catch (...) {
+      failure = ScheduledFailure(std::current_exception(), "Время в Mastodon не изменено");
+    }
+    return [alive, done, failure] {
+      if (!alive.expired()) done(failure);
+    };
+  });
+}
+
+void MastodonPublishing::CancelServerScheduled(const std::string& id, ServerScheduledDone done) {
+  if (!account_ || !services_.secrets) return done("Mastodon не подключён: пост не отменён.");
+  std::shared_ptr<SecretStore> secrets = services_.secrets;
+  std::weak_ptr<bool> alive = alive_;
+  worker_.Run([alive, secrets, server = account_->server, name = account_->handle, id,
+               done](HttpExchanger& http) -> std::function<void()> {
+    std::string failure;
+    try {
+      CancelOnMastodon(http, *secrets, server, name, id);
+    } catch (...) {
+      failure = ScheduledFailure(std::current_exception(), "Пост в Mastodon не отменён");
+    }
+    return [alive, done, failure] {
+      if (!alive.expired()) done(failure);
+    };
+  });
+}
 
 bool MastodonPublishing::Schedule(const ScheduleChoice& choice) {
   if (!CanPublish()) return false;
