@@ -45,11 +45,11 @@ ScheduledList::ScheduledList(wxWindow* parent, ScheduledListActions actions)
   column->Add(list_, 1, wxEXPAND);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  date_ = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                               wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY, wxDefaultValidator,
-                               "ScheduledDate");
-  time_ = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition,
-                               wxDefaultSize, wxTP_DEFAULT, wxDefaultValidator, "ScheduledTime");
+  date_ =
+      new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                           wxDP_DROPDOWN | wxDP_SHOWCENTURY, wxDefaultValidator, "ScheduledDate");
+  time_ = new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                               wxTP_DEFAULT, wxDefaultValidator, "ScheduledTime");
   move_ = Button(this, "изменить время", "ScheduledMove");
   move_->SetToolTip(Utf8("Пост уйдёт в дату и время, выбранные слева."));
   sendNow_ = Button(this, "отправить сейчас", "ScheduledSendNow");
@@ -60,8 +60,8 @@ ScheduledList::ScheduledList(wxWindow* parent, ScheduledListActions actions)
   buttons->Add(sendNow_, 0, wxRIGHT, 8);
   buttons->Add(cancel_, 0);
   column->Add(buttons, 0, wxTOP, 4);
-  status_ = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
-                             "ScheduledStatus");
+  status_ =
+      new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "ScheduledStatus");
   column->Add(status_, 0, wxEXPAND | wxTOP, 4);
   SetSizer(column);
 
@@ -119,10 +119,9 @@ void ScheduledList::ListAnew() {
   actions_.list([self, listing](std::vector<ScheduledEntry> entries, std::string notice) {
     // A listing asked for later answers for both.
     if (!self || listing != self->listing_) return;
-    const std::string selected = self->Selected()
-                                     ? self->Selected()->serverId + "/" +
-                                           std::to_string(self->Selected()->id)
-                                     : std::string();
+    const std::string selected =
+        self->Selected() ? self->Selected()->serverId + "/" + std::to_string(self->Selected()->id)
+                         : std::string();
     self->entries_ = std::move(entries);
     self->listed_ = true;
     self->list_->DeleteAllItems();
@@ -131,7 +130,8 @@ void ScheduledList::ListAnew() {
       const long item = self->list_->InsertItem(static_cast<long>(i), Utf8(DesktopTimeText(e.due)));
       self->list_->SetItem(item, 1, Utf8(e.network));
       self->list_->SetItem(item, 2, Utf8(e.text));
-      self->list_->SetItem(item, 3, Utf8(e.serverKeeps ? "на сервере " + e.network : "в программе"));
+      self->list_->SetItem(item, 3,
+                           Utf8(e.serverKeeps ? "на сервере " + e.network : "в программе"));
       if (e.serverId + "/" + std::to_string(e.id) == selected)
         self->list_->SetItemState(item, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }

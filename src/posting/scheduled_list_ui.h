@@ -78,8 +78,8 @@ class ScheduledList : public wxPanel {
   std::string statusText_;
   std::vector<ScheduledEntry> entries_;
   bool listed_ = false;
-  bool busy_ = false;           // an action is under way
-  unsigned listing_ = 0;        // the latest listing asked for
+  bool busy_ = false;     // an action is under way
+  unsigned listing_ = 0;  // the latest listing asked for
 };
 
 }  // namespace quillbay

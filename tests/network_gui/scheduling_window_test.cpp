@@ -26,6 +26,8 @@
 #include "networks/mastodon/mastodon_account_panel_ui.h"
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/mastodon/mastodon_scheduled.h"
+#include "networks/telegram/telegram_channel.h"
+#include "networks/telegram/telegram_publishing_ui.h"
 #include "posting/journal_window_ui.h"
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
@@ -60,6 +62,7 @@ class SchedulingWindowTest : public MainWindowFixture {
     mastodon_ = std::make_unique<FixtureServer>("mastodon_server.py");
     WebKitBrowserHost::UseHttpProxyForAllViews(mastodon_->BaseUrl());
     secrets_ = keyring_;
+    telegramApi_ = telegram_.BaseUrl();
     // The timer's files and systemctl are the test's own: no user manager
     // of this machine is asked.
     config_ = MakeTempDir("config");
@@ -82,6 +85,7 @@ class SchedulingWindowTest : public MainWindowFixture {
       setenv("XDG_CONFIG_HOME", keptConfig_->c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
+    keyring_->Remove(kTelegramServiceId, kChannel);
     keyring_->Remove(kMastodonAppServiceId, mastodon_->BaseUrl());
     DisconnectMastodonAccount(*keyring_, mastodon_->BaseUrl(), MastodonName());
   }
@@ -134,6 +138,20 @@ class SchedulingWindowTest : public MainWindowFixture {
     return history ? ScheduledPosts(*history).Pending() : std::vector<ScheduledPost>{};
   }
 
+  std::optional<ServiceOutcome> Latest(const std::string& service) const {
+    std::string setAside;
+    const auto history = PostHistory::Open(historyFile_, &setAside);
+    if (!history) return std::nullopt;
+    const auto latest = history->LatestForAddress(kUrl);
+    const auto it = latest.find(service);
+    if (it == latest.end()) return std::nullopt;
+    return it->second;
+  }
+  int Messages() const {
+    return static_cast<int>(ControlJson(telegram_, "/_control/messages").size());
+  }
+  TelegramPublishing& Telegram() const { return window_->Network<TelegramPublishing>(); }
+
   std::string MastodonName() const {
     return "alice@127.0.0.1:" + std::to_string(mastodon_->port());
   }
@@ -151,7 +169,10 @@ class SchedulingWindowTest : public MainWindowFixture {
     return *list;
   }
 
+  static constexpr const char* kToken = "123456:ABCdefGHIjklMNOpqrSTUvwxYZ0123456789ab";
+  static constexpr const char* kChannel = "@quillbay_news";
   const std::string kUrl = "http://blog.example/2024/later";
+  FixtureServer telegram_{"telegram_server.py", {kToken}};
   std::unique_ptr<FixtureServer> mastodon_;
   std::shared_ptr<KeyringSecretStore> keyring_ = std::make_shared<KeyringSecretStore>();
   std::string config_;
@@ -322,6 +343,62 @@ TEST_F(SchedulingWindowTest, CancellingTheProgramsScheduledPostInTheJournalRemov
   EXPECT_TRUE(Pending().empty());
   EXPECT_TRUE(PumpUntil([&] { return list.Listed() && list.Entries().empty(); }));
   EXPECT_EQ(list.StatusText(), "Запланированных постов нет.");
+}
+
+TEST_F(SchedulingWindowTest, SendNowInTheJournalSendsTheProgramsPostOnceAndRemovesTheTimer) {
+  {
+    CurlExchanger http;
+    ConnectTelegramChannel(http, *keyring_, telegram_.BaseUrl(), kToken, kChannel);
+  }
+  ASSERT_TRUE(telegramChannels_->Save(kChannel));
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  SetTexts(kUrl, "Заголовок записи", "Описание записи", "кот");
+  ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Telegram().CanPublish(); }));
+  const std::int64_t due = (Now() / 60 + 240) * 60;
+  Window().ChooseTime(due);
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(TimerFile()); })) << Calls();
+  EXPECT_EQ(Messages(), 0);
+
+  ScheduledList& list = JournalScheduled(1);
+  ASSERT_EQ(list.Entries().size(), 1u);
+  const ScheduledEntry entry = list.Entries()[0];
+  EXPECT_EQ(entry.service, kTelegramServiceId);
+  list.Select(0);
+  ASSERT_TRUE(list.SendNowButton()->IsEnabled());
+  Click(list.SendNowButton());
+  ASSERT_TRUE(PumpUntil([&] { return Messages() == 1; }, 20000)) << list.StatusText();
+  ASSERT_TRUE(PumpUntil([&] { return !fs::exists(TimerFile()); })) << list.StatusText();
+  EXPECT_TRUE(PumpUntil([&] { return list.Listed() && list.Entries().empty(); }));
+  const auto posted = Latest(kTelegramServiceId);
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->state, OutcomeState::kPosted);
+  EXPECT_TRUE(Pending().empty());
+
+  // The same post asked for again (a second press that came late): the
+  // history's claim refuses it, and the channel has it once.
+  std::optional<std::string> again;
+  window_->ScheduledActions().sendNow(entry, [&](const std::string& failure) { again = failure; });
+  ASSERT_TRUE(PumpUntil([&] { return again.has_value(); }, 20000));
+  EXPECT_EQ(*again, "Пост уже отправляется или отменён.");
+  EXPECT_EQ(Messages(), 1);
+}
+
+TEST_F(SchedulingWindowTest, WithoutSystemdTheWindowSaysPostsGoWhenTheProgramRuns) {
+  ASSERT_NO_FATAL_FAILURE(StartWithBluesky());
+  ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Bluesky().CanPublish(); }));
+  // No systemctl on PATH from here on.
+  setenv("PATH", bin_.c_str(), 1);
+  fs::remove(bin_ + "/systemctl");
+  Window().ChooseTime((Now() / 60 + 90) * 60);
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] { return Bluesky().Row()->State() == RowState::kScheduled; }));
+  ASSERT_TRUE(PumpUntil([&] { return Window().SchedulingText() == kNoSystemdNotice; }))
+      << Window().SchedulingText();
+  EXPECT_TRUE(Window().SchedulingNotice()->IsShown());
+  EXPECT_EQ(Pending().size(), 1u) << "the post is kept all the same";
 }
 
 }  // namespace
