@@ -128,6 +128,10 @@ JournalWindow::JournalWindow(wxWindow* parent, JournalSources sources, JournalAc
   buttons->Add(take_, 0, wxRIGHT, 8);
   AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  if (actions_.scheduled.list) {
+    scheduled_ = new ScheduledList(this, actions_.scheduled);
+    column->Add(scheduled_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+  }
   SetSizerAndFit(column);
   fitted_ = GetSize();
 
@@ -170,12 +174,17 @@ JournalWindow::~JournalWindow() {
 wxWindow* JournalWindow::List() const { return list_; }
 
 bool JournalWindow::Show(bool show) {
+  // The servers' scheduled posts change without the history knowing.
+  if (show && !IsShown() && scheduled_) scheduled_->ListAnew();
   if (show && !IsShown()) Place();
   if (!show && IsShown()) Remember();
   return wxDialog::Show(show);
 }
 
-void JournalWindow::HistoryChanged() { ListAnew(true); }
+void JournalWindow::HistoryChanged() {
+  ListAnew(true);
+  if (scheduled_) scheduled_->ListAnew();
+}
 
 void JournalWindow::ListAnew(bool keepShown) {
   const std::string words = filter_->GetValue().utf8_string();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "posting/scheduled_list_ui.h"
 #include "profile/preview_places.h"
 #include "publishing/journal_reading.h"
 
@@ -30,6 +31,8 @@ struct JournalActions {
   std::function<void(const JournalPost& post, const std::string& service)> retry;
   // The post's four texts into the window's fields, as a new round.
   std::function<void(const PostTexts& texts)> takeIntoFields;
+  // "запланированные"; without its `list` the section is not shown.
+  ScheduledListActions scheduled = {};
 };
 
 // Where the journal reads the history: a file is read on a worker through a
@@ -64,6 +67,8 @@ class JournalWindow : public wxDialog {
   wxButton* OpenLinkButton() const { return openLink_; }
   wxButton* RetryButton() const { return retry_; }
   wxButton* TakeButton() const { return take_; }
+  // "запланированные"; null when its owner gave it nothing to list.
+  ScheduledList* Scheduled() const { return scheduled_; }
   // The lines listed so far, and whether the listing has ended.
   const std::vector<JournalLine>& Lines() const { return lines_; }
   bool Listed() const { return listed_; }
@@ -97,6 +102,7 @@ class JournalWindow : public wxDialog {
   wxButton* openLink_ = nullptr;
   wxButton* retry_ = nullptr;
   wxButton* take_ = nullptr;
+  ScheduledList* scheduled_ = nullptr;
   std::vector<JournalLine> lines_;
   std::vector<JournalLine> incoming_;  // a listing read while the old one stays shown
   bool replacing_ = false;

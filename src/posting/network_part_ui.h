@@ -1,18 +1,21 @@
 #pragma once
 #include <wx/frame.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/post_pictures.h"
+#include "publishing/scheduled_posts.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 #include "services/share_address.h"
@@ -56,6 +59,9 @@ struct NetworkPartServices {
   // The window's "учётные записи", made on first use with every network's
   // page; none: the part makes a dialog of its own.
   std::function<AccountsDialog*()> accountsDialog = {};
+  // A post was scheduled in the history: the headless sender's timer is set
+  // anew for what it now holds.
+  std::function<void()> scheduledChanged = {};
   // The window's "публикация", where the part's row goes, made on first use;
   // none: the part makes one of its own.
   std::function<PublishingWindow*()> publishingWindow = {};
@@ -74,6 +80,25 @@ struct NetworkPartServices {
   // each part fetches its own.
   std::shared_ptr<PostPictures> pictures = {};
 };
+
+// "опубликовать в…": the time chosen (seconds since 1970, UTC, after now)
+// and what is done when nothing could send it then.
+struct ScheduleChoice {
+  std::int64_t due = 0;
+  LateSending late = LateSending::kAsk;
+};
+
+// A post the network's server keeps for a time.
+struct ServerScheduledPost {
+  std::string id;
+  std::int64_t due = 0;  // seconds since 1970, UTC
+  std::string text;
+};
+// The answer of a call about them, on the GUI thread: "" when it went,
+// otherwise what the user is told.
+using ServerScheduledListed =
+    std::function<void(std::vector<ServerScheduledPost> posts, std::string failure)>;
+using ServerScheduledDone = std::function<void(const std::string& failure)>;
 
 // A network that posts through its API, as the window sees it: the window
 // holds one per network, in the column's order, and asks each the same
@@ -107,6 +132,32 @@ class NetworkPart {
   // The row's post started on the part's worker; returns at once.
   virtual void Publish() = 0;
   virtual bool Sending() const = 0;
+  // The row's post kept for `choice.due` instead of sent now: by the
+  // network's server where it keeps posts for a time, otherwise in the
+  // history for the program to send. False when nothing was scheduled (the
+  // row says why).
+  virtual bool CanSchedule() const { return false; }
+  // The posts the network's server keeps for a time, listed, moved and
+  // cancelled there on the part's worker. False: it keeps none (or no
+  // account is connected), and `done` is not called.
+  virtual bool ListServerScheduled(ServerScheduledListed done) {
+    (void)done;
+    return false;
+  }
+  virtual void MoveServerScheduled(const std::string& id, std::int64_t due,
+                                   ServerScheduledDone done) {
+    (void)id;
+    (void)due;
+    done("Эта сеть не хранит запланированных постов.");
+  }
+  virtual void CancelServerScheduled(const std::string& id, ServerScheduledDone done) {
+    (void)id;
+    done("Эта сеть не хранит запланированных постов.");
+  }
+  virtual bool Schedule(const ScheduleChoice& choice) {
+    (void)choice;
+    return false;
+  }
   // The published post of this address, from the history.
   virtual std::optional<ServiceOutcome> Published(std::string_view url) const = 0;
 

@@ -13,6 +13,7 @@
 
 #include "look/window_style_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "publishing/schedule_times.h"
 #include "widgets/accessibility_ui.h"
 
 namespace quillbay {
@@ -136,7 +137,14 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
     if (actions_.openAccounts) actions_.openAccounts();
   });
   accounts_->Hide();
+  schedule_ = Button(this, "опубликовать в…", "ScheduleRow");
+  schedule_->SetToolTip(Utf8("Только этот пост — в дату и время, выбранные внизу окна."));
+  schedule_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (actions_.schedule) actions_.schedule();
+  });
+  schedule_->Show(static_cast<bool>(actions_.schedule));
   buttons_->Add(retry_, 0, wxRIGHT, 8);
+  buttons_->Add(schedule_, 0, wxRIGHT, 8);
   buttons_->Add(sharePage_, 0, wxRIGHT, 8);
   buttons_->Add(accounts_, 0, wxRIGHT, 8);
   column->Add(buttons_, 0, wxEXPAND | wxALL, 8);
@@ -218,6 +226,7 @@ std::string PostRow::CaptchaAnswer() const {
 void PostRow::AllowPublishing(bool allowed) {
   allowed_ = allowed;
   retry_->Enable(allowed && fits_);
+  schedule_->Enable(allowed && fits_);
   choice_->Enable(allowed);
   ShowStateLine();
 }
@@ -240,6 +249,13 @@ void PostRow::ShowState(RowState state, const std::string& link, std::int64_t ti
   retry_->Show(state == RowState::kFailed);
   ShowStateLine();
   Refit();
+}
+
+void PostRow::ShowScheduled(std::int64_t due, bool serverKeeps) {
+  scheduledLine_ = ScheduledLine(due, serverKeeps);
+  tick_->SetValue(false);
+  AllowPublishing(false);
+  ShowState(RowState::kScheduled);
 }
 
 bool PostRow::Ticked() const { return tick_->GetValue(); }
@@ -266,6 +282,9 @@ void PostRow::ShowStateLine() {
       break;
     case RowState::kFailed:
       line = "не опубликовано";
+      break;
+    case RowState::kScheduled:
+      line = scheduledLine_;
       break;
   }
   stateLine_->SetLabelText(Utf8(line));

@@ -36,6 +36,9 @@ struct PostRowActions {
   std::function<void(const std::string&)> openLink = {};
   // The tick was set or cleared by the user.
   std::function<void()> ticked = {};
+  // "опубликовать в…" of this row alone, at the window's chosen time; none:
+  // the button is not shown.
+  std::function<void()> schedule = {};
 };
 
 // What a network's part shows of a post before it goes.
@@ -56,7 +59,7 @@ struct RowLook {
 };
 
 // Where the row's post stands.
-enum class RowState { kReady, kSending, kPosted, kFailed };
+enum class RowState { kReady, kSending, kPosted, kFailed, kScheduled };
 
 // One network's post in the publishing window: a tick (goes with
 // "опубликовать отмеченные"), a line that says where the post stands,
@@ -98,6 +101,10 @@ class PostRow : public wxPanel {
   // why, "повторить" is offered). A published row is unticked.
   void ShowState(RowState state, const std::string& link = {}, std::int64_t time = 0);
   RowState State() const { return state_; }
+  // Scheduled for `due` (seconds since 1970): "запланировано на …", with
+  // "(хранит сервер)" when the network's server keeps it. Unticked, and it
+  // cannot go again from this row.
+  void ShowScheduled(std::int64_t due, bool serverKeeps);
   bool Ticked() const;
   void SetTicked(bool ticked);
   // Says `text` on the row's line (and to a screen reader); `accounts`:
@@ -125,6 +132,7 @@ class PostRow : public wxPanel {
   wxStaticBitmap* CaptchaPicture() const { return captchaPicture_; }
   wxTextCtrl* CaptchaField() const { return captchaField_; }
   wxButton* RetryButton() const { return retry_; }
+  wxButton* ScheduleButton() const { return schedule_; }
   wxButton* SharePageButton() const { return sharePage_; }
   wxButton* AccountsButton() const { return accounts_; }
   const std::string& NoticeText() const { return noticeText_; }
@@ -153,6 +161,7 @@ class PostRow : public wxPanel {
   wxTextCtrl* captchaField_ = nullptr;
   wxStaticText* notice_ = nullptr;
   wxButton* retry_ = nullptr;
+  wxButton* schedule_ = nullptr;
   wxButton* sharePage_ = nullptr;
   wxButton* accounts_ = nullptr;
   wxBoxSizer* buttons_ = nullptr;
@@ -162,6 +171,7 @@ class PostRow : public wxPanel {
   bool allowed_ = true;
   RowState state_ = RowState::kReady;
   std::string postedAt_;  // "HH:MM" of the published post
+  std::string scheduledLine_;
 };
 
 }  // namespace quillbay

@@ -2,17 +2,24 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/display.h>
 #include <wx/listbox.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timectrl.h>
+#include <wx/wrapsizer.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "look/window_style_ui.h"
 #include "posting/network_part_ui.h"
+#include "publishing/schedule_times.h"
 #include "widgets/dialog_buttons_ui.h"
 
 namespace quillbay {
@@ -77,6 +84,7 @@ PublishingWindow::PublishingWindow(wxWindow* parent, PublishingWindowActions act
   roundRow->Add(startRound_, 0, wxALIGN_TOP);
   column->Add(roundRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
+  MakeSchedulingLine(*column);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   publish_ = Button(this, "опубликовать отмеченные", "PublishTicked");
   publish_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PublishTicked(); });
@@ -89,6 +97,7 @@ PublishingWindow::PublishingWindow(wxWindow* parent, PublishingWindowActions act
   });
   journal_->Show(static_cast<bool>(actions_.openJournal));
   buttons->Add(publish_, 0, wxRIGHT, 8);
+  buttons->Add(schedule_, 0, wxRIGHT, 8);
   buttons->Add(journal_, 0, wxRIGHT, 8);
   AddCloseButton(*this, *buttons);
   column->Add(buttons, 0, wxEXPAND | wxALL, 8);
@@ -116,6 +125,10 @@ bool PublishingWindow::Show(bool show) {
 void PublishingWindow::SetParts(std::vector<NetworkPart*> parts) { parts_ = std::move(parts); }
 
 PostRow* PublishingWindow::AddRow(const RowLook& look, PostRowActions actions) {
+  const auto part = std::find_if(parts_.begin(), parts_.end(),
+                                 [&](const NetworkPart* p) { return p->Id() == look.id; });
+  if (part == parts_.end() || (*part)->CanSchedule())
+    actions.schedule = [this, id = look.id] { ScheduleRow(id); };
   auto* row = new PostRow(rowsPanel_, look, std::move(actions));
   rows_.push_back(row);
   rowsColumn_->Add(row, 0, wxEXPAND | wxBOTTOM, 8);
@@ -200,6 +213,133 @@ int PublishingWindow::PublishTicked() {
     if (part->Sending()) ++started;
   }
   return started;
+}
+
+void PublishingWindow::MakeSchedulingLine(wxBoxSizer& column) {
+  auto* line = new wxWrapSizer(wxHORIZONTAL);
+  scheduleDate_ =
+      new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                           wxDP_DROPDOWN | wxDP_SHOWCENTURY, wxDefaultValidator, "ScheduleDate");
+  scheduleTime_ =
+      new wxTimePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+                           wxTP_DEFAULT, wxDefaultValidator, "ScheduleTime");
+  zone_ = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "ScheduleZone");
+  // One line where the window is wide enough, two where the user made it
+  // narrower: it is tall already with a few rows. The button below says
+  // what the pickers are for.
+  line->Add(scheduleDate_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  line->Add(scheduleTime_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  line->Add(zone_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+  line->Add(new wxStaticText(this, wxID_ANY, Utf8("если не вышло вовремя:"), wxDefaultPosition,
+                             wxDefaultSize, 0, "LateCaption"),
+            0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  // In the order of LateSending's values below; "спросить" unless the user
+  // allows a post to go however late.
+  const wxString choices[] = {Utf8("отправить при первой возможности"), Utf8("спросить")};
+  late_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, choices, 0,
+                       wxDefaultValidator, "LateChoice");
+  late_->SetSelection(1);
+  line->Add(late_, 0, wxALIGN_CENTER_VERTICAL);
+  column.Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  schedulingNotice_ =
+      new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "SchedulingNotice");
+  schedulingNotice_->Hide();
+  column.Add(schedulingNotice_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+
+  schedule_ = Button(this, "опубликовать в…", "ScheduleTicked");
+  schedule_->SetToolTip(Utf8("Отмеченные посты уйдут в выбранные дату и время."));
+  schedule_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ScheduleTicked(); });
+  schedule_->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(AnyCanGo()); });
+  // An hour from now, on the minute, until the user picks.
+  ChooseTime((std::time(nullptr) / 60 + 60) * 60);
+  // Summer time may hold on the day picked and not today.
+  scheduleDate_->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { ShowZone(); });
+  scheduleTime_->Bind(wxEVT_TIME_CHANGED, [this](wxDateEvent&) { ShowZone(); });
+}
+
+std::optional<std::int64_t> PublishingWindow::ChosenTime() const {
+  const wxDateTime date = scheduleDate_->GetValue();
+  int hour = 0, minute = 0, second = 0;
+  if (!date.IsValid() || !scheduleTime_->GetTime(&hour, &minute, &second)) return std::nullopt;
+  const int year = date.GetYear();
+  const int month = static_cast<int>(date.GetMonth()) + 1;
+  const int day = date.GetDay();
+  if (actions_.desktopTime) return actions_.desktopTime(year, month, day, hour, minute);
+  const wxDateTime at(static_cast<wxDateTime::wxDateTime_t>(day), date.GetMonth(), year,
+                      static_cast<wxDateTime::wxDateTime_t>(hour),
+                      static_cast<wxDateTime::wxDateTime_t>(minute));
+  if (!at.IsValid()) return std::nullopt;
+  return static_cast<std::int64_t>(at.GetTicks());
+}
+
+void PublishingWindow::ChooseTime(std::int64_t when) {
+  const wxDateTime at(static_cast<time_t>(when));
+  scheduleDate_->SetValue(at);
+  scheduleTime_->SetTime(at.GetHour(), at.GetMinute(), 0);
+  ShowZone();
+}
+
+void PublishingWindow::ShowZone() {
+  const std::int64_t when = ChosenTime().value_or(std::time(nullptr));
+  const std::string name = actions_.zoneName
+                               ? actions_.zoneName(when)
+                               : wxDateTime(static_cast<time_t>(when)).Format("%Z").utf8_string();
+  zone_->SetLabelText(Utf8(quillbay::ZoneLine(when, name)));
+}
+
+void PublishingWindow::TellScheduling(const std::string& text) {
+  schedulingText_ = text;
+  schedulingNotice_->SetLabelText(Utf8(text));
+  schedulingNotice_->Wrap(440);
+  schedulingNotice_->Show(!text.empty());
+  Refit();
+}
+
+std::optional<ScheduleChoice> PublishingWindow::Choice() {
+  const std::optional<std::int64_t> due = ChosenTime();
+  if (!due || *due <= std::time(nullptr)) {
+    TellScheduling(kPastTimeNotice);
+    return std::nullopt;
+  }
+  TellScheduling("");
+  return ScheduleChoice{*due,
+                        late_->GetSelection() == 0 ? LateSending::kSendAnyway : LateSending::kAsk};
+}
+
+int PublishingWindow::ScheduleTicked() {
+  const std::optional<ScheduleChoice> choice = Choice();
+  if (!choice) return 0;
+  int scheduled = 0;
+  std::string cannot;
+  for (NetworkPart* part : parts_) {
+    PostRow* row = RowOf(part->Id());
+    if (!row || !row->IsShown() || !part->CanPublish()) continue;
+    if (!part->CanSchedule())
+      cannot += (cannot.empty() ? "" : ", ") + std::string(part->Name());
+    else if (part->Schedule(*choice))
+      ++scheduled;
+  }
+  if (!cannot.empty())
+    TellScheduling(cannot +
+                   ": запланировать отсюда нельзя, этот пост не запланирован — "
+                   "опубликуйте его кнопкой «опубликовать отмеченные», когда придёт время.");
+  return scheduled;
+}
+
+bool PublishingWindow::ScheduleRow(std::string_view networkId) {
+  PostRow* row = RowOf(networkId);
+  auto part = std::find_if(parts_.begin(), parts_.end(),
+                           [&](const NetworkPart* p) { return p->Id() == networkId; });
+  if (!row || part == parts_.end()) return false;
+  if (!(*part)->CanSchedule()) {
+    TellScheduling(std::string((*part)->Name()) +
+                   ": запланировать отсюда нельзя, этот пост не запланирован.");
+    return false;
+  }
+  const std::optional<ScheduleChoice> choice = Choice();
+  if (!choice) return false;
+  row->SetTicked(true);
+  return (*part)->CanPublish() && (*part)->Schedule(*choice);
 }
 
 void PublishingWindow::RowsChanged() {

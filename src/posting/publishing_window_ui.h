@@ -1,6 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,13 +13,17 @@
 
 class wxBoxSizer;
 class wxButton;
+class wxChoice;
+class wxDatePickerCtrl;
 class wxListBox;
+class wxTimePickerCtrl;
 class wxScrolledWindow;
 class wxStaticText;
 
 namespace quillbay {
 
 class NetworkPart;
+struct ScheduleChoice;
 
 // What the publishing window's own buttons ask for; the main window does the
 // work.
@@ -29,6 +34,12 @@ struct PublishingWindowActions {
   std::function<void()> openAccounts = {};
   // "журнал"; none: the button is not shown.
   std::function<void()> openJournal = {};
+  // The desktop's clock: a date and time on it in seconds since 1970 UTC
+  // (nullopt: no such time), and its zone's name at a time. None: wx's own
+  // reading of the local clock.
+  std::function<std::optional<std::int64_t>(int year, int month, int day, int hour, int minute)>
+      desktopTime = {};
+  std::function<std::string(std::int64_t when)> zoneName = {};
 };
 
 // A service of the round that is opened in the browser, as the column shows
@@ -78,6 +89,18 @@ class PublishingWindow : public wxDialog {
   // "опубликовать отмеченные": every ticked row that can go, started at once.
   // Returns how many were started.
   int PublishTicked();
+  // "опубликовать в…": every ticked row that can go, scheduled for the
+  // chosen date and time; a time that has passed is refused with a notice.
+  // Returns how many were scheduled.
+  int ScheduleTicked();
+  // The row's own "опубликовать в…": that row alone, ticked, at the chosen
+  // time.
+  bool ScheduleRow(std::string_view networkId);
+  // The time the pickers show, in seconds since 1970 UTC; nullopt: none.
+  std::optional<std::int64_t> ChosenTime() const;
+  void ChooseTime(std::int64_t when);
+  // Said below the rows about scheduling (a refused time, the timer).
+  void TellScheduling(const std::string& text);
   // A ticked row can go now.
   bool AnyCanGo() const;
   // A row grew, shrank, came or went.
@@ -88,6 +111,14 @@ class PublishingWindow : public wxDialog {
   wxButton* PublishButton() const { return publish_; }
   wxButton* StartRoundButton() const { return startRound_; }
   wxButton* JournalButton() const { return journal_; }
+  wxButton* ScheduleButton() const { return schedule_; }
+  wxDatePickerCtrl* ScheduleDate() const { return scheduleDate_; }
+  wxTimePickerCtrl* ScheduleTime() const { return scheduleTime_; }
+  wxStaticText* ScheduleZone() const { return zone_; }
+  wxChoice* LateChoice() const { return late_; }
+  wxStaticText* SchedulingNotice() const { return schedulingNotice_; }
+  // What it says, before it is wrapped.
+  const std::string& SchedulingText() const { return schedulingText_; }
   wxButton* AccountsButton() const { return accounts_; }
   wxStaticText* NoNetworkLine() const { return noNetwork_; }
   wxListBox* RoundServices() const { return roundServices_; }
@@ -100,6 +131,10 @@ class PublishingWindow : public wxDialog {
   // Keeps where the window is now, for its next opening.
   void Remember();
   void OnCharHook(wxKeyEvent& event);
+  void MakeSchedulingLine(wxBoxSizer& column);
+  void ShowZone();
+  // The chosen time, or nullopt with the refusal said.
+  std::optional<ScheduleChoice> Choice();
 
   PublishingWindowActions actions_;
   std::vector<NetworkPart*> parts_;
@@ -112,6 +147,13 @@ class PublishingWindow : public wxDialog {
   wxButton* startRound_ = nullptr;
   wxButton* publish_ = nullptr;
   wxButton* journal_ = nullptr;
+  wxButton* schedule_ = nullptr;
+  wxDatePickerCtrl* scheduleDate_ = nullptr;
+  wxTimePickerCtrl* scheduleTime_ = nullptr;
+  wxStaticText* zone_ = nullptr;
+  wxChoice* late_ = nullptr;
+  wxStaticText* schedulingNotice_ = nullptr;
+  std::string schedulingText_;
   const PreviewPlaceStore* places_ = nullptr;
   std::optional<PreviewPlace> kept_;
   wxSize fitted_;  // the size its content asked for when it was last fitted

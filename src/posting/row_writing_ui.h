@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ class RowWriting {
   void Load(const std::string& url);
   // The text written for the row's post; nullopt: the template's.
   const std::optional<std::string>& Written() const { return written_; }
+  // The written text as a scheduled post's edits for the network `id`; none
+  // while the template stands.
+  std::map<std::string, std::string> Edits(std::string_view id) const {
+    if (!written_) return {};
+    return {{std::string(id), *written_}};
+  }
   // Keeps `text`; one that is the template's text again is no edit.
   void Write(const std::string& text, const std::string& templateText);
   void Revert();

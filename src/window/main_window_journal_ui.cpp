@@ -26,6 +26,7 @@ JournalWindow* MainWindow::Journal() {
     RetryFromJournal(post.texts, service);
   };
   actions.takeIntoFields = [this](const PostTexts& texts) { postReading_->TakeTexts(texts); };
+  actions.scheduled = ScheduledActions();
   journal_ = new JournalWindow(this, std::move(sources), std::move(actions));
   return journal_;
 }

@@ -9,8 +9,10 @@
 #include "networks/registry_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "sending/user_timer.h"
 #include "services/share_address.h"
 #include "widgets/guarded_ui.h"
+#include "window/due_sending_ui.h"
 #include "window/main_window_ui.h"
 
 namespace quillbay {
@@ -52,6 +54,10 @@ void MainWindow::CreatePublishing() {
   keepPostTimer_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { KeepPost(); }));
   // One fetch of a post's card picture serves every network's card.
   shared.pictures = std::make_shared<PostPictures>();
+  shared.scheduledChanged = [this] {
+    RenewSendingTimer();
+    if (dueSending_) dueSending_->ScheduleChanged();
+  };
   shared.catalogueService = [this](std::string_view id) -> std::optional<CatalogueService> {
     const LineupEntry* entry = lineup_ ? lineup_->Find(id) : nullptr;
     if (!entry || !entry->fromCatalogue) return std::nullopt;
@@ -139,6 +145,8 @@ PublishingWindow* MainWindow::PublishingWindowMade() {
   };
   actions.openAccounts = [this] { ShowAccountsDialog(); };
   actions.openJournal = [this] { ShowJournal(); };
+  actions.desktopTime = DesktopTimeToUtc;
+  actions.zoneName = DesktopZoneName;
   publishingWindow_ = new PublishingWindow(this, actions);
   publishingWindow_->SetParts(PartsInColumnOrder());
   return publishingWindow_;

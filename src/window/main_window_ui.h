@@ -20,12 +20,14 @@
 #include "common/link_opener.h"
 #include "posting/network_part_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "posting/scheduled_list_ui.h"
 #include "profile/name_store.h"
 #include "profile/post_draft_store.h"
 #include "profile/preview_places.h"
 #include "profile/service_choices_store.h"
 #include "profile/user_profile.h"
 #include "publishing/post_history.h"
+#include "publishing/publishing_worker.h"
 #include "services/bookmark_services.h"
 #include "services/catalogue_reading.h"
 #include "services/fill_command.h"
@@ -231,6 +233,12 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // The journal's "повторить": "публикация" at the network's row with the
   // post's texts, and that row sent.
   void RetryFromJournal(const PostTexts& texts, const std::string& service);
+  // The headless sender's timer set anew for what the history holds (a post
+  // scheduled, cancelled or sent); what failed is said in "публикация".
+  void RenewSendingTimer();
+  // The journal's "запланированные": the program's from the history, the
+  // servers' from the networks that keep them.
+  ScheduledListActions ScheduledActions();
   // "учётные записи" from the menu or "сервисы": at the page of the first
   // network not connected yet, or the first's when all are.
   void ShowAccountsDialog();
@@ -400,6 +408,8 @@ class MainWindow : public wxFrame, public PreviewOwner {
   wxWeakRef<AccountsDialog> accountsDialog_;
   wxWeakRef<JournalWindow> journal_;
   wxWeakRef<PublishingWindow> publishingWindow_;
+  // Runs systemctl for the sender's timer, one call after another.
+  std::unique_ptr<PublishingWorker> timerWorker_;
   wxTimer closeWait_;  // ticks while a close waits for the rows sending
   std::chrono::steady_clock::time_point closeBy_;
   // The web page the view showed before a sign-in page; "": the start page.

@@ -95,7 +95,7 @@ TEST_F(PublishingWindowPlaceTest, TheWindowOpensClearOfTheFieldsAndWhereItWasLef
   EXPECT_EQ(again.GetSize(), first.GetSize());
 
   // Left open when the window closes, it is kept where it was too.
-  const wxPoint second(64, 72);
+  const wxPoint second(64, 36);
   Publishing()->Move(second);
   ASSERT_TRUE(PumpUntil([&] { return WindowOrigin() == second; })) << "the move arrived";
   ASSERT_NO_FATAL_FAILURE(MakeWindowAnew());

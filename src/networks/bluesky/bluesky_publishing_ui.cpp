@@ -19,6 +19,7 @@
 #include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
+#include "publishing/scheduled_posts.h"
 #include "publishing/sending_record.h"
 #include "services/share_texts.h"
 #include "widgets/event_loop_ui.h"
@@ -315,6 +316,25 @@ void BlueskyPublishing::Publish() {
       })();
     };
   });
+}
+
+bool BlueskyPublishing::Schedule(const ScheduleChoice& choice) {
+  if (!CanPublish()) return false;
+  const NetworkAccount account{account_->server, account_->handle};
+  try {
+    ScheduledPosts(*history_).Schedule(kBluesky, account, texts_, writing_.Edits(Id()), choice.due,
+                                       choice.late, Now());
+  } catch (const HistoryError&) {
+    row_->Tell(kHistoryNotWrittenNotice);
+    return false;
+  }
+  // Done with here: the row would otherwise send the post a second time.
+  posted_ = true;
+  row_->ShowScheduled(choice.due, false);
+  row_->Tell("");
+  if (services_.scheduledChanged) services_.scheduledChanged();
+  if (services_.historyChanged) services_.historyChanged();
+  return true;
 }
 
 // The outcome is written by then.

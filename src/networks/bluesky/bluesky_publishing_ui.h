@@ -59,6 +59,9 @@ class BlueskyPublishing : public NetworkPart {
   bool CanPublish() const override;
   // The post shown, once.
   void Publish() override;
+  // Kept in the history for its time: Bluesky keeps no post for later.
+  bool CanSchedule() const override { return true; }
+  bool Schedule(const ScheduleChoice& choice) override;
 
   // The published post of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const override;

@@ -65,6 +65,15 @@ class MastodonPublishing : public NetworkPart {
   bool CanPublish() const override;
   // The status shown, once.
   void Publish() override;
+  // Left to the server (scheduled_at) when the time is far enough ahead for
+  // it; nearer, kept in the history for the program to send, and said so.
+  bool CanSchedule() const override { return true; }
+  bool Schedule(const ScheduleChoice& choice) override;
+  // GET, PUT and DELETE of /api/v1/scheduled_statuses with the account's token.
+  bool ListServerScheduled(ServerScheduledListed done) override;
+  void MoveServerScheduled(const std::string& id, std::int64_t due,
+                           ServerScheduledDone done) override;
+  void CancelServerScheduled(const std::string& id, ServerScheduledDone done) override;
 
   // The published status of this address, from the history.
   std::optional<ServiceOutcome> Published(std::string_view url) const override;
@@ -123,6 +132,11 @@ class MastodonPublishing : public NetworkPart {
   void LookUpThenSend(const std::string& key, std::int64_t sentAt);
   void SendOnWorker(std::int64_t postId, const KeptKey& key);
   NetworkAccount PostingAccount() const;
+  // The post kept in the history for its time, with why the server does not
+  // keep it.
+  bool KeepForLater(const ScheduleChoice& choice, const std::string& why);
+  void OnServerScheduled(std::int64_t due);
+  void OnServerScheduleFailed(const std::string& notice);
   void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
                   const std::string& key);
   void OnLookUpFailed(const std::string& notice, const std::optional<std::string>& noAccess);

@@ -14,6 +14,7 @@
 #include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
+#include "publishing/scheduled_posts.h"
 #include "publishing/sending_record.h"
 #include "widgets/event_loop_ui.h"
 #include "widgets/guarded_ui.h"
@@ -319,6 +320,25 @@ void TelegramPublishing::FoundInChannel() {
   row_->ShowState(RowState::kPosted, ChannelAddress(), Now());
   Tell("Отмечено: сообщение опубликовано в канале " + *channel_ + ".");
   if (services_.historyChanged) services_.historyChanged();
+}
+
+bool TelegramPublishing::Schedule(const ScheduleChoice& choice) {
+  if (!CanPublish()) return false;
+  const NetworkAccount account{services_.api, *channel_};
+  try {
+    ScheduledPosts(*services_.history)
+        .Schedule(kTelegram, account, texts_, writing_.Edits(Id()), choice.due, choice.late, Now());
+  } catch (const HistoryError&) {
+    Tell(kHistoryNotWrittenNotice);
+    return false;
+  }
+  // Done with here: the row would otherwise send the message a second time.
+  posted_ = true;
+  row_->ShowScheduled(choice.due, false);
+  Tell("");
+  if (services_.scheduledChanged) services_.scheduledChanged();
+  if (services_.historyChanged) services_.historyChanged();
+  return true;
 }
 
 void TelegramPublishing::Publish() {

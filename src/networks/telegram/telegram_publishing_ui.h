@@ -68,6 +68,9 @@ class TelegramPublishing : public NetworkPart {
   // The message shown, once. After a lost answer it is sent
   // again only when the user confirms it.
   void Publish() override;
+  // Kept in the history for its time: the Bot API keeps no message for later.
+  bool CanSchedule() const override { return true; }
+  bool Schedule(const ScheduleChoice& choice) override;
   // "посмотреть канал": the public channel's page in the program's view.
   void LookAtChannel();
   // "оно в канале": the user found the message whose answer was lost; it is
