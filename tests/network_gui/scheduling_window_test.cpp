@@ -311,6 +311,34 @@ TEST_F(SchedulingWindowTest, AMastodonRowTenMinutesAheadIsKeptByTheServerAtThatT
   EXPECT_EQ(ControlJson(*mastodon_, "/_control/statuses").size(), 0u);
 }
 
+// Answers lost on the way: the server may have scheduled the status, so
+// pressing again asks under the same key, and the server keeps one.
+TEST_F(SchedulingWindowTest, AMastodonStatusWhoseAnswerWasLostIsScheduledOnceWhenPressedAgain) {
+  StoreName("Анна");
+  Start();
+  ASSERT_TRUE(WaitForPageText("Анна"));
+  ASSERT_NO_FATAL_FAILURE(SignInToMastodon());
+  SetTexts(kUrl, "Заголовок записи", "Описание записи", "кот");
+  ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Mastodon().CanPublish(); }));
+  const std::int64_t due = (Now() / 60 + 20) * 60;
+  Window().ChooseTime(due);
+  // Every answer of this press is lost, the client's own second try's too.
+  mastodon_->Control("/_control/drop-next-status?times=5");
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return ControlJson(*mastodon_, "/_control/requests").value("POST /api/v1/statuses", 0) >= 1;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return !Mastodon().Sending(); }, 60000));
+  ASSERT_NE(Mastodon().Row()->State(), RowState::kScheduled) << Mastodon().Row()->NoticeText();
+  ASSERT_EQ(ControlJson(*mastodon_, "/_control/scheduled").size(), 1u) << "made, its answer lost";
+
+  mastodon_->Control("/_control/drop-next-status?times=0");
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] { return Mastodon().Row()->State() == RowState::kScheduled; }, 20000))
+      << Mastodon().Row()->NoticeText();
+  EXPECT_EQ(ControlJson(*mastodon_, "/_control/scheduled").size(), 1u) << "scheduled twice";
+}
+
 TEST_F(SchedulingWindowTest, CancellingTheProgramsScheduledPostInTheJournalRemovesItAndTheTimer) {
   ASSERT_NO_FATAL_FAILURE(StartWithBluesky());
   ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Bluesky().CanPublish(); }));

@@ -136,6 +136,13 @@ class MastodonPublishing : public NetworkPart {
   // keep it.
   bool KeepForLater(const ScheduleChoice& choice, const std::string& why);
   void OnServerScheduled(std::int64_t due);
+  // What a key of a status scheduled on the server was made for.
+  struct ScheduleKeyFor {
+    std::string url;
+    std::string text;  // the status's
+    std::int64_t due = 0;
+    bool operator==(const ScheduleKeyFor&) const = default;
+  };
   void OnServerScheduleFailed(const std::string& notice);
   void OnLookedUp(std::int64_t postId, const std::optional<MastodonStatus>& found,
                   const std::string& key);
@@ -174,6 +181,10 @@ class MastodonPublishing : public NetworkPart {
   MastodonStatusText status_;                // shown in the row
   std::vector<std::string> problems_;        // what stops status_ from going
   RowWriting writing_;
+  // The Idempotency-Key of the last status scheduled on the server, kept
+  // while its answer may have been lost; "" once it is known.
+  std::string scheduleKey_;
+  ScheduleKeyFor scheduleKeyFor_;
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;

@@ -116,9 +116,16 @@ bool MastodonPublishing::Schedule(const ScheduleChoice& choice) {
     return false;
   }
   // The key is made before the request: the server answers a request sent
-  // again under it with the status it scheduled the first time.
+  // again under it with the status it scheduled the first time. A try whose
+  // answer was lost may have scheduled it, so the next press for the same
+  // post and time asks again under that try's key.
+  const ScheduleKeyFor keyFor{texts_.url, status_.text, choice.due};
+  if (scheduleKey_.empty() || !(scheduleKeyFor_ == keyFor)) {
+    scheduleKey_ = NewIdempotencyKey();
+    scheduleKeyFor_ = keyFor;
+  }
   const MastodonPublishRequest request{account_->server, account_->handle, status_, visibility_,
-                                       NewIdempotencyKey()};
+                                       scheduleKey_};
   sending_ = true;
   row_->AllowPublishing(false);
   row_->ShowState(RowState::kSending);
@@ -129,6 +136,7 @@ bool MastodonPublishing::Schedule(const ScheduleChoice& choice) {
                choice](HttpExchanger& http) -> std::function<void()> {
     std::string notice;
     bool tooNear = false;
+    bool mayBeMade = false;
     try {
       ScheduleOnMastodon(http, *secrets, request, due);
       return [this, alive, choice] {
@@ -136,16 +144,22 @@ bool MastodonPublishing::Schedule(const ScheduleChoice& choice) {
       };
     } catch (const MastodonError& e) {
       tooNear = MastodonRefusedTheTime(e);
+      mayBeMade = e.kind() == MastodonErrorKind::kNetwork ||
+                  e.kind() == MastodonErrorKind::kServerFailed ||
+                  e.kind() == MastodonErrorKind::kBadAnswer;
       notice = MastodonNotice(e) + ".";
     } catch (const SecretStoreUnavailable& e) {
       notice = KeyringNotice(e, "пост в Mastodon не запланирован") + ".";
     } catch (const std::exception& e) {
+      mayBeMade = true;
       notice = UnexpectedFailureNotice("Пост в Mastodon не запланирован",
                                        "Выберите время и нажмите «опубликовать в…» ещё раз.", e);
     }
-    return [this, alive, choice, notice, tooNear] {
+    return [this, alive, choice, notice, tooNear, mayBeMade] {
       if (alive.expired()) return;
       Guarded([&] {
+        // Only a refusal frees the key: the server surely scheduled nothing.
+        if (!mayBeMade) scheduleKey_.clear();
         if (!tooNear) return OnServerScheduleFailed(notice);
         // The server's clock or rule disagreed with this one's: the program
         // keeps the post instead.
