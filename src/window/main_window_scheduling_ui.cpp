@@ -36,7 +36,10 @@ std::string SendNowFailure(const DueRun& run, PostHistory& history, std::int64_t
 }  // namespace
 
 void MainWindow::RenewSendingTimer() {
-  if (!history_) return;
+  // The same runner as the window's own sending: none, and the user's
+  // timer is left alone.
+  const std::shared_ptr<CommandRunner> commands = services_.unitCommands;
+  if (!history_ || !commands) return;
   std::optional<std::int64_t> next;
   try {
     next = NextTimerTime(*history_, Now());
@@ -47,9 +50,8 @@ void MainWindow::RenewSendingTimer() {
   if (!timerWorker_) timerWorker_ = std::make_unique<PublishingWorker>(&PostToGuiThread);
   // systemctl may take its time: the window does not wait for it.
   wxWeakRef<MainWindow> self(this);
-  timerWorker_->Run([self, next](HttpExchanger&) -> std::function<void()> {
-    SpawnedCommands commands;
-    const TimerResult result = SetSendingTimer(next, commands);
+  timerWorker_->Run([self, next, commands](HttpExchanger&) -> std::function<void()> {
+    const TimerResult result = SetSendingTimer(next, *commands);
     return [self, result] {
       if (!self || result.notice.empty()) return;
       if (PublishingWindow* window = self->Publishing()) window->TellScheduling(result.notice);

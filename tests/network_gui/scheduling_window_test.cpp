@@ -76,6 +76,8 @@ class SchedulingWindowTest : public MainWindowFixture {
     chmod((bin_ + "/systemctl").c_str(), 0755);
     setenv("PATH", (bin_ + ":" + keptPath_).c_str(), 1);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    // systemctl is run as the program runs it, and finds the fake first.
+    unitCommands_ = std::make_shared<SpawnedCommands>();
   }
 
   void TearDown() override {

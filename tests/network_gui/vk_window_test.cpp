@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,9 @@
 #include "networks/vk/vk_publishing_ui.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/publishing_window_ui.h"
 #include "publishing/post_history.h"
+#include "publishing/scheduled_posts.h"
 #include "support/gui_support.h"
 #include "support/main_window_fixture.h"
 #include "support/test_files.h"
@@ -408,6 +411,31 @@ TEST_F(VkWindowTest, TokensPastTheirLifetimeAreRenewedAndARefusedRenewalAsksToSi
   EXPECT_TRUE(Row()->AccountsButton()->IsShown());
   EXPECT_EQ(Posts().size(), 1u);
   EXPECT_FALSE(Vk().Connected());
+}
+
+// A wall post for later is kept by the program: the history has it for
+// ВКонтакте at its time under a key of VK's, and nothing goes now.
+TEST_F(VkWindowTest, APostForLaterIsKeptForItsTimeAndNothingGoesNow) {
+  StartWindow();
+  SignIn();
+  OpenRow();
+  const std::int64_t due = (std::time(nullptr) / 60 + 90) * 60;
+  window_->Publishing()->ChooseTime(due);
+  Click(window_->Publishing()->ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] { return Row()->State() == RowState::kScheduled; }))
+      << Row()->NoticeText();
+  EXPECT_FALSE(Vk().CanPublish()) << "the row does not post it a second time";
+  std::string setAside;
+  const auto history = PostHistory::Open(historyFile_, &setAside);
+  ASSERT_TRUE(history);
+  const std::vector<ScheduledPost> pending = ScheduledPosts(*history).Pending();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].service, kVkServiceId);
+  EXPECT_EQ(pending[0].due, due);
+  EXPECT_EQ(pending[0].texts.url, Article().url);
+  EXPECT_TRUE(IsVkKey(pending[0].key)) << pending[0].key;
+  EXPECT_EQ(Requests("wall.post"), 0);
+  EXPECT_TRUE(Posts().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "publishing/card_picture.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
+#include "publishing/scheduled_posts.h"
 #include "publishing/sending_record.h"
 #include "services/catalogue_reading.h"
 #include "widgets/event_loop_ui.h"
@@ -477,6 +478,25 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
     ShowContent();
   }
   row_->Show();
+  return true;
+}
+
+bool VkPublishing::Schedule(const ScheduleChoice& choice) {
+  if (!CanPublish() || !services_.history) return false;
+  try {
+    ScheduledPosts(*services_.history)
+        .Schedule(*NetworkOf(kVkServiceId), PostingAccount(), texts_, writing_.Edits(Id()),
+                  choice.due, choice.late, Now());
+  } catch (const HistoryError&) {
+    Tell(kHistoryNotWrittenNotice);
+    return false;
+  }
+  // Done with here: the row would otherwise post it a second time.
+  posted_ = true;
+  row_->ShowScheduled(choice.due, false);
+  Tell("");
+  if (services_.scheduledChanged) services_.scheduledChanged();
+  if (services_.historyChanged) services_.historyChanged();
   return true;
 }
 

@@ -60,6 +60,10 @@ class VkPublishing : public NetworkPart {
 
   bool ShowInPublishing(const CatalogueService& service, const PostTexts& texts) override;
   bool CanPublish() const override;
+  // A post for later is kept by the program and goes at its time through the
+  // same flow as a press.
+  bool CanSchedule() const override { return true; }
+  bool Schedule(const ScheduleChoice& choice) override;
   // The post shown, once.
   void Publish() override;
   std::optional<ServiceOutcome> Published(std::string_view url) const override;
