@@ -132,6 +132,32 @@ JournalWindow::JournalWindow(wxWindow* parent, JournalSources sources, JournalAc
     scheduled_ = new ScheduledList(this, actions_.scheduled);
     column->Add(scheduled_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   }
+  if (actions_.notAnnounced) {
+    notAnnouncedCaption_ = new wxStaticText(
+        this, wxID_ANY, Utf8("Новые записи блога, о которых программа не объявила:"));
+    column->Add(notAnnouncedCaption_, 0, wxLEFT | wxRIGHT, 8);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    notAnnounced_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 80), 0, nullptr,
+                                  wxLB_SINGLE, wxDefaultValidator, "JournalNotAnnounced");
+    SetAccessibleName(notAnnounced_, Utf8("новые записи блога, не объявленные"));
+    takeEntry_ = new wxButton(this, wxID_ANY, Utf8("взять в поля"), wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "JournalTakeEntry");
+    takeEntry_->SetToolTip(Utf8("Адрес, заголовок, описание и метки записи в поля окна"));
+    row->Add(notAnnounced_, 1, wxEXPAND | wxRIGHT, 8);
+    row->Add(takeEntry_, 0, wxALIGN_TOP);
+    column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    takeEntry_->Bind(wxEVT_BUTTON, Guarded([this](wxCommandEvent&) {
+                       const int chosen = notAnnounced_->GetSelection();
+                       if (chosen < 0 || static_cast<std::size_t>(chosen) >= entries_.size() ||
+                           !actions_.takeIntoFields)
+                         return;
+                       actions_.takeIntoFields(entries_[static_cast<std::size_t>(chosen)]);
+                     }));
+    notAnnounced_->Bind(wxEVT_LISTBOX, Guarded([this](wxCommandEvent&) {
+                          takeEntry_->Enable(notAnnounced_->GetSelection() >= 0);
+                        }));
+    ListNotAnnounced();
+  }
   SetSizerAndFit(column);
   fitted_ = GetSize();
 
@@ -174,8 +200,10 @@ JournalWindow::~JournalWindow() {
 wxWindow* JournalWindow::List() const { return list_; }
 
 bool JournalWindow::Show(bool show) {
-  // The servers' scheduled posts change without the history knowing.
+  // The servers' scheduled posts change without the history knowing, and
+  // the blog's watch keeps its entries apart from the posts.
   if (show && !IsShown() && scheduled_) scheduled_->ListAnew();
+  if (show && !IsShown()) ListNotAnnounced();
   if (show && !IsShown()) Place();
   if (!show && IsShown()) Remember();
   return wxDialog::Show(show);
@@ -184,6 +212,22 @@ bool JournalWindow::Show(bool show) {
 void JournalWindow::HistoryChanged() {
   ListAnew(true);
   if (scheduled_) scheduled_->ListAnew();
+  ListNotAnnounced();
+}
+
+void JournalWindow::ListNotAnnounced() {
+  if (!notAnnounced_) return;
+  entries_ = actions_.notAnnounced();
+  notAnnounced_->Clear();
+  for (const PostTexts& entry : entries_)
+    notAnnounced_->Append(
+        Utf8((entry.title.empty() ? entry.url : entry.title) + " — " + entry.url));
+  const bool any = !entries_.empty();
+  notAnnouncedCaption_->Show(any);
+  notAnnounced_->Show(any);
+  takeEntry_->Show(any);
+  takeEntry_->Enable(notAnnounced_->GetSelection() >= 0);
+  Layout();
 }
 
 void JournalWindow::ListAnew(bool keepShown) {

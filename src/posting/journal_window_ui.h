@@ -33,6 +33,9 @@ struct JournalActions {
   std::function<void(const PostTexts& texts)> takeIntoFields;
   // "запланированные"; without its `list` the section is not shown.
   ScheduledListActions scheduled = {};
+  // The blog's new entries the watch found past the most it announces at
+  // once ("не объявлена"), the latest first; none: the section is not shown.
+  std::function<std::vector<PostTexts>()> notAnnounced = {};
 };
 
 // Where the journal reads the history: a file is read on a worker through a
@@ -69,6 +72,10 @@ class JournalWindow : public wxDialog {
   wxButton* TakeButton() const { return take_; }
   // "запланированные"; null when its owner gave it nothing to list.
   ScheduledList* Scheduled() const { return scheduled_; }
+  // The blog's entries not announced, and "взять в поля" for the chosen one;
+  // null without the owner's list. Hidden while there are none.
+  wxListBox* NotAnnounced() const { return notAnnounced_; }
+  wxButton* TakeEntryButton() const { return takeEntry_; }
   // The lines listed so far, and whether the listing has ended.
   const std::vector<JournalLine>& Lines() const { return lines_; }
   bool Listed() const { return listed_; }
@@ -90,6 +97,7 @@ class JournalWindow : public wxDialog {
   const ServiceOutcome* ChosenOutcome() const;
   void Place();
   void Remember();
+  void ListNotAnnounced();
 
   JournalSources sources_;
   JournalActions actions_;
@@ -103,6 +111,10 @@ class JournalWindow : public wxDialog {
   wxButton* retry_ = nullptr;
   wxButton* take_ = nullptr;
   ScheduledList* scheduled_ = nullptr;
+  wxStaticText* notAnnouncedCaption_ = nullptr;
+  wxListBox* notAnnounced_ = nullptr;
+  wxButton* takeEntry_ = nullptr;
+  std::vector<PostTexts> entries_;  // of notAnnounced_, in its order
   std::vector<JournalLine> lines_;
   std::vector<JournalLine> incoming_;  // a listing read while the old one stays shown
   bool replacing_ = false;

@@ -3,6 +3,8 @@
 // window's four fields.
 #include <wx/checkbox.h>
 
+#include <iostream>
+
 #include "page_reading/post_reading_ui.h"
 #include "posting/journal_window_ui.h"
 #include "posting/publishing_window_ui.h"
@@ -27,6 +29,18 @@ JournalWindow* MainWindow::Journal() {
   };
   actions.takeIntoFields = [this](const PostTexts& texts) { postReading_->TakeTexts(texts); };
   actions.scheduled = ScheduledActions();
+  actions.notAnnounced = [this] {
+    std::vector<PostTexts> entries;
+    if (!history_ || choices_.blogAddress.empty()) return entries;
+    try {
+      for (const SeenEntry& entry :
+           history_->EntriesIn(choices_.blogAddress, SeenEntry::State::kNotAnnounced))
+        entries.push_back(entry.texts);
+    } catch (const HistoryError& e) {
+      std::cerr << "the blog's entries not announced could not be read: " << e.what() << '\n';
+    }
+    return entries;
+  };
   journal_ = new JournalWindow(this, std::move(sources), std::move(actions));
   return journal_;
 }

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "posting/journal_window_ui.h"
 #include "posting/publishing_window_ui.h"
 #include "support/main_window_fixture.h"
 #include "support/notification_server.h"
@@ -99,6 +102,47 @@ TEST_F(BlogWatchingTest, ANewEntryIsOneNotificationWhoseAnnounceFillsTheFields) 
   CheckAgain();
   PumpFor(300);
   EXPECT_EQ(notifications.Notices().size(), 1u);
+}
+
+// Four new entries at once: the three newest are announced, and the fourth
+// waits in the journal as not announced, whence it can be taken.
+TEST_F(BlogWatchingTest, OfFourNewEntriesThreeAreAnnouncedAndTheFourthWaitsInTheJournal) {
+  NotificationServer notifications;
+  ASSERT_TRUE(notifications.Owned());
+  StartWatching();
+  const std::vector<Entry> fresh = {{"g", "Седьмая", "Sun, 07 Jan 2024 10:00:00 GMT"},
+                                    {"f", "Шестая", "Sat, 06 Jan 2024 10:00:00 GMT"},
+                                    {"e", "Пятая", "Fri, 05 Jan 2024 10:00:00 GMT"},
+                                    {"d", "Четвёртая", "Thu, 04 Jan 2024 10:00:00 GMT"}};
+  Serve({fresh[0], fresh[1], fresh[2], fresh[3], kOld[0], kOld[1]});
+  CheckAgain();
+  ASSERT_TRUE(PumpUntil([&] { return notifications.Notices().size() == 3; }));
+  PumpFor(300);
+  std::vector<std::string> said;
+  for (const auto& notice : notifications.Notices()) said.push_back(notice.summary);
+  std::sort(said.begin(), said.end());
+  EXPECT_EQ(said, (std::vector<std::string>{"Новая запись в блоге: Пятая",
+                                            "Новая запись в блоге: Седьмая",
+                                            "Новая запись в блоге: Шестая"}));
+
+  window_->ShowJournal();
+  JournalWindow* journal = window_->Journal();
+  ASSERT_TRUE(journal && journal->NotAnnounced());
+  ASSERT_TRUE(PumpUntil([&] { return journal->NotAnnounced()->IsShownOnScreen(); }));
+  ASSERT_EQ(journal->NotAnnounced()->GetCount(), 1u);
+  EXPECT_EQ(journal->NotAnnounced()->GetString(0).utf8_string(),
+            "Четвёртая — https://blog.example/d");
+  EXPECT_FALSE(journal->TakeEntryButton()->IsEnabled()) << "nothing chosen yet";
+  journal->NotAnnounced()->SetSelection(0);
+  wxCommandEvent chosen(wxEVT_LISTBOX, journal->NotAnnounced()->GetId());
+  chosen.SetEventObject(journal->NotAnnounced());
+  chosen.SetInt(0);
+  journal->NotAnnounced()->ProcessWindowEvent(chosen);
+  ASSERT_TRUE(journal->TakeEntryButton()->IsEnabled());
+  Click(journal->TakeEntryButton());
+  const MainWindowControls& ui = window_->Controls();
+  EXPECT_TRUE(PumpUntil([&] { return ui.urlField->GetValue() == "https://blog.example/d"; }));
+  EXPECT_EQ(ui.titleField->GetValue().utf8_string(), "Четвёртая");
 }
 
 TEST_F(BlogWatchingTest, WithoutANotificationServerTheStripTellsOfTheEntry) {
