@@ -68,6 +68,12 @@ struct NetworkPartServices {
   // `url`, when that is the draft's post.
   std::function<void(std::string_view id, std::string_view url, std::optional<std::string> text)>
       keepEditedText = {};
+  // The pictures chosen for a network's post of `url` (RowPicturesText),
+  // kept with the draft as the written texts are; none: nothing is kept.
+  std::function<std::optional<std::string>(std::string_view id, std::string_view url)>
+      chosenPictures = {};
+  std::function<void(std::string_view id, std::string_view url, std::optional<std::string> kept)>
+      keepChosenPictures = {};
 };
 
 // A network that posts through its API, as the window sees it: the window

@@ -96,6 +96,9 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   column->Add(card_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
   picture_ = Line(this, "CardPicture");
   column->Add(picture_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  // The pictures that go with the post, apart from the card's.
+  picturesSizer_ = new wxBoxSizer(wxVERTICAL);
+  column->Add(picturesSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
   choiceCaption_ = Line(this, "PostChoiceCaption");
@@ -182,6 +185,15 @@ void PostRow::ShowCount(const std::string& count, bool fits) {
 void PostRow::ShowPicture(const std::string& text) {
   SetLine(picture_, text);
   Refit();
+}
+
+RowPicturesPanel* PostRow::OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed) {
+  if (!pictures_) {
+    pictures_ = new RowPicturesPanel(this, maxFiles, std::move(changed));
+    picturesSizer_->Add(pictures_, 0, wxEXPAND | wxTOP, 8);
+    Refit();
+  }
+  return pictures_;
 }
 
 void PostRow::OfferChoice(const std::string& caption, const std::vector<std::string>& items,

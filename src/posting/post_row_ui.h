@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "posting/row_pictures_ui.h"
+
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
@@ -78,6 +80,11 @@ class PostRow : public wxPanel {
   void ShowCount(const std::string& count, bool fits);
   // The card's picture: what is known of it.
   void ShowPicture(const std::string& text);
+  // The row's "картинка", made on the first call, below the card: at most
+  // `maxFiles` files; `changed` gets each change the user makes.
+  RowPicturesPanel* OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed);
+  // None until offered.
+  RowPicturesPanel* Pictures() const { return pictures_; }
   // The choice row with its caption and items, `selected` picked.
   void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
   // A network's picture (a captcha) and a field for what it shows, which
@@ -147,6 +154,8 @@ class PostRow : public wxPanel {
   wxPanel* cardArea_ = nullptr;
   wxStaticText* card_ = nullptr;
   wxStaticText* picture_ = nullptr;
+  wxBoxSizer* picturesSizer_ = nullptr;
+  RowPicturesPanel* pictures_ = nullptr;
   wxStaticText* choiceCaption_ = nullptr;
   wxChoice* choice_ = nullptr;
   wxStaticBitmap* captchaPicture_ = nullptr;

@@ -15,6 +15,7 @@
 #include "networks/bluesky/bluesky_network.h"
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_row_ui.h"
+#include "networks/bluesky/bluesky_thread.h"
 #include "posting/accounts_dialog_ui.h"
 #include "publishing/link_card.h"
 #include "publishing/network_notices.h"
@@ -76,7 +77,9 @@ BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices service
       services_(std::move(services)),
       history_(services_.history),
       worker_(&PostToGuiThread),
-      writing_(std::string(kBlueskyServiceId), services_.editedText, services_.keepEditedText) {
+      writing_(std::string(kBlueskyServiceId), services_.editedText, services_.keepEditedText),
+      pictures_(std::string(kBlueskyServiceId), services_.chosenPictures,
+                services_.keepChosenPictures) {
   if (services_.settingsFile) {
     accounts_.emplace(BlueskyAccountStore(*services_.settingsFile));
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -211,6 +214,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
                    Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, BlueskyRowLook(), actions);
+    pictures_.Offer(*row_, kBlueskyPictureCount);
   }
   // While a post is under way the row stays with it: a second press (or the
   // next-service key) only brings it up.
@@ -218,6 +222,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
+    pictures_.Load(texts_.url);
     MakePost();
     posted_ = false;
     ++generation_;

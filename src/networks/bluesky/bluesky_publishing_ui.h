@@ -13,6 +13,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "profile/kept_account.h"
 #include "publishing/post_history.h"
@@ -94,6 +95,7 @@ class BlueskyPublishing : public NetworkPart {
   BlueskyPost post_;                         // shown in the row
   std::vector<std::string> problems_;        // what stops post_ from going
   RowWriting writing_;
+  RowPicturing pictures_;
   unsigned generation_ = 0;  // of the post shown
   bool sending_ = false;
   bool posted_ = false;  // the post shown is published

@@ -14,6 +14,7 @@
 #include "networks/mastodon/mastodon_network.h"
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_status.h"
+#include "networks/mastodon/mastodon_thread.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_row_ui.h"
 #include "publishing/network_notices.h"
@@ -131,7 +132,9 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, NetworkPartServices servi
     : frame_(frame),
       services_(std::move(services)),
       worker_(&PostToGuiThread),
-      writing_(std::string(kMastodonServiceId), services_.editedText, services_.keepEditedText) {
+      writing_(std::string(kMastodonServiceId), services_.editedText, services_.keepEditedText),
+      pictures_(std::string(kMastodonServiceId), services_.chosenPictures,
+                services_.keepChosenPictures) {
   if (services_.settingsFile) {
     accounts_.emplace(*services_.settingsFile);
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -380,12 +383,15 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
                    {kMastodonServiceId, "Mastodon", "MastodonRow",
                     "Страница «поделиться» Mastodon с этим текстом, как прежде"},
                    actions);
+    // The server's own limit is known only once it is asked, when the post goes.
+    pictures_.Offer(*row_, MastodonMediaLimits{}.maxAttachments);
   }
   // While a post is under way the row stays with it.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
+    pictures_.Load(texts_.url);
     posted_ = false;
     pendingKey_.clear();
     visibility_ = MastodonVisibility::kPublic;

@@ -17,6 +17,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
@@ -156,6 +157,7 @@ class MastodonPublishing : public NetworkPart {
   MastodonStatusText status_;                // shown in the row
   std::vector<std::string> problems_;        // what stops status_ from going
   RowWriting writing_;
+  RowPicturing pictures_;
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;

@@ -19,6 +19,7 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
@@ -119,6 +120,7 @@ class VkPublishing : public NetworkPart {
   VkPost post_;
   std::vector<std::string> problems_;  // what stops post_ from going
   RowWriting writing_;
+  RowPicturing pictures_;
   std::string captchaSid_;  // error 14's, until its answer has gone once
   bool sending_ = false;
   bool posted_ = false;
