@@ -88,6 +88,24 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   countRow->Add(count_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   countRow->Add(revert_, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(countRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  // A text too long for one post, offered as a thread beside its count.
+  auto* threadSizer = new wxBoxSizer(wxVERTICAL);
+  threadTick_ = new wxCheckBox(this, wxID_ANY, Utf8("цепочкой"), wxDefaultPosition, wxDefaultSize,
+                               0, wxDefaultValidator, "AsThread");
+  threadTick_->SetToolTip(
+      Utf8("Отправить текст целиком несколькими постами, каждый ответом на "
+           "предыдущий"));
+  threadTick_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+    threadParts_->Show(threadTick_->GetValue());
+    if (threadChosen_) threadChosen_(threadTick_->GetValue());
+    Refit();
+  });
+  threadParts_ = Line(this, "ThreadParts");
+  threadSizer->Add(threadTick_, 0, wxTOP, 4);
+  threadSizer->Add(threadParts_, 0, wxEXPAND | wxTOP, 4);
+  column->Add(threadSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  threadTick_->Hide();
+  threadParts_->Hide();
 
   cardArea_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "CardArea");
   cardArea_->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -166,6 +184,7 @@ void PostRow::ShowPost(const RowContent& content) {
   SetLine(picture_, content.picture);
   state_ = RowState::kReady;
   postedAt_.clear();
+  postedDetail_.clear();
   tick_->SetValue(true);
   ShowCount(content.count, content.fits);
   Tell(fits_ ? std::string() : content.tooLong);
@@ -186,6 +205,21 @@ void PostRow::ShowPicture(const std::string& text) {
   SetLine(picture_, text);
   Refit();
 }
+
+void PostRow::OfferThread(std::function<void(bool)> chosen) { threadChosen_ = std::move(chosen); }
+
+void PostRow::ShowThread(bool offered, const std::vector<std::string>& parts) {
+  if (!offered) threadTick_->SetValue(false);
+  threadTick_->Show(offered && threadChosen_);
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "\n\n") + part;
+  threadParts_->SetLabelText(Utf8(text));
+  threadParts_->Wrap(kWidth);
+  threadParts_->Show(AsThread() && !text.empty());
+  Refit();
+}
+
+bool PostRow::AsThread() const { return threadTick_->IsShown() && threadTick_->GetValue(); }
 
 RowPicturesPanel* PostRow::OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed) {
   if (!pictures_) {
@@ -281,6 +315,7 @@ void PostRow::ShowStateLine() {
       break;
     case RowState::kPosted:
       line = postedAt_.empty() ? "опубликовано" : "опубликовано " + postedAt_;
+      if (!postedDetail_.empty()) line += ", " + postedDetail_;
       break;
     case RowState::kFailed:
       line = "не опубликовано";

@@ -85,6 +85,17 @@ class PostRow : public wxPanel {
   RowPicturesPanel* OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed);
   // None until offered.
   RowPicturesPanel* Pictures() const { return pictures_; }
+  // "цепочкой" beside the count, for a text that does not fit one post:
+  // `chosen` gets the tick. Shown with the parts as they would go (one line
+  // each, numbered, with its count) while ticked; hidden when `offered` is
+  // false (the text fits), and then unticked.
+  void OfferThread(std::function<void(bool)> chosen);
+  void ShowThread(bool offered, const std::vector<std::string>& parts);
+  bool AsThread() const;
+  wxCheckBox* ThreadTick() const { return threadTick_; }
+  wxStaticText* ThreadParts() const { return threadParts_; }
+  // Said after "опубликовано HH:MM" ("2 картинки"); "" for nothing.
+  void SetPostedDetail(const std::string& detail) { postedDetail_ = detail; }
   // The choice row with its caption and items, `selected` picked.
   void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
   // A network's picture (a captcha) and a field for what it shows, which
@@ -156,6 +167,10 @@ class PostRow : public wxPanel {
   wxStaticText* picture_ = nullptr;
   wxBoxSizer* picturesSizer_ = nullptr;
   RowPicturesPanel* pictures_ = nullptr;
+  wxCheckBox* threadTick_ = nullptr;
+  wxStaticText* threadParts_ = nullptr;
+  std::function<void(bool)> threadChosen_;
+  std::string postedDetail_;
   wxStaticText* choiceCaption_ = nullptr;
   wxChoice* choice_ = nullptr;
   wxStaticBitmap* captchaPicture_ = nullptr;

@@ -37,8 +37,8 @@ std::string FileName(const std::string& path) {
 // The file read as a network would take it (its header checked before any
 // decoding), made small for the row; the notice when it cannot be used.
 PictureOutcome Thumbnail(const std::string& path) {
-  return PreparePictureFile(path, PictureLimits{.maxBytes = 200000,
-                                                .maxPixels = kThumbnailSide * kThumbnailSide});
+  return PreparePictureFile(
+      path, PictureLimits{.maxBytes = 200000, .maxPixels = kThumbnailSide * kThumbnailSide});
 }
 
 wxBitmap BitmapOf(const PostPicture& picture) {

@@ -33,4 +33,8 @@ struct RowPictures {
 std::string RowPicturesText(const RowPictures& pictures);
 std::optional<RowPictures> ReadRowPictures(std::string_view text, std::size_t maxFiles = 10);
 
+// What went besides the text, as the row's state says it after
+// "опубликовано HH:MM": "2 картинки", "цепочка из 3 постов", both, or "".
+std::string PostedDetail(std::size_t pictures, std::size_t posts);
+
 }  // namespace quillbay

@@ -16,11 +16,11 @@
 
 #include "networks/bluesky/bluesky_publishing_ui.h"
 #include "posting/row_pictures_ui.h"
-#include "widgets/flat_button_ui.h"
 #include "publishing/row_pictures.h"
 #include "support/main_window_fixture.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
+#include "widgets/flat_button_ui.h"
 
 namespace quillbay::test {
 namespace {

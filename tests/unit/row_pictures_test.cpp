@@ -53,5 +53,27 @@ TEST(RowPictures, FilesPastWhatTheNetworkTakesAreLeftOut) {
   EXPECT_EQ(read->files.back().path, "/p/3.png");
 }
 
+TEST(RowPictures, WhatWentIsSaidInRussianForms) {
+  struct Case {
+    std::size_t pictures, posts;
+    const char* said;
+  };
+  const Case cases[] = {
+      {0, 1, ""},
+      {1, 1, "1 картинка"},
+      {2, 1, "2 картинки"},
+      {4, 1, "4 картинки"},
+      {5, 1, "5 картинок"},
+      {10, 1, "10 картинок"},
+      {11, 1, "11 картинок"},
+      {21, 1, "21 картинка"},
+      {0, 2, "цепочка из 2 постов"},
+      {0, 21, "цепочка из 21 поста"},
+      {2, 3, "цепочка из 3 постов, 2 картинки"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PostedDetail(c.pictures, c.posts), c.said) << c.pictures << " " << c.posts;
+}
+
 }  // namespace
 }  // namespace quillbay

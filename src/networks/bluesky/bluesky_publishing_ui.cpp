@@ -53,9 +53,9 @@ bool OffersAccounts(Kind kind) {
 
 const BlueskyNetwork kBluesky;
 
-// The preview's notice for a post that failed, and whether it offers the
-// accounts dialog.
-std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
+}  // namespace
+
+std::pair<std::string, bool> BlueskyFailureNotice(const NetworkError& error) {
   try {
     if (error.Own()) std::rethrow_exception(error.Own());
     throw BlueskyError(Kind::kNotConnected, error.what());
@@ -69,8 +69,6 @@ std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
             false};
   }
 }
-
-}  // namespace
 
 BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices services)
     : frame_(frame),
@@ -215,6 +213,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
                    Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, BlueskyRowLook(), actions);
     pictures_.Offer(*row_, kBlueskyPictureCount);
+    row_->OfferThread(Guarded([this](bool) { ShowThreadOffer(true); }));
   }
   // While a post is under way the row stays with it: a second press (or the
   // next-service key) only brings it up.
@@ -232,6 +231,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     row_->ShowPost(content);
     writing_.Shown(content);
     if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
+    ShowThreadOffer(false);
     posted_ = ShowPublishedInRow(*row_, Published(texts.url));
     FetchPicture();
   }
@@ -240,7 +240,8 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
 }
 
 bool BlueskyPublishing::CanPublish() const {
-  return !sending_ && !posted_ && account_ && service_ && problems_.empty() && RowCanGo(row_);
+  return !sending_ && !posted_ && account_ && service_ && (problems_.empty() || ThreadGoes()) &&
+         RowCanGo(row_);
 }
 
 void BlueskyPublishing::MakePost() {
@@ -256,8 +257,7 @@ void BlueskyPublishing::OnTextWritten(const std::string& text) {
   if (!service_ || !row_) return;
   writing_.Write(text, BuildBlueskyPost(*service_, texts_).text);
   MakePost();
-  writing_.ShowCount(*row_, CountText(post_), problems_,
-                     [this](const std::string& notice) { row_->Tell(notice); });
+  ShowThreadOffer(true);
 }
 
 void BlueskyPublishing::OnTextReverted() {
@@ -265,8 +265,7 @@ void BlueskyPublishing::OnTextReverted() {
   writing_.Revert();
   MakePost();
   row_->Text()->ChangeValue(wxString::FromUTF8(post_.text));
-  writing_.ShowCount(*row_, CountText(post_), problems_,
-                     [this](const std::string& notice) { row_->Tell(notice); });
+  ShowThreadOffer(true);
 }
 
 void BlueskyPublishing::FetchPicture() {
@@ -289,6 +288,11 @@ void BlueskyPublishing::FetchPicture() {
 
 void BlueskyPublishing::Publish() {
   if (sending_ || posted_ || !account_ || !row_ || !service_) return;
+  if (ThreadGoes() || pictures_.Chosen().source != PictureSource::kNone) {
+    PublishThroughCore();
+    return;
+  }
+  postedDetail_.clear();
   if (!post_.Fits()) {
     row_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
     return;
@@ -319,7 +323,7 @@ void BlueskyPublishing::Publish() {
                postId](HttpExchanger& http) -> std::function<void()> {
     const SendResult sent = SendPost(http, secrets.get(), kBluesky, account, post, key);
     const auto [notice, accounts] =
-        sent.published ? std::pair<std::string, bool>() : FailureNotice(*sent.error);
+        sent.published ? std::pair<std::string, bool>() : BlueskyFailureNotice(*sent.error);
     return [this, alive, account, postId, key, sent, notice, accounts] {
       if (alive.expired()) return;
       Guarded([&] {
@@ -341,6 +345,7 @@ void BlueskyPublishing::OnPublished(std::int64_t, const std::string&, const std:
   posted_ = true;
   if (row_) {
     row_->AllowPublishing(false);
+    row_->SetPostedDetail(postedDetail_);
     row_->ShowState(RowState::kPosted, link, Now());
     // A lost answer (or a restart) found the post under its key: it was
     // made once, and is not sent again.
