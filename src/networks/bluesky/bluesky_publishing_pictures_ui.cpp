@@ -9,9 +9,8 @@
 #include "networks/bluesky/bluesky_publishing_ui.h"
 #include "networks/bluesky/bluesky_row_ui.h"
 #include "networks/bluesky/bluesky_thread.h"
-#include "publishing/link_card.h"
+#include "publishing/chosen_pictures.h"
 #include "publishing/network_publishing.h"
-#include "publishing/post_picture.h"
 #include "publishing/sending_record.h"
 #include "publishing/thread_keys.h"
 #include "widgets/guarded_ui.h"
@@ -31,41 +30,10 @@ std::int64_t NowSeconds() {
 std::vector<std::string> PartLines(const std::vector<BlueskyPost>& parts) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < parts.size(); ++i)
-    lines.push_back("Пост " + std::to_string(i + 1) + " из " + std::to_string(parts.size()) +
-                    ", " + std::to_string(parts[i].graphemes) + " знаков из " +
+    lines.push_back("Пост " + std::to_string(i + 1) + " из " + std::to_string(parts.size()) + ", " +
+                    std::to_string(parts[i].graphemes) + " знаков из " +
                     std::to_string(kPostGraphemeLimit) + ":\n" + parts[i].text);
   return lines;
-}
-
-// The chosen pictures made ready for Bluesky on the worker: files read anew
-// (they may have changed since they were picked), the page's picture
-// fetched as the card's is; what cannot be used is said and left out.
-std::vector<DescribedPicture> ReadyPictures(HttpExchanger& http, const RowPictures& chosen,
-                                            const std::string& url, std::string& notices) {
-  std::vector<DescribedPicture> ready;
-  const auto said = [&](const std::string& notice) {
-    notices += (notices.empty() ? "" : " ") + notice;
-  };
-  if (chosen.source == PictureSource::kFiles) {
-    for (const ChosenFile& file : chosen.files) {
-      if (ready.size() >= kBlueskyPictureCount) break;
-      PictureOutcome read = PreparePictureFile(file.path, kBlueskyPictureLimits);
-      if (read.picture)
-        ready.push_back({std::move(*read.picture), file.alt});
-      else
-        said(read.notice);
-    }
-  } else if (chosen.source == PictureSource::kPage) {
-    const CardPicture page = FetchThumbnail(http, url);
-    PictureOutcome read = page.thumbnail
-                              ? PreparePicture(page.thumbnail->bytes, url, kBlueskyPictureLimits)
-                              : PictureOutcome{std::nullopt, page.missing};
-    if (read.picture)
-      ready.push_back({std::move(*read.picture), chosen.pageAlt});
-    else
-      said(read.notice);
-  }
-  return ready;
 }
 
 }  // namespace
@@ -84,8 +52,8 @@ void BlueskyPublishing::ShowThreadOffer(bool recount) {
   const auto written = writing_.Written();
   // The whole text, nothing of it cut: the template's post shortens the
   // description to fit, a thread need not.
-  const BlueskyPost whole = written ? BuildEditedBlueskyPost(texts_, *written)
-                                    : WholeBlueskyPost(*service_, texts_);
+  const BlueskyPost whole =
+      written ? BuildEditedBlueskyPost(texts_, *written) : WholeBlueskyPost(*service_, texts_);
   threadParts_.clear();
   if (!whole.Fits() && !whole.text.empty())
     if (auto parts = BlueskyThreadParts(whole)) threadParts_ = std::move(*parts);
@@ -138,33 +106,34 @@ void BlueskyPublishing::PublishThroughCore() {
   worker_.Run([this, alive, secrets, account, key, postId, request, chosen,
                url = texts_.url](HttpExchanger& http) mutable -> std::function<void()> {
     std::string pictureNotices;
-    request.pictures = ReadyPictures(http, chosen, url, pictureNotices);
+    request.pictures = ReadyPictures(http, chosen, url, kBlueskyPictureLimits, kBlueskyPictureCount,
+                                     pictureNotices);
     const std::size_t pictureCount = request.pictures.size();
     SendResult sent;
     try {
       if (!secrets) throw NetworkError(NetworkFailure::kAuthentication, false, "no keyring");
       const BlueskyThreadResult made =
           PublishBlueskyThread(http, *secrets, request, std::chrono::system_clock::now());
-      sent.published = PublishedPost{made.link, key.key, made.found == request.parts.size(),
-                                     false};
+      sent.published = PublishedPost{made.link, key.key, made.found == request.parts.size(), false};
     } catch (const NetworkError& e) {
       sent.error = e;
     } catch (const BlueskyError& e) {
       sent.error = AsNetworkError(e);
     } catch (const SecretStoreUnavailable& e) {
-      sent.error = NetworkError(NetworkFailure::kKeyring, false, e.what(), std::current_exception());
+      sent.error =
+          NetworkError(NetworkFailure::kKeyring, false, e.what(), std::current_exception());
     } catch (const std::exception& e) {
       // Not foreseen: the posts may be out, and are looked for before any
       // is sent again.
-      sent.error = NetworkError(NetworkFailure::kCommunication, true, e.what(),
-                                std::current_exception());
+      sent.error =
+          NetworkError(NetworkFailure::kCommunication, true, e.what(), std::current_exception());
     }
     const std::size_t posts = request.parts.size();
     return [this, alive, account, postId, key, sent, pictureNotices, pictureCount, posts] {
       if (alive.expired()) return;
       Guarded([&] {
-        const auto [notice, accounts] = sent.published ? std::pair<std::string, bool>()
-                                                       : BlueskyFailureNotice(*sent.error);
+        const auto [notice, accounts] =
+            sent.published ? std::pair<std::string, bool>() : BlueskyFailureNotice(*sent.error);
         RecordSent(history_, kBlueskyNetwork, account, postId, key, sent, notice, NowSeconds());
         if (sent.published) {
           postedDetail_ = PostedDetail(pictureCount, posts);

@@ -10,7 +10,6 @@
 
 #include "networks/telegram/telegram_network.h"
 #include "networks/telegram/telegram_notices.h"
-#include "networks/telegram/telegram_photos.h"
 #include "networks/telegram/telegram_row_ui.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
@@ -77,9 +76,7 @@ TelegramPublishing::TelegramPublishing(wxFrame* frame, NetworkPartServices servi
     : frame_(frame),
       services_(WithApi(std::move(services))),
       worker_(&PostToGuiThread),
-      writing_(std::string(kTelegramServiceId), services_.editedText, services_.keepEditedText),
-      pictures_(std::string(kTelegramServiceId), services_.chosenPictures,
-                services_.keepChosenPictures) {
+      writing_(std::string(kTelegramServiceId), services_.editedText, services_.keepEditedText) {
   // A message that may be out is known at least for the run.
   if (!services_.history) {
     historyInMemory_ = PostHistory::OpenInMemory();
@@ -219,7 +216,6 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
     writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
                    Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, TelegramRowLook(), actions);
-    pictures_.Offer(*row_, kTelegramAlbumLimit);
     lookButton_ = row_->AddButton("посмотреть канал", "LookAtChannel",
                                   "Канал в окне программы: есть ли там сообщение",
                                   Guarded([this] { LookAtChannel(); }));
@@ -234,7 +230,6 @@ bool TelegramPublishing::ShowInPublishing(const CatalogueService& service, const
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
-    pictures_.Load(texts_.url);
     MakePost();
     posted_ = false;
     RowContent content = TelegramRowContent(post_, *channel_);

@@ -16,7 +16,6 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
-#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
@@ -124,7 +123,6 @@ class TelegramPublishing : public NetworkPart {
   TelegramPost post_;                        // shown in the row
   std::vector<std::string> problems_;        // what stops post_ from going
   RowWriting writing_;
-  RowPicturing pictures_;
   bool sending_ = false;
   bool posted_ = false;  // the message shown is published
   bool connecting_ = false;

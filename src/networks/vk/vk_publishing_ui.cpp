@@ -11,7 +11,6 @@
 #include "networks/registry.h"
 #include "networks/vk/vk_network.h"
 #include "networks/vk/vk_notices.h"
-#include "networks/vk/vk_photos.h"
 #include "publishing/card_picture.h"
 #include "publishing/network_notices.h"
 #include "publishing/network_publishing.h"
@@ -127,8 +126,7 @@ VkPublishing::VkPublishing(wxFrame* frame, NetworkPartServices services)
       services_(std::move(services)),
       endpoints_(EndpointsOf(services_)),
       worker_(&PostToGuiThread),
-      writing_(std::string(kVkServiceId), services_.editedText, services_.keepEditedText),
-      pictures_(std::string(kVkServiceId), services_.chosenPictures, services_.keepChosenPictures) {
+      writing_(std::string(kVkServiceId), services_.editedText, services_.keepEditedText) {
   // A post whose answer was lost is known at least for the run.
   if (!services_.history) {
     historyInMemory_ = PostHistory::OpenInMemory();
@@ -464,14 +462,12 @@ bool VkPublishing::ShowInPublishing(const CatalogueService& service, const PostT
                    {kVkServiceId, "ВКонтакте", "VkRow",
                     "Страница «поделиться» ВКонтакте с этим текстом, как прежде"},
                    actions);
-    pictures_.Offer(*row_, kVkPhotoLimit);
   }
   // While a post is under way the row stays with it.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
-    pictures_.Load(texts_.url);
     MakePost();
     posted_ = false;
     ShowContent();

@@ -19,7 +19,6 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
-#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "publishing/network.h"
 #include "publishing/post_history.h"
@@ -120,7 +119,6 @@ class VkPublishing : public NetworkPart {
   VkPost post_;
   std::vector<std::string> problems_;  // what stops post_ from going
   RowWriting writing_;
-  RowPicturing pictures_;
   std::string captchaSid_;  // error 14's, until its answer has gone once
   bool sending_ = false;
   bool posted_ = false;
