@@ -21,25 +21,16 @@ const char* SourceName(PictureSource source) {
   return "none";
 }
 
-// Russian takes the form of the count's last digits: 1 картинка, 2 картинки,
-// 5 картинок, 11 картинок, 21 картинка.
-const char* Form(std::size_t n, const char* one, const char* few, const char* many) {
-  const std::size_t tens = n % 100;
-  if (tens >= 11 && tens <= 14) return many;
-  if (n % 10 == 1) return one;
-  if (n % 10 >= 2 && n % 10 <= 4) return few;
-  return many;
-}
+constexpr WordForms kPictureWord{"картинка", "картинки", "картинок", "картинки"};
 
 }  // namespace
 
 std::string PostedDetail(std::size_t pictures, std::size_t posts) {
   std::string detail;
-  if (posts > 1)
-    detail = "цепочка из " + std::to_string(posts) + " " + Form(posts, "поста", "постов", "постов");
+  if (posts > 1) detail = "цепочка из " + Counted(static_cast<double>(posts), kPostWordGenitive);
   if (pictures > 0) {
     if (!detail.empty()) detail += ", ";
-    detail += std::to_string(pictures) + " " + Form(pictures, "картинка", "картинки", "картинок");
+    detail += Counted(static_cast<double>(pictures), kPictureWord);
   }
   return detail;
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/russian_counts.h"
+
 // What the blogger chose to show with a network's post: no picture, the
 // post's own (its page's og:image, as the link card takes it) or files of
 // their own, each with its description for people who cannot see it. It is
@@ -32,6 +34,9 @@ struct RowPictures {
 // network that took more never sends more than it takes now.
 std::string RowPicturesText(const RowPictures& pictures);
 std::optional<RowPictures> ReadRowPictures(std::string_view text, std::size_t maxFiles = 10);
+
+// "пост" after "из": "из 1 поста", "из 3 постов".
+inline constexpr WordForms kPostWordGenitive{"поста", "постов", "постов", "поста"};
 
 // What went besides the text, as the row's state says it after
 // "опубликовано HH:MM": "2 картинки", "цепочка из 3 постов", both, or "".

@@ -11,6 +11,7 @@
 #include "networks/bluesky/bluesky_thread.h"
 #include "publishing/chosen_pictures.h"
 #include "publishing/network_publishing.h"
+#include "publishing/row_pictures.h"
 #include "publishing/sending_record.h"
 #include "publishing/thread_keys.h"
 #include "widgets/guarded_ui.h"
@@ -31,7 +32,7 @@ std::vector<std::string> PartLines(const std::vector<BlueskyPost>& parts) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < parts.size(); ++i)
     lines.push_back("Пост " + std::to_string(i + 1) + " из " + std::to_string(parts.size()) + ", " +
-                    std::to_string(parts[i].graphemes) + " знаков из " +
+                    Counted(static_cast<double>(parts[i].graphemes), kSignWord) + " из " +
                     std::to_string(kPostGraphemeLimit) + ":\n" + parts[i].text);
   return lines;
 }
@@ -62,9 +63,10 @@ void BlueskyPublishing::ShowThreadOffer(bool recount) {
     if (recount) ShowSingleCount();
     return;
   }
-  row_->ShowCount("Цепочка из " + std::to_string(threadParts_.size()) +
-                      " постов, каждый не длиннее " + std::to_string(kPostGraphemeLimit) +
-                      " знаков.",
+  row_->ShowCount("Цепочка из " +
+                      Counted(static_cast<double>(threadParts_.size()), kPostWordGenitive) +
+                      ", каждый не длиннее " +
+                      Counted(static_cast<double>(kPostGraphemeLimit), kSignWordGenitive) + ".",
                   true);
   row_->Tell("");
 }

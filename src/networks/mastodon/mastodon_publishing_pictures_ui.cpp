@@ -5,6 +5,7 @@
 #include "networks/mastodon/mastodon_publishing_ui.h"
 #include "networks/mastodon/mastodon_status.h"
 #include "publishing/chosen_pictures.h"
+#include "publishing/row_pictures.h"
 #include "publishing/thread_keys.h"
 #include "publishing/thread_split.h"
 
@@ -22,8 +23,8 @@ SendResult SendMastodonThroughCore(HttpExchanger& http, SecretStore* secrets,
   // The server's own limits for pictures are asked when the status goes;
   // until then the defaults Mastodon ships with.
   const MastodonMediaLimits media;
-  request.pictures = ReadyPictures(http, chosen, url, MastodonPictureLimits(media),
-                                   media.maxAttachments, notices);
+  request.pictures =
+      ReadyPictures(http, chosen, url, MastodonPictureLimits(media), media.maxAttachments, notices);
   SendResult sent;
   try {
     if (!secrets) throw NetworkError(NetworkFailure::kAuthentication, false, "no keyring");
@@ -55,24 +56,24 @@ void MastodonPublishing::ShowThreadOffer(bool recount) {
   const std::size_t perUrl = limits.charactersPerUrl;
   const auto length = [perUrl](std::string_view part) { return MastodonTextLength(part, perUrl); };
   const auto written = writing_.Written();
-  const auto parts =
-      written ? SplitIntoPosts(*written, PostRule{length, limits.maxCharacters})
-              : MastodonThreadTexts(*service_, texts_, limits);
+  const auto parts = written ? SplitIntoPosts(*written, PostRule{length, limits.maxCharacters})
+                             : MastodonThreadTexts(*service_, texts_, limits);
   threadTexts_.clear();
   if (parts && parts->size() > 1) threadTexts_ = *parts;
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < threadTexts_.size(); ++i)
     lines.push_back("Пост " + std::to_string(i + 1) + " из " + std::to_string(threadTexts_.size()) +
-                    ", " + std::to_string(length(threadTexts_[i])) + " знаков из " +
-                    std::to_string(limits.maxCharacters) + ":\n" + threadTexts_[i]);
+                    ", " + Counted(static_cast<double>(length(threadTexts_[i])), kSignWord) +
+                    " из " + std::to_string(limits.maxCharacters) + ":\n" + threadTexts_[i]);
   row_->ShowThread(!threadTexts_.empty(), lines);
   if (!ThreadGoes()) {
     if (recount) ShowSingleCount();
     return;
   }
-  row_->ShowCount("Цепочка из " + std::to_string(threadTexts_.size()) +
-                      " постов, каждый не длиннее " + std::to_string(limits.maxCharacters) +
-                      " знаков.",
+  row_->ShowCount("Цепочка из " +
+                      Counted(static_cast<double>(threadTexts_.size()), kPostWordGenitive) +
+                      ", каждый не длиннее " +
+                      Counted(static_cast<double>(limits.maxCharacters), kSignWordGenitive) + ".",
                   true);
   row_->Tell("");
 }
