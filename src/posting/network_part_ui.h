@@ -79,6 +79,12 @@ struct NetworkPartServices {
   // The posts' card pictures, fetched once per post for every network; none:
   // each part fetches its own.
   std::shared_ptr<PostPictures> pictures = {};
+  // The pictures chosen for a network's post of `url` (RowPicturesText),
+  // kept with the draft as the written texts are; none: nothing is kept.
+  std::function<std::optional<std::string>(std::string_view id, std::string_view url)>
+      chosenPictures = {};
+  std::function<void(std::string_view id, std::string_view url, std::optional<std::string> kept)>
+      keepChosenPictures = {};
 };
 
 // "опубликовать в…": the time chosen (seconds since 1970, UTC, after now)

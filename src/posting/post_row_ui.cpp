@@ -83,6 +83,24 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   countRow->Add(count_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   countRow->Add(revert_, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(countRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  // A text too long for one post, offered as a thread beside its count.
+  auto* threadSizer = new wxBoxSizer(wxVERTICAL);
+  threadTick_ = new wxCheckBox(this, wxID_ANY, Utf8("цепочкой"), wxDefaultPosition, wxDefaultSize,
+                               0, wxDefaultValidator, "AsThread");
+  threadTick_->SetToolTip(
+      Utf8("Отправить текст целиком несколькими постами, каждый ответом на "
+           "предыдущий"));
+  threadTick_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+    threadParts_->Show(threadTick_->GetValue());
+    if (threadChosen_) threadChosen_(threadTick_->GetValue());
+    Refit();
+  });
+  threadParts_ = Line(this, "ThreadParts");
+  threadSizer->Add(threadTick_, 0, wxTOP, 4);
+  threadSizer->Add(threadParts_, 0, wxEXPAND | wxTOP, 4);
+  column->Add(threadSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+  threadTick_->Hide();
+  threadParts_->Hide();
 
   cardArea_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "CardArea");
   cardArea_->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -91,6 +109,9 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   card_->SetHeightChanged([this] { Refit(); });
   cardArea_->GetSizer()->Add(card_, 0, wxEXPAND);
   cardArea_->Hide();
+  // The pictures that go with the post, apart from the card's.
+  picturesSizer_ = new wxBoxSizer(wxVERTICAL);
+  column->Add(picturesSizer_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
   choiceCaption_ = Line(this, "PostChoiceCaption");
@@ -163,6 +184,7 @@ void PostRow::ShowPost(const RowContent& content) {
   text_->ChangeValue(Utf8(content.text));
   state_ = RowState::kReady;
   postedAt_.clear();
+  postedDetail_.clear();
   tick_->SetValue(true);
   ShowCount(content.count, content.fits);
   Tell(fits_ ? std::string() : content.tooLong);
@@ -184,6 +206,30 @@ void PostRow::ShowCard(const LinkCardContent& card) {
   cardArea_->Show();
   cardArea_->Layout();
   Refit();
+}
+
+void PostRow::OfferThread(std::function<void(bool)> chosen) { threadChosen_ = std::move(chosen); }
+
+void PostRow::ShowThread(bool offered, const std::vector<std::string>& parts) {
+  if (!offered) threadTick_->SetValue(false);
+  threadTick_->Show(offered && threadChosen_);
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "\n\n") + part;
+  threadParts_->SetLabelText(Utf8(text));
+  threadParts_->Wrap(kWidth);
+  threadParts_->Show(AsThread() && !text.empty());
+  Refit();
+}
+
+bool PostRow::AsThread() const { return threadTick_->IsShown() && threadTick_->GetValue(); }
+
+RowPicturesPanel* PostRow::OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed) {
+  if (!pictures_) {
+    pictures_ = new RowPicturesPanel(this, maxFiles, std::move(changed));
+    picturesSizer_->Add(pictures_, 0, wxEXPAND | wxTOP, 8);
+    Refit();
+  }
+  return pictures_;
 }
 
 void PostRow::OfferChoice(const std::string& caption, const std::vector<std::string>& items,
@@ -279,6 +325,7 @@ void PostRow::ShowStateLine() {
       break;
     case RowState::kPosted:
       line = postedAt_.empty() ? "опубликовано" : "опубликовано " + postedAt_;
+      if (!postedDetail_.empty()) line += ", " + postedDetail_;
       break;
     case RowState::kFailed:
       line = "не опубликовано";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "posting/row_pictures_ui.h"
 #include "widgets/link_card_view_ui.h"
 
 class wxBoxSizer;
@@ -82,6 +83,22 @@ class PostRow : public wxPanel {
   // The link card drawn as the network will show it, with what is known of
   // its picture.
   void ShowCard(const LinkCardContent& card);
+  // The row's "картинка", made on the first call, below the card: at most
+  // `maxFiles` files; `changed` gets each change the user makes.
+  RowPicturesPanel* OfferPictures(std::size_t maxFiles, RowPicturesPanel::Changed changed);
+  // None until offered.
+  RowPicturesPanel* Pictures() const { return pictures_; }
+  // "цепочкой" beside the count, for a text that does not fit one post:
+  // `chosen` gets the tick. Shown with the parts as they would go (one line
+  // each, numbered, with its count) while ticked; hidden when `offered` is
+  // false (the text fits), and then unticked.
+  void OfferThread(std::function<void(bool)> chosen);
+  void ShowThread(bool offered, const std::vector<std::string>& parts);
+  bool AsThread() const;
+  wxCheckBox* ThreadTick() const { return threadTick_; }
+  wxStaticText* ThreadParts() const { return threadParts_; }
+  // Said after "опубликовано HH:MM" ("2 картинки"); "" for nothing.
+  void SetPostedDetail(const std::string& detail) { postedDetail_ = detail; }
   // The choice row with its caption and items, `selected` picked.
   void OfferChoice(const std::string& caption, const std::vector<std::string>& items, int selected);
   // A network's picture (a captcha) and a field for what it shows, which
@@ -154,6 +171,12 @@ class PostRow : public wxPanel {
   wxStaticText* count_ = nullptr;
   wxPanel* cardArea_ = nullptr;
   LinkCardView* card_ = nullptr;
+  wxBoxSizer* picturesSizer_ = nullptr;
+  RowPicturesPanel* pictures_ = nullptr;
+  wxCheckBox* threadTick_ = nullptr;
+  wxStaticText* threadParts_ = nullptr;
+  std::function<void(bool)> threadChosen_;
+  std::string postedDetail_;
   wxStaticText* choiceCaption_ = nullptr;
   wxChoice* choice_ = nullptr;
   wxStaticBitmap* captchaPicture_ = nullptr;

@@ -22,8 +22,10 @@ constexpr const char* kDescriptionPath = "/Post/Description";
 constexpr const char* kTagsPath = "/Post/Tags";
 constexpr const char* kMarkedPath = "/Post/Marked";
 constexpr char kMarkSeparator = ',';
-// An edited text's entry: "Text." and the network's service id.
+// An edited text's entry: "Text." and the network's service id; the
+// chosen pictures': "Pictures." and the id.
 constexpr std::string_view kTextPrefix = "Text.";
+constexpr std::string_view kPicturesPrefix = "Pictures.";
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -107,15 +109,16 @@ PostDraftStore::Loaded PostDraftStore::Load(const std::vector<std::string>& serv
                              "\" is no service id; passed over");
   }
   for (const std::string& name : contents.EntryNames(kPostSection)) {
-    if (!name.starts_with(kTextPrefix)) continue;
-    const std::string id = name.substr(kTextPrefix.size());
+    const bool isText = name.starts_with(kTextPrefix);
+    if (!isText && !name.starts_with(kPicturesPrefix)) continue;
+    const std::string id = name.substr(isText ? kTextPrefix.size() : kPicturesPrefix.size());
     const auto text = contents.Read(std::string("/Post/") + name);
     if (!IsServiceId(id) || !text) {
       loaded.notes.push_back(settingsFile_ + ": [Post] " + name + ": \"" + id +
                              "\" is no service id; passed over");
       continue;
     }
-    draft.edited[id] = *text;
+    (isText ? draft.edited : draft.pictures)[id] = *text;
   }
   return loaded;
 }
@@ -133,7 +136,9 @@ bool PostDraftStore::Save(const PostDraft& draft) const {
     long cookie = 0;
     for (bool more = settings.GetFirstEntry(name, cookie); more;
          more = settings.GetNextEntry(name, cookie))
-      if (name.utf8_string().starts_with(kTextPrefix)) oldTexts.push_back(name);
+      if (name.utf8_string().starts_with(kTextPrefix) ||
+          name.utf8_string().starts_with(kPicturesPrefix))
+        oldTexts.push_back(name);
     settings.SetPath("/");
     for (const wxString& old : oldTexts)
       settings.DeleteEntry(wxString("/") + kPostSection + "/" + old, false);
@@ -141,6 +146,11 @@ bool PostDraftStore::Save(const PostDraft& draft) const {
       if (IsServiceId(id) &&
           !settings.Write(FromUtf8(std::string("/Post/") + std::string(kTextPrefix) + id),
                           FromUtf8(text)))
+        return false;
+    for (const auto& [id, kept] : draft.pictures)
+      if (IsServiceId(id) &&
+          !settings.Write(FromUtf8(std::string("/Post/") + std::string(kPicturesPrefix) + id),
+                          FromUtf8(kept)))
         return false;
     return settings.Write(kUrlPath, FromUtf8(draft.url)) &&
            settings.Write(kTitlePath, FromUtf8(draft.title)) &&

@@ -18,6 +18,9 @@ struct PostDraft {
   // service id.
   using Edited = std::map<std::string, std::string, std::less<>>;
   Edited edited;
+  // The pictures chosen for networks, by service id, each as
+  // RowPicturesText keeps them.
+  Edited pictures;
 
   bool operator==(const PostDraft&) const = default;
 };
@@ -32,6 +35,7 @@ struct PostDraft {
 //   Tags=блог, заметки
 //   Marked=memori,moemesto
 //   Text.bluesky=Свой текст\nдля Bluesky
+//   Pictures.bluesky={"files":[{"alt":"Кот","path":"/home/anna/cat.png"}],"source":"files"}
 class PostDraftStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created

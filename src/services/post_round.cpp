@@ -43,6 +43,7 @@ bool PostRound::UrlEdited(std::string_view url) {
   unopenable_.assign(services_.size(), false);
   otherMarks_.clear();
   edited_.clear();
+  pictures_.clear();
   return true;
 }
 
@@ -72,6 +73,19 @@ void PostRound::SetEditedText(std::string_view id, std::string text) {
 
 void PostRound::ForgetEditedText(std::string_view id) {
   if (const auto it = edited_.find(id); it != edited_.end()) edited_.erase(it);
+}
+
+const std::string* PostRound::ChosenPictures(std::string_view id) const {
+  const auto it = pictures_.find(id);
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+void PostRound::SetChosenPictures(std::string_view id, std::string kept) {
+  pictures_.insert_or_assign(std::string(id), std::move(kept));
+}
+
+void PostRound::ForgetChosenPictures(std::string_view id) {
+  if (const auto it = pictures_.find(id); it != pictures_.end()) pictures_.erase(it);
 }
 
 void PostRound::Mark(std::size_t index) {

@@ -60,6 +60,15 @@ class PostRound {
   void ForgetEditedText(std::string_view id);
   const EditedTexts& Edited() const { return edited_; }
 
+  // The pictures chosen for networks, as the draft keeps them
+  // (RowPicturesText), by service id: they belong to this post as the
+  // written texts do, and go with its round.
+  const std::string* ChosenPictures(std::string_view id) const;
+  void SetChosenPictures(std::string_view id, std::string kept);
+  void ForgetChosenPictures(std::string_view id);
+  void RestorePictures(EditedTexts pictures) { pictures_ = std::move(pictures); }
+  const EditedTexts& Pictures() const { return pictures_; }
+
   // The service at `index` in column order was filled for this address.
   void Mark(std::size_t index);
   bool IsMarked(std::size_t index) const { return marked_.at(index); }
@@ -107,6 +116,7 @@ class PostRound {
   std::vector<bool> unopenable_;
   std::vector<std::string> otherMarks_;  // restored, of services the column lacks
   EditedTexts edited_;
+  EditedTexts pictures_;
   std::optional<std::size_t> awaited_;
 };
 

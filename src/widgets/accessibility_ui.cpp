@@ -41,6 +41,11 @@ void SetAccessibleName(wxWindow* window, const wxString& name) {
   if (AtkObject* object = AccessibleOf(window)) atk_object_set_name(object, name.utf8_str());
 }
 
+void SetAccessibleDescription(wxWindow* window, const wxString& description) {
+  if (AtkObject* object = AccessibleOf(window))
+    atk_object_set_description(object, description.utf8_str());
+}
+
 void LabelField(wxWindow* field, wxWindow* caption, const wxString& text) {
   AtkObject* fieldObject = AccessibleOf(field);
   AtkObject* captionObject = AccessibleOf(caption);

@@ -12,6 +12,8 @@ enum class AccessibleRole { kPushButton, kLink, kLabel };
 
 void SetAccessibleRole(wxWindow* window, AccessibleRole role);
 void SetAccessibleName(wxWindow* window, const wxString& name);
+// What a reader says after the name (a field left empty that should not be).
+void SetAccessibleDescription(wxWindow* window, const wxString& description);
 
 // Tells a screen reader `text` at once, as a notification: the window takes
 // the notification role and `text` as its name, and is reported shown, which

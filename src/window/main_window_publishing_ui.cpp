@@ -51,6 +51,20 @@ void MainWindow::CreatePublishing() {
       round_.ForgetEditedText(id);
     keepPostTimer_.StartOnce(500);
   };
+  shared.chosenPictures = [this](std::string_view id,
+                                 std::string_view url) -> std::optional<std::string> {
+    const std::string* kept = url == round_.Url() ? round_.ChosenPictures(id) : nullptr;
+    return kept ? std::optional<std::string>(*kept) : std::nullopt;
+  };
+  shared.keepChosenPictures = [this](std::string_view id, std::string_view url,
+                                     std::optional<std::string> kept) {
+    if (url != round_.Url()) return;
+    if (kept)
+      round_.SetChosenPictures(id, std::move(*kept));
+    else
+      round_.ForgetChosenPictures(id);
+    keepPostTimer_.StartOnce(500);
+  };
   keepPostTimer_.Bind(wxEVT_TIMER, Guarded([this](wxTimerEvent&) { KeepPost(); }));
   // One fetch of a post's card picture serves every network's card.
   shared.pictures = std::make_shared<PostPictures>();

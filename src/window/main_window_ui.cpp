@@ -588,6 +588,7 @@ void MainWindow::RestorePost() {
   ui_.descriptionField->ChangeValue(wxString::FromUTF8(draft.description));
   ui_.tagsField->ChangeValue(wxString::FromUTF8(draft.tags));
   round_.Restore(ui_.urlField->GetValue().utf8_string(), draft.marked, draft.edited);
+  round_.RestorePictures(draft.pictures);
   MarkPublished();
   ShowMarks();
 }
@@ -599,7 +600,8 @@ void MainWindow::KeepPost() {
                         ui_.descriptionField->GetValue().utf8_string(),
                         ui_.tagsField->GetValue().utf8_string(),
                         round_.MarkedIds(),
-                        round_.Edited()};
+                        round_.Edited(),
+                        round_.Pictures()};
   if (!services_.drafts->Save(draft))
     std::cerr << services_.drafts->SettingsFile() << ": the post's texts could not be saved\n";
 }

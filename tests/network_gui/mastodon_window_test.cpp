@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbook.h>
 #include <wx/listbox.h>
@@ -36,12 +37,15 @@
 #include "posting/accounts_dialog_ui.h"
 #include "posting/journal_window_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_pictures_ui.h"
 #include "publishing/post_history.h"
 #include "publishing/secret_store.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
 #include "support/main_window_fixture.h"
+#include "support/png_file.h"
 #include "support/shipped_service.h"
+#include "support/test_environment.h"
 #include "support/test_files.h"
 #include "widgets/flat_button_ui.h"
 
@@ -1050,6 +1054,71 @@ TEST_F(MastodonWindowTest, RetryInTheJournalSendsAFailedStatusOnceFromItsRowWith
   EXPECT_TRUE(journal->OpenLinkButton()->IsEnabled());
   PumpFor(300);
   EXPECT_EQ(Statuses().size(), 1u) << "sent once";
+}
+
+// A written text too long for one status goes "цепочкой" with the row's
+// picture: the parts shown numbered in the row; the first status carries the
+// picture with its description (processed before the status names it), each
+// next one answers the one before with the same visibility.
+TEST_F(MastodonWindowTest, ATooLongTextGoesAsAThreadOfRepliesWithThePictureOnTheFirst) {
+  const std::string picture = MakeTempDir("pictures") + "/chart.png";
+  WriteBytes(picture, BlackPng(120, 80));
+  StartWindow();
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+  wxGetTopLevelParent(Panel())->Hide();
+  server_->Control("/_control/processing?asks=2");
+  Type(Article());
+  ASSERT_NO_FATAL_FAILURE(OpenRow());
+  EXPECT_FALSE(Row()->ThreadTick()->IsShown()) << "the template's status fits";
+  Choose(2);  // only followers
+
+  RowPicturesPanel::AnswerNextPick({picture});
+  wxChoice* source = Row()->Pictures()->Source();
+  source->SetSelection(2);
+  wxCommandEvent chosen(wxEVT_CHOICE, source->GetId());
+  chosen.SetEventObject(source);
+  chosen.SetInt(2);
+  source->ProcessWindowEvent(chosen);
+  ASSERT_TRUE(PumpUntil([&] { return Row()->Pictures()->AltFields().size() == 1; }));
+  Row()->Pictures()->AltFields()[0]->SetValue(wxString::FromUTF8("График: рост в марте"));
+
+  std::string typed;
+  for (int i = 1; i <= 20; ++i)
+    typed += "Предложение номер " + std::to_string(i) + " о дороге на север и обратно. ";
+  typed += "Конец.";
+  Row()->Text()->SetValue(wxString::FromUTF8(typed));
+  ASSERT_TRUE(Row()->ThreadTick()->IsShown());
+  EXPECT_FALSE(Mastodon().CanPublish()) << "too long for one status";
+  Row()->ThreadTick()->SetValue(true);
+  wxCommandEvent ticked(wxEVT_CHECKBOX, Row()->ThreadTick()->GetId());
+  ticked.SetEventObject(Row()->ThreadTick());
+  ticked.SetInt(1);
+  Row()->ThreadTick()->ProcessWindowEvent(ticked);
+  const std::string shown = Row()->ThreadParts()->GetLabelText().utf8_string();
+  EXPECT_NE(shown.find("Пост 1 из 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Пост 3 из 3"), std::string::npos) << shown;
+  ASSERT_TRUE(Mastodon().CanPublish());
+
+  const std::string notice = Publish();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->State() == RowState::kPosted; }, 60000)) << notice;
+  EXPECT_NE(
+      Row()->StateLine()->GetLabelText().utf8_string().find(", цепочка из 3 постов, 1 картинка"),
+      std::string::npos)
+      << Row()->StateLine()->GetLabelText().utf8_string();
+  const json stored = Statuses();
+  ASSERT_EQ(stored.size(), 3u) << stored.dump();
+  EXPECT_EQ(stored[0]["media_ids"].size(), 1u);
+  EXPECT_EQ(stored[0]["in_reply_to_id"], json());
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(stored[i]["visibility"], "private") << i;
+    if (i > 0) {
+      EXPECT_EQ(stored[i]["in_reply_to_id"], stored[i - 1]["id"]) << i;
+      EXPECT_TRUE(stored[i]["media_ids"].empty()) << i;
+    }
+  }
+  EXPECT_NE(stored[2]["status"].get<std::string>().find("Конец. 3/3"), std::string::npos);
+  const json media = ControlJson(*server_, "/_control/media");
+  EXPECT_NE(media.dump().find("График: рост в марте"), std::string::npos) << media.dump();
 }
 
 }  // namespace

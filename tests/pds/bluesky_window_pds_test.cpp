@@ -7,6 +7,8 @@
 // Service at all, each with its notice and the share page still there.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -23,12 +25,16 @@
 #include "networks/bluesky/bluesky_row_ui.h"
 #include "networks/bluesky/record_key.h"
 #include "pds_support.h"
+#include "posting/row_pictures_ui.h"
 #include "publishing/post_history.h"
 #include "services/catalogue_reading.h"
 #include "support/failing_secret_store.h"
 #include "support/history_lock.h"
 #include "support/main_window_fixture.h"
+#include "support/png_file.h"
 #include "support/shipped_service.h"
+#include "support/test_environment.h"
+#include "support/test_files.h"
 #include "widgets/accessible_description_ui.h"
 #include "widgets/flat_button_ui.h"
 
@@ -583,6 +589,120 @@ TEST_F(BlueskyWindowPdsTest, WithoutAHistoryALostAnswerIsFoundNotSentAgain) {
   EXPECT_EQ(Requests("com.atproto.repo.createRecord"), 1);
   EXPECT_EQ(ListPosts(account.did).size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(blocked)) << "the file in the way is left alone";
+}
+
+// The row's own pictures with their descriptions: the record holds them as
+// app.bsky.embed.images, each alt as typed (an empty one empty) and each
+// blob in the repository, and the row says what went.
+TEST_F(BlueskyWindowPdsTest, TwoPicturesWithTheirDescriptionsAreTheRecordsImages) {
+  const PdsAccount account = MakeAccount("pictures");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  const std::string folder = MakeTempDir("pictures");
+  const std::string wide = folder + "/wide.png";
+  const std::string tall = folder + "/tall.png";
+  WriteBytes(wide, BlackPng(300, 200));
+  WriteBytes(tall, BlackPng(100, 250));
+  StartWindow();
+  ShowOnlyBluesky();
+  ClickBlueskyWithTheArticle();
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+  RowPicturesPanel* pictures = Row()->Pictures();
+  ASSERT_NE(pictures, nullptr);
+  RowPicturesPanel::AnswerNextPick({wide, tall});
+  pictures->Source()->SetSelection(2);
+  wxCommandEvent chosen(wxEVT_CHOICE, pictures->Source()->GetId());
+  chosen.SetEventObject(pictures->Source());
+  chosen.SetInt(2);
+  pictures->Source()->ProcessWindowEvent(chosen);
+  ASSERT_TRUE(PumpUntil([&] { return pictures->AltFields().size() == 2; }));
+  pictures->AltFields()[0]->SetValue(wxString::FromUTF8("Чёрный прямоугольник «широкий»"));
+
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
+  EXPECT_NE(Row()->StateLine()->GetLabelText().utf8_string().find(", 2 картинки"),
+            std::string::npos)
+      << Row()->StateLine()->GetLabelText().utf8_string();
+
+  const json posts = ListPosts(account.did);
+  ASSERT_EQ(posts.size(), 1u);
+  const json& embed = posts[0]["value"]["embed"];
+  ASSERT_EQ(embed["$type"], "app.bsky.embed.images") << embed.dump();
+  ASSERT_EQ(embed["images"].size(), 2u);
+  EXPECT_EQ(embed["images"][0]["alt"], "Чёрный прямоугольник «широкий»");
+  EXPECT_EQ(embed["images"][1]["alt"], "");
+  EXPECT_EQ(embed["images"][0]["aspectRatio"]["width"], 300);
+  EXPECT_EQ(embed["images"][1]["aspectRatio"]["height"], 250);
+  for (const json& image : embed["images"])
+    EXPECT_FALSE(GetBlob(account.did, image["image"]["ref"]["$link"]).empty());
+  // The link stays in the text's facets.
+  EXPECT_NE(posts[0]["value"]["facets"].dump().find(Article().url), std::string::npos);
+}
+
+// A written text too long for one post goes "цепочкой": the parts shown in
+// the row, each a record whose reply points at the first and the one before.
+TEST_F(BlueskyWindowPdsTest, ATooLongTextGoesAsAThreadOfReplies) {
+  const PdsAccount account = MakeAccount("thread");
+  CurlExchanger http;
+  ConnectBlueskyAccount(http, *keyring_, proxy_->BaseUrl(), account.handle, account.appPassword);
+  ASSERT_TRUE(accounts_->Save(KeptAccount{account.handle, proxy_->BaseUrl()}));
+  StartWindow();
+  ShowOnlyBluesky();
+  ClickBlueskyWithTheArticle();
+  ASSERT_TRUE(PumpUntil([&] { return Row() && Row()->IsShown() && PublishingShown(); }));
+  EXPECT_FALSE(Row()->ThreadTick()->IsShown()) << "the template's post fits";
+
+  std::string typed;
+  for (int i = 1; i <= 12; ++i)
+    typed += "Предложение номер " + std::to_string(i) + " о дороге на север и обратно. ";
+  typed += "Конец.";
+  Row()->Text()->SetValue(wxString::FromUTF8(typed));
+  ASSERT_TRUE(Row()->ThreadTick()->IsShown());
+  EXPECT_FALSE(window_->Network<BlueskyPublishing>().CanPublish()) << "too long for one post";
+  Row()->ThreadTick()->SetValue(true);
+  wxCommandEvent ticked(wxEVT_CHECKBOX, Row()->ThreadTick()->GetId());
+  ticked.SetEventObject(Row()->ThreadTick());
+  ticked.SetInt(1);
+  Row()->ThreadTick()->ProcessWindowEvent(ticked);
+  const std::string shown = Row()->ThreadParts()->GetLabelText().utf8_string();
+  EXPECT_NE(shown.find("Пост 1 из 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Пост 3 из 3"), std::string::npos) << shown;
+  ASSERT_TRUE(window_->Network<BlueskyPublishing>().CanPublish());
+
+  PressPublishTicked();
+  ASSERT_TRUE(PumpUntil([&] { return Row()->NoticeText().rfind("Опубликовано", 0) == 0; }, 60000))
+      << Row()->NoticeText();
+  EXPECT_NE(Row()->StateLine()->GetLabelText().utf8_string().find(", цепочка из 3 постов"),
+            std::string::npos)
+      << Row()->StateLine()->GetLabelText().utf8_string();
+
+  const json listed = ListPosts(account.did);
+  ASSERT_EQ(listed.size(), 3u);
+  // In the thread's order: the one that answers none, then each one's
+  // answer.
+  std::vector<json> posts;
+  for (const json& post : listed)
+    if (!post["value"].contains("reply")) posts.push_back(post);
+  ASSERT_EQ(posts.size(), 1u);
+  while (posts.size() < 3) {
+    const std::size_t before = posts.size();
+    for (const json& post : listed)
+      if (post["value"].contains("reply") &&
+          post["value"]["reply"]["parent"]["uri"] == posts.back()["uri"])
+        posts.push_back(post);
+    ASSERT_EQ(posts.size(), before + 1) << listed.dump();
+  }
+  for (int i = 1; i < 3; ++i) {
+    const json& reply = posts[i]["value"]["reply"];
+    EXPECT_EQ(reply["root"]["uri"], posts[0]["uri"]) << i;
+    EXPECT_EQ(reply["root"]["cid"], posts[0]["cid"]) << i;
+    EXPECT_EQ(reply["parent"]["cid"], posts[i - 1]["cid"]) << i;
+  }
+  EXPECT_EQ(posts[0]["value"]["text"].get<std::string>().rfind("Предложение номер 1 ", 0), 0u);
+  EXPECT_NE(posts[2]["value"]["text"].get<std::string>().find("Конец. 3/3"), std::string::npos);
 }
 
 }  // namespace

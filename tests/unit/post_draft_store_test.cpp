@@ -9,6 +9,7 @@
 #include <string>
 
 #include "profile/file_name_store.h"
+#include "publishing/row_pictures.h"
 #include "support/test_environment.h"
 #include "support/test_files.h"
 
@@ -152,6 +153,36 @@ TEST_F(PostDraftStoreTest, EditedTextsComeBackExactlyAndAnUndoneOneLeavesTheFile
   EXPECT_EQ(bytes.find("Text.bluesky"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find("Text.vk"), std::string::npos) << bytes;
   EXPECT_EQ(names_.ReadName(), "Мария");
+}
+
+// The pictures chosen for each network, kept with the post as its texts
+// are: a file's name with blanks, quotes and Cyrillic and each description
+// come back exactly; a choice taken back leaves the file.
+TEST_F(PostDraftStoreTest, ChosenPicturesComeBackExactlyAndATakenBackChoiceLeavesTheFile) {
+  PostDraft draft{"u", "t", "d", "g", {}, {{"bluesky", "свой"}}};
+  draft.pictures = {
+      {"bluesky", RowPicturesText({PictureSource::kFiles,
+                                   "",
+                                   {{"/home/анна/Кот \"рыжий\" = 1.png", "Рыжий кот\nна окне"},
+                                    {"/tmp/b.jpg", ""}}})},
+      {"mastodon", RowPicturesText({PictureSource::kPage, "Обложка записи", {}})}};
+  ASSERT_TRUE(store_.Save(draft));
+  const PostDraftStore::Loaded loaded = PostDraftStore(names_.SettingsFile()).Load();
+  EXPECT_EQ(loaded.draft, draft);
+  EXPECT_TRUE(loaded.notes.empty());
+  const auto bluesky = ReadRowPictures(loaded.draft.pictures.at("bluesky"));
+  ASSERT_TRUE(bluesky);
+  ASSERT_EQ(bluesky->files.size(), 2u);
+  EXPECT_EQ(bluesky->files[0].path, "/home/анна/Кот \"рыжий\" = 1.png");
+  EXPECT_EQ(bluesky->files[0].alt, "Рыжий кот\nна окне");
+
+  draft.pictures.erase("bluesky");
+  ASSERT_TRUE(store_.Save(draft));
+  EXPECT_EQ(store_.Load().draft, draft);
+  const std::string bytes = ReadBytes(names_.SettingsFile());
+  EXPECT_EQ(bytes.find("Pictures.bluesky"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("Pictures.mastodon"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("Text.bluesky"), std::string::npos) << bytes;
 }
 
 TEST_F(PostDraftStoreTest, ADamagedTextEntryIsPassedOverWithANote) {

@@ -15,6 +15,7 @@
 #include "networks/bluesky/bluesky_network.h"
 #include "networks/bluesky/bluesky_notices.h"
 #include "networks/bluesky/bluesky_row_ui.h"
+#include "networks/bluesky/bluesky_thread.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_card_ui.h"
 #include "publishing/network_notices.h"
@@ -53,9 +54,9 @@ bool OffersAccounts(Kind kind) {
 
 const BlueskyNetwork kBluesky;
 
-// The preview's notice for a post that failed, and whether it offers the
-// accounts dialog.
-std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
+}  // namespace
+
+std::pair<std::string, bool> BlueskyFailureNotice(const NetworkError& error) {
   try {
     if (error.Own()) std::rethrow_exception(error.Own());
     throw BlueskyError(Kind::kNotConnected, error.what());
@@ -70,14 +71,14 @@ std::pair<std::string, bool> FailureNotice(const NetworkError& error) {
   }
 }
 
-}  // namespace
-
 BlueskyPublishing::BlueskyPublishing(wxFrame* frame, NetworkPartServices services)
     : frame_(frame),
       services_(std::move(services)),
       history_(services_.history),
       worker_(&PostToGuiThread),
-      writing_(std::string(kBlueskyServiceId), services_.editedText, services_.keepEditedText) {
+      writing_(std::string(kBlueskyServiceId), services_.editedText, services_.keepEditedText),
+      pictures_(std::string(kBlueskyServiceId), services_.chosenPictures,
+                services_.keepChosenPictures) {
   if (services_.settingsFile) {
     accounts_.emplace(BlueskyAccountStore(*services_.settingsFile));
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -213,6 +214,8 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     writing_.Allow(actions, Guarded([this](const std::string& text) { OnTextWritten(text); }),
                    Guarded([this] { OnTextReverted(); }));
     row_ = MakeRow(frame_, services_, BlueskyRowLook(), actions);
+    pictures_.Offer(*row_, kBlueskyPictureCount);
+    row_->OfferThread(Guarded([this](bool) { ShowThreadOffer(true); }));
   }
   // While a post is under way the row stays with it: a second press (or the
   // next-service key) only brings it up.
@@ -220,6 +223,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
+    pictures_.Load(texts_.url);
     MakePost();
     posted_ = false;
     ++generation_;
@@ -229,6 +233,7 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
     row_->ShowPost(content);
     writing_.Shown(content);
     if (!history_->OnDisk() && row_->NoticeText().empty()) row_->Tell(kNoHistoryNotice);
+    ShowThreadOffer(false);
     posted_ = ShowPublishedInRow(*row_, Published(texts.url));
     ShowCard();
   }
@@ -237,7 +242,8 @@ bool BlueskyPublishing::ShowInPublishing(const CatalogueService& service, const 
 }
 
 bool BlueskyPublishing::CanPublish() const {
-  return !sending_ && !posted_ && account_ && service_ && problems_.empty() && RowCanGo(row_);
+  return !sending_ && !posted_ && account_ && service_ && (problems_.empty() || ThreadGoes()) &&
+         RowCanGo(row_);
 }
 
 void BlueskyPublishing::MakePost() {
@@ -253,8 +259,7 @@ void BlueskyPublishing::OnTextWritten(const std::string& text) {
   if (!service_ || !row_) return;
   writing_.Write(text, BuildBlueskyPost(*service_, texts_).text);
   MakePost();
-  writing_.ShowCount(*row_, CountText(post_), problems_,
-                     [this](const std::string& notice) { row_->Tell(notice); });
+  ShowThreadOffer(true);
 }
 
 void BlueskyPublishing::OnTextReverted() {
@@ -262,8 +267,7 @@ void BlueskyPublishing::OnTextReverted() {
   writing_.Revert();
   MakePost();
   row_->Text()->ChangeValue(wxString::FromUTF8(post_.text));
-  writing_.ShowCount(*row_, CountText(post_), problems_,
-                     [this](const std::string& notice) { row_->Tell(notice); });
+  ShowThreadOffer(true);
 }
 
 void BlueskyPublishing::ShowCard() {
@@ -273,6 +277,11 @@ void BlueskyPublishing::ShowCard() {
 
 void BlueskyPublishing::Publish() {
   if (sending_ || posted_ || !account_ || !row_ || !service_) return;
+  if (ThreadGoes() || pictures_.Chosen().source != PictureSource::kNone) {
+    PublishThroughCore();
+    return;
+  }
+  postedDetail_.clear();
   if (!post_.Fits()) {
     row_->Tell(BlueskyNotice(BlueskyError(Kind::kTooLong, "")) + ".");
     return;
@@ -303,7 +312,7 @@ void BlueskyPublishing::Publish() {
                postId](HttpExchanger& http) -> std::function<void()> {
     const SendResult sent = SendPost(http, secrets.get(), kBluesky, account, post, key);
     const auto [notice, accounts] =
-        sent.published ? std::pair<std::string, bool>() : FailureNotice(*sent.error);
+        sent.published ? std::pair<std::string, bool>() : BlueskyFailureNotice(*sent.error);
     return [this, alive, account, postId, key, sent, notice, accounts] {
       if (alive.expired()) return;
       Guarded([&] {
@@ -344,6 +353,7 @@ void BlueskyPublishing::OnPublished(std::int64_t, const std::string&, const std:
   posted_ = true;
   if (row_) {
     row_->AllowPublishing(false);
+    row_->SetPostedDetail(postedDetail_);
     row_->ShowState(RowState::kPosted, link, Now());
     // A lost answer (or a restart) found the post under its key: it was
     // made once, and is not sent again.

@@ -7,20 +7,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "networks/bluesky/bluesky_account_panel_ui.h"
 #include "networks/bluesky/bluesky_post.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "profile/kept_account.h"
+#include "publishing/network.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 
 namespace quillbay {
+
+// The row's notice for a post that failed, and whether it offers the
+// accounts dialog.
+std::pair<std::string, bool> BlueskyFailureNotice(const NetworkError& error);
 
 // Posting to Bluesky through its API: the connected account (the
 // "учётные записи" dialog), its row in the publishing window, the requests
@@ -81,6 +89,16 @@ class BlueskyPublishing : public NetworkPart {
   void OnTextReverted();
   // The row's card, and its picture once it is had.
   void ShowCard();
+  // "цепочкой" offered when the whole text does not fit one post, and the
+  // count of the thread or, when `recount`, of the single post (a row
+  // shown afresh has its count and reason already).
+  void ShowThreadOffer(bool recount);
+  void ShowSingleCount();
+  // The thread is ticked and can be split: it goes in place of post_.
+  bool ThreadGoes() const;
+  // A thread, or a post with pictures: through the core's thread call, each
+  // post under its own key kept before the first request.
+  void PublishThroughCore();
   void OnPublished(std::int64_t postId, const std::string& recordKey, const std::string& link,
                    bool hadAlready, bool resumed, bool thumbnail);
   // `final`: the server surely made nothing, the outcome is "failed";
@@ -103,7 +121,10 @@ class BlueskyPublishing : public NetworkPart {
   BlueskyPost post_;                         // shown in the row
   std::vector<std::string> problems_;        // what stops post_ from going
   RowWriting writing_;
-  unsigned generation_ = 0;  // of the post shown
+  RowPicturing pictures_;
+  std::vector<BlueskyPost> threadParts_;  // of the whole text; empty: it fits one post
+  std::string postedDetail_;              // what went besides the text, for the state line
+  unsigned generation_ = 0;               // of the post shown
   bool sending_ = false;
   bool posted_ = false;  // the post shown is published
   bool connecting_ = false;

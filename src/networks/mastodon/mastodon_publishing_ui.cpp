@@ -14,6 +14,7 @@
 #include "networks/mastodon/mastodon_network.h"
 #include "networks/mastodon/mastodon_notices.h"
 #include "networks/mastodon/mastodon_status.h"
+#include "networks/mastodon/mastodon_thread.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/post_card_ui.h"
 #include "posting/post_row_ui.h"
@@ -132,7 +133,9 @@ MastodonPublishing::MastodonPublishing(wxFrame* frame, NetworkPartServices servi
     : frame_(frame),
       services_(std::move(services)),
       worker_(&PostToGuiThread),
-      writing_(std::string(kMastodonServiceId), services_.editedText, services_.keepEditedText) {
+      writing_(std::string(kMastodonServiceId), services_.editedText, services_.keepEditedText),
+      pictures_(std::string(kMastodonServiceId), services_.chosenPictures,
+                services_.keepChosenPictures) {
   if (services_.settingsFile) {
     accounts_.emplace(*services_.settingsFile);
     KeptAccountStore::Loaded loaded = accounts_->Load();
@@ -381,12 +384,16 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
                    {kMastodonServiceId, "Mastodon", "MastodonRow",
                     "Страница «поделиться» Mastodon с этим текстом, как прежде"},
                    actions);
+    // The server's own limit is known only once it is asked, when the post goes.
+    pictures_.Offer(*row_, MastodonMediaLimits{}.maxAttachments);
+    row_->OfferThread(Guarded([this](bool) { ShowThreadOffer(true); }));
   }
   // While a post is under way the row stays with it.
   if (!sending_) {
     service_ = service;
     texts_ = texts;
     writing_.Load(texts_.url);
+    pictures_.Load(texts_.url);
     posted_ = false;
     pendingKey_.clear();
     visibility_ = MastodonVisibility::kPublic;
@@ -400,8 +407,8 @@ bool MastodonPublishing::ShowInPublishing(const CatalogueService& service, const
 }
 
 bool MastodonPublishing::CanPublish() const {
-  return !sending_ && !posted_ && account_ && service_ && status_.Fits() && problems_.empty() &&
-         RowCanGo(row_);
+  return !sending_ && !posted_ && account_ && service_ &&
+         ((status_.Fits() && problems_.empty()) || ThreadGoes()) && RowCanGo(row_);
 }
 
 MastodonLimits MastodonPublishing::Limits(bool* known) const {
@@ -423,23 +430,24 @@ void MastodonPublishing::MakeStatus() {
 // Only counting: each key makes the status anew on the GUI thread.
 void MastodonPublishing::OnTextWritten(const std::string& text) {
   if (!service_ || !row_ || !account_) return;
+  writing_.Write(text, BuildMastodonStatus(*service_, texts_, Limits()).text);
+  MakeStatus();
+  ShowThreadOffer(true);
+}
+
+void MastodonPublishing::ShowSingleCount() {
   bool known = false;
   const MastodonLimits limits = Limits(&known);
-  writing_.Write(text, BuildMastodonStatus(*service_, texts_, limits).text);
-  MakeStatus();
   writing_.ShowCount(*row_, CountText(status_, limits, known), problems_,
                      [this](const std::string& notice) { row_->Tell(notice); });
 }
 
 void MastodonPublishing::OnTextReverted() {
   if (!service_ || !row_ || !account_) return;
-  bool known = false;
-  const MastodonLimits limits = Limits(&known);
   writing_.Revert();
   MakeStatus();
   row_->Text()->ChangeValue(wxString::FromUTF8(status_.text));
-  writing_.ShowCount(*row_, CountText(status_, limits, known), problems_,
-                     [this](const std::string& notice) { row_->Tell(notice); });
+  ShowThreadOffer(true);
 }
 
 void MastodonPublishing::ShowStatus() {
@@ -462,6 +470,7 @@ void MastodonPublishing::ShowStatus() {
       PostCard(CardLayout::kPictureBeside, texts_.url, texts_.title, texts_.description);
   card.note = "Карточку ссылки Mastodon сделает сам по адресу в тексте.";
   ShowPostCard(row_, card, worker_, services_.pictures, alive_, "", CardFromPage::kTextsAndSite);
+  ShowThreadOffer(false);
   int selected = 0;
   for (int i = 0; i < 3; ++i)
     if (kVisibilities[i] == visibility_) selected = i;
@@ -556,11 +565,11 @@ void MastodonPublishing::OnChosen(int index) {
 
 void MastodonPublishing::Publish() {
   if (sending_ || posted_ || !account_ || !row_ || !service_) return;
-  if (!status_.Fits()) {
+  if (!status_.Fits() && !ThreadGoes()) {
     row_->Tell(MastodonNotice(MastodonError(Kind::kTooLong, "")) + ".");
     return;
   }
-  if (!problems_.empty()) {
+  if (!problems_.empty() && !ThreadGoes()) {
     row_->Tell(problems_.front());
     return;
   }
@@ -650,13 +659,28 @@ void MastodonPublishing::SendOnWorker(std::int64_t postId, const KeptKey& key) {
   const NetworkPost post = MastodonNetwork::AsNetworkPost(status_, visibility_, texts_);
   std::shared_ptr<SecretStore> secrets = services_.secrets;
   std::weak_ptr<bool> alive = alive_;
-  worker_.Run([this, alive, secrets, account = PostingAccount(), post, key,
-               postId](HttpExchanger& http) -> std::function<void()> {
-    const SendResult sent = SendPost(http, secrets.get(), kMastodon, account, post, key);
+  // A stale key is looked up as a single status first, whatever goes after.
+  std::optional<MastodonThreadRequest> core = key.stale ? std::nullopt : CoreRequest(key);
+  if (!key.stale && !core && (ThreadGoes() || pictures_.Chosen().source != PictureSource::kNone)) {
+    sending_ = false;
+    row_->AllowPublishing(true);
+    row_->ShowState(RowState::kFailed);
+    row_->Tell(kHistoryNotWrittenNotice);
+    return;
+  }
+  worker_.Run([this, alive, secrets, account = PostingAccount(), post, key, postId, core,
+               chosen = pictures_.Chosen(),
+               url = texts_.url](HttpExchanger& http) mutable -> std::function<void()> {
+    std::string pictureNotices;
+    std::string detail;
+    const SendResult sent = core ? SendMastodonThroughCore(http, secrets.get(), *core, chosen, url,
+                                                           pictureNotices, detail)
+                                 : SendPost(http, secrets.get(), kMastodon, account, post, key);
     const Failure failure = sent.error ? FailureOf(*sent.error, sent.lookedUp) : Failure{};
-    return [this, alive, account, postId, key, sent, failure] {
+    return [this, alive, account, postId, key, sent, failure, pictureNotices, detail] {
       if (alive.expired()) return;
       Guarded([&] {
+        if (row_) row_->SetPostedDetail(detail);
         RecordSent(services_.history, kMastodon, account, postId, key, sent, failure.notice, Now());
         std::optional<MastodonStatus> status;
         if (sent.published) status = MastodonStatus{"", sent.published->link};
@@ -669,6 +693,8 @@ void MastodonPublishing::SendOnWorker(std::int64_t postId, const KeptKey& key) {
         else
           OnPublishFailed(postId, key.key, failure.notice, !sent.error->MayBeMade(),
                           failure.noAccess);
+        if (status && !sent.lookedUp && !pictureNotices.empty() && row_)
+          row_->Tell(row_->NoticeText() + " " + pictureNotices);
       })();
     };
   });

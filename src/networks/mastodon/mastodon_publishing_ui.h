@@ -14,17 +14,27 @@
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/mastodon/mastodon_account_panel_ui.h"
 #include "networks/mastodon/mastodon_account_store.h"
+#include "networks/mastodon/mastodon_thread.h"
 #include "posting/accounts_dialog_ui.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
+#include "posting/row_picturing_ui.h"
 #include "posting/row_writing_ui.h"
 #include "publishing/network.h"
+#include "publishing/network_publishing.h"
 #include "publishing/post_history.h"
 #include "publishing/publishing_worker.h"
 #include "publishing/secret_store.h"
 #include "services/catalogue_service.h"
 
 namespace quillbay {
+
+// The status with the row's pictures, or the thread, through the core's
+// call on a worker; `notices` gets what was left out, `detail` what went.
+SendResult SendMastodonThroughCore(HttpExchanger& http, SecretStore* secrets,
+                                   MastodonThreadRequest request, const RowPictures& chosen,
+                                   const std::string& url, std::string& notices,
+                                   std::string& detail);
 
 // Posting to Mastodon through its API: the account signed in with the
 // server's own page in the program's view (authorization code with PKCE and
@@ -124,6 +134,14 @@ class MastodonPublishing : public NetworkPart {
   void MakeStatus();
   void OnTextWritten(const std::string& text);
   void OnTextReverted();
+  // "цепочкой" offered when the whole text does not fit one status, and the
+  // count of the thread or, when `recount`, of the single status.
+  void ShowThreadOffer(bool recount);
+  void ShowSingleCount();
+  bool ThreadGoes() const;
+  // What the core sends in place of the single status: the thread, or the
+  // status with the row's pictures; nullopt: neither was chosen.
+  std::optional<MastodonThreadRequest> CoreRequest(const KeptKey& key);
   // The post's "sending" outcome under `key`, first sent at `firstSent`:
   // the post's id, 0 without a history; nullopt when the history would not
   // take it, which the row then says, and nothing may be sent.
@@ -185,6 +203,8 @@ class MastodonPublishing : public NetworkPart {
   // while its answer may have been lost; "" once it is known.
   std::string scheduleKey_;
   ScheduleKeyFor scheduleKeyFor_;
+  RowPicturing pictures_;
+  std::vector<std::string> threadTexts_;  // of the whole text; empty: it fits one status
   MastodonVisibility visibility_ = MastodonVisibility::kPublic;
   std::string pendingKey_;  // without a history: the key of the post shown, kept for a retry
   bool sending_ = false;
