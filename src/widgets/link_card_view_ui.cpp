@@ -93,6 +93,9 @@ LinkCardView::LinkCardView(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, name) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetAccessibleName(this, "карточка ссылки");
+  // Stretched by its sizer, it still stops at the card's width: beside it
+  // is its parent, not a strip of its own background.
+  SetMaxSize(wxSize(FromDIP(kWidest), -1));
   Bind(wxEVT_PAINT, &LinkCardView::OnPaint, this);
   Bind(wxEVT_SIZE, &LinkCardView::OnSize, this);
   Refit();

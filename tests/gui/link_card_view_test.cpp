@@ -216,13 +216,14 @@ TEST_F(LinkCardViewTest, InAWideWindowTheCardKeepsToAReadableWidth) {
   card_->ShowCard(content);
   ASSERT_TRUE(PumpUntil([&] {
     frame_->Layout();
-    return card_->GetClientSize().x == 860 && card_->GetClientSize().y == card_->GetMinSize().y;
+    return frame_->GetClientSize().x == 900 && card_->GetClientSize().x == 460 &&
+           card_->GetClientSize().y == card_->GetMinSize().y;
   }));
   EXPECT_EQ(card_->PictureRect(), wxRect(0, 0, 460, 241));
   // The picture is drawn, and beside the card is the window.
   const auto drawn = [&] {
     const wxColour in = ScreenPixel(card_, wxPoint(450, 120));
-    const wxColour beside = ScreenPixel(card_, wxPoint(600, 120));
+    const wxColour beside = ScreenPixel(frame_, wxPoint(700, 140));
     return in.IsOk() && in.Red() > 200 && in.Blue() < 8 && Near(beside, *wxWHITE);
   };
   EXPECT_TRUE(PumpUntil(drawn));
