@@ -262,7 +262,9 @@ class PublishingWindowPdsTest : public MainWindowFixture {
 TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnderWayTogether) {
   ASSERT_NO_FATAL_FAILURE(ConnectAll());
   StartWindow();
-  const PostTexts texts = Article();
+  // A page whose picture looks like a blog's, for the documentation's
+  // picture of the window.
+  const PostTexts texts = Article("pictured");
   ASSERT_TRUE(OpenWithAllRows(texts));
   for (NetworkPart* part : Parts()) {
     EXPECT_TRUE(RowOf(*part)->Tick()->GetValue()) << part->Id() << ": ticked by default";
@@ -342,9 +344,6 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
                                    << Described(screen) << ", the column " << Described(column);
   }
   if (const char* dir = std::getenv("QB_PUBLISHING_SCREENSHOTS")) {
-    // Wholly on the screen, as a user would move it to read it: grown with
-    // the posts' links, it reaches past the screen's edge where it opened.
-    window_->Publishing()->CentreOnScreen();
     SaveShot(window_->Publishing(), std::string(dir) + "/publishing-window.png");
   }
   // Nothing is left to go: the button rests, and the window's own pass
