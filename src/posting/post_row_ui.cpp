@@ -79,7 +79,7 @@ PostRow::PostRow(wxWindow* parent, const RowLook& look, PostRowActions actions)
   revert_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.revert) actions_.revert();
   });
-  revert_->Show(static_cast<bool>(actions_.revert));
+  revert_->Hide();
   countRow->Add(count_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   countRow->Add(revert_, 0, wxALIGN_CENTER_VERTICAL);
   column->Add(countRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
@@ -186,6 +186,7 @@ void PostRow::ShowPost(const RowContent& content) {
   postedAt_.clear();
   postedDetail_.clear();
   tick_->SetValue(true);
+  ShowWritten(content.written);
   ShowCount(content.count, content.fits);
   Tell(fits_ ? std::string() : content.tooLong);
   AllowPublishing(true);
@@ -198,6 +199,14 @@ void PostRow::ShowCount(const std::string& count, bool fits) {
   count_->SetForegroundColour(fits_ ? GetForegroundColour() : kOverColour);
   count_->Wrap(kWidth);
   ShowStateLine();
+  Refit();
+}
+
+void PostRow::ShowWritten(bool written) {
+  written_ = written;
+  const bool shown = actions_.revert && written_ && state_ != RowState::kPosted;
+  if (revert_->IsShown() == shown) return;
+  revert_->Show(shown);
   Refit();
 }
 
@@ -293,6 +302,7 @@ void PostRow::ShowState(RowState state, const std::string& link, std::int64_t ti
   }
   link_->Show(state == RowState::kPosted && !link.empty());
   retry_->Show(state == RowState::kFailed);
+  ShowWritten(written_);
   ShowStateLine();
   Refit();
 }

@@ -44,11 +44,12 @@ struct PostRowActions {
 
 // What a network's part shows of a post before it goes.
 struct RowContent {
-  std::string account;  // "Пост от …, ровно такой текст:"
-  std::string text;     // exactly the text that goes
-  std::string count;    // what is left of the network's limits
-  bool fits = false;    // the text is within them
-  std::string tooLong;  // said when the text does not fit
+  std::string account;   // "Пост от …, ровно такой текст:"
+  std::string text;      // exactly the text that goes
+  std::string count;     // what is left of the network's limits
+  bool fits = false;     // the text is within them
+  std::string tooLong;   // said when the text does not fit
+  bool written = false;  // the text is the user's own, not the template's
 };
 
 // How the row is called and named for a network.
@@ -80,6 +81,9 @@ class PostRow : public wxPanel {
   void ShowPost(const RowContent& content);
   // The count anew (the limits known later, or the text changed).
   void ShowCount(const std::string& count, bool fits);
+  // Whether the text is the user's own: only then is "как было" offered,
+  // and never on a published row.
+  void ShowWritten(bool written);
   // The link card drawn as the network will show it, with what is known of
   // its picture.
   void ShowCard(const LinkCardContent& card);
@@ -195,6 +199,7 @@ class PostRow : public wxPanel {
   RowState state_ = RowState::kReady;
   std::string postedAt_;  // "HH:MM" of the published post
   std::string scheduledLine_;
+  bool written_ = false;
 };
 
 }  // namespace quillbay

@@ -15,6 +15,7 @@
 #include <wx/wrapsizer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "look/window_style_ui.h"
@@ -34,6 +35,28 @@ ScreenRect ToScreenRect(const wxRect& r) { return {r.x, r.y, r.width, r.height};
 wxRect ScreenArea(const wxPoint& point) {
   const int display = wxDisplay::GetFromPoint(point);
   return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+}
+
+// `place` moved sideways, as little as it takes, to leave `column`
+// uncovered, within `screen` and without covering `fields` where it did not;
+// where the screen has no such place it stays.
+wxRect ClearOfColumn(const wxRect& place, const wxRect& column, const wxRect& fields,
+                     const wxRect& screen) {
+  if (column.IsEmpty() || !place.Intersects(column)) return place;
+  constexpr int kGap = 8;
+  wxRect best = place;
+  int moved = -1;
+  for (const int x : {column.GetRight() + 1 + kGap, column.x - kGap - place.width}) {
+    wxRect tried = place;
+    tried.x = x;
+    if (x < screen.x || tried.GetRight() > screen.GetRight()) continue;
+    if (tried.Intersects(fields) && !place.Intersects(fields)) continue;
+    if (moved < 0 || std::abs(x - place.x) < moved) {
+      best = tried;
+      moved = std::abs(x - place.x);
+    }
+  }
+  return best;
 }
 
 wxButton* Button(wxWindow* parent, const char* label, const char* name) {
@@ -368,16 +391,20 @@ void PublishingWindow::Refit() {
   }
   fitted_ = GetSize();
   refitting_ = false;
-  // Grown while on show (a row came, a line wrapped): still on the screen.
+  const auto* owner = dynamic_cast<const PreviewOwner*>(GetParent());
+  // Grown while on show (a row came, a line wrapped, a link came): still on
+  // the screen, and off the column when it grew over it.
   if (IsShown()) {
     const wxRect now = GetRect();
-    const ScreenRect within = WithinScreen(
-        ToScreenRect(now), ToScreenRect(ScreenArea(now.GetPosition() + now.GetSize() / 2)));
-    if (within != ToScreenRect(now)) SetSize(within.x, within.y, within.width, within.height);
+    const wxRect screen = ScreenArea(now.GetPosition() + now.GetSize() / 2);
+    const ScreenRect within = WithinScreen(ToScreenRect(now), ToScreenRect(screen));
+    wxRect place(within.x, within.y, within.width, within.height);
+    if (owner && !before.Intersects(owner->ColumnScreenRect()))
+      place = ClearOfColumn(place, owner->ColumnScreenRect(), owner->FieldsScreenRect(), screen);
+    if (place != now) SetSize(place);
   }
   // A window above the fields grows downwards as its lines come (the card's
   // picture found or not): it grows upwards instead, to stay clear of them.
-  const auto* owner = dynamic_cast<const PreviewOwner*>(GetParent());
   const int growth = fitted_.y - before.height;
   if (!IsShown() || !owner || growth <= 0) return;
   const wxRect fields = owner->FieldsScreenRect();
@@ -410,6 +437,9 @@ void PublishingWindow::Place() {
         ToScreenRect(window), ToScreenRect(fields),
         ToScreenRect(ScreenArea(window.GetPosition() + window.GetSize() / 2)), size.x, size.y);
     place = wxRect(beside.x, beside.y, beside.width, beside.height);
+    if (owner)
+      place = ClearOfColumn(place, owner->ColumnScreenRect(), fields,
+                            ScreenArea(window.GetPosition() + window.GetSize() / 2));
   }
   SetSize(place);
 }

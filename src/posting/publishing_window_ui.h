@@ -55,6 +55,9 @@ struct RoundServiceLine {
 class PreviewOwner {
  public:
   virtual wxRect FieldsScreenRect() const = 0;
+  // The column of the services' buttons, left uncovered where the screen
+  // has room; empty: none is shown.
+  virtual wxRect ColumnScreenRect() const { return {}; }
   virtual const PreviewPlaceStore* PreviewPlaces() const = 0;
 
  protected:

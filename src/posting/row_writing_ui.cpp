@@ -35,6 +35,7 @@ void RowWriting::Revert() {
 void RowWriting::ShowWritten(RowContent& content, const std::string& written,
                              const std::vector<std::string>& problems) {
   content.text = written;
+  content.written = true;
   content.fits = problems.empty();
   if (!problems.empty()) content.tooLong = problems.front();
 }
@@ -43,6 +44,7 @@ void RowWriting::ShowCount(PostRow& row, const std::string& count,
                            const std::vector<std::string>& problems,
                            const std::function<void(const std::string&)>& tell) {
   row.ShowCount(count, problems.empty());
+  row.ShowWritten(written_.has_value());
   if (!problems.empty()) {
     if (row.NoticeText() != problems.front()) tell(problems.front());
     said_ = problems.front();

@@ -23,6 +23,10 @@ const wxColour kMuted(0x53, 0x64, 0x71);
 const wxColour kAccent(0x33, 0x90, 0xEC);
 const wxColour kNoPicture(0xEB, 0xEE, 0xF0);
 
+// The card is no wider than this, however wide the window: its texts stay
+// lines one can read, as in the networks' own timelines.
+constexpr int kWidest = 460;
+
 // The picture's size in the window's units: as wide as `room` allows,
 // never more than twice its own pixels at the screen's density, its aspect
 // kept, and no taller than `tallest`.
@@ -38,6 +42,34 @@ wxSize Fitted(const CardPixels& picture, int room, int tallest, double density) 
           std::max(1, static_cast<int>(std::lround(height)))};
 }
 
+// A picture in the network's frame: its aspect (width to height) held
+// between `narrowest` and `widest`, what falls outside cut off equally on
+// both sides, as wide as `room` allows and never more than twice the kept
+// pixels at the screen's density. `kept` is the part of the picture shown.
+wxSize Framed(const CardPixels& picture, int room, double narrowest, double widest, double density,
+              wxRect& kept) {
+  const double own = static_cast<double>(picture.width) / picture.height;
+  const double aspect = std::clamp(own, narrowest, widest);
+  kept = wxRect(0, 0, picture.width, picture.height);
+  if (own > aspect) {
+    kept.width = std::max(1, static_cast<int>(std::lround(picture.height * aspect)));
+    kept.x = (picture.width - kept.width) / 2;
+  } else if (own < aspect) {
+    kept.height = std::max(1, static_cast<int>(std::lround(picture.width / aspect)));
+    kept.y = (picture.height - kept.height) / 2;
+  }
+  const double width = std::min<double>(room, 2 * kept.width / std::max(1.0, density));
+  return {std::max(1, static_cast<int>(std::lround(width))),
+          std::max(1, static_cast<int>(std::lround(width / aspect)))};
+}
+
+// The frames of the networks' link cards: Bluesky's and ВКонтакте's are
+// 1.91:1, Mastodon's no taller than that, Telegram's large preview keeps its
+// picture's aspect up to 4:3 standing.
+constexpr double kLinkFrame = 1.91;
+constexpr double kTelegramTallest = 4.0 / 3.0;
+constexpr double kAnyWidth = 1e9;
+
 }  // namespace
 
 struct LinkCardView::Run {
@@ -50,6 +82,7 @@ struct LinkCardView::Run {
 struct LinkCardView::Drawing {
   std::vector<Run> runs;
   wxRect picture;           // the picture, or the place that says there is none
+  wxRect kept;              // the part of the picture's pixels shown in it
   bool hasPicture = false;  // a picture is drawn in it
   wxRect bar;               // the coloured bar, where the layout has one
   wxColour background = kCardBackground;
@@ -60,6 +93,9 @@ LinkCardView::LinkCardView(wxWindow* parent, const wxString& name)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE, name) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetAccessibleName(this, "карточка ссылки");
+  // Stretched by its sizer, it still stops at the card's width: beside it
+  // is its parent, not a strip of its own background.
+  SetMaxSize(wxSize(FromDIP(kWidest), -1));
   Bind(wxEVT_PAINT, &LinkCardView::OnPaint, this);
   Bind(wxEVT_SIZE, &LinkCardView::OnSize, this);
   Refit();
@@ -74,6 +110,7 @@ void LinkCardView::ShowCard(const LinkCardContent& content) {
 }
 
 LinkCardView::Drawing LinkCardView::Laid(int width) const {
+  width = std::min(width, FromDIP(kWidest));
   const int pad = FromDIP(10);
   const int gap = FromDIP(4);
   const double density = GetContentScaleFactor();
@@ -141,9 +178,9 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
       y += lineHeight;
     }
   };
-  const auto picturePlace = [&](int x, int y, int room, int tallest) {
+  const auto picturePlace = [&](int x, int y, int room, double narrowest, double widest) {
     if (hasPixels) {
-      const wxSize size = Fitted(*content_.picture, room, tallest, density);
+      const wxSize size = Framed(*content_.picture, room, narrowest, widest, density, drawing.kept);
       drawing.picture = wxRect(wxPoint(x + (room - size.x) / 2, y), size);
       drawing.hasPicture = true;
       return;
@@ -177,7 +214,8 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
       // Without a picture the place that says so goes on top, with room
       // for why.
       if (content_.layout != CardLayout::kPictureBeside || wide || !hasPixels) {
-        picturePlace(0, 0, width, width);
+        const bool mastodon = content_.layout == CardLayout::kPictureBeside;
+        picturePlace(0, 0, width, kLinkFrame, mastodon ? kAnyWidth : kLinkFrame);
         if (!drawing.hasPicture) noPictureLine();
         y = drawing.picture.GetBottom() + 1 + pad;
         const int room = width - 2 * pad;
@@ -198,6 +236,7 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
         const int side = FromDIP(100);
         const wxSize size = Fitted(*content_.picture, side, side, density);
         drawing.picture = wxRect(wxPoint((side - size.x) / 2, (side - size.y) / 2), size);
+        drawing.kept = wxRect(0, 0, content_.picture->width, content_.picture->height);
         drawing.hasPicture = true;
         const int x = side + pad;
         const int room = width - x - pad;
@@ -217,7 +256,7 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
       lines(content_.title, x, y, room, 2, Face::kBold, kInk);
       lines(content_.description, x, y, room, 4, Face::kPlain, kInk);
       y += gap;
-      picturePlace(x, y, room, room);
+      picturePlace(x, y, room, kTelegramTallest, kAnyWidth);
       if (!drawing.hasPicture) noPictureLine();
       y = drawing.picture.GetBottom() + 1 + pad;
       drawing.bar = wxRect(pad, pad, FromDIP(3), y - 2 * pad);
@@ -297,7 +336,7 @@ void LinkCardView::OnPaint(wxPaintEvent&) {
   dc.Clear();
   dc.SetPen(wxPen(kBorder, FromDIP(1)));
   dc.SetBrush(wxBrush(drawing.background));
-  dc.DrawRoundedRectangle(0, 0, size.x, size.y, FromDIP(8));
+  dc.DrawRoundedRectangle(0, 0, std::min(size.x, FromDIP(kWidest)), size.y, FromDIP(8));
 
   if (drawing.hasPicture && content_.picture) {
     const double density = dc.GetContentScaleFactor();
@@ -318,6 +357,7 @@ void LinkCardView::OnPaint(wxPaintEvent&) {
       const wxSize dense(
           std::max(1, static_cast<int>(std::lround(drawing.picture.width * density))),
           std::max(1, static_cast<int>(std::lround(drawing.picture.height * density))));
+      if (drawing.kept != wxRect(image.GetSize())) image = image.GetSubImage(drawing.kept);
       if (dense != image.GetSize()) image.Rescale(dense.x, dense.y, wxIMAGE_QUALITY_HIGH);
       scaled_ = wxBitmap(image);
       scaled_.SetScaleFactor(density);

@@ -87,6 +87,10 @@ wxRect MainWindow::FieldsScreenRect() const {
   return fields;
 }
 
+wxRect MainWindow::ColumnScreenRect() const {
+  return ui_.serviceColumn->IsShownOnScreen() ? ui_.serviceColumn->GetScreenRect() : wxRect();
+}
+
 AccountsDialog* MainWindow::AccountsWindow() {
   if (accountsDialog_) return accountsDialog_;
   accountsDialog_ = new AccountsDialog(this);

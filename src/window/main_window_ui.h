@@ -167,6 +167,7 @@ class MainWindow : public wxFrame, public PreviewOwner {
   // The four fields' rectangle on the screen, which the publishing window
   // leaves uncovered.
   wxRect FieldsScreenRect() const override;
+  wxRect ColumnScreenRect() const override;
   const PreviewPlaceStore* PreviewPlaces() const override { return services_.previewPlaces; }
 
   // The name dialog, created by the program entry after this window.

@@ -97,15 +97,88 @@ class LinkCardViewTest : public ::testing::Test {
   LinkCardView* card_ = nullptr;
 };
 
-TEST_F(LinkCardViewTest, APictureIsDrawnAcrossTheCardAtMostTwiceItsSize) {
+// Red grows from left to right and green from top to bottom, so that a
+// pixel on the screen tells where in the picture it comes from.
+std::shared_ptr<CardPixels> Gradient(int width, int height) {
+  auto pixels = std::make_shared<CardPixels>();
+  pixels->width = width;
+  pixels->height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels->rgba.insert(pixels->rgba.end(),
+                          {static_cast<unsigned char>(x * 255 / (width - 1)),
+                           static_cast<unsigned char>(y * 255 / (height - 1)), 0, 255});
+  return pixels;
+}
+
+TEST_F(LinkCardViewTest, APictureIsCutToTheNetworksFrameAroundItsMiddle) {
+  struct Case {
+    const char* what;
+    CardLayout layout;
+    int width, height;  // the picture's pixels
+    wxRect shown;       // where it goes on a 400-wide card; y -1: under the texts
+    int left, top;      // the red and green of the shown part's left and top edges
+  } const cases[] = {
+      // Bluesky and ВКонтакте: 1.91:1 whatever the picture.
+      {"Bluesky, wide", CardLayout::kPictureOnTop, 1200, 400, {0, 0, 400, 209}, 46, 0},
+      {"Bluesky, square", CardLayout::kPictureOnTop, 600, 600, {0, 0, 400, 209}, 0, 61},
+      {"Bluesky, tall", CardLayout::kPictureOnTop, 400, 800, {0, 0, 400, 209}, 0, 94},
+      {"ВКонтакте, wide", CardLayout::kPictureWithCaption, 1200, 400, {0, 0, 400, 209}, 46, 0},
+      {"ВКонтакте, square", CardLayout::kPictureWithCaption, 600, 600, {0, 0, 400, 209}, 0, 61},
+      {"ВКонтакте, tall", CardLayout::kPictureWithCaption, 400, 800, {0, 0, 400, 209}, 0, 94},
+      // Mastodon: a wide one at its own aspect, a less wide one cut to
+      // 1.91:1, a square or tall one whole beside the texts.
+      {"Mastodon, wide", CardLayout::kPictureBeside, 1200, 400, {0, 0, 400, 133}, 0, 0},
+      {"Mastodon, 3:2", CardLayout::kPictureBeside, 900, 600, {0, 0, 400, 209}, 0, 30},
+      {"Mastodon, square", CardLayout::kPictureBeside, 600, 600, {0, 0, 100, 100}, 0, 0},
+      {"Mastodon, tall", CardLayout::kPictureBeside, 400, 800, {25, 0, 50, 100}, 15, 0},
+      // Telegram: its own aspect, no taller than 3/4 of its width.
+      {"Telegram, wide", CardLayout::kQuoteBar, 1200, 400, {21, -1, 369, 123}, 0, 0},
+      {"Telegram, square", CardLayout::kQuoteBar, 600, 600, {21, -1, 369, 277}, 0, 32},
+      {"Telegram, tall", CardLayout::kQuoteBar, 400, 800, {21, -1, 369, 277}, 0, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkCardContent content = Tomatoes(c.layout);
+    content.picture = Gradient(c.width, c.height);
+    Show(content);
+    const wxRect r = card_->PictureRect();
+    EXPECT_EQ(r.GetSize(), c.shown.GetSize());
+    EXPECT_EQ(r.x, c.shown.x);
+    if (c.shown.y < 0)
+      EXPECT_GT(r.y, 0);
+    else
+      EXPECT_EQ(r.y, c.shown.y);
+    if (r.GetSize() != c.shown.GetSize()) continue;
+    // Just inside each edge, halfway along it: what is cut off, is cut off
+    // equally on both sides.
+    const int in = 3;
+    const wxPoint left(r.x + in, r.y + r.height / 2), right(r.GetRight() - in, left.y);
+    const wxPoint top(r.x + r.width / 2, r.y + in), bottom(top.x, r.GetBottom() - in);
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 10; };
+    const auto framed = [&] {
+      const wxColour l = ScreenPixel(card_, left), rr = ScreenPixel(card_, right);
+      const wxColour t = ScreenPixel(card_, top), b = ScreenPixel(card_, bottom);
+      return l.IsOk() && rr.IsOk() && t.IsOk() && b.IsOk() && near(l.Red(), c.left) &&
+             near(rr.Red(), 255 - c.left) && near(t.Green(), c.top) &&
+             near(b.Green(), 255 - c.top) && l.Blue() < 8 && t.Blue() < 8;
+    };
+    EXPECT_TRUE(PumpUntil(framed)) << ScreenPixel(card_, left).GetAsString().utf8_string() << " "
+                                   << ScreenPixel(card_, right).GetAsString().utf8_string() << " "
+                                   << ScreenPixel(card_, top).GetAsString().utf8_string() << " "
+                                   << ScreenPixel(card_, bottom).GetAsString().utf8_string();
+  }
+}
+
+TEST_F(LinkCardViewTest, APictureIsNeverDrawnLargerThanTwiceItsSize) {
   struct Case {
     const char* what;
     int width, height;  // the picture's pixels
-    wxRect shown;       // where it goes on a 400-wide card
+    wxRect shown;       // where it goes on a 400-wide Bluesky card
   } const cases[] = {
-      {"twice its width fills the card", 200, 100, wxRect(0, 0, 400, 200)},
-      {"a larger one is scaled down to the card", 800, 200, wxRect(0, 0, 400, 100)},
-      {"a small one stops at twice its size, in the middle", 60, 40, wxRect(140, 0, 120, 80)},
+      {"twice its width fills the card", 200, 105, wxRect(0, 0, 400, 209)},
+      {"a larger one is scaled down to the card", 800, 200, wxRect(0, 0, 400, 209)},
+      {"a small one stops at twice its size, in the middle", 60, 40, wxRect(140, 0, 120, 63)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,6 +207,26 @@ TEST_F(LinkCardViewTest, APictureIsDrawnAcrossTheCardAtMostTwiceItsSize) {
     EXPECT_EQ(lines.front(), "Как мы сажали томаты");
     EXPECT_EQ(lines.back(), "sad.example");
   }
+}
+
+TEST_F(LinkCardViewTest, InAWideWindowTheCardKeepsToAReadableWidth) {
+  frame_->SetClientSize(900, 600);
+  LinkCardContent content = Tomatoes(CardLayout::kPictureOnTop);
+  content.picture = Gradient(1200, 628);
+  card_->ShowCard(content);
+  ASSERT_TRUE(PumpUntil([&] {
+    frame_->Layout();
+    return frame_->GetClientSize().x == 900 && card_->GetClientSize().x == 460 &&
+           card_->GetClientSize().y == card_->GetMinSize().y;
+  }));
+  EXPECT_EQ(card_->PictureRect(), wxRect(0, 0, 460, 241));
+  // The picture is drawn, and beside the card is the window.
+  const auto drawn = [&] {
+    const wxColour in = ScreenPixel(card_, wxPoint(450, 120));
+    const wxColour beside = ScreenPixel(frame_, wxPoint(700, 140));
+    return in.IsOk() && in.Red() > 200 && in.Blue() < 8 && Near(beside, *wxWHITE);
+  };
+  EXPECT_TRUE(PumpUntil(drawn));
 }
 
 TEST_F(LinkCardViewTest, WithoutAPictureTheCardSaysSoAndWhy) {
@@ -224,17 +317,17 @@ TEST_F(HighDensityCardTest, APictureIsDrawnInTheScreensOwnPixels) {
   if (card_->GetContentScaleFactor() != 2) GTEST_SKIP() << "needs GDK_SCALE=2";
   auto checks = std::make_shared<CardPixels>();
   checks->width = 800;
-  checks->height = 400;
+  checks->height = 200;
   for (int y = 0; y < checks->height; ++y)
     for (int x = 0; x < checks->width; ++x) {
       const unsigned char v = (x + y) % 2 ? 255 : 0;
       checks->rgba.insert(checks->rgba.end(), {v, v, v, 255});
     }
-  LinkCardContent content = Tomatoes(CardLayout::kPictureOnTop);
+  LinkCardContent content = Tomatoes(CardLayout::kPictureBeside);
   content.picture = checks;
   Show(content);
-  ASSERT_EQ(card_->PictureRect(), wxRect(0, 0, 400, 200));
-  const wxRect on = wxRect(card_->ClientToScreen(wxPoint(0, 0)), wxSize(400, 200));
+  ASSERT_EQ(card_->PictureRect(), wxRect(0, 0, 400, 100));
+  const wxRect on = wxRect(card_->ClientToScreen(wxPoint(0, 0)), wxSize(400, 100));
   // Inside the card's rounded border.
   const int inset = 8;
   int different = -1;
@@ -247,7 +340,7 @@ TEST_F(HighDensityCardTest, APictureIsDrawnInTheScreensOwnPixels) {
         const int channels = gdk_pixbuf_get_n_channels(pixbuf);
         const int stride = gdk_pixbuf_get_rowstride(pixbuf);
         const guchar* data = gdk_pixbuf_read_pixels(pixbuf);
-        different = w == 800 && h == 400 ? 0 : -1;
+        different = w == 800 && h == 200 ? 0 : -1;
         for (int y = inset * 2; different >= 0 && y < h - inset * 2; ++y)
           for (int x = inset * 2; x < w - inset * 2; ++x)
             if (data[y * stride + x * channels] != ((x + y) % 2 ? 255 : 0)) ++different;

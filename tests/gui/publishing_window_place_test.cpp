@@ -82,6 +82,14 @@ TEST_F(PublishingWindowPlaceTest, TheWindowOpensClearOfTheFieldsAndWhereItWasLef
       << first.x << "," << first.y << " " << first.width << "x" << first.height
       << " over the address at " << url.x << "," << url.y;
   EXPECT_FALSE(first.Intersects(fields));
+  // The screen has room beside the service column: the window leaves it
+  // uncovered.
+  const wxRect column = window_->Controls().serviceColumn->GetScreenRect();
+  ASSERT_GE(wxGetClientDisplayRect().GetRight() - column.GetRight(), first.width);
+  EXPECT_FALSE(first.Intersects(column))
+      << first.x << "," << first.y << " " << first.width << "x" << first.height
+      << " over the column at " << column.x << "," << column.y << " " << column.width << "x"
+      << column.height;
 
   // Moved by the user and closed with "Закрыть"; then the window made anew
   // (a restart) opens it there.

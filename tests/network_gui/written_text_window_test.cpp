@@ -217,23 +217,45 @@ TEST_F(WrittenTextWindowTest, ARowOverItsLimitIsPassedOverWhileTheOtherGoes) {
   EXPECT_EQ(Statuses().size(), 1u);
 }
 
+// "как было" is there only while there is something to bring back, and
+// never on a published row.
 TEST_F(WrittenTextWindowTest, AsItWasBringsTheTemplateBackAndTheDraftForgetsTheText) {
   ASSERT_NO_FATAL_FAILURE(StartWithBothRows());
   PostRow* row = Mastodon().Row();
   const std::string original = row->Text()->GetValue().utf8_string();
   const std::string count = Unwrapped(row->Count());
-  ASSERT_TRUE(row->RevertButton()->IsShown());
+  ASSERT_FALSE(original.empty());
+  EXPECT_FALSE(row->RevertButton()->IsShown()) << "the template's text: nothing to bring back";
   TypeInto(row, " more");
   ASSERT_TRUE(PumpUntil([&] { return Written("mastodon") == original + " more"; }));
   EXPECT_NE(Unwrapped(row->Count()), count);
+  EXPECT_TRUE(row->RevertButton()->IsShown());
 
+  // Typed back to the template's text: nothing to bring back again.
+  row->Text()->SetValue(wxString::FromUTF8(original));
+  ASSERT_TRUE(PumpUntil([&] { return Written("mastodon") == "(none)"; }));
+  EXPECT_EQ(Unwrapped(row->Count()), count);
+  EXPECT_FALSE(row->RevertButton()->IsShown());
+
+  TypeInto(row, " more");
+  ASSERT_TRUE(PumpUntil([&] { return row->RevertButton()->IsShown(); }));
   Click(row->RevertButton());
   ASSERT_TRUE(PumpUntil([&] { return row->Text()->GetValue().utf8_string() == original; }));
   EXPECT_EQ(Unwrapped(row->Count()), count);
+  EXPECT_FALSE(row->RevertButton()->IsShown());
   EXPECT_TRUE(PumpUntil([&] { return Written("mastodon") == "(none)"; }));
+
+  // A written text that goes: once it is published there is nothing to
+  // bring back.
+  PostRow* telegram = Telegram().Row();
+  TypeInto(telegram, " own");
+  ASSERT_TRUE(PumpUntil([&] { return telegram->RevertButton()->IsShown(); }));
   PressPublishTicked();
-  ASSERT_TRUE(PumpUntil([&] { return Statuses().size() == 1u; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return Statuses().size() == 1u && Messages().size() == 1u; }, 30000));
   EXPECT_EQ(Statuses()[0].value("status", ""), original);
+  ASSERT_TRUE(PumpUntil([&] { return telegram->State() == RowState::kPosted; }));
+  EXPECT_FALSE(telegram->RevertButton()->IsShown());
+  EXPECT_FALSE(row->RevertButton()->IsShown());
 }
 
 TEST_F(WrittenTextWindowTest, AWrittenTextComesBackWithAWindowMadeAnewAndIsWhatIsSent) {

@@ -9,9 +9,11 @@
 // and a start after it on the same history, posts nothing twice and sends
 // Telegram's message again only on the user's word.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/datetime.h>
+#include <wx/display.h>
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -60,6 +62,20 @@ struct Span {
   double start = 0;
   double end = -1;  // -1: still under way
 };
+
+std::string Described(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+// Where the X server has a top-level window: its own answer, not what the
+// toolkit asked for.
+wxRect ServerRect(wxWindow* window) {
+  gint x = 0, y = 0;
+  if (GdkWindow* gdk = gtk_widget_get_window(window->GetHandle()))
+    gdk_window_get_root_origin(gdk, &x, &y);
+  return {wxPoint(x, y), window->GetSize()};
+}
 
 std::string Described(const std::vector<Span>& spans) {
   std::ostringstream out;
@@ -246,7 +262,9 @@ class PublishingWindowPdsTest : public MainWindowFixture {
 TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnderWayTogether) {
   ASSERT_NO_FATAL_FAILURE(ConnectAll());
   StartWindow();
-  const PostTexts texts = Article();
+  // A page whose picture looks like a blog's, for the documentation's
+  // picture of the window.
+  const PostTexts texts = Article("pictured");
   ASSERT_TRUE(OpenWithAllRows(texts));
   for (NetworkPart* part : Parts()) {
     EXPECT_TRUE(RowOf(*part)->Tick()->GetValue()) << part->Id() << ": ticked by default";
@@ -308,10 +326,24 @@ TEST_F(PublishingWindowPdsTest, OnePressPostsOnceToEachNetworkWithTheRequestsUnd
   EXPECT_EQ(Mastodon().Published(texts.url)->link,
             mastodon_->BaseUrl() + "/@alice/" + statuses[0].value("id", ""));
   EXPECT_EQ(Telegram().Published(texts.url)->link, "https://t.me/quillbay_news/1");
+  // Grown with the cards and the posts' links, the window is still wholly
+  // on the screen, and clear of the service column where the screen has
+  // room for it beside the column.
+  {
+    PublishingWindow* shown = window_->Publishing();
+    const wxRect column = window_->Controls().serviceColumn->GetScreenRect();
+    const wxRect screen =
+        wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(window_))))
+            .GetClientArea();
+    ASSERT_GE(screen.GetRight() - column.GetRight(), shown->GetSize().x) << "room beside it";
+    const auto placed = [&] {
+      const wxRect now = ServerRect(shown);
+      return screen.Contains(now) && !now.Intersects(column);
+    };
+    EXPECT_TRUE(PumpUntil(placed)) << Described(ServerRect(shown)) << " on the screen "
+                                   << Described(screen) << ", the column " << Described(column);
+  }
   if (const char* dir = std::getenv("QB_PUBLISHING_SCREENSHOTS")) {
-    // Wholly on the screen, as a user would move it to read it: grown with
-    // the posts' links, it reaches past the screen's edge where it opened.
-    window_->Publishing()->CentreOnScreen();
     SaveShot(window_->Publishing(), std::string(dir) + "/publishing-window.png");
   }
   // Nothing is left to go: the button rests, and the window's own pass
