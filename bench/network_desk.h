@@ -32,6 +32,7 @@
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
 #include "profile/file_name_store.h"
+#include "profile/service_choices_store.h"
 #include "publishing/http_exchange.h"
 #include "publishing/secret_store.h"
 #include "services/share_texts.h"
@@ -52,19 +53,24 @@ inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::
 class GapTimer : public wxTimer {
  public:
   void Begin() {
-    last_ = Clock::now();
+    begun_ = last_ = Clock::now();
     largest_ = {};
     Start(10);
   }
   double LargestMs() const { return Ms(largest_); }
+  // When the largest gap began, from Begin().
+  double LargestFromMs() const { return Ms(largestFrom_ - begun_); }
 
  private:
   void Notify() override {
     const auto now = Clock::now();
-    largest_ = std::max(largest_, now - last_);
+    if (now - last_ > largest_) {
+      largest_ = now - last_;
+      largestFrom_ = last_;
+    }
     last_ = now;
   }
-  Clock::time_point last_;
+  Clock::time_point begun_, last_, largestFrom_;
   Clock::duration largest_{};
 };
 
@@ -85,8 +91,8 @@ inline bool RunUntil(const std::function<bool()>& done, int limitMs) {
 class PdsNetwork {
  public:
   PdsNetwork() : state_(test::MakeTempDir("pds-network")) {
-    const std::string start = std::string(QB_PDS_SCRIPTS) + "/start_network.sh '" + state_ +
-                              "' '" + QB_PDS_TOOLS + "' >/dev/null";
+    const std::string start = std::string(QB_PDS_SCRIPTS) + "/start_network.sh '" + state_ + "' '" +
+                              QB_PDS_TOOLS + "' >/dev/null";
     if (std::system(start.c_str()) != 0) throw std::runtime_error("the PDS did not start");
     setenv("QB_PDS_STATE", state_.c_str(), 1);
   }
@@ -132,10 +138,14 @@ class NetworkDesk {
     telegram_.Control("/_control/post-delay?ms=" + std::to_string(telegramMs));
   }
 
-  MainWindow* MakeWindow() {
-    MainWindowServices services{*store_, FeedTimeLimits{}, feed_.BaseUrl() + "/quillbay_advert.txt",
-                                opener_, "/opt/quillbay/bin/quillbay",
+  MainWindow* MakeWindow(ServiceChoicesStore* choices = nullptr) {
+    MainWindowServices services{*store_,
+                                FeedTimeLimits{},
+                                feed_.BaseUrl() + "/quillbay_advert.txt",
+                                opener_,
+                                "/opt/quillbay/bin/quillbay",
                                 "http://blog.quillbay.ru/"};
+    services.serviceChoices = choices;
     services.accountsFile = store_->SettingsFile();
     services.secrets = keyring_;
     services.historyFile = historyFile_;
@@ -155,7 +165,8 @@ class NetworkDesk {
   // here; the account's name.
   std::string SignInToMastodon(HttpExchanger& http) {
     const std::string server = mastodon_.BaseUrl();
-    const MastodonSignIn signIn = BeginMastodonSignIn(server, MastodonAppFor(http, *keyring_, server));
+    const MastodonSignIn signIn =
+        BeginMastodonSignIn(server, MastodonAppFor(http, *keyring_, server));
     HttpExchange form;
     form.method = "POST";
     form.url = server + "/oauth/authorize";
@@ -181,8 +192,8 @@ class NetworkDesk {
 };
 
 // The main window made, started and shown.
-inline MainWindow* ShowWindow(NetworkDesk& desk) {
-  MainWindow* window = desk.MakeWindow();
+inline MainWindow* ShowWindow(NetworkDesk& desk, ServiceChoicesStore* choices = nullptr) {
+  MainWindow* window = desk.MakeWindow(choices);
   bool ready = false;
   window->StartUp([&] { ready = true; });
   if (!test::PumpUntil([&] { return ready; }, 60000)) throw std::runtime_error("no start-up");
@@ -210,6 +221,61 @@ inline void PressPublishTicked(PublishingWindow& publishing) {
   wxCommandEvent click(wxEVT_BUTTON, button->GetId());
   click.SetEventObject(button);
   button->GetEventHandler()->ProcessEvent(click);
+}
+
+struct Round {
+  double ms = 0;
+  double largestGapMs = 0;
+};
+
+// One post of article `n` on the rows ticked (`only`: that network's row
+// alone), from the press to the last of them published.
+inline Round PostOnce(MainWindow& window, NetworkDesk& desk, int n, const NetworkPart* only,
+                      bool log = true) {
+  SetTexts(window, desk.ArticleUrl(n), n);
+  // The rows are made anew from the texts as the window opens.
+  window.OpenPublishing();
+  PublishingWindow& publishing = *window.Publishing();
+  std::vector<NetworkPart*> going;
+  for (const auto& part : window.Networks()) {
+    PostRow* row = publishing.RowOf(part->Id());
+    if (!row || !row->IsShown()) continue;
+    row->SetTicked(!only || part.get() == only);
+    if (row->Ticked()) going.push_back(part.get());
+  }
+  // The new address's rows are read from the history and the card fetched
+  // before they can go.
+  if (!test::PumpUntil(
+          [&] {
+            return std::all_of(going.begin(), going.end(),
+                               [](const NetworkPart* p) { return p->CanPublish(); });
+          },
+          30000))
+    throw std::runtime_error("the rows are not ready for article " + std::to_string(n));
+  test::PumpFor(200);  // what the new texts started settles first
+  GapTimer gaps;
+  gaps.Begin();
+  const auto t0 = Clock::now();
+  PressPublishTicked(publishing);
+  const bool done = RunUntil(
+      [&] {
+        return std::all_of(going.begin(), going.end(),
+                           [&](const NetworkPart* p) { return Posted(publishing.RowOf(p->Id())); });
+      },
+      30000);
+  const double ms = Ms(Clock::now() - t0);
+  gaps.Stop();
+  if (!done) {
+    for (NetworkPart* part : going)
+      std::fprintf(stderr, "%s: %s / %s\n", std::string(part->Id()).c_str(),
+                   publishing.RowOf(part->Id())->StateLine()->GetLabel().utf8_string().c_str(),
+                   publishing.RowOf(part->Id())->NoticeText().c_str());
+    throw std::runtime_error("not every row was published");
+  }
+  if (log)
+    std::fprintf(stderr, "%s: %.0f ms, longest gap %.1f ms from %.0f ms after the press\n",
+                 only ? "alone" : "all", ms, gaps.LargestMs(), gaps.LargestFromMs());
+  return {ms, gaps.LargestMs()};
 }
 
 }  // namespace quillbay::bench

@@ -34,57 +34,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-struct Round {
-  double ms = 0;
-  double largestGapMs = 0;
-};
-
-// One post of article `n` on the rows ticked (`only`: that network's row
-// alone), from the press to the last of them published.
-Round PostOnce(MainWindow& window, NetworkDesk& desk, int n, const NetworkPart* only) {
-  SetTexts(window, desk.ArticleUrl(n), n);
-  // The rows are made anew from the texts as the window opens.
-  window.OpenPublishing();
-  PublishingWindow& publishing = *window.Publishing();
-  std::vector<NetworkPart*> going;
-  for (const auto& part : window.Networks()) {
-    PostRow* row = publishing.RowOf(part->Id());
-    if (!row || !row->IsShown()) continue;
-    row->SetTicked(!only || part.get() == only);
-    if (row->Ticked()) going.push_back(part.get());
-  }
-  // The new address's rows are read from the history and the card fetched
-  // before they can go.
-  if (!test::PumpUntil(
-          [&] {
-            return std::all_of(going.begin(), going.end(),
-                               [](const NetworkPart* p) { return p->CanPublish(); });
-          },
-          30000))
-    throw std::runtime_error("the rows are not ready for article " + std::to_string(n));
-  test::PumpFor(200);  // what the new texts started settles first
-  GapTimer gaps;
-  gaps.Begin();
-  const auto t0 = Clock::now();
-  PressPublishTicked(publishing);
-  const bool done = RunUntil(
-      [&] {
-        return std::all_of(going.begin(), going.end(),
-                           [&](const NetworkPart* p) { return Posted(publishing.RowOf(p->Id())); });
-      },
-      30000);
-  const double ms = Ms(Clock::now() - t0);
-  gaps.Stop();
-  if (!done) {
-    for (NetworkPart* part : going)
-      std::fprintf(stderr, "%s: %s / %s\n", std::string(part->Id()).c_str(),
-                   publishing.RowOf(part->Id())->StateLine()->GetLabel().utf8_string().c_str(),
-                   publishing.RowOf(part->Id())->NoticeText().c_str());
-    throw std::runtime_error("not every row was published");
-  }
-  return {ms, gaps.LargestMs()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,8 +89,8 @@ int main(int argc, char** argv) {
         "publish_bench: delays Bluesky %d ms, Mastodon %d ms, Telegram %d ms, medians of %d: "
         "three networks %.0f ms, %s alone %.0f ms, ratio %.3f (goal at most 1.15); longest gap "
         "between 10 ms ticks %.1f ms (goal at most 16 ms); error boxes %d\n",
-        blueskyMs, mastodonMs, telegramMs, runs, allMs, std::string(slowest->Id()).c_str(),
-        aloneMs, allMs / aloneMs, largestGap, boxes);
+        blueskyMs, mastodonMs, telegramMs, runs, allMs, std::string(slowest->Id()).c_str(), aloneMs,
+        allMs / aloneMs, largestGap, boxes);
     std::fflush(stdout);
     window->Destroy();
     test::PumpFor(100);
