@@ -76,7 +76,7 @@ int Count(const std::map<std::string, int>& targets) {
 }
 
 struct Sample {
-  long rssKiB;     // as it is
+  long rssKiB;      // as it is
   long trimmedKiB;  // after the allocator gave back what it could
   std::map<std::string, int> fds;
 };
@@ -99,7 +99,9 @@ class Day {
     const int before = window_.Browser().FinishedLoads();
     window_.Browser().Navigate(FindService("memori")->AddPageAddress());
     if (!test::PumpUntil(
-            [&] { return window_.Browser().FinishedLoads() > before && !window_.Browser().IsLoading(); },
+            [&] {
+              return window_.Browser().FinishedLoads() > before && !window_.Browser().IsLoading();
+            },
             30000))
       throw std::runtime_error("the form page did not load");
   }
