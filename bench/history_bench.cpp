@@ -3,9 +3,9 @@
 // written through the history's own code. Measures the journal's first page
 // (a connection of its own, as the journal's worker opens it, and the page
 // through the worker to the waiting thread), a filter by a word, the ticks
-// for an address not posted yet (LatestForAddress) and the file's size per
-// post (history_window_bench has the program's start and the journal on
-// screen with such a history). Run by hand, no display needed:
+// for an address not posted yet (LatestForAddress), the history's opening
+// as the window opens it at its start, and the file's size per post (history_window_bench has the
+// program's start and the journal on screen with such a history). Run by hand, no display needed:
 //   build/bench/history_bench [posts] [services] [runs]
 #include <sys/stat.h>
 
@@ -119,6 +119,17 @@ int main(int argc, char** argv) {
     if (!gui.RunUntil([&] { return arrived; })) std::abort();
   });
 
+  // As the main window opens it while it is made, before it is shown: this
+  // file, and an empty one.
+  const double openBig = MedianMs(runs, [&] {
+    if (!PostHistory::Open(path, nullptr)) std::abort();
+  });
+  const std::string emptyPath = test::MakeTempDir("empty-history") + "/history.sqlite";
+  PostHistory::Open(emptyPath, nullptr);
+  const double openEmpty = MedianMs(runs, [&] {
+    if (!PostHistory::Open(emptyPath, nullptr)) std::abort();
+  });
+
   auto history = PostHistory::Open(path, nullptr);
   const double ticksNew = MedianMs(runs * 10, [&] {
     if (!history->LatestForAddress("https://blog.example/new-post/").empty()) std::abort();
@@ -134,10 +145,11 @@ int main(int argc, char** argv) {
       "journal first page %.2f ms (open+page %.2f ms, through the worker %.2f ms), "
       "every post %.1f ms (%zu), filter \"горы\" first page %.2f ms (%zu), all %.1f ms (%zu), "
       "ticks for a new address %.3f ms, for a posted one %.3f ms, "
+      "opening the history %.2f ms (an empty one %.2f ms), "
       "%.0f bytes per post; first page / every post %.4f\n",
       posts, services, writeMs, runs, firstPage, openAndFirstPage, workerFirstPage, everyPost,
-      listed, filterFirstPage, matched, filterAll, matchedAll, ticksNew, ticksPosted, bytesPerPost,
-      firstPage / everyPost);
+      listed, filterFirstPage, matched, filterAll, matchedAll, ticksNew, ticksPosted, openBig,
+      openEmpty, bytesPerPost, firstPage / everyPost);
   history.reset();
   test::RemoveUserFolders();
   return 0;

@@ -21,7 +21,6 @@ inline PostTexts PostNumber(int i) {
           "#заметки #жизнь #выпуск" + n};
 }
 
-
 // `posts` posts, an hour apart, each with `services` outcomes: the first
 // three posted through an API (an id, a link, an account), the rest opened
 // in the browser.

@@ -5,15 +5,15 @@
 // turns, each in a home of its own), and "журнал" opened on the big history
 // in a window of this process (from the menu item's handler to the list's
 // first rows painted), the journal made anew each time as at its first
-// opening after a start: the very first, and the median of the others. Run by hand under a display with a
-// session bus, e.g.:
+// opening after a start: the very first, and the median of the others. Run by hand under a display
+// with a session bus, e.g.:
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
 //     build/bench/history_window_bench [runs] [posts] [services]
 #include <fcntl.h>
+#include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <glib.h>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/timer.h>
