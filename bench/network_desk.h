@@ -257,6 +257,7 @@ inline Round PostOnce(MainWindow& window, NetworkDesk& desk, int n, const Networ
   gaps.Begin();
   const auto t0 = Clock::now();
   PressPublishTicked(publishing);
+  const double pressMs = Ms(Clock::now() - t0);
   const bool done = RunUntil(
       [&] {
         return std::all_of(going.begin(), going.end(),
@@ -273,8 +274,10 @@ inline Round PostOnce(MainWindow& window, NetworkDesk& desk, int n, const Networ
     throw std::runtime_error("not every row was published");
   }
   if (log)
-    std::fprintf(stderr, "%s: %.0f ms, longest gap %.1f ms from %.0f ms after the press\n",
-                 only ? "alone" : "all", ms, gaps.LargestMs(), gaps.LargestFromMs());
+    std::fprintf(stderr,
+                 "%s: %.0f ms (the press's handler %.1f ms), longest gap %.1f ms from %.0f ms "
+                 "after the press\n",
+                 only ? "alone" : "all", ms, pressMs, gaps.LargestMs(), gaps.LargestFromMs());
   return {ms, gaps.LargestMs()};
 }
 
