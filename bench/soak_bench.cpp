@@ -75,19 +75,43 @@ int Count(const std::map<std::string, int>& targets) {
   return total;
 }
 
+// Every window of the toolkit: the top-level ones and all their children.
+int WindowCount(const wxWindow* window) {
+  int count = 1;
+  for (const wxWindow* child : window->GetChildren()) count += WindowCount(child);
+  return count;
+}
+int WindowCount() {
+  int count = 0;
+  for (const wxWindow* top : wxTopLevelWindows) count += WindowCount(top);
+  return count;
+}
+
 struct Sample {
   long rssKiB;      // as it is
   long trimmedKiB;  // after the allocator gave back what it could
   std::map<std::string, int> fds;
+  int windows = 0;
+  std::size_t heapBytes = 0;  // in use by the allocator's callers
 };
 
+// The lowest of six readings half a second apart: the windows' surfaces,
+// the engine's caches and the allocator's free pages come and go by tens of
+// MiB, and a single reading falls on a peak or a trough by chance; the
+// floor is what stays.
 Sample Take() {
   test::PumpFor(1000);  // what the last step started ends
-  Sample s;
-  s.rssKiB = StatusKiB("VmRSS:");
-  malloc_trim(0);
-  s.trimmedKiB = StatusKiB("VmRSS:");
-  s.fds = Descriptors();
+  Sample s{-1, -1, Descriptors(), WindowCount(), 0};
+  const struct mallinfo2 heap = mallinfo2();
+  s.heapBytes = heap.uordblks + heap.hblkhd;
+  for (int i = 0; i < 6; ++i) {
+    test::PumpFor(500);
+    const long rss = StatusKiB("VmRSS:");
+    malloc_trim(0);
+    const long trimmed = StatusKiB("VmRSS:");
+    s.rssKiB = s.rssKiB < 0 ? rss : std::min(s.rssKiB, rss);
+    s.trimmedKiB = s.trimmedKiB < 0 ? trimmed : std::min(s.trimmedKiB, trimmed);
+  }
   return s;
 }
 
@@ -125,12 +149,17 @@ class Day {
       throw std::runtime_error("the fill wrote nothing into the form");
   }
 
-  // "публикация" shown and closed, then "журнал" with its first page.
+  // "публикация" shown and closed, then "журнал" with its first page
+  // (QB_SOAK_WINDOWS=publishing or journal: that one only).
   void OpenAndClose() {
-    window_.OpenPublishing();
-    if (!test::PumpUntil([&] { return window_.Publishing()->IsShownOnScreen(); }, 10000))
-      throw std::runtime_error("the publishing window was not shown");
-    Close(*window_.Publishing());
+    const char* only = std::getenv("QB_SOAK_WINDOWS");
+    if (!only || std::string(only) != "journal") {
+      window_.OpenPublishing();
+      if (!test::PumpUntil([&] { return window_.Publishing()->IsShownOnScreen(); }, 10000))
+        throw std::runtime_error("the publishing window was not shown");
+      Close(*window_.Publishing());
+    }
+    if (only && std::string(only) == "publishing") return;
     window_.ShowJournal();
     JournalWindow* journal = window_.Journal();
     if (!test::PumpUntil([&] { return journal->IsShownOnScreen() && journal->Listed(); }, 10000))
@@ -242,10 +271,14 @@ int main(int argc, char** argv) {
         "soak_bench: %d fills, %d publishing windows and journals opened and closed, %d posts to "
         "three networks, %d feed checks in %.0f s (after a warm-up of %d tenths): resident memory "
         "%+.1f MiB (%+.1f MiB with the allocator's free pages given back; goal at most 5 MiB), "
-        "descriptors %+d (goal 0;%s); the watch: \"%s\"; error boxes %d\n",
+        "descriptors %+d (goal 0;%s); windows %d, then %d; the allocator's blocks in use %+.1f "
+        "MiB; "
+        "the watch: \"%s\"; error boxes %d\n",
         fills, windows, posts, checks, Ms(Clock::now() - t0) / 1000, warmUps,
         (end.rssKiB - warm.rssKiB) / 1024.0, (end.trimmedKiB - warm.trimmedKiB) / 1024.0,
-        Count(end.fds) - Count(warm.fds), Changed(warm.fds, end.fds).c_str(),
+        Count(end.fds) - Count(warm.fds), Changed(warm.fds, end.fds).c_str(), warm.windows,
+        end.windows,
+        (static_cast<double>(end.heapBytes) - static_cast<double>(warm.heapBytes)) / (1 << 20),
         window->Watching().Status().c_str(), boxes);
     std::fflush(stdout);
     window->Destroy();
