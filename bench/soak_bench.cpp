@@ -3,9 +3,12 @@
 // engine's proxy), "публикация" and "журнал" opened and closed, posts to the
 // three networks' servers (as publish_bench has them, answering at once),
 // and checks of the blog's watch against a local feed. The program's own
-// resident memory and its open descriptors after a warm-up (a tenth of
-// each, over and over for 10 s), and at the end; descriptors that came or went are listed by what
-// they point at. Run by hand, under a display and a keyring of its own:
+// resident memory (the floor of a few readings, with its parts, the
+// allocator's blocks in use, the toolkit's windows and the threads beside
+// it) and its open descriptors after a warm-up (a tenth of each, over and
+// over for 10 s) and at the end; descriptors that came or went are listed
+// by what they point at, and the mappings that grew most go to the
+// standard error. Run by hand, under a display and a keyring of its own:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" tests/pds/with_keyring.sh \
 //     build/bench/soak_bench [fills] [windows] [posts] [checks]
 #include <dirent.h>
@@ -13,7 +16,9 @@
 #include <unistd.h>
 #include <wx/init.h>
 
+#include <cctype>
 #include <map>
+#include <sstream>
 
 #include "browser/web_context_ui.h"
 #include "network_desk.h"
@@ -87,12 +92,55 @@ int WindowCount() {
   return count;
 }
 
+// Each mapping's resident KiB by its start address and name, from smaps.
+std::map<std::string, long> MappedKiB() {
+  std::map<std::string, long> kib;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, current;
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') < line.find(' ')) {
+      std::istringstream fields(line);
+      std::string range, perms, offset, device, inode, name;
+      fields >> range >> perms >> offset >> device >> inode;
+      std::getline(fields >> std::ws, name);
+      current = range.substr(0, range.find('-')) + " " + (name.empty() ? "[anonymous]" : name);
+    } else if (line.rfind("Rss:", 0) == 0) {
+      kib[current] += std::atol(line.c_str() + 4);
+    }
+  }
+  return kib;
+}
+
+// The mappings that grew most between two readings, for the standard error.
+void ShowGrowth(const std::map<std::string, long>& before,
+                const std::map<std::string, long>& after) {
+  std::vector<std::pair<long, std::string>> grown;
+  for (const auto& [mapping, kib] : after) {
+    const auto old = before.find(mapping);
+    const long delta = kib - (old == before.end() ? 0 : old->second);
+    if (delta > 256) grown.emplace_back(delta, mapping);
+  }
+  std::sort(grown.rbegin(), grown.rend());
+  long gone = 0;
+  for (const auto& [mapping, kib] : before)
+    if (!after.count(mapping)) gone += kib;
+  std::fprintf(stderr, "mappings grown by more than 256 KiB: %zu; gone: %ld KiB\n", grown.size(),
+               gone);
+  for (std::size_t i = 0; i < grown.size() && i < 8; ++i)
+    std::fprintf(stderr, "  %+6ld KiB  %s\n", grown[i].first, grown[i].second.c_str());
+}
+
 struct Sample {
   long rssKiB;      // as it is
   long trimmedKiB;  // after the allocator gave back what it could
   std::map<std::string, int> fds;
   int windows = 0;
+  long threads = 0;
   std::size_t heapBytes = 0;  // in use by the allocator's callers
+  std::map<std::string, long> mapped;
+  // The resident memory's parts at its floor: anonymous, files, shared.
+  long anonKiB = 0, fileKiB = 0, shmemKiB = 0;
 };
 
 // The lowest of six readings half a second apart: the windows' surfaces,
@@ -101,7 +149,8 @@ struct Sample {
 // floor is what stays.
 Sample Take() {
   test::PumpFor(1000);  // what the last step started ends
-  Sample s{-1, -1, Descriptors(), WindowCount(), 0};
+  Sample s{-1, -1, Descriptors(), WindowCount(), StatusKiB("Threads:"), 0};
+  s.mapped = MappedKiB();
   const struct mallinfo2 heap = mallinfo2();
   s.heapBytes = heap.uordblks + heap.hblkhd;
   for (int i = 0; i < 6; ++i) {
@@ -109,6 +158,11 @@ Sample Take() {
     const long rss = StatusKiB("VmRSS:");
     malloc_trim(0);
     const long trimmed = StatusKiB("VmRSS:");
+    if (s.rssKiB < 0 || rss < s.rssKiB) {
+      s.anonKiB = StatusKiB("RssAnon:");
+      s.fileKiB = StatusKiB("RssFile:");
+      s.shmemKiB = StatusKiB("RssShmem:");
+    }
     s.rssKiB = s.rssKiB < 0 ? rss : std::min(s.rssKiB, rss);
     s.trimmedKiB = s.trimmedKiB < 0 ? trimmed : std::min(s.trimmedKiB, trimmed);
   }
@@ -251,7 +305,7 @@ int main(int argc, char** argv) {
     choices.watchBlog = choices.watchOffered = true;
     choicesStore.Save(choices);
     MainWindow* window = ShowWindow(desk, &choicesStore);
-    test::PumpFor(2000);  // the start page settles
+    test::PumpFor(500);  // the start page settles
     Day day(*window, desk);
     day.OpenFormPage();
     // The engine opens the files its memory monitor reads (/proc/meminfo,
@@ -270,17 +324,22 @@ int main(int argc, char** argv) {
     std::printf(
         "soak_bench: %d fills, %d publishing windows and journals opened and closed, %d posts to "
         "three networks, %d feed checks in %.0f s (after a warm-up of %d tenths): resident memory "
-        "%+.1f MiB (%+.1f MiB with the allocator's free pages given back; goal at most 5 MiB), "
-        "descriptors %+d (goal 0;%s); windows %d, then %d; the allocator's blocks in use %+.1f "
+        "%+.1f MiB (anonymous %+.1f, files %+.1f, shared %+.1f; %+.1f MiB with the allocator's "
+        "free "
+        "pages given back; goal at most 5 MiB), "
+        "descriptors %+d (goal 0;%s); windows %d, then %d; threads %ld, then %ld; the allocator's "
+        "blocks in use %+.1f "
         "MiB; "
         "the watch: \"%s\"; error boxes %d\n",
         fills, windows, posts, checks, Ms(Clock::now() - t0) / 1000, warmUps,
-        (end.rssKiB - warm.rssKiB) / 1024.0, (end.trimmedKiB - warm.trimmedKiB) / 1024.0,
-        Count(end.fds) - Count(warm.fds), Changed(warm.fds, end.fds).c_str(), warm.windows,
-        end.windows,
+        (end.rssKiB - warm.rssKiB) / 1024.0, (end.anonKiB - warm.anonKiB) / 1024.0,
+        (end.fileKiB - warm.fileKiB) / 1024.0, (end.shmemKiB - warm.shmemKiB) / 1024.0,
+        (end.trimmedKiB - warm.trimmedKiB) / 1024.0, Count(end.fds) - Count(warm.fds),
+        Changed(warm.fds, end.fds).c_str(), warm.windows, end.windows, warm.threads, end.threads,
         (static_cast<double>(end.heapBytes) - static_cast<double>(warm.heapBytes)) / (1 << 20),
         window->Watching().Status().c_str(), boxes);
     std::fflush(stdout);
+    ShowGrowth(warm.mapped, end.mapped);
     window->Destroy();
     test::PumpFor(100);
   } catch (const std::exception& e) {
