@@ -23,11 +23,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "../tests/pds/pds_support.h"
 #include "networks/bluesky/bluesky_account.h"
 #include "networks/mastodon/mastodon_account.h"
 #include "networks/telegram/telegram_channel.h"
 #include "networks/telegram/telegram_channel_store.h"
+#include "pds_support.h"
 #include "posting/network_part_ui.h"
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
