@@ -3,8 +3,9 @@
 // written through the history's own code. Measures the journal's first page
 // (a connection of its own, as the journal's worker opens it, and the page
 // through the worker to the waiting thread), a filter by a word, the ticks
-// for an address not posted yet (LatestForAddress) and the file's size per
-// post. Run by hand, no display needed:
+// for an address not posted yet (LatestForAddress), the history's opening
+// as the window opens it at its start, and the file's size per post (history_window_bench has the
+// program's start and the journal on screen with such a history). Run by hand, no display needed:
 //   build/bench/history_bench [posts] [services] [runs]
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "history_making.h"
 #include "publishing/history_journal.h"
 #include "publishing/journal_reading.h"
 #include "support/task_queue.h"
@@ -23,6 +25,8 @@
 namespace {
 
 using namespace quillbay;
+using bench::AddPosts;
+using bench::PostNumber;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -42,19 +46,6 @@ double MedianMs(int runs, Work&& work) {
 long long FileBytes(const std::string& path) {
   struct stat s {};
   return stat(path.c_str(), &s) == 0 ? static_cast<long long>(s.st_size) : 0;
-}
-
-// A post as a blog has them: a Cyrillic title, a description of a few
-// sentences, tags; one title in a hundred holds the word the filter looks
-// for, in another case.
-PostTexts PostNumber(int i) {
-  const std::string n = std::to_string(i);
-  return {"https://blog.example/" + std::to_string(2010 + i / 1000) + "/" + n + "/",
-          (i % 100 == 7 ? "Путешествие в ГОРЫ, часть " : "Заметки о жизни, выпуск ") + n,
-          "Короткий рассказ о том, что случилось за неделю: прогулки, книги, "
-          "встречи с друзьями и немного о работе. Выпуск " +
-              n + ".",
-          "#заметки #жизнь #выпуск" + n};
 }
 
 }  // namespace
@@ -77,21 +68,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto t0 = Clock::now();
-    for (int i = 0; i < posts; ++i) {
-      const auto id = history->AddPost(PostNumber(i), 1600000000 + i * 3600);
-      for (int s = 0; s < services; ++s) {
-        const bool api = s < 3;
-        ServiceOutcome outcome{
-            "service" + std::to_string(s),
-            api ? OutcomeState::kPosted : OutcomeState::kOpened,
-            "",
-            1600000000 + i * 3600 + s,
-            api ? "3jzfcijpj2z" + std::to_string(i) : "",
-            api ? "https://bsky.app/profile/anna.test/post/3jzfc" + std::to_string(i) : "",
-            api ? "anna.test" : ""};
-        history->Record(id, outcome);
-      }
-    }
+    AddPosts(*history, posts, services);
     writeMs = Ms(Clock::now() - t0);
   }
   // Closed: the write-ahead log is folded into the file.
@@ -142,6 +119,17 @@ int main(int argc, char** argv) {
     if (!gui.RunUntil([&] { return arrived; })) std::abort();
   });
 
+  // As the main window opens it while it is made, before it is shown: this
+  // file, and an empty one.
+  const double openBig = MedianMs(runs, [&] {
+    if (!PostHistory::Open(path, nullptr)) std::abort();
+  });
+  const std::string emptyPath = test::MakeTempDir("empty-history") + "/history.sqlite";
+  PostHistory::Open(emptyPath, nullptr);
+  const double openEmpty = MedianMs(runs, [&] {
+    if (!PostHistory::Open(emptyPath, nullptr)) std::abort();
+  });
+
   auto history = PostHistory::Open(path, nullptr);
   const double ticksNew = MedianMs(runs * 10, [&] {
     if (!history->LatestForAddress("https://blog.example/new-post/").empty()) std::abort();
@@ -157,10 +145,11 @@ int main(int argc, char** argv) {
       "journal first page %.2f ms (open+page %.2f ms, through the worker %.2f ms), "
       "every post %.1f ms (%zu), filter \"горы\" first page %.2f ms (%zu), all %.1f ms (%zu), "
       "ticks for a new address %.3f ms, for a posted one %.3f ms, "
+      "opening the history %.2f ms (an empty one %.2f ms), "
       "%.0f bytes per post; first page / every post %.4f\n",
       posts, services, writeMs, runs, firstPage, openAndFirstPage, workerFirstPage, everyPost,
-      listed, filterFirstPage, matched, filterAll, matchedAll, ticksNew, ticksPosted, bytesPerPost,
-      firstPage / everyPost);
+      listed, filterFirstPage, matched, filterAll, matchedAll, ticksNew, ticksPosted, openBig,
+      openEmpty, bytesPerPost, firstPage / everyPost);
   history.reset();
   test::RemoveUserFolders();
   return 0;
