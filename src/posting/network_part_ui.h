@@ -89,6 +89,12 @@ struct NetworkPartServices {
 
 // "опубликовать в…": the time chosen (seconds since 1970, UTC, after now)
 // and what is done when nothing could send it then.
+// Said by a row asked to keep for later a post with pictures or as a
+// thread, which only go at once.
+inline constexpr const char* kNotKeptWithPicturesNotice =
+    "Пост с картинками или цепочкой пока нельзя запланировать: опубликуйте его сейчас или уберите "
+    "картинки и цепочку.";
+
 struct ScheduleChoice {
   std::int64_t due = 0;
   LateSending late = LateSending::kAsk;

@@ -31,6 +31,7 @@
 #include "posting/journal_window_ui.h"
 #include "posting/post_row_ui.h"
 #include "posting/publishing_window_ui.h"
+#include "posting/row_pictures_ui.h"
 #include "posting/scheduled_list_ui.h"
 #include "publishing/schedule_times.h"
 #include "publishing/scheduled_posts.h"
@@ -224,6 +225,30 @@ TEST_F(SchedulingWindowTest, ABlueskyRowLandsInTheHistoryAtItsTimeAndTheTimerIsW
   })) << Slurp(TimerFile())
       << Calls();
   EXPECT_TRUE(Window().SchedulingText().empty()) << Window().SchedulingText();
+}
+
+// A post kept for later holds its texts only: one with the post's picture
+// chosen is refused, said so, and nothing is kept, rather than going later
+// without its picture.
+TEST_F(SchedulingWindowTest, ARowWithAPictureIsNotKeptForLaterAndSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(StartWithBluesky());
+  ASSERT_NO_FATAL_FAILURE(OpenPublishing([&] { return Bluesky().CanPublish(); }));
+  RowPicturesPanel* pictures = Bluesky().Row()->Pictures();
+  ASSERT_NE(pictures, nullptr);
+  wxChoice* source = pictures->Source();
+  source->SetSelection(1);  // "картинка записи"
+  wxCommandEvent chosen(wxEVT_CHOICE, source->GetId());
+  chosen.SetEventObject(source);
+  chosen.SetInt(1);
+  source->ProcessWindowEvent(chosen);
+  Window().ChooseTime((Now() / 60 + 90) * 60);
+  Click(Window().ScheduleButton());
+  ASSERT_TRUE(PumpUntil([&] {
+    return Bluesky().Row()->NoticeText() == kNotKeptWithPicturesNotice;
+  })) << Bluesky().Row()->NoticeText();
+  EXPECT_NE(Bluesky().Row()->State(), RowState::kScheduled);
+  EXPECT_TRUE(Pending().empty());
+  EXPECT_TRUE(Bluesky().CanPublish()) << "it can still go now";
 }
 
 TEST_F(SchedulingWindowTest, ATimeThatHasPassedIsRefusedAndNothingIsScheduled) {

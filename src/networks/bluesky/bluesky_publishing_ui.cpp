@@ -329,6 +329,12 @@ void BlueskyPublishing::Publish() {
 
 bool BlueskyPublishing::Schedule(const ScheduleChoice& choice) {
   if (!CanPublish()) return false;
+  // A post kept for later holds its texts only: pictures or a thread would
+  // be lost on the way, so such a post goes now or not at all.
+  if (ThreadGoes() || pictures_.Chosen().source != PictureSource::kNone) {
+    row_->Tell(kNotKeptWithPicturesNotice);
+    return false;
+  }
   const NetworkAccount account{account_->server, account_->handle};
   try {
     ScheduledPosts(*history_).Schedule(kBluesky, account, texts_, writing_.Edits(Id()), choice.due,

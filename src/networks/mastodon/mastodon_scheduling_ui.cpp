@@ -108,6 +108,12 @@ void MastodonPublishing::CancelServerScheduled(const std::string& id, ServerSche
 
 bool MastodonPublishing::Schedule(const ScheduleChoice& choice) {
   if (!CanPublish()) return false;
+  // A post kept for later holds its text only: pictures or a thread would
+  // be lost on the way, so such a post goes now or not at all.
+  if (ThreadGoes() || pictures_.Chosen().source != PictureSource::kNone) {
+    row_->Tell(kNotKeptWithPicturesNotice);
+    return false;
+  }
   const system_clock::time_point due = system_clock::from_time_t(static_cast<time_t>(choice.due));
   if (!MastodonKeepsItself(due, system_clock::now()))
     return KeepForLater(choice, kMastodonTooSoonNotice);
