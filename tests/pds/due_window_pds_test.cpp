@@ -41,16 +41,22 @@ TEST_F(DueWindowPdsTest, APostGoesAtItsTimeOnceThoughTheHeadlessSenderStartsThen
   EXPECT_NE(posts[0]["value"].value("text", "").find("Пост к своему времени"), std::string::npos);
   const std::string uri = posts[0].value("uri", "");
   EXPECT_EQ(uri.substr(uri.rfind('/') + 1), post->key);
-  // Nothing is left scheduled: the user timer is taken away.
+  // Nothing is left scheduled. A sender that ended after the window's run
+  // saw the post still claimed: its timer is for the claim's end, as a
+  // window that died would need, and never for a second sending now.
+  // Otherwise no timer is left: one the window had written it took away.
   const auto calls = commands_->Calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(),
-                      "systemctl --user disable --now quillbay-send-due.timer"),
-            calls.end());
-  // A sender that ended after the window's run saw the post still claimed:
-  // its timer is for the claim's end, as a window that died would need, and
-  // never for a second sending now.
+  const bool disabled =
+      std::find(calls.begin(), calls.end(),
+                "systemctl --user disable --now quillbay-send-due.timer") != calls.end();
+  const bool enabled = std::any_of(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.find("enable --now") != std::string::npos &&
+           call.find("disable") == std::string::npos;
+  });
   if (std::ifstream(timerFile_))
     EXPECT_EQ(Slurp(timerFile_), TimerUnitText(post->claimedAt + kClaimLeaseSeconds + 1));
+  else
+    EXPECT_TRUE(disabled || !enabled) << "a timer the window wrote was left enabled";
   // Written down for the ticks and the journal.
   EXPECT_EQ(history_->LatestForAddress(post->texts.url).at("bluesky").state, OutcomeState::kPosted);
 }
