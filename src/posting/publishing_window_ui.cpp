@@ -72,12 +72,9 @@ PublishingWindow::PublishingWindow(wxWindow* parent, PublishingWindowActions act
       actions_(std::move(actions)) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* noNetworkRow = new wxBoxSizer(wxHORIZONTAL);
-  noNetwork_ = new wxStaticText(
-      this, wxID_ANY,
-      Utf8("Ни одна сеть не подключена. Подключите Bluesky, Mastodon, Telegram или ВКонтакте "
-           "в «учётные записи» — тогда здесь появятся их посты."),
-      wxDefaultPosition, wxDefaultSize, 0, "NoNetwork");
-  noNetwork_->Wrap(440);
+  noNetwork_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                "NoNetwork");
+  ShowNoNetworkLine();
   accounts_ = Button(this, "учётные записи", "PublishingAccounts");
   accounts_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (actions_.openAccounts) actions_.openAccounts();
@@ -145,7 +142,24 @@ bool PublishingWindow::Show(bool show) {
   return wxDialog::Show(show);
 }
 
-void PublishingWindow::SetParts(std::vector<NetworkPart*> parts) { parts_ = std::move(parts); }
+void PublishingWindow::SetParts(std::vector<NetworkPart*> parts) {
+  parts_ = std::move(parts);
+  ShowNoNetworkLine();
+}
+
+void PublishingWindow::ShowNoNetworkLine() {
+  // The networks as the registry has them, "A, B или C".
+  std::string names;
+  for (std::size_t i = 0; i < parts_.size(); ++i)
+    names += (i == 0                   ? ""
+              : i + 1 == parts_.size() ? " или "
+                                       : ", ") +
+             std::string(parts_[i]->Name());
+  noNetwork_->SetLabelText(Utf8("Ни одна сеть не подключена. Подключите " +
+                                (names.empty() ? std::string("сеть") : names) +
+                                " в «учётные записи» — тогда здесь появятся их посты."));
+  noNetwork_->Wrap(440);
+}
 
 PostRow* PublishingWindow::AddRow(const RowLook& look, PostRowActions actions) {
   const auto part = std::find_if(parts_.begin(), parts_.end(),

@@ -134,6 +134,8 @@ class PublishingWindow : public wxDialog {
   // Keeps where the window is now, for its next opening.
   void Remember();
   void OnCharHook(wxKeyEvent& event);
+  // "Ни одна сеть не подключена…", naming the parts' networks.
+  void ShowNoNetworkLine();
   void MakeSchedulingLine(wxBoxSizer& column);
   void ShowZone();
   // The chosen time, or nullopt with the refusal said.

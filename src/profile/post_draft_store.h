@@ -34,8 +34,8 @@ struct PostDraft {
 //   Description=первая строка\nвторая
 //   Tags=блог, заметки
 //   Marked=memori,moemesto
-//   Text.bluesky=Свой текст\nдля Bluesky
-//   Pictures.bluesky={"files":[{"alt":"Кот","path":"/home/anna/cat.png"}],"source":"files"}
+//   Text.<service id>=Свой текст\nдля сети
+//   Pictures.<service id>={"files":[{"alt":"Кот","path":"/home/anna/cat.png"}],"source":"files"}
 class PostDraftStore {
  public:
   // `settingsFile` is the settings file's full path; its folder is created

@@ -20,8 +20,8 @@ struct SelfAnnouncing {
 // Each network's choice in the settings file, by its service id:
 //
 //   [Announcing]
-//   blueskyOn=1
-//   blueskyDelayMinutes=10
+//   <service id>On=1
+//   <service id>DelayMinutes=10
 //
 // A value edited by hand into something else reads as the default.
 class SelfAnnouncingStore {

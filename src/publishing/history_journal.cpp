@@ -5,31 +5,12 @@
 #include <map>
 #include <utility>
 
+#include "publishing/history_sql.h"
+
 namespace quillbay {
 namespace {
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw HistoryError("history: " + what + ": " + sqlite3_errmsg(db),
-                     sqlite3_extended_errcode(db) & 0xff);
-}
-
-Statement Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-    Fail(db, "prepare");
-  return Statement(statement);
-}
-
-std::string Column(sqlite3_stmt* s, int index) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)))
-              : std::string();
-}
+using namespace history_sql;
 
 std::string_view ColumnView(sqlite3_value* value) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));

@@ -122,8 +122,8 @@ HttpReply CurlExchanger::Exchange(const HttpExchange& request, const HttpExchang
   } else {
     transfer.Set(CURLOPT_HTTPGET, 1L);
   }
-  // Mastodon's scheduled statuses are moved with PUT and cancelled with
-  // DELETE; curl sends either as a POST or a GET under another name.
+  // Some APIs move a resource with PUT and remove it with DELETE; curl sends either as a POST or a
+  // GET under another name.
   if (request.method == "PUT" || request.method == "DELETE")
     transfer.Set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   transfer.Set(CURLOPT_USERAGENT, "Quillbay");

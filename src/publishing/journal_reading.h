@@ -35,11 +35,11 @@ std::string JournalTime(std::int64_t secondsSince1970);
 // What came of a service, in a word or two: "опубликовано", "не удалось"…
 std::string_view OutcomeWord(OutcomeState state);
 // The outcomes in short, grouped by what came of them, the most telling
-// first: "опубликовано: Bluesky, Mastodon; не удалось: Telegram; открыто: 5
+// first: "опубликовано: <сеть>, <сеть>; не удалось: <сеть>; открыто: 5
 // сервисов". "" when there are none.
 std::string JournalSummary(const std::vector<ServiceOutcome>& outcomes, const ServiceNames& names);
 // One service's outcome on a line of its own, for the details of a post:
-// "Mastodon (@anna@m.example): не удалось 13.05.2026 14:07: сервер не ответил".
+// "<сеть> (@anna@m.example): не удалось 13.05.2026 14:07: сервер не ответил".
 std::string JournalDetail(const ServiceOutcome& outcome, const ServiceNames& names);
 JournalLine LineOf(const JournalPost& post, const ServiceNames& names);
 

@@ -13,8 +13,8 @@
 #include "publishing/link_card.h"
 
 // The picture of a post's link card, fetched once for the post and shared
-// by everything that shows or sends it: each network's card and Bluesky's
-// thumbnail.
+// by everything that shows or sends it: each network's card, and the
+// thumbnail a network uploads with its post.
 namespace quillbay {
 
 // The widest and tallest a card draws its picture from, in pixels: twice a

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "publishing/history_sql.h"
+
 namespace quillbay {
 namespace {
 
@@ -23,31 +25,7 @@ std::optional<ScheduledState> StateNamed(std::string_view name) {
   return std::nullopt;
 }
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-  throw HistoryError("history: " + what + ": " + sqlite3_errmsg(db),
-                     sqlite3_extended_errcode(db) & 0xff);
-}
-
-Statement Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) Fail(db, "prepare");
-  return Statement(statement);
-}
-
-void Bind(sqlite3_stmt* s, int index, std::string_view text) {
-  sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string Column(sqlite3_stmt* s, int index) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, index));
-  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, index)))
-              : std::string();
-}
+using namespace history_sql;
 
 void Execute(sqlite3* db, const char* sql, const char* what) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, what);

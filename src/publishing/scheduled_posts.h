@@ -12,7 +12,7 @@
 #include "publishing/post_history.h"
 
 // Posts scheduled for a time on a network that keeps no schedule of its own
-// (Bluesky, Telegram), in the history's file. The window and the headless
+// (or one the window keeps for it), in the history's file. The window and the headless
 // sender open the same file; a post goes out only from the one that claimed
 // it, and the claim writes down its "sending" outcome under the key made when
 // it was scheduled, so that a sender that dies after the claim leaves what

@@ -63,11 +63,12 @@ wxSize Framed(const CardPixels& picture, int room, double narrowest, double wide
           std::max(1, static_cast<int>(std::lround(width / aspect)))};
 }
 
-// The frames of the networks' link cards: Bluesky's and ВКонтакте's are
-// 1.91:1, Mastodon's no taller than that, Telegram's large preview keeps its
-// picture's aspect up to 4:3 standing.
+// The frames the networks cut a link card's picture to: 1.91:1 for a
+// picture on top or with a caption, no taller than that for one beside the
+// texts when it is wide, and a quoted preview's picture keeps its aspect up
+// to 4:3 standing.
 constexpr double kLinkFrame = 1.91;
-constexpr double kTelegramTallest = 4.0 / 3.0;
+constexpr double kQuoteTallest = 4.0 / 3.0;
 constexpr double kAnyWidth = 1e9;
 
 }  // namespace
@@ -214,8 +215,8 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
       // Without a picture the place that says so goes on top, with room
       // for why.
       if (content_.layout != CardLayout::kPictureBeside || wide || !hasPixels) {
-        const bool mastodon = content_.layout == CardLayout::kPictureBeside;
-        picturePlace(0, 0, width, kLinkFrame, mastodon ? kAnyWidth : kLinkFrame);
+        const bool beside = content_.layout == CardLayout::kPictureBeside;
+        picturePlace(0, 0, width, kLinkFrame, beside ? kAnyWidth : kLinkFrame);
         if (!drawing.hasPicture) noPictureLine();
         y = drawing.picture.GetBottom() + 1 + pad;
         const int room = width - 2 * pad;
@@ -256,7 +257,7 @@ LinkCardView::Drawing LinkCardView::Laid(int width) const {
       lines(content_.title, x, y, room, 2, Face::kBold, kInk);
       lines(content_.description, x, y, room, 4, Face::kPlain, kInk);
       y += gap;
-      picturePlace(x, y, room, kTelegramTallest, kAnyWidth);
+      picturePlace(x, y, room, kQuoteTallest, kAnyWidth);
       if (!drawing.hasPicture) noPictureLine();
       y = drawing.picture.GetBottom() + 1 + pad;
       drawing.bar = wxRect(pad, pad, FromDIP(3), y - 2 * pad);

@@ -11,14 +11,14 @@
 
 namespace quillbay {
 
-// How a network lays out a link card.
+// How a network lays out a link card; each network's part picks its own.
 enum class CardLayout {
-  kPictureOnTop,        // Bluesky: the picture, the title, a few lines of description, the host
-  kPictureBeside,       // Mastodon: a wide picture on top, any other on the left, beside the
-                        // host, the title and the description
-  kQuoteBar,            // Telegram: a coloured bar, the site, the title, the description, the
-                        // picture under them
-  kPictureWithCaption,  // ВКонтакте: the picture with the title and the host under it
+  kPictureOnTop,        // the picture, the title, a few lines of description, the host
+  kPictureBeside,       // a wide picture on top, any other on the left, beside the host,
+                        // the title and the description
+  kQuoteBar,            // a coloured bar, the site, the title, the description, the picture
+                        // under them
+  kPictureWithCaption,  // the picture with the title and the host under it
 };
 
 // What a card shows.
